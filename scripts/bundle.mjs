@@ -1,0 +1,76 @@
+// Shared esbuild set-up for the page: the application's own bundle and the
+// small harness pages that browser tests build from single modules.
+//
+// React, ReactDOM and mammoth are not bundled: the page loads their own
+// production builds as classic scripts (dist/vendor/…), so imports of them
+// resolve to the globals those scripts define.
+import * as esbuild from "esbuild";
+import { readdirSync, readFileSync, existsSync } from "node:fs";
+import { join, dirname } from "node:path";
+import { fileURLToPath } from "node:url";
+
+export const ROOT = join(dirname(fileURLToPath(import.meta.url)), "..");
+
+const GLOBALS = {
+  react: "React",
+  "react-dom": "ReactDOM",
+  "react-dom/client": "ReactDOM",
+  mammoth: "mammoth",
+};
+
+const globalsPlugin = {
+  name: "page-globals",
+  setup(build) {
+    const filter = new RegExp(`^(${Object.keys(GLOBALS).map((k) => k.replace("/", "\\/")).join("|")})$`);
+    build.onResolve({ filter }, (args) => ({ path: args.path, namespace: "page-global" }));
+    build.onLoad({ filter: /.*/, namespace: "page-global" }, (args) => ({
+      contents: `module.exports = globalThis[${JSON.stringify(GLOBALS[args.path])}];`,
+      loader: "js",
+    }));
+  },
+};
+
+/** Bundles one entry module into a single classic script (text). */
+export async function bundleScript(entry, { minify = true } = {}) {
+  const out = await esbuild.build({
+    entryPoints: [entry],
+    bundle: true,
+    write: false,
+    format: "iife",
+    target: ["safari15", "chrome110"],
+    minify,
+    legalComments: "none",
+    charset: "utf8",
+    plugins: [globalsPlugin],
+    logLevel: "silent",
+  });
+  return out.outputFiles[0].text;
+}
+
+/** The subsystem folders of the page, in the order their styles are applied. */
+export const STYLE_DIRS = [
+  "web/index",
+  "web/foundation",
+  "web/storage",
+  "web/ai",
+  "web/app",
+  "web/import",
+  "web/write",
+  "web/mindmap",
+  "web/read",
+  "web/knowledge",
+  "web/think",
+];
+
+/** Every style sheet of the page, concatenated in application order. */
+export function collectStyles() {
+  const parts = [];
+  for (const dir of STYLE_DIRS) {
+    const abs = join(ROOT, dir);
+    if (!existsSync(abs)) continue;
+    for (const f of readdirSync(abs).filter((n) => n.endsWith(".css")).sort()) {
+      parts.push(`/* ${dir}/${f} */\n` + readFileSync(join(abs, f), "utf8"));
+    }
+  }
+  return parts.join("\n");
+}
