@@ -28,3 +28,36 @@ export function keyFromStored(value) {
   if (isKeyRef(value)) return accessKeys.get(value) ?? "";
   return typeof value === "string" ? value : "";
 }
+
+// ---- keeping keys out of the store ---------------------------------------------
+
+/** Settings whose stored value may hold an access key (the list's `apiKey` fields, the web-search key). */
+export const KEYED_SETTINGS = ["collaborators", "tavilykey"];
+
+/**
+ * A keyed setting's text as it may be written to the store (the collaborator
+ * list's mirror, the carry-over's copies): every key in the clear is emptied,
+ * and with `dropRefs` the references too (a hosting page's store is shared, so
+ * a reference means nothing there). Null when the text is no list at all and so
+ * cannot be checked.
+ */
+export function withoutClearKeys(name, text, { dropRefs = false } = {}) {
+  const keep = (v) => (isKeyRef(v) && !dropRefs ? v : "");
+  if (name === "tavilykey") return keep(text);
+  if (name !== "collaborators") return text;
+  let list;
+  try {
+    list = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (!Array.isArray(list)) return null;
+  let changed = false;
+  const out = list.map((c) => {
+    if (!c || typeof c !== "object" || !("apiKey" in c) || keep(c.apiKey) === c.apiKey) return c;
+    changed = true;
+    return { ...c, apiKey: keep(c.apiKey) };
+  });
+  // Unchanged text stays exactly as stored.
+  return changed ? JSON.stringify(out) : text;
+}
