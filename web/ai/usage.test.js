@@ -1,0 +1,174 @@
+import { test, describe, beforeEach, afterEach } from "node:test";
+import assert from "node:assert/strict";
+import { installPageGlobals } from "../../tests/support/web-storage.js";
+import { manualClock } from "../../tests/support/fake-ai.js";
+import { setAiClock } from "./clock.js";
+import { USAGE_KEY, USAGE_EVENT, FEATURE_LABELS, loadUsage, monthKey, guessTokens, recordUsage, resetUsageBook } from "./usage.js";
+
+function memoryStore(init = {}, { failGet = false, failSet = false } = {}) {
+  const data = new Map(Object.entries(init));
+  const log = [];
+  return {
+    data,
+    log,
+    async get(key, shared) {
+      log.push(["get", key, shared]);
+      if (failGet) throw new Error("unreadable");
+      return data.has(key) ? { key, value: data.get(key) } : null;
+    },
+    async set(key, value, shared) {
+      log.push(["set", key, shared]);
+      if (failSet) throw new Error("disk full");
+      data.set(key, value);
+    },
+    async delete(key) {
+      data.delete(key);
+    },
+  };
+}
+
+const settle = async () => {
+  for (let i = 0; i < 5; i++) await new Promise((ok) => setImmediate(ok));
+};
+
+let page, clock, restoreClock, store;
+const start = (init, opts) => {
+  store = memoryStore(init, opts);
+  resetUsageBook({ store });
+  return store;
+};
+
+beforeEach(() => {
+  page = installPageGlobals();
+  clock = manualClock(new Date(2025, 0, 31, 23, 59, 0).getTime());
+  restoreClock = setAiClock(clock);
+  start();
+});
+afterEach(() => {
+  resetUsageBook();
+  restoreClock();
+  page.restore();
+});
+
+const ada = { id: "c1", providerId: "deepseek", modelId: "deepseek-flash", name: "Ada" };
+const args = (over = {}) => ({ system: "", prompt: "", model: "deepseek-flash", ...over });
+
+describe("estimating tokens", () => {
+  test("one per CJK or full-width code unit, a quarter per other, rounded", () => {
+    const cases = [
+      ["", 0],
+      ["abcd", 1],
+      ["abcdef", 2],
+      ["汉字", 2],
+      ["。「」", 3],
+      ["ＡＢ", 2],
+      ["한국", 2],
+      ["😀", 1], // two code units of other text
+      ["x".repeat(400), 100],
+      ["中".repeat(40) + "y".repeat(20), 45],
+      [null, 0],
+    ];
+    for (const [text, want] of cases) assert.equal(guessTokens(text), want, JSON.stringify(text));
+  });
+
+  test("the month key is local and zero-padded", () => {
+    assert.equal(monthKey(new Date(2025, 0, 5)), "2025-01");
+    assert.equal(monthKey(new Date(2024, 10, 30, 23, 59)), "2024-11");
+    assert.equal(monthKey(), "2025-01");
+  });
+
+  test("labels exist for every feature in both languages", () => {
+    assert.equal(Object.keys(FEATURE_LABELS).length, 15);
+    for (const pair of Object.values(FEATURE_LABELS)) assert.equal(pair.length, 2);
+  });
+});
+
+describe("booking", () => {
+  test("reported counts are booked as they are and leave guessed alone", async () => {
+    await recordUsage(ada, "chat", { in: 1200, out: 300 }, args(), "answer");
+    const book = await loadUsage();
+    assert.deepEqual(book.months["2025-01"].c1, {
+      calls: 1,
+      in: 1200,
+      out: 300,
+      guessed: 0,
+      feats: { chat: { calls: 1, in: 1200, out: 300 } },
+      name: "Ada",
+      model: "deepseek-flash",
+      provider: "deepseek",
+    });
+  });
+
+  test("no counts (or both zero) are estimated from the system text, the prompt and the answer", async () => {
+    const a = args({ system: "s".repeat(400), prompt: "中".repeat(100) });
+    const answer = "中".repeat(40) + "y".repeat(20);
+    await recordUsage(ada, "map", null, a, answer);
+    await recordUsage(ada, "map", { in: 0, out: 0 }, a, answer);
+    const e = (await loadUsage()).months["2025-01"].c1;
+    assert.deepEqual([e.calls, e.in, e.out, e.guessed], [2, 400, 90, 2]);
+  });
+
+  test("features, renames and months: one entry per collaborator and month, the newest name kept", async () => {
+    await recordUsage(ada, "chat", { in: 1, out: 1 }, args(), "");
+    await recordUsage({ ...ada, name: "Ada II", modelId: "x" }, "map", { in: 2, out: 3 }, args({ model: "deepseek-v4-pro" }), "");
+    await recordUsage(ada, undefined, { in: 1, out: 0 }, args(), "");
+    clock.advance(2 * 60000); // into February
+    await recordUsage(ada, "chat", { in: 5, out: 5 }, args(), "");
+    const book = await loadUsage();
+    const jan = book.months["2025-01"].c1;
+    assert.deepEqual([jan.calls, jan.in, jan.out], [3, 4, 4]);
+    assert.deepEqual(Object.keys(jan.feats), ["chat", "map", "other"]);
+    assert.equal(jan.feats.map.out, 3);
+    assert.deepEqual([jan.name, jan.model], ["Ada", "deepseek-flash"]);
+    assert.equal(book.months["2025-02"].c1.calls, 1);
+  });
+
+  test("a burst of ten bookings writes once, 1.5 s after the last; each fires pm:usage before the save", async () => {
+    for (let i = 0; i < 10; i++) {
+      await recordUsage(ada, "chat", { in: 1, out: 1 }, args(), "");
+      clock.advance(100);
+    }
+    assert.equal(page.events.filter((t) => t === USAGE_EVENT).length, 10);
+    assert.equal(store.log.filter(([op]) => op === "set").length, 0);
+    clock.advance(1399);
+    await settle();
+    assert.equal(store.log.filter(([op]) => op === "set").length, 0, "not before 1.5 s after the last booking");
+    clock.advance(1);
+    await settle();
+    assert.deepEqual(store.log.filter(([op]) => op === "set"), [["set", USAGE_KEY, true]]);
+    assert.equal(JSON.parse(store.data.get(USAGE_KEY)).months["2025-01"].c1.calls, 10);
+  });
+
+  test("bookings made while the first load is under way wait for it and apply in order", async () => {
+    const stored = JSON.stringify({ months: { "2025-01": { c1: { calls: 5, in: 50, out: 50, guessed: 0, feats: {} } } }, note: "kept" });
+    start({ [USAGE_KEY]: stored });
+    const both = [recordUsage(ada, "chat", { in: 1, out: 1 }, args(), ""), recordUsage(ada, "chat", { in: 2, out: 2 }, args(), "")];
+    await Promise.all(both);
+    const book = await loadUsage();
+    assert.equal(book.months["2025-01"].c1.calls, 7);
+    assert.equal(book.months["2025-01"].c1.in, 53);
+    clock.advance(1500);
+    await settle();
+    assert.equal(JSON.parse(store.data.get(USAGE_KEY)).note, "kept", "other fields are written back unchanged");
+    assert.equal(store.log.filter(([op]) => op === "get").length, 1, "read once per run");
+  });
+
+  test("a stored value that cannot be read starts a fresh book, which replaces it at the next save", async () => {
+    for (const bad of ["not json", "[1,2]", "42", '{"months":[]}']) {
+      start({ [USAGE_KEY]: bad });
+      await recordUsage(ada, "chat", { in: 1, out: 1 }, args(), "");
+      clock.advance(1500);
+      await settle();
+      const saved = JSON.parse(store.data.get(USAGE_KEY));
+      assert.equal(saved.months["2025-01"].c1.calls, 1, bad);
+    }
+  });
+
+  test("failed reads and writes never reach the caller", async () => {
+    start({}, { failGet: true, failSet: true });
+    await recordUsage(ada, "chat", { in: 1, out: 1 }, args(), "");
+    clock.advance(1500);
+    await settle();
+    assert.equal((await loadUsage()).months["2025-01"].c1.calls, 1);
+  });
+});
