@@ -1,0 +1,58 @@
+// The chat answers being written, drawn under a chat's messages: one bubble
+// per AI that has an answer under way (or is waiting for its turn), in the
+// list's order. AI text is drawn as text, never as HTML.
+import { e, useEffect, useLayoutEffect, useRef, useState } from "../foundation/react.js";
+import { L, colorForCollaborator } from "../foundation/lang.js";
+import { collabName } from "./providers.js";
+import { liveReplies, liveReplyFor } from "./live-store.js";
+
+export { liveReplies, liveReplyFor };
+
+/** A reader scrolled up further than this from the bottom is left where they are. */
+export const FOLLOW_DISTANCE_PX = 160;
+
+const isWaiting = (waiting, id) => !!waiting && (waiting instanceof Map ? !!waiting.get(id) : !!waiting[id]);
+
+function LiveBubble({ collab, collaborators, text }) {
+  const writing = typeof text === "string" && text !== "";
+  const body = writing
+    ? [text, e("span", { key: "caret", className: "pm-live-caret" })]
+    : [
+        L("replying", "正在回复"),
+        e("span", { key: "dots", className: "pm-typing-dots" }, e("span"), e("span"), e("span")),
+      ];
+  return e(
+    "div",
+    { className: "pm-msg theirs " + (writing ? "pm-live" : "pm-typing") },
+    e(
+      "div",
+      { className: "pm-msg-head" },
+      e("span", { className: "pm-msg-name ai", style: { color: colorForCollaborator(collab.id, collaborators) } }, collabName(collab)),
+    ),
+    e("div", { className: "pm-msg-bubble" }, e("div", { className: "pm-msg-body" }, ...body)),
+  );
+}
+
+/** Props: `scope` ("write", "read", "think"), `collaborators` (in order), optional `waiting` (id → true). */
+export function LiveReplies({ scope, collaborators, waiting }) {
+  const [, redraw] = useState(0);
+  const anchor = useRef(null);
+
+  useEffect(() => liveReplies.subscribe(() => redraw((n) => n + 1)), []);
+
+  useLayoutEffect(() => {
+    const log = anchor.current && anchor.current.closest(".pm-chat-log");
+    if (!log) return;
+    if (log.scrollHeight - log.scrollTop - log.clientHeight < FOLLOW_DISTANCE_PX) log.scrollTop = log.scrollHeight;
+  });
+
+  const list = Array.isArray(collaborators) ? collaborators : [];
+  const shown = list.filter((c) => c && (liveReplies.get(scope, c.id) !== undefined || isWaiting(waiting, c.id)));
+  return e(
+    "div",
+    { className: "pm-live-replies", ref: anchor },
+    shown.map((c) =>
+      e(LiveBubble, { key: "live-" + c.id, collab: c, collaborators: list, text: liveReplies.get(scope, c.id) }),
+    ),
+  );
+}
