@@ -597,3 +597,29 @@ describe("web search", () => {
     assert.equal(await tavilySearch("k", "q"), null);
   });
 });
+
+describe("a service that stalls half-way", () => {
+  test("the call gives up after three minutes of silence, returns what arrived and hangs up", async () => {
+    const clock = manualClock();
+    const restore = setAiClock(clock);
+    try {
+      ai.reply({ text: "one two three", stallAfter: 2 });
+      let arrived;
+      const two = new Promise((ok) => (arrived = ok));
+      const opts = {
+        onText: (t) => {
+          if (t === "one two ") arrived();
+        },
+      };
+      const call = callProvider(deepseek(), "s", "p", opts);
+      await two;
+      clock.advance(185000);
+      assert.equal(await call, "one two ");
+      assert.equal(opts.cut, true);
+      for (let i = 0; i < 50 && !ai.requests[0].aborted; i++) await new Promise((ok) => setTimeout(ok, 10));
+      assert.equal(ai.requests[0].aborted, true, "the request is cancelled");
+    } finally {
+      restore();
+    }
+  });
+});
