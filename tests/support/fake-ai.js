@@ -152,7 +152,7 @@ export async function startFakeAi({ fallback = { text: "OK" } } = {}) {
       queues.push({ match: matcher(match), specs });
       return fake;
     },
-    /** The next request that arrives (or `n`-th from now). */
+    /** The next request that arrives. */
     nextRequest() {
       return new Promise((ok) => waiters.push(ok));
     },

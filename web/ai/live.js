@@ -11,7 +11,12 @@ export { liveReplies, liveReplyFor };
 /** A reader scrolled up further than this from the bottom is left where they are. */
 export const FOLLOW_DISTANCE_PX = 160;
 
-const isWaiting = (waiting, id) => !!waiting && (waiting instanceof Map ? !!waiting.get(id) : !!waiting[id]);
+function isWaiting(waiting, id) {
+  if (!waiting) return false;
+  if (waiting instanceof Map) return !!waiting.get(id);
+  if (waiting instanceof Set) return waiting.has(id);
+  return !!waiting[id];
+}
 
 function LiveBubble({ collab, collaborators, text }) {
   const writing = typeof text === "string" && text !== "";
@@ -33,7 +38,10 @@ function LiveBubble({ collab, collaborators, text }) {
   );
 }
 
-/** Props: `scope` ("write", "read", "think"), `collaborators` (in order), optional `waiting` (id → true). */
+/**
+ * Props: `scope` ("write", "read", "think"), `collaborators` (the mode's list,
+ * in order), optional `waiting` (id → true, as an object, a Map or a Set of ids).
+ */
 export function LiveReplies({ scope, collaborators, waiting }) {
   const [, redraw] = useState(0);
   const anchor = useRef(null);
