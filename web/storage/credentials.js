@@ -11,7 +11,7 @@ import { accessKeys, isKeyRef, collabKeyRef, SEARCH_KEY_REF } from "./keyrefs.js
 import { shellBridge, localStore, STORE_PREFIX } from "./store.js";
 import { backupSettings } from "./mirror.js";
 
-/** Window event fired (detail: { message }) when a key could not be put into the credential store. */
+/** Window event fired (detail: `keyStoreProblem()`) when a key could not be put into the credential store. */
 export const KEY_NOT_SAVED_EVENT = "pm-key-not-saved";
 
 const LIST_KEY = STORE_PREFIX + "collaborators";
@@ -172,6 +172,7 @@ export function useCredentialStore(store) {
   accessKeys.clear();
   unreadableKeyRefs.clear();
   queue = Promise.resolve();
+  lastProblem = null;
 }
 
 // Every credential-store operation runs after the one before, so a key cleared
@@ -188,9 +189,24 @@ export function keyWritesSettled() {
   return queue;
 }
 
-function tell(name, detail) {
+let lastProblem = null;
+
+/**
+ * The latest refusal of the credential store in this run, or null:
+ * { message, kept } where `kept` tells that the key stayed where it was (a move
+ * at start) rather than living only until the page closes (a new key).
+ */
+export function keyStoreProblem() {
+  return lastProblem;
+}
+
+function tellRefused(err, kept) {
+  lastProblem = { message: err && err.message ? err.message : String(err), kept };
   if (typeof window === "undefined" || !window.dispatchEvent) return;
-  window.dispatchEvent(typeof CustomEvent === "function" ? new CustomEvent(name, { detail }) : Object.assign(new Event(name), { detail }));
+  const detail = lastProblem;
+  window.dispatchEvent(
+    typeof CustomEvent === "function" ? new CustomEvent(KEY_NOT_SAVED_EVENT, { detail }) : Object.assign(new Event(KEY_NOT_SAVED_EVENT), { detail }),
+  );
 }
 
 /**
@@ -204,7 +220,7 @@ export function putKey(ref, key) {
   return inTurn(() => credentialStore().set(ref, key)).then(
     () => true,
     (err) => {
-      tell(KEY_NOT_SAVED_EVENT, { message: err && err.message ? err.message : String(err) });
+      tellRefused(err, false);
       return false;
     },
   );
@@ -221,6 +237,18 @@ export function dropKey(ref) {
 }
 
 const refForCollaborator = (c, at) => collabKeyRef(typeof c.id === "string" && c.id ? c.id : `#${at}`);
+
+/** Keys a stored list still holds in the clear. */
+function storedClearKeys(text) {
+  const keys = new Set();
+  try {
+    const list = JSON.parse(text);
+    if (Array.isArray(list)) for (const c of list) if (c && typeof c.apiKey === "string" && c.apiKey && !isKeyRef(c.apiKey)) keys.add(c.apiKey);
+  } catch {
+    // nothing stored before
+  }
+  return keys;
+}
 
 function storedRefsById(text) {
   const byId = new Map();
@@ -249,6 +277,7 @@ function storedRefsById(text) {
  */
 export function collaboratorsForStorage(list, storedText) {
   const before = storedRefsById(storedText);
+  const clearBefore = storedClearKeys(storedText);
   const kept = new Set();
   const out = list.map((c, at) => {
     if (!c || typeof c !== "object") return c;
@@ -257,6 +286,7 @@ export function collaboratorsForStorage(list, storedText) {
       kept.add(key);
       return c;
     }
+    if (key && clearBefore.has(key)) return c; // not moved yet (the store refused at start): stays until it can be
     if (key) {
       const ref = refForCollaborator(c, at);
       if (accessKeys.get(ref) !== key || unreadableKeyRefs.has(ref)) putKey(ref, key);
@@ -276,7 +306,7 @@ export function collaboratorsForStorage(list, storedText) {
 
 /** The web-search key as it is to be stored (see `collaboratorsForStorage`). */
 export function searchKeyForStorage(key, storedValue) {
-  if (isKeyRef(key)) return key;
+  if (isKeyRef(key) || (key && typeof storedValue === "string" && key === storedValue.trim())) return key;
   if (key) {
     if (accessKeys.get(SEARCH_KEY_REF) !== key || unreadableKeyRefs.has(SEARCH_KEY_REF)) putKey(SEARCH_KEY_REF, key);
     return SEARCH_KEY_REF;
@@ -304,6 +334,7 @@ export async function moveKeysToCredentialStore() {
   if (!ls) return false;
   let listMoved = false;
   let searchMoved = false;
+  let refused = null; // keys the store refused stay where they were and move at the next start
   try {
     const list = JSON.parse(ls.getItem(LIST_KEY) || "null");
     if (Array.isArray(list)) {
@@ -319,8 +350,8 @@ export async function moveKeysToCredentialStore() {
             out.push({ ...c, apiKey: ref });
             listMoved = true;
             continue;
-          } catch {
-            // stays in the clear; moved at the next start
+          } catch (err) {
+            refused = refused || err;
           }
         }
         out.push(c);
@@ -334,7 +365,12 @@ export async function moveKeysToCredentialStore() {
     const stored = ls.getItem(SEARCH_KEY);
     const key = typeof stored === "string" ? stored.trim() : "";
     if (key && !isKeyRef(key)) {
-      await inTurn(() => credentialStore().set(SEARCH_KEY_REF, key));
+      try {
+        await inTurn(() => credentialStore().set(SEARCH_KEY_REF, key));
+      } catch (err) {
+        refused = refused || err;
+        throw err;
+      }
       accessKeys.set(SEARCH_KEY_REF, key);
       unreadableKeyRefs.delete(SEARCH_KEY_REF);
       ls.setItem(SEARCH_KEY, SEARCH_KEY_REF);
@@ -343,6 +379,7 @@ export async function moveKeysToCredentialStore() {
   } catch {
     // stays as it is; moved at the next start
   }
+  if (refused) tellRefused(refused, true);
   if (listMoved) await backupSettings();
   return listMoved || searchMoved;
 }

@@ -4,7 +4,7 @@ import { createFakeBridge } from "../../tests/support/fake-bridge.js";
 import { installPageGlobals } from "../../tests/support/web-storage.js";
 import { chooseStorage, storage } from "./store.js";
 import { accessKeys, keyFromStored, collabKeyRef, SEARCH_KEY_REF } from "./keyrefs.js";
-import { useCredentialStore, makeShellCredentials, makeBrowserVault, keyWritesSettled, KEY_NOT_SAVED_EVENT } from "./credentials.js";
+import { useCredentialStore, makeShellCredentials, makeBrowserVault, keyWritesSettled, keyStoreProblem, KEY_NOT_SAVED_EVENT } from "./credentials.js";
 import {
   readSetting,
   saveSetting,
@@ -205,6 +205,13 @@ test("a credential store that refuses: keys stay where they were and never reach
     await beforeFirstRender();
     assert.equal(p.ls.getItem("pm:collaborators"), old, "moved at a later start instead");
     assert.equal(p.ls.getItem("pm:tavilykey"), "tvly-clear");
+    assert.deepEqual(keyStoreProblem(), { message: "Secret Service is not running", kept: true });
+    // Write mode writes the list back as it mounts: the key must not become a reference to nothing
+    writeCollaboratorList(loadList(p.ls));
+    saveSetting("tavilykey", readSetting("tavilykey"));
+    await settle();
+    assert.equal(p.ls.getItem("pm:collaborators"), old);
+    assert.equal(p.ls.getItem("pm:tavilykey"), "tvly-clear");
     assert.doesNotMatch(JSON.stringify(p.bridge.__fake.appDataFiles()), /clear/);
 
     const told = [];
@@ -213,6 +220,7 @@ test("a credential store that refuses: keys stay where they were and never reach
     assert.equal(loadList(p.ls)[0].apiKey, "sk-typed", "the key works for this run");
     await settle();
     assert.deepEqual(told, ["Secret Service is not running"]);
+    assert.equal(keyStoreProblem().kept, false, "a new key lives only until the page closes");
     assert.doesNotMatch(p.ls.getItem("pm:collaborators"), /sk-typed/);
   } finally {
     p.restore();

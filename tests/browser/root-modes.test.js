@@ -1,0 +1,169 @@
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { launchBrowser, serveApp, openPage, readLocalStorage, screenshot } from "../support/browser.js";
+
+let b, srv;
+before(async () => {
+  b = await launchBrowser();
+  srv = await serveApp();
+});
+after(async () => {
+  await b?.close();
+  await srv?.close();
+});
+
+// The first-run guide is seen, so nothing stands over the mode screen.
+async function openApp(opts = {}) {
+  const page = await openPage(b.browser, srv.url + "/", { sessionStorage: { "pm:welcome-seen": "1" }, ...opts });
+  await page.waitForSelector(".mode-switch");
+  return page;
+}
+
+const screen = (page) =>
+  page.evaluate(() => {
+    const main = document.querySelector("main[data-mode]");
+    return main ? { mode: main.dataset.mode, mount: main.dataset.mount } : null;
+  });
+const vtDir = (page) => page.evaluate(() => document.documentElement.style.getPropertyValue("--vt-dir"));
+
+test("mode switching: the stored mode, the side a screen comes from, nothing on the mode showing", async () => {
+  const page = await openApp({ localStorage: { "pm:app-mode": "think" } });
+  const first = await screen(page);
+  assert.equal(first.mode, "think");
+  assert.equal(await page.getAttribute(".root-app", "class"), "root-app viewport-locked");
+
+  // the names the switch gives to the screens, seen as they are set
+  await page.evaluate(() => {
+    window.__names = [];
+    new MutationObserver((records) => {
+      for (const r of records) if (r.target.style && r.target.style.viewTransitionName) window.__names.push(`${r.target.dataset.mode}:${r.target.style.viewTransitionName}`);
+    }).observe(document.body, { attributes: true, attributeFilter: ["style"], subtree: true });
+  });
+
+  await page.click('.mode-switch-btn[data-mode="think"]');
+  assert.deepEqual(await screen(page), first, "choosing the mode showing does nothing");
+  assert.equal(await vtDir(page), "");
+
+  await page.click('.mode-switch-btn[data-mode="write"]');
+  await page.waitForFunction(() => document.querySelector("main[data-mode]").dataset.mode === "write");
+  assert.equal(await vtDir(page), "-1", "from Think to Write the screen comes from the left");
+  await page.waitForFunction(() => !document.documentElement.classList.contains("vt-mode"));
+  assert.deepEqual(await page.evaluate(() => window.__names), ["think:stage", "write:stage"], "the old screen, then the new one, carry the transition");
+  assert.equal(await page.evaluate(() => [...document.querySelectorAll("[style*=view-transition-name]")].length), 0, "no name is left behind");
+  assert.equal((await readLocalStorage(page))["pm:app-mode"], "write");
+  assert.equal(await page.getAttribute(".root-app", "class"), "root-app");
+
+  await page.click('.mode-switch-btn[data-mode="read"]');
+  await page.waitForFunction(() => document.querySelector("main[data-mode]").dataset.mode === "read");
+  assert.equal(await vtDir(page), "1", "from Write to Read the screen comes from the right");
+  assert.equal(await page.getAttribute(".mode-switch-btn.active", "data-mode"), "read");
+  await page.waitForFunction(() => {
+    const bar = document.querySelector(".mode-switch");
+    const btn = bar.querySelector(".mode-switch-btn.active");
+    return bar.classList.contains("has-pill") && bar.style.getPropertyValue("--pill-x") === btn.offsetLeft + "px";
+  });
+
+  await page.reload();
+  await page.waitForSelector("main[data-mode]");
+  assert.equal((await screen(page)).mode, "read", "the mode is kept for the next start");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("with reduced motion a switch is immediate and the fade class stays 450 ms after the last switch", async () => {
+  const page = await openApp({ reducedMotion: "reduce" });
+  await page.clock.install();
+  const entering = () => page.evaluate(() => document.documentElement.classList.contains("mode-entering"));
+  await page.click('.mode-switch-btn[data-mode="read"]');
+  assert.equal((await screen(page)).mode, "read", "changed at once");
+  assert.equal(await entering(), true);
+  await page.clock.runFor(300);
+  await page.click('.mode-switch-btn[data-mode="think"]');
+  await page.clock.runFor(300);
+  assert.equal(await entering(), true, "a newer switch cancels the older removal");
+  await page.clock.runFor(151);
+  assert.equal(await entering(), false);
+  assert.equal(await page.evaluate(() => document.documentElement.classList.contains("vt-mode")), false);
+  await page.context().close();
+});
+
+test("a language switch relabels everything without remounting the mode screen", async () => {
+  const page = await openApp();
+  const before = await screen(page);
+  await page.click(".settings-btn");
+  await page.click('.pm-placeholder-choice:has-text("中文")');
+  await page.waitForFunction(() => document.documentElement.lang === "zh-CN");
+  const labels = await page.$$eval(".mode-switch-btn, .kb-btn", (els) => els.map((el) => el.textContent));
+  assert.deepEqual(labels, ["写作", "共读", "想一想", "知识库"]);
+  assert.equal(await page.textContent("main[data-mode] h1"), "写作");
+  assert.equal(await page.getAttribute(".settings-btn", "aria-label"), "设置");
+  assert.deepEqual(await screen(page), before, "the same screen, not a new one");
+  assert.equal((await readLocalStorage(page))["pm:ui-lang"], "zh");
+  await screenshot(page, "root-language-zh");
+  await page.context().close();
+});
+
+test("knowledge base: the button toggles it, every opening starts afresh, a reading opens in Read mode", async () => {
+  const page = await openApp();
+  const panel = () => page.evaluate(() => document.querySelector(".kb-panel")?.dataset.mount ?? null);
+  // Opens the panel by the event and waits for the new panel to be drawn.
+  const openKb = async (detail) => {
+    const was = await panel();
+    await page.evaluate((d) => window.dispatchEvent(new CustomEvent("pm-open-kb", { detail: d })), detail);
+    await page.waitForFunction((m) => (document.querySelector(".kb-panel")?.dataset.mount ?? null) !== m, was);
+  };
+
+  await page.click(".kb-btn");
+  assert.ok(await panel());
+  assert.match(await page.getAttribute(".kb-btn", "class"), /\bon\b/);
+  await page.click(".kb-btn");
+  assert.equal(await panel(), null);
+
+  await openKb("all");
+  const one = await panel();
+  await openKb("all");
+  const two = await panel();
+  assert.ok(one && two && one !== two, "the same tab twice still starts the panel afresh");
+  assert.equal(await page.getAttribute(".kb-panel", "data-tab"), "all");
+  await openKb({ tab: "ask" });
+  assert.equal(await page.getAttribute(".kb-panel", "data-tab"), "ask");
+
+  // from Write mode: the panel closes and Read mode opens on the reading at its paragraph
+  await openKb({ tab: "all", open: { kind: "reading", id: "s7", para: 3 }, words: ["law"] });
+  await page.click('.kb-panel button:has-text("Open in Read mode")');
+  await page.waitForSelector(".pm-placeholder-jump");
+  assert.equal(await panel(), null);
+  const jump = () => page.$eval(".pm-placeholder-jump", (el) => [el.dataset.session, el.dataset.para]);
+  assert.deepEqual(await jump(), ["s7", "3"]);
+
+  // with Read mode showing it jumps without remounting
+  const readMount = (await screen(page)).mount;
+  await openKb({ tab: "all", open: { kind: "reading", id: "s8" } });
+  await page.click('.kb-panel button:has-text("Open in Read mode")');
+  await page.waitForFunction(() => document.querySelector(".pm-placeholder-jump")?.dataset.session === "s8");
+  assert.deepEqual(await jump(), ["s8", "0"]);
+  assert.equal((await screen(page)).mount, readMount);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("the day/night switch holds for the run; Settings opens on request", async () => {
+  const page = await openApp({ colorScheme: "dark" });
+  const state = () =>
+    page.evaluate(() => ({
+      theme: document.documentElement.dataset.theme,
+      checked: document.querySelector(".theme-toggle").getAttribute("aria-checked"),
+      knob: document.querySelector(".theme-toggle-knob").textContent,
+      kept: sessionStorage.getItem("pm:theme"),
+    }));
+  assert.deepEqual(await state(), { theme: "dark", checked: "true", knob: "☾", kept: null });
+  await screenshot(page, "root-night");
+  await page.click(".theme-toggle");
+  await page.waitForFunction(() => !document.documentElement.classList.contains("vt-theme"));
+  assert.deepEqual(await state(), { theme: "light", checked: "false", knob: "☀", kept: "light" });
+  assert.match(await page.getAttribute(".theme-toggle", "title"), /^Day — switch to night\./);
+
+  await page.evaluate(() => window.dispatchEvent(new Event("pm-open-settings")));
+  await page.waitForSelector(".pm-settings-panel");
+  await page.context().close();
+});

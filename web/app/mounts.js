@@ -1,0 +1,41 @@
+// What the root view mounts and calls from other parts of the page, in one
+// place. Until a part exists, a plain stand-in (placeholders.js) or a harmless
+// default takes its place; swapping the real one in is a change of one line.
+//
+//   the mode screens        WriteModeApp, ReadModeApp, ThinkModeApp (no props besides `lang`)
+//   the Settings drawer     SettingsPanel { lang, switchLang, onClose }
+//   the knowledge base      KnowledgePanel { tab, open, openWords, onClose, onOpenReading }
+//   the first-run guide     WelcomeGuide { onClose }
+//   the release notes       WhatsNewDialog { version, all, onShowAll, onClose }, WHATS_NEW, isNewerVersion, WHATS_NEW_EVENT
+//   the update check        checkForUpdate() → UpdateInfo
+//   the daily backup        startDailyBackups()
+import {
+  WritePlaceholder,
+  ReadPlaceholder,
+  ThinkPlaceholder,
+  SettingsPlaceholder,
+  KnowledgePlaceholder,
+  WelcomePlaceholder,
+  WhatsNewPlaceholder,
+} from "./placeholders.js";
+
+export const WriteModeApp = WritePlaceholder;
+export const ReadModeApp = ReadPlaceholder;
+export const ThinkModeApp = ThinkPlaceholder;
+export const SettingsPanel = SettingsPlaceholder;
+export const KnowledgePanel = KnowledgePlaceholder;
+export const WelcomeGuide = WelcomePlaceholder;
+export const WhatsNewDialog = WhatsNewPlaceholder;
+
+/** The release notes, newest first: { version, items }. */
+export const WHATS_NEW = [];
+/** Asks the root to show the notes of every version. */
+export const WHATS_NEW_EVENT = "pm-whats-new";
+/** Whether `latest` is a higher version than `current`. */
+export const isNewerVersion = () => false;
+
+/** Resolves to the `UpdateInfo` of the product site's version file. */
+export const checkForUpdate = async () => ({ newer: false });
+
+/** Starts the daily backup (inside the desktop shell). */
+export const startDailyBackups = () => {};

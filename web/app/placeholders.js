@@ -1,0 +1,140 @@
+// Plain stand-ins for the screens and panels the root mounts until their own
+// modules exist. Each takes the props the real one will take, so swapping one
+// in is a one-line change in mounts.js.
+import { e, useState, useEffect } from "../foundation/react.js";
+import { L, uid } from "../foundation/lang.js";
+import { PenIcon, BookIcon, BulbIcon } from "../foundation/icons.js";
+import { READ_JUMP_EVENT, takePendingReadJump } from "../foundation/navigation.js";
+import { writeCollaboratorList } from "../storage/settings.js";
+import { loadCollaborators } from "../ai/providers.js";
+
+function Screen({ mode, icon, title, text, children, data = {} }) {
+  const [mount] = useState(uid);
+  return e(
+    "main",
+    { className: `pm-placeholder-screen ${mode}-placeholder`, "data-mode": mode, "data-mount": mount, ...data },
+    e("div", { className: "pm-placeholder-card" }, e(icon, { size: 28 }), e("h1", null, title), e("p", null, text), children),
+  );
+}
+
+export function WritePlaceholder() {
+  // Write mode writes its collaborator list back as it mounts; the stand-in does
+  // the same, so the start-up order is exercised as it will be.
+  const [written, setWritten] = useState(false);
+  useEffect(() => {
+    writeCollaboratorList(loadCollaborators());
+    setWritten(true);
+  }, []);
+  return e(Screen, {
+    mode: "write",
+    data: written ? { "data-list-written": "1" } : {},
+    icon: PenIcon,
+    title: L("Write", "写作"),
+    text: L("Documents written together with your AIs will open here.", "和 AI 一起写的文档会在这里打开。"),
+  });
+}
+
+export function ReadPlaceholder() {
+  const [jump, setJump] = useState(() => takePendingReadJump());
+  useEffect(() => {
+    const take = () => setJump(takePendingReadJump());
+    window.addEventListener(READ_JUMP_EVENT, take);
+    return () => window.removeEventListener(READ_JUMP_EVENT, take);
+  }, []);
+  return e(
+    Screen,
+    {
+      mode: "read",
+      icon: BookIcon,
+      title: L("Read together", "共读"),
+      text: L("Articles you read with your AIs will open here.", "和 AI 一起读的文章会在这里打开。"),
+    },
+    jump
+      ? e(
+          "p",
+          { className: "pm-placeholder-jump", "data-session": jump.sessionId, "data-para": jump.para },
+          L(`Reading ${jump.sessionId}, paragraph ${jump.para + 1}`, `读物 ${jump.sessionId}，第 ${jump.para + 1} 段`),
+        )
+      : null,
+  );
+}
+
+export function ThinkPlaceholder() {
+  return e(Screen, {
+    mode: "think",
+    icon: BulbIcon,
+    title: L("Think it through", "想一想"),
+    text: L("Questions you think through with your AIs will open here.", "和 AI 一起想的问题会在这里打开。"),
+  });
+}
+
+const closeButton = (onClose) =>
+  e("button", { type: "button", className: "pm-placeholder-close", onClick: onClose, "aria-label": L("Close", "关闭"), title: L("Close", "关闭") }, "✕");
+
+export function SettingsPlaceholder({ lang, switchLang, onClose }) {
+  return e(
+    "div",
+    { className: "pm-settings-overlay pm-placeholder-overlay", onMouseDown: (ev) => ev.target === ev.currentTarget && onClose() },
+    e(
+      "aside",
+      { className: "pm-settings-panel pm-placeholder-drawer", role: "dialog", "aria-label": L("Settings", "设置") },
+      e("div", { className: "pm-placeholder-head" }, e("h2", null, L("Settings", "设置")), closeButton(onClose)),
+      e("h3", null, L("Language · 界面语言", "界面语言 · Language")),
+      e(
+        "div",
+        { className: "pm-placeholder-row" },
+        e("button", { type: "button", className: `pm-icon-btn pm-placeholder-choice${lang === "zh" ? " active" : ""}`, onClick: () => switchLang("zh") }, "中文"),
+        e("button", { type: "button", className: `pm-icon-btn pm-placeholder-choice${lang === "en" ? " active" : ""}`, onClick: () => switchLang("en") }, "English"),
+      ),
+    ),
+  );
+}
+
+export function KnowledgePlaceholder({ tab, open, openWords, onClose, onOpenReading }) {
+  const [mount] = useState(uid);
+  const reading = open && (open.kind === "reading" || !open.kind) ? open.id ?? open.sessionId ?? open.docId : null;
+  return e(
+    "div",
+    { className: "pm-modal-overlay pm-placeholder-overlay", onMouseDown: (ev) => ev.target === ev.currentTarget && onClose() },
+    e(
+      "section",
+      { className: "kb-panel pm-modal pm-placeholder-dialog", role: "dialog", "aria-label": L("Knowledge base", "知识库"), "data-tab": tab, "data-mount": mount },
+      e("div", { className: "pm-placeholder-head" }, e("h2", null, L("Knowledge base", "知识库")), closeButton(onClose)),
+      e("p", null, L("Your files and everything you have read will be listed here.", "你的文件和读过的文章会列在这里。")),
+      reading
+        ? e(
+            "button",
+            { type: "button", className: "pm-icon-btn pm-placeholder-choice", "data-words": (openWords || []).join(","), onClick: () => onOpenReading(reading, open.para ?? 0) },
+            L("Open in Read mode", "在共读里打开"),
+          )
+        : null,
+    ),
+  );
+}
+
+export function WelcomePlaceholder({ onClose }) {
+  return e(
+    "div",
+    { className: "pm-modal-overlay pm-placeholder-overlay" },
+    e(
+      "section",
+      { className: "wg-modal pm-modal pm-placeholder-dialog", role: "dialog", "aria-label": L("Welcome", "欢迎") },
+      e("h2", null, L("Welcome to Penmoor", "欢迎使用 Penmoor")),
+      e("p", null, L("Add an AI and its key in Settings to begin.", "先在设置里加一个 AI 和它的 key。")),
+      e("button", { type: "button", className: "pm-icon-btn pm-placeholder-choice", onClick: onClose }, L("Got it", "知道了")),
+    ),
+  );
+}
+
+export function WhatsNewPlaceholder({ version, all, onClose }) {
+  return e(
+    "div",
+    { className: "pm-modal-overlay pm-placeholder-overlay", onMouseDown: (ev) => ev.target === ev.currentTarget && onClose() },
+    e(
+      "section",
+      { className: "wn-modal pm-modal pm-placeholder-dialog", role: "dialog" },
+      e("h2", null, all ? L("What’s new", "更新记录") : L(`What’s new in Penmoor ${version}`, `Penmoor ${version} 更新了什么`)),
+      e("button", { type: "button", className: "pm-icon-btn pm-placeholder-choice", onClick: onClose }, L("Got it", "知道了")),
+    ),
+  );
+}

@@ -1,0 +1,38 @@
+// The page's start: what must be settled before the root view is first drawn,
+// the first render, and what starts right after it.
+import { e, createRoot, flushSync } from "../foundation/react.js";
+import { moveKeysToCredentialStore, restoreSettingsIfMissing, loadAccessKeys } from "../storage/settings.js";
+import { RootApp } from "./root.js";
+import { startDailyBackups } from "./mounts.js";
+
+/**
+ * Before the first render, in this order: keys still stored in the clear move
+ * to the credential store; the collaborator list comes back from its mirror
+ * when local storage lost it (else the mirror is refreshed); a list that came
+ * back has its keys moved the same way; every referenced key is loaded.
+ * Modes read the list synchronously as they mount and Write mode writes it
+ * back at once, so all of this has to be over before the first render. No
+ * failure here stops the start. `steps` lets tests watch the order.
+ */
+export async function beforeFirstRender(steps = { moveKeysToCredentialStore, restoreSettingsIfMissing, loadAccessKeys }) {
+  const attempt = async (fn) => {
+    try {
+      return await fn();
+    } catch {
+      return undefined;
+    }
+  };
+  await attempt(steps.moveKeysToCredentialStore);
+  const restored = await attempt(steps.restoreSettingsIfMissing);
+  if (restored) await attempt(steps.moveKeysToCredentialStore);
+  await attempt(steps.loadAccessKeys);
+}
+
+/** Settles the list and keys, draws `RootApp` once into `container`, then starts the daily backup. */
+export async function startApp(container = document.getElementById("app-root")) {
+  await beforeFirstRender();
+  const root = createRoot(container);
+  flushSync(() => root.render(e(RootApp)));
+  startDailyBackups();
+  return root;
+}
