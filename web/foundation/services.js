@@ -2,12 +2,7 @@
 // the default browser and asking the application's version. Inside the desktop
 // shell they go through its bridge; in a plain browser through the browser.
 import { L } from "./lang.js";
-
-/** The shell bridge when the page runs inside the desktop program, else null. */
-function bridge() {
-  const b = typeof window !== "undefined" ? window.__PENMOOR__ : undefined;
-  return b && b.core && typeof b.core.invoke === "function" ? b : null;
-}
+import { shellBridge as bridge } from "../storage/store.js";
 
 /** The version a plain browser reports. */
 export const BROWSER_VERSION = "0.4.0";
