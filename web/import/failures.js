@@ -1,0 +1,25 @@
+// The reasons an import fails, worded to follow a file's name ("“x.pdf”: the
+// file is damaged."), in both interface languages. Callers show them as they
+// stand, after their own words.
+import { tr } from "../foundation/lang.js";
+
+export const IMPORT_FAILURES = {
+  pdfDamaged: [
+    "its text layer is damaged, so the words come out as punctuation only — it would need OCR first.",
+    "它的文字层是坏的，读出来几乎只有标点 —— 要先做 OCR 才能用。",
+  ],
+  pdfNoText: ["there is no text in it — it may be a scanned image.", "里面没有文字 —— 可能是扫描件。"],
+  pdfMissing: ["PDF support did not load correctly.", "PDF 支持没有正常加载。"],
+  wordMissing: ["Word document support did not load correctly.", "Word 文档支持没有正常加载。"],
+  oldOffice: ["old Office format — save it as .docx / .pptx first.", "老格式的 Office 文件读不了，另存成 .docx / .pptx 再放。"],
+  unreadable: ["this kind of file can’t be read.", "这种格式读不了。"],
+  noDeflate: ["this computer’s system is too old to read PowerPoint files here.", "这台电脑的系统太旧，读不了 PowerPoint。"],
+  damaged: ["the file is damaged.", "文件损坏了。"],
+};
+
+/** A failure whose message is the reason in the interface language; `code` names the case. */
+export function importFailure(code) {
+  const err = new Error(tr(IMPORT_FAILURES[code]));
+  err.code = code;
+  return err;
+}

@@ -1,0 +1,47 @@
+// Whether a paragraph reads like a heading: by its numbering, the stock
+// heading words of papers, its length and ending, and (for PDF blocks) its
+// type size. Shared by the PDF, Word and plain-text readers and Read mode's
+// tidy-up.
+import { countCjk } from "./text-join.js";
+
+/** The numbering that opens a numbered heading (1.2, IV., 第三章, 一、, （二） …), with the character after it. */
+export const NUMBERED_HEADING_RE =
+  /^(?:(?:[IVXLC]{1,6}|[A-H])[.)]\s+\S|\d{1,2}(?:\.\d{1,2}){1,3}\.?\s+\S|\d{1,2}[.)、]\s*\S|第[一二三四五六七八九十百零〇\d]+[章节部分编篇讲回]|[一二三四五六七八九十]{1,3}[、．.]|[（(][一二三四五六七八九十]{1,3}[）)])/;
+
+// The same numbering without the text after it, to look at the words it numbers.
+const NUMBERING_ONLY_RE =
+  /^(?:(?:[IVXLC]{1,6}|[A-H])[.)]\s+(?=\S)|\d{1,2}(?:\.\d{1,2}){1,3}\.?\s+(?=\S)|\d{1,2}[.)、]\s*(?=\S)|第[一二三四五六七八九十百零〇\d]+[章节部分编篇讲回]|[一二三四五六七八九十]{1,3}[、．.]|[（(][一二三四五六七八九十]{1,3}[）)])/;
+
+/** The stock headings of papers, the Chinese ones also with spaces between their characters. */
+export const HEADING_WORDS_RE =
+  /^(?:abstract|introduction|conclusions?|references|bibliography|notes|acknowledge?ments?|appendix(?:\s+[a-z0-9]+)?|摘\s*要|引\s*言|结\s*语|结\s*论|参考文献|注\s*释)$/i;
+
+const WORDS_IN_A_ROW = /[A-Za-z]{2}|[\u3400-\u9FFF]{2}/;
+const NO_HEADING_END = /[。！？!?；;，,:：]$/;
+const INITIALS_RE = /^[A-Z]\.\s+[A-Z]\.\s/;
+
+/**
+ * Whether `text` reads like a heading. `block` (a paragraph block with its
+ * `lines` and `height`) and `bodyHeight` may be absent, and type size is then
+ * not considered.
+ */
+export function looksLikeHeading(text, block, bodyHeight) {
+  const t = String(text == null ? "" : text).trim();
+  if (!t) return false;
+  if (block && block.lines > 3) return false;
+  const stockWord = HEADING_WORDS_RE.test(t);
+  // A broken text layer leaves digits and punctuation; a heading has words.
+  if (!stockWord && !WORDS_IN_A_ROW.test(t.replace(NUMBERING_ONLY_RE, ""))) return false;
+  if (countCjk(t) > t.length / 3) {
+    if (t.length > 40) return false;
+  } else if (t.length > 110 || t.split(/\s+/).length > 16) return false;
+  if (NO_HEADING_END.test(t)) return false;
+  const numbered = NUMBERED_HEADING_RE.test(t) && !INITIALS_RE.test(t);
+  if (t.endsWith(".")) {
+    if (!numbered) return false;
+    return t.length <= 70;
+  }
+  if (numbered) return true;
+  if (stockWord) return true;
+  return !!(block && bodyHeight && block.height >= 1.15 * bodyHeight);
+}

@@ -1,0 +1,341 @@
+// The rebuilt lines of every page of a PDF → an `Article` (paragraphs in
+// reading order, a style for each, and a title when the file names one outside
+// the text). Written for journal articles, court judgments and web pages
+// printed to PDF: cover sheets, page furniture and web clutter go, margin
+// paragraph numbers move in front of their paragraphs, footnotes are gathered
+// at the end, headings are recognised, the references list is kept entry by
+// entry, and paragraphs cut by a page break are joined again.
+import { joinTextFragments, medianOf, percentileOf, notesHeadingFor, CJK_RE } from "./text-join.js";
+import {
+  pdfItemsToLines,
+  findRepeatedEdgeLines,
+  isPageFurniture,
+  looksLikePageFurniture,
+  printedTitleFrom,
+  linesToParaBlocks,
+  endsLikeSentence,
+} from "./pdf-lines.js";
+import { looksLikeHeading, NUMBERED_HEADING_RE } from "./headings.js";
+import { cleanWebClutter } from "./web-clutter.js";
+import { importFailure } from "./failures.js";
+
+/** The cover sheet JSTOR and HeinOnline put in front of a download. */
+export const COVER_PAGE_RE =
+  /JSTOR is a not-for-profit service|Your use of the JSTOR archive indicates|Content downloaded\/printed from\s*HeinOnline|Your use of this HeinOnline PDF indicates/i;
+/** A footnote's own mark at the start of its line, followed by text. */
+export const NOTE_MARK_RE =
+  /^(?:\d{1,3}(?:\.\s*|\s+)|[*†‡§¶]{1,3}\s*|[\u2460-\u2473\u2474-\u2487\u2776-\u277f]\s*)(?=\S)/;
+/** A circled, bracketed or dingbat number at the start, as Chinese journals number their notes. */
+export const CIRCLED_MARK_RE = /^[\u2460-\u2473\u2474-\u2487\u2776-\u277f]/;
+/** A circled note number that the text layer gives back as a plain letter. */
+export const LETTER_MARK_RE = /^[a-t]\s+[A-Z\u3400-\u9FFF“"(]/;
+export const REFERENCES_HEADING_RE = /^(?:references|bibliography|works cited|literature cited|参考文献)$/i;
+
+const AUTHORS_LINE_RE = /^Author\(s\)\s*:/i;
+const BARE_NUMBER_RE = /^\d{1,4}$/;
+const WORDS_IN_A_ROW = /[A-Za-z]{2}|[\u3400-\u9FFF]{2}/;
+const LIST_START_RE = /^[第一二三四五六七八九十\d]+[、.．]/;
+const YEAR_IN_BRACKETS_AT_START = /^\(\d{4}[a-z]?\)/;
+const YEAR_IN_BRACKETS = /\(\d{4}[a-z]?\)/;
+const NO_TITLE_END = /[。！？!?；;，,:：.]$/;
+
+// ---- one page ------------------------------------------------------------------
+
+/** Paragraph numbers printed in the right margin, moved in front of the lines they stand beside. */
+function moveMarginNumbers(lines) {
+  const n = lines.length;
+  const isBare = (l) => BARE_NUMBER_RE.test(l.text.trim());
+  const ends = lines.filter((l) => !isBare(l) && l.text.length > 20).map((l) => l.xEnd);
+  if (!ends.length) return lines;
+  const rightEdge = percentileOf(ends, 0.9);
+  const inner = (i) => i >= 3 && i < n - 3;
+  const pairs = [];
+  for (let i = 0; i < n; i++) {
+    const num = lines[i];
+    if (!inner(i) || !isBare(num) || num.x0 < rightEdge) continue;
+    const j = lines.findIndex((l, k) => k !== i && inner(k) && !isBare(l) && Math.abs(l.y - num.y) < 2.5);
+    if (j >= 0 && WORDS_IN_A_ROW.test(lines[j].text)) pairs.push({ i, j, value: Number(num.text.trim()), y: num.y });
+  }
+  if (!pairs.length) return lines;
+  pairs.sort((a, b) => b.y - a.y);
+  for (let k = 1; k < pairs.length; k++) if (pairs[k].value <= pairs[k - 1].value) return lines;
+  const prefix = new Map(pairs.map((p) => [p.j, p.value]));
+  const drop = new Set(pairs.map((p) => p.i));
+  const out = [];
+  lines.forEach((l, k) => {
+    if (drop.has(k)) return;
+    out.push(prefix.has(k) ? { ...l, text: `[${prefix.get(k)}] ${l.text}` } : l);
+  });
+  return out;
+}
+
+/**
+ * Where the page's footnotes start: the index of the zone's first line, or -1.
+ * `left` is set on `out` to the text's left edge on the page.
+ */
+function findFootnoteStart(lines, bodyHeight, bodyStep, previousHadNotes, out) {
+  const n = lines.length;
+  const small = (l) => l.height < 0.88 * bodyHeight;
+  let cand = -1;
+  for (let i = n - 1; i >= 0; i--) {
+    const l = lines[i];
+    const misreadInSmallType = i < n - 1 && i > 0 && small(lines[i - 1]) && l.y - lines[i + 1].y < 0.8 * bodyStep;
+    if (small(l) || misreadInSmallType) cand = i;
+    else break;
+  }
+  if (cand < 2) return -1;
+  const above = lines.slice(0, cand).filter((l) => !small(l));
+  if (above.length < 2) return -1;
+  const left = percentileOf(above.map((l) => l.x0), 0.25);
+  out.left = left;
+  const indented = (l) => l.x0 >= left + 0.6 * bodyHeight;
+  for (let i = cand; i < n; i++) {
+    const l = lines[i];
+    if (lines[i - 1].y - l.y < 1.15 * bodyStep) continue;
+    if (NOTE_MARK_RE.test(l.text)) return i;
+    if (indented(l) && l.text.length >= 25 && !looksLikeHeading(l.text)) return i;
+    if (
+      i === cand &&
+      previousHadNotes &&
+      !looksLikeHeading(l.text) &&
+      (/^[a-z]/.test(l.text) || lines.slice(i + 1, i + 6).some((m) => indented(m) && NOTE_MARK_RE.test(m.text)))
+    )
+      return i;
+  }
+  return -1;
+}
+
+/** A bibliography, set with a hanging indent, → one block per entry. */
+function referenceEntries(lines, bodyHeight) {
+  if (!lines.length) return [];
+  const margin = percentileOf(lines.map((l) => l.x0), 0.1);
+  const entries = [];
+  for (const l of lines) {
+    const last = entries[entries.length - 1];
+    const opens =
+      !last ||
+      l.x0 <= margin + 0.6 * bodyHeight ||
+      (YEAR_IN_BRACKETS_AT_START.test(l.text) && YEAR_IN_BRACKETS.test(last.text));
+    if (opens) entries.push({ text: l.text, lines: [l] });
+    else {
+      last.text = joinTextFragments(last.text, l.text);
+      last.lines.push(l);
+    }
+  }
+  return entries.map((e) => ({
+    text: e.text.trim(),
+    height: medianOf(e.lines.map((l) => l.height)),
+    lines: e.lines.length,
+    x0: e.lines[0].x0,
+    heading: false,
+  }));
+}
+
+// ---- the whole article ----------------------------------------------------------
+
+function documentStats(pages) {
+  const heads = [];
+  for (const lines of pages) for (const l of lines.slice(0, Math.ceil(0.6 * lines.length))) heads.push(l.height);
+  const bodyHeight = medianOf(heads) || 12;
+  const drops = [];
+  for (const lines of pages) {
+    for (let i = 1; i < lines.length; i++) {
+      const a = lines[i - 1];
+      const b = lines[i];
+      if (a.height < 0.88 * bodyHeight || b.height < 0.88 * bodyHeight) continue;
+      const d = a.y - b.y;
+      if (d > 0 && d < 3 * bodyHeight) drops.push(d);
+    }
+  }
+  return { bodyHeight, lineStep: drops.length ? medianOf(drops) : 1.35 * bodyHeight };
+}
+
+/** Whether a paragraph could be the article's title. */
+function readsLikeTitle(text) {
+  if (text.length > 150 || NUMBERED_HEADING_RE.test(text) || NO_TITLE_END.test(text)) return false;
+  if (!/[A-Za-z]{3}|[\u3400-\u9FFF]{3}/.test(text)) return false;
+  const digits = (text.match(/\d/g) || []).length;
+  return digits <= text.length / 4;
+}
+
+/** Every page's lines (one list of `PdfLine` per page, in page order) → `Article`. */
+export function pdfLinesToArticle(pageLines) {
+  let pages = (pageLines || []).map((p) => (Array.isArray(p) ? p.filter((l) => l && l.text) : []));
+  let title = "";
+
+  if (pages.length > 1 && COVER_PAGE_RE.test(pages[0].map((l) => l.text).join(" "))) {
+    const cover = pages[0];
+    if (cover[1] && AUTHORS_LINE_RE.test(cover[1].text)) title = cover[0].text.trim();
+    pages = pages.slice(1);
+  }
+  if (!title) title = printedTitleFrom(pages);
+
+  const repeated = findRepeatedEdgeLines(pages);
+  const stats = documentStats(pages);
+  const { bodyHeight, lineStep: bodyStep } = stats;
+
+  const paraBlocks = (lines) =>
+    linesToParaBlocks(lines, stats).map((b) => ({ ...b, heading: looksLikeHeading(b.text, b, bodyHeight) }));
+
+  const zones = [];
+  const pageBlocks = [];
+  let inReferences = false;
+  let previousHadNotes = false;
+  pages.forEach((raw, pageIndex) => {
+    const numbered = moveMarginNumbers(raw);
+    const total = numbered.length;
+    const lines = numbered.filter((l, i) => {
+      const keptTitle =
+        pageIndex === 0 && i < 3 && l.height >= 1.08 * bodyHeight && !looksLikePageFurniture(l.text);
+      return keptTitle || !isPageFurniture(l, i, total, repeated);
+    });
+
+    let body = lines;
+    if (!inReferences) {
+      const zone = {};
+      const start = findFootnoteStart(lines, bodyHeight, bodyStep, previousHadNotes, zone);
+      previousHadNotes = start >= 0;
+      if (start >= 0) {
+        zones.push({ lines: lines.slice(start), left: zone.left });
+        body = lines.slice(0, start);
+      }
+    } else previousHadNotes = false;
+
+    if (inReferences) {
+      pageBlocks.push(referenceEntries(body, bodyHeight));
+      return;
+    }
+    const at = body.findIndex((l) => REFERENCES_HEADING_RE.test(l.text.trim()));
+    if (at < 0) {
+      pageBlocks.push(paraBlocks(body));
+      return;
+    }
+    const head = body[at];
+    pageBlocks.push([
+      ...paraBlocks(body.slice(0, at)),
+      { text: head.text.trim(), height: head.height, lines: 1, x0: head.x0, heading: true },
+      ...referenceEntries(body.slice(at + 1), bodyHeight),
+    ]);
+    inReferences = true;
+  });
+
+  // Footnotes, zone by zone in page order; a note runs on across a page break.
+  const noteHeight = medianOf(zones.flatMap((z) => z.lines.map((l) => l.height)));
+  const notes = [];
+  for (const zone of zones) {
+    zone.lines.forEach((l, k) => {
+      const indented = l.x0 >= zone.left + 0.6 * bodyHeight;
+      const opens =
+        CIRCLED_MARK_RE.test(l.text) ||
+        (NOTE_MARK_RE.test(l.text) && (indented || k === 0)) ||
+        (LETTER_MARK_RE.test(l.text) && (indented || l.height > 1.08 * noteHeight)) ||
+        (k === 0 && (indented || !notes.length));
+      if (opens || !notes.length) notes.push(l.text);
+      else notes[notes.length - 1] = joinTextFragments(notes[notes.length - 1], l.text);
+    });
+  }
+
+  // Paragraphs cut by a page break are joined again.
+  const blocks = [];
+  for (const list of pageBlocks) {
+    list.forEach((b, k) => {
+      const last = blocks[blocks.length - 1];
+      const continues =
+        k === 0 &&
+        last &&
+        !last.heading &&
+        !b.heading &&
+        ((last.text.length > 40 && !endsLikeSentence(last) && !LIST_START_RE.test(b.text)) || /^[a-z]/.test(b.text));
+      if (continues) {
+        last.text = joinTextFragments(last.text, b.text);
+        if (b.endMark) last.endMark = b.endMark;
+        else delete last.endMark;
+      } else blocks.push({ ...b });
+    });
+  }
+
+  const paras = [];
+  for (const b of blocks) {
+    const text = cleanWebClutter(b.text).text.trim();
+    if (text) paras.push({ text, style: b.heading ? "h2" : "", height: b.height });
+  }
+
+  // A heading that comes back on three or more pages is a running header.
+  const headingCounts = new Map();
+  for (const p of paras) if (p.style === "h2") headingCounts.set(p.text, (headingCounts.get(p.text) || 0) + 1);
+  for (const p of paras) if (p.style === "h2" && headingCounts.get(p.text) >= 3) p.style = "";
+
+  let titlePara = null;
+  paras.slice(0, 8).forEach((p) => {
+    if (p.height >= 1.25 * bodyHeight && readsLikeTitle(p.text) && (!titlePara || p.height > titlePara.height)) titlePara = p;
+  });
+  if (!titlePara && paras.length && readsLikeTitle(paras[0].text)) titlePara = paras[0];
+  if (titlePara) titlePara.style = "h1";
+
+  const noteTexts = notes.map((t) => cleanWebClutter(t).text.trim()).filter(Boolean);
+  const out = { paras: paras.map((p) => p.text), styles: paras.map((p) => p.style), title };
+  if (noteTexts.length) {
+    out.paras.push(notesHeadingFor([...out.paras, ...noteTexts]));
+    out.styles.push("h2");
+    for (const t of noteTexts) {
+      out.paras.push(t);
+      out.styles.push("note");
+    }
+  }
+  return out;
+}
+
+/** Of the characters other than white space, the share that are ASCII letters, digits or CJK; 0 when none. */
+export function readableTextRatio(text) {
+  let all = 0;
+  let good = 0;
+  for (const ch of String(text == null ? "" : text)) {
+    if (/\s/.test(ch)) continue;
+    all++;
+    if (/[A-Za-z0-9]/.test(ch) || CJK_RE.test(ch)) good++;
+  }
+  return all ? good / all : 0;
+}
+
+// ---- reading the file -------------------------------------------------------------
+
+/** The PDF library the page's module script loaded, or null while it is missing. */
+export function pdfLibrary() {
+  const lib = typeof globalThis !== "undefined" ? globalThis.__pdfjsLib : null;
+  return lib && typeof lib.getDocument === "function" ? lib : null;
+}
+
+/**
+ * Every page's lines of the PDF in `bytes`, page by page (nothing is rendered).
+ * `pdfLib` is the PDF library; a failure to open passes on the library's own.
+ */
+export async function readPdfPageLines(bytes, pdfLib) {
+  const task = pdfLib.getDocument({ data: bytes, isEvalSupported: false });
+  try {
+    const doc = await task.promise;
+    const pages = [];
+    for (let n = 1; n <= doc.numPages; n++) {
+      const page = await doc.getPage(n);
+      const content = await page.getTextContent();
+      pages.push(pdfItemsToLines(content.items));
+      page.cleanup();
+    }
+    return pages;
+  } finally {
+    await task.destroy().catch(() => {});
+  }
+}
+
+/** The PDF file (with its bytes) → its `Article`. */
+export async function pdfFileToArticle(file, { pdfLib = pdfLibrary() } = {}) {
+  if (!pdfLib) throw importFailure("pdfMissing");
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  return pdfLinesToArticle(await readPdfPageLines(bytes, pdfLib));
+}
+
+/** `{ text, readable }`: the PDF's paragraphs (notes included) joined by blank lines, and its readable share. */
+export async function pdfFileToText(file, options = {}) {
+  const article = await pdfFileToArticle(file, options);
+  const text = article.paras.join("\n\n").trim();
+  return { text, readable: text ? readableTextRatio(text) : 0 };
+}

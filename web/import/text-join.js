@@ -1,0 +1,66 @@
+// The two small text rules every importer shares: what counts as a CJK
+// character, and how two pieces of text that ran one after the other are
+// joined again (no space between Chinese characters, one space between Latin
+// words, a word broken by a hyphen at a line end put back together).
+
+/** CJK radicals to unified ideographs, compatibility ideographs, full-width forms and signs. */
+export const CJK_RE = /[\u2E80-\u9FFF\uF900-\uFAFF\uFF00-\uFF60\uFFE0-\uFFE6]/;
+
+/** The same class, searched throughout a text (to count CJK characters). */
+export const CJK_GLOBAL_RE = /[\u2E80-\u9FFF\uF900-\uFAFF\uFF00-\uFF60\uFFE0-\uFFE6]/g;
+
+export function isCjkChar(ch) {
+  return typeof ch === "string" && ch.length > 0 && CJK_RE.test(ch[0]);
+}
+
+/** The number of CJK characters in `text`. */
+export function countCjk(text) {
+  const m = String(text || "").match(CJK_GLOBAL_RE);
+  return m ? m.length : 0;
+}
+
+const WS = /\s/;
+
+/** `left` and `right` joined as they ran on the page or in the file. */
+export function joinTextFragments(left, right) {
+  const a = left == null ? "" : String(left);
+  const b = right == null ? "" : String(right);
+  if (!a) return b;
+  if (!b) return a;
+  if (a.endsWith("-") && /^[a-z]/.test(b)) return a.slice(0, -1) + b;
+  const last = a[a.length - 1];
+  const first = b[0];
+  if (WS.test(last) || WS.test(first)) return a + b;
+  if (isCjkChar(last) || isCjkChar(first)) return a + b;
+  return a + " " + b;
+}
+
+/** The element at ⌊n / 2⌋ of the numerically sorted list (the upper middle); 0 when empty. */
+export function medianOf(nums) {
+  if (!nums || !nums.length) return 0;
+  const sorted = Float64Array.from(nums).sort();
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+/** The value at ⌊share × n⌋ of the numerically sorted list; undefined when empty. */
+export function percentileOf(nums, share) {
+  if (!nums || !nums.length) return undefined;
+  const sorted = Float64Array.from(nums).sort();
+  return sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];
+}
+
+/**
+ * The heading over notes gathered at the end of an article: Chinese when more
+ * than a quarter of the characters (white space not counted) of all its
+ * paragraphs, notes included, are CJK.
+ */
+export function notesHeadingFor(texts) {
+  let all = 0;
+  let cjk = 0;
+  for (const t of texts) {
+    const s = String(t).replace(/\s+/g, "");
+    all += s.length;
+    cjk += countCjk(s);
+  }
+  return cjk > all / 4 ? "注释" : "Notes";
+}

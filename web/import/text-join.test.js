@@ -1,0 +1,36 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { joinTextFragments, isCjkChar, medianOf, notesHeadingFor } from "./text-join.js";
+
+test("two pieces of text are joined as they ran", () => {
+  const cases = [
+    ["", "right", "right"],
+    ["left", "", "left"],
+    ["hyphen-", "ated", "hyphenated"], // a word broken at a line end
+    ["Anglo-", "Saxon", "Anglo- Saxon"], // a hyphen before a capital stays
+    ["pages 10-", "12", "pages 10- 12"], // and before a digit
+    ["ends ", "starts", "ends starts"],
+    ["ends", " starts", "ends starts"],
+    ["电子证据", "的审查", "电子证据的审查"],
+    ["审查。", "Next", "审查。Next"], // the ideographic full stop is CJK
+    ["see", "（注）", "see（注）"], // full-width forms are CJK
+    ["one", "two", "one two"],
+  ];
+  for (const [l, r, want] of cases) assert.equal(joinTextFragments(l, r), want, `${l} + ${r}`);
+});
+
+test("CJK characters are the ideographs, CJK punctuation and full-width forms", () => {
+  for (const ch of ["中", "。", "、", "「", "，", "！", "（", "￥", "豈"]) assert.equal(isCjkChar(ch), true, ch);
+  for (const ch of ["a", "1", ".", "é", "", null, undefined]) assert.equal(isCjkChar(ch), false, String(ch));
+});
+
+test("the median is the upper middle of the numerically sorted list", () => {
+  assert.equal(medianOf([]), 0);
+  assert.equal(medianOf([10, 9, 100]), 10); // not sorted as text
+  assert.equal(medianOf([4, 1, 3, 2]), 3);
+});
+
+test("gathered notes come under a Chinese heading only when over a quarter of the text is CJK", () => {
+  assert.equal(notesHeadingFor(["电子证据的审查", "[1] 参见规定"]), "注释");
+  assert.equal(notesHeadingFor(["A paper about the 电子 evidence rules"]), "Notes");
+});

@@ -1,0 +1,86 @@
+// What a web page printed to PDF drags along: link bars, breadcrumbs, bare
+// addresses, bracketed navigation links and the footer menu glued to the end
+// of the text. Each paragraph (split at blank lines) is cleaned on its own.
+import { URL_RE } from "./pdf-lines.js";
+
+/** The labels of navigation links. */
+export const NAV_LABELS = new Set([
+  "home", "back", "top", "back to top", "help", "feedback", "donate", "search", "new search",
+  "advanced search", "context", "no context", "print", "printable pdf version", "printable rtf version",
+  "printer friendly", "email", "share", "contact", "contact us", "about", "about us", "privacy",
+  "databases", "world law", "multidatabase search",
+]);
+
+/** Words found only in a web site's footer menu. */
+export const SITE_FOOTER_RE =
+  /\b(copyright|disclaimers?|privacy|cookies?|feedback|donate|terms of (use|service)|accessibility|sitemap|contact us)\b/i;
+
+const URL_LABEL_RE = /(?:\bPerm\.\s*Link|\bPermalink|\bURL|\bLink)\.?\s*[:：]\s*(?=https?:\/\/|www\.)/gi;
+const CRUMB_SEP_RE = /\s>>\s|\s»\s/g;
+const CITE_AS_RE = /\bCite as\s*[:：]/i;
+const SINGLE_LINK_RE = /\[((?:[^\[\]]|\[[^\[\]]*\]){1,80})\]/g;
+const PURCHASE_RE = /^(buy|view|download|order)\b.*\b(report|summary|pdf|rtf|version)\b/;
+const FOOTER_SPLIT_RE = /\s[|｜]\s/;
+const ONLY_PUNCTUATION_RE = /^[\s\p{P}\p{S}]*$/u;
+
+function isNavLabel(inner) {
+  const s = inner.trim().toLowerCase().replace(/\s+/g, " ");
+  return NAV_LABELS.has(s) || PURCHASE_RE.test(s);
+}
+
+/** Whether the paragraph is nothing but two or more top-level [bracketed] groups and separators. */
+function isLinkBar(p) {
+  let depth = 0;
+  let groups = 0;
+  let outside = "";
+  for (const ch of p) {
+    if (ch === "[") depth++;
+    else if (ch === "]") {
+      if (depth === 0) outside += ch;
+      else if (--depth === 0) groups++;
+    } else if (depth === 0) outside += ch;
+  }
+  return groups >= 2 && /^[\s|·•,，]*$/.test(outside);
+}
+
+/** The first piece of a footer menu, kept up to and including its last sentence end. */
+function beforeFooter(first) {
+  const s = first + " "; // a piece that ends with its full stop ends a sentence too
+  const at = Math.max(s.lastIndexOf(". "), s.lastIndexOf("。"), s.lastIndexOf("? "), s.lastIndexOf("! "));
+  return at < 0 ? "" : s.slice(0, at + 1).trim();
+}
+
+function cleanParagraph(original) {
+  let p = original.replace(URL_LABEL_RE, "").replace(URL_RE, "");
+  if ((p.match(CRUMB_SEP_RE) || []).length >= 2) {
+    const at = p.search(CITE_AS_RE);
+    p = at >= 0 ? p.slice(at) : "";
+  }
+  if (isLinkBar(p)) p = "";
+  p = p.replace(SINGLE_LINK_RE, (m, inner) => (isNavLabel(inner) ? "" : m));
+  const pieces = p.split(FOOTER_SPLIT_RE);
+  if (
+    pieces.length >= 4 &&
+    pieces.slice(1).every((x) => x.trim().split(/\s+/).filter(Boolean).length <= 5) &&
+    SITE_FOOTER_RE.test(pieces.join(" "))
+  ) {
+    p = beforeFooter(pieces[0]);
+  }
+  return p.replace(/[ \t]{2,}/g, " ").trim();
+}
+
+/** `{ text, removed }`: the text without web-page clutter, and how many paragraphs were dropped or changed. */
+export function cleanWebClutter(text) {
+  const kept = [];
+  let removed = 0;
+  for (const raw of String(text == null ? "" : text).split(/\n[ \t]*\n/)) {
+    const original = raw.trim();
+    if (!original) continue;
+    const p = cleanParagraph(original);
+    const changed = p !== original;
+    if (changed) removed++;
+    if (!p || (changed && ONLY_PUNCTUATION_RE.test(p))) continue;
+    kept.push(p);
+  }
+  return { text: kept.join("\n\n"), removed };
+}

@@ -1,0 +1,34 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { cleanWebClutter } from "./web-clutter.js";
+
+const clean = (t) => cleanWebClutter(t).text;
+
+test("navigation, addresses and footer menus go; the text and editorial marks stay", () => {
+  const cases = [
+    ["[Home] [Databases] [WorldLII] [Search] [Feedback]", ""], // a link bar
+    ["[Home] | [Help] · [Context]", ""],
+    ["The appeal is dismissed. [Back to Top]", "The appeal is dismissed."],
+    ["[...]", "[...]"], // always only punctuation: kept
+    ["See the order [1] and the ruling [2].", "See the order [1] and the ruling [2]."],
+    ["Courts » Court of Appeal » 2021 » Cite as: [2021] CA 17", "Cite as: [2021] CA 17"],
+    ["Home >> Cases >> 2021", ""],
+    ["The full text is online. URL: https://courts.example.org/ca/17.html", "The full text is online."],
+    ["Permalink: www.example.org/x and more", "and more"],
+    ["www.example.org", ""],
+    ["The end. Copyright Policy | Disclaimers | Privacy Policy | Feedback | Contact Us", "The end."],
+    ["The text ends here. | Copyright | Privacy | Help | About", "The text ends here."],
+    ["Apples | Pears | Plums | Cherries", "Apples | Pears | Plums | Cherries"], // no footer words
+    ["[Download PDF version of this report (2021) 3 LR 4]", ""], // a purchase link holding a citation
+    ["An omission ... marked    with dots", "An omission ... marked with dots"],
+    ["[unclosed [Home] text", "[unclosed text"],
+  ];
+  for (const [input, want] of cases) assert.equal(clean(input), want, input);
+});
+
+test("paragraphs are cleaned one by one and counted when dropped or changed", () => {
+  const r = cleanWebClutter("[Home] [Search]\n\nFirst paragraph.\n\nSecond  paragraph.\n\n[Print]");
+  assert.equal(r.text, "First paragraph.\n\nSecond paragraph.");
+  assert.equal(r.removed, 3);
+  assert.deepEqual(cleanWebClutter(""), { text: "", removed: 0 });
+});
