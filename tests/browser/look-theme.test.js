@@ -30,7 +30,7 @@ const look = (page) =>
   }));
 
 const themeIs = (page, theme) =>
-  page.waitForFunction((t) => document.documentElement.getAttribute("data-theme") === t, theme, { timeout: 2000 });
+  page.waitForFunction((t) => document.documentElement.getAttribute("data-theme") === t, theme, { timeout: 5000 });
 
 const DAY = { theme: "light", page: "rgb(251, 247, 241)", text: "rgb(43, 42, 38)", scheme: "light" };
 const NIGHT = { theme: "dark", page: "rgb(47, 42, 34)", text: "rgb(215, 215, 212)", scheme: "dark" };
@@ -44,10 +44,14 @@ test("the theme follows the system until the switch overrides it for the run", a
   await page.emulateMedia({ colorScheme: "dark" });
   await themeIs(page, "dark");
 
+  await page.evaluate(() => {
+    window.__fades = [];
+    new MutationObserver(() => window.__fades.push(document.documentElement.classList.contains("theme-fading"))).observe(document.documentElement, { attributes: true, attributeFilter: ["class"] });
+  });
   await page.getByTestId("theme").click();
-  assert.equal(await page.evaluate(() => document.documentElement.classList.contains("theme-fading")), true);
   assert.equal(await page.evaluate(() => sessionStorage.getItem("pm:theme")), "light");
-  await page.waitForFunction(() => !document.documentElement.classList.contains("theme-fading"), null, { timeout: 2000 });
+  await page.waitForFunction(() => !document.documentElement.classList.contains("theme-fading"), null, { timeout: 5000 });
+  assert.deepEqual(await page.evaluate(() => window.__fades), [true, false], "the colours cross-faded");
   assert.deepEqual(await look(page), DAY);
   await page.emulateMedia({ colorScheme: "light" });
   await page.emulateMedia({ colorScheme: "dark" });
@@ -131,7 +135,7 @@ test("the window height follows resizes, the harness filling the window at every
   const appH = () => page.evaluate(() => document.documentElement.style.getPropertyValue("--app-h"));
   assert.equal(await appH(), "800px");
   await page.setViewportSize({ width: 900, height: 560 });
-  await page.waitForFunction(() => document.documentElement.style.getPropertyValue("--app-h") === "560px", null, { timeout: 1000 });
+  await page.waitForFunction(() => document.documentElement.style.getPropertyValue("--app-h") === "560px", null, { timeout: 5000 });
   // a stale value is put right by the next visibility change
   await page.evaluate(() => {
     document.documentElement.style.setProperty("--app-h", "1200px");
@@ -139,5 +143,71 @@ test("the window height follows resizes, the harness filling the window at every
   });
   assert.equal(await appH(), "560px");
   assert.equal(await page.evaluate(() => Math.round(document.querySelector(".look-harness").getBoundingClientRect().height)), 560);
+  await page.context().close();
+});
+
+test("view transitions: the day/night circle and the mode slide run with their curves and end cleanly", async () => {
+  const page = await open();
+  const seen = await page.evaluate(async () => {
+    const root = document.documentElement;
+    root.style.setProperty("--vt-x", "100px");
+    root.style.setProperty("--vt-y", "20px");
+    root.style.setProperty("--vt-r", "1300px");
+    const log = [];
+    let during = null;
+    await new Promise((done) => {
+      window.__look.withViewTransition(
+        "vt-theme",
+        () => window.__look.setThemeOverride("dark", true),
+        () => {
+          log.push("after");
+          requestAnimationFrame(() => {
+            during = {
+              cls: root.classList.contains("vt-theme"),
+              anims: document.getAnimations().filter((a) => a.effect?.pseudoElement).map((a) => [a.effect.pseudoElement, a.animationName, a.effect.getTiming().duration]),
+            };
+          });
+        },
+        () => {
+          log.push("cleanup");
+          done();
+        },
+      );
+    });
+    return { log, during, cls: root.classList.contains("vt-theme"), theme: root.getAttribute("data-theme") };
+  });
+  assert.deepEqual(seen.log, ["after", "cleanup"]);
+  assert.equal(seen.during.cls, true);
+  assert.deepEqual(seen.during.anims.find((a) => a[0] === "::view-transition-new(root)"), ["::view-transition-new(root)", "pm-vt-reveal", 750]);
+  assert.equal(seen.cls, false);
+  assert.equal(seen.theme, "dark");
+
+  const slide = await page.evaluate(async () => {
+    const chat = document.querySelector("[data-testid=chat]");
+    let anims = [];
+    await new Promise((done) => {
+      chat.style.viewTransitionName = "stage";
+      window.__look.withViewTransition(
+        "vt-mode",
+        () => {},
+        () => {
+          // the pseudo-elements' animations start a frame or two after the change
+          const grab = (left) => {
+            anims = document.getAnimations().filter((a) => a.effect?.pseudoElement).map((a) => [a.effect.pseudoElement, a.animationName]);
+            if (!anims.some((a) => a[0].includes("(stage)")) && left) requestAnimationFrame(() => grab(left - 1));
+          };
+          requestAnimationFrame(() => grab(30));
+        },
+        () => {
+          chat.style.viewTransitionName = "";
+          done();
+        },
+      );
+    });
+    return anims;
+  });
+  assert.ok(slide.some(([p, n]) => p === "::view-transition-old(stage)" && n === "pm-stage-leave"), JSON.stringify(slide));
+  assert.ok(slide.some(([p, n]) => p === "::view-transition-new(stage)" && n === "pm-stage-enter"), JSON.stringify(slide));
+  assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

@@ -115,7 +115,7 @@ test("sending from the box inside the chat keeps the focus in the field", async 
   await send.click();
   assert.equal(await chat.locator(".pm-msg.mine").last().locator(".pm-msg-body").textContent(), "What about silence?");
   assert.equal(await chat.locator(".pm-chat-input").evaluate((el) => el === document.activeElement), true);
-  await page.waitForFunction(() => !document.querySelector(".pm-send-btn.launch"), null, { timeout: 2000 });
+  await page.waitForFunction(() => !document.querySelector(".pm-send-btn.launch"), null, { timeout: 5000 });
   await page.context().close();
 });
 

@@ -13,6 +13,7 @@ import {
   setThemeOverride,
   startTheme,
   themeListeners,
+  withViewTransition,
 } from "../../../web/foundation/theme.js";
 import {
   ChatGrip,
@@ -300,3 +301,5 @@ installSendLaunch();
 applyChatInputHeight();
 applyTheme();
 createRoot(document.getElementById("app-root")).render(e(Harness));
+// for the browser tests
+window.__look = { withViewTransition, setThemeOverride };
