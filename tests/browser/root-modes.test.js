@@ -1,20 +1,12 @@
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, serveApp, openPage, readLocalStorage, screenshot } from "../support/browser.js";
+import { appUnderTest, openPage, readLocalStorage, screenshot } from "../support/browser.js";
 
-let b, srv;
-before(async () => {
-  b = await launchBrowser();
-  srv = await serveApp();
-});
-after(async () => {
-  await b?.close();
-  await srv?.close();
-});
+const app = appUnderTest();
 
 // The first-run guide is seen, so nothing stands over the mode screen.
 async function openApp(opts = {}) {
-  const page = await openPage(b.browser, srv.url + "/", { sessionStorage: { "pm:welcome-seen": "1" }, ...opts });
+  const page = await openPage(app.browser, app.url + "/", { sessionStorage: { "pm:welcome-seen": "1" }, ...opts });
   await page.waitForSelector(".mode-switch");
   return page;
 }

@@ -1,20 +1,12 @@
 // Access keys and the collaborator list across a real start of the page: in a
 // plain browser (the vault in IndexedDB), inside the shell (the fake bridge),
 // and in a page hosted by another page with a shared store.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, serveApp, openPage, readLocalStorage, readHostStore } from "../support/browser.js";
-import { fakeBridgeScript, fakeBridgeState } from "../support/fake-bridge.js";
+import { appUnderTest, openPage, readLocalStorage, readHostStore } from "../support/browser.js";
+import { fakeBridgeState } from "../support/fake-bridge.js";
 
-let b, srv;
-before(async () => {
-  b = await launchBrowser();
-  srv = await serveApp();
-});
-after(async () => {
-  await b?.close();
-  await srv?.close();
-});
+const app = appUnderTest();
 
 const REF1 = "\u2192keyring:collab:c1";
 const SEARCH_REF = "\u2192keyring:tavilykey";
@@ -50,7 +42,7 @@ const vaultEntries = (page) =>
 const noSecret = (text) => assert.doesNotMatch(text, /secret/, "no key in the clear");
 
 test("in a plain browser keys move into the encrypted vault and local storage keeps only references", async () => {
-  const page = await openPage(b.browser, srv.url + "/", { localStorage: olderInstall });
+  const page = await openPage(app.browser, app.url + "/", { localStorage: olderInstall });
   await started(page);
   const ls = await readLocalStorage(page);
   noSecret(JSON.stringify(ls));
@@ -75,7 +67,7 @@ test("in a plain browser keys move into the encrypted vault and local storage ke
 test("a reference whose entry cannot be read is kept through Write mode's write-back", async () => {
   // the settings of another browser profile: references without the vault that holds them
   const list = JSON.stringify([{ id: "c1", providerId: "anthropic", modelId: "m", apiKey: REF1, name: "Ada", enabled: true }]);
-  const page = await openPage(b.browser, srv.url + "/", { localStorage: { "pm:ui-lang": "en", "pm:collaborators": list } });
+  const page = await openPage(app.browser, app.url + "/", { localStorage: { "pm:ui-lang": "en", "pm:collaborators": list } });
   await started(page);
   assert.equal(await welcomeShown(page), true, "no key could be loaded");
   assert.equal(JSON.parse((await readLocalStorage(page))["pm:collaborators"])[0].apiKey, REF1);
@@ -83,7 +75,7 @@ test("a reference whose entry cannot be read is kept through Write mode's write-
 });
 
 test("inside the shell keys move into the credential store before anything reaches the data folder", async () => {
-  const page = await openPage(b.browser, srv.url + "/", { localStorage: olderInstall, initScripts: [fakeBridgeScript()] });
+  const page = await openPage(app.browser, app.url + "/", { localStorage: olderInstall, bridge: true });
   await started(page);
   const state = await fakeBridgeState(page);
   assert.deepEqual(state.keyring, { [REF1]: "sk-ant-secret-one", [SEARCH_REF]: "tvly-secret-two" });
@@ -101,11 +93,11 @@ test("inside the shell keys move into the credential store before anything reach
 
 test("inside the shell a list lost from local storage is back from its mirror before Write mode mounts", async () => {
   const mirrored = JSON.stringify([{ id: "c1", providerId: "anthropic", modelId: "m", apiKey: REF1, name: "Kept", enabled: true }]);
-  const bridge = fakeBridgeScript({
+  const bridge = {
     files: { "/home/person/.local/share/com.penmoor.app/settings-backup-v1.json": mirrored },
     keyring: { [REF1]: "sk-ant-secret-one" },
-  });
-  const page = await openPage(b.browser, srv.url + "/", { initScripts: [bridge] });
+  };
+  const page = await openPage(app.browser, app.url + "/", { bridge });
   await started(page);
   const ls = await readLocalStorage(page);
   assert.deepEqual(JSON.parse(ls["pm:collaborators"]), JSON.parse(mirrored), "no default collaborator was written over it");
@@ -117,8 +109,8 @@ test("inside the shell a list lost from local storage is back from its mirror be
 });
 
 test("a refusing credential store: the person is told and keys stay where they were, out of the data folder", async () => {
-  const bridge = fakeBridgeScript({ fail: [{ op: "keyring.set", message: "The Secret Service is not running" }] });
-  const page = await openPage(b.browser, srv.url + "/", { localStorage: olderInstall, initScripts: [bridge] });
+  const bridge = { fail: [{ op: "keyring.set", message: "The Secret Service is not running" }] };
+  const page = await openPage(app.browser, app.url + "/", { localStorage: olderInstall, bridge });
   await started(page);
   const strip = await page.textContent(".update-bar-warn");
   assert.match(strip, /The Secret Service is not running\. They stay as they were/);
@@ -130,7 +122,7 @@ test("a refusing credential store: the person is told and keys stay where they w
 });
 
 test("a hosting page's shared store never receives a key", async () => {
-  const page = await openPage(b.browser, srv.url + "/", { localStorage: olderInstall, hostStore: {} });
+  const page = await openPage(app.browser, app.url + "/", { localStorage: olderInstall, hostStore: {} });
   await started(page);
   const shared = await readHostStore(page);
   assert.deepEqual(

@@ -1,10 +1,12 @@
 // Browser-test helpers: Debian's Chromium driven by playwright-core, against
 // the built page served on loopback, as a person meets it in a plain browser.
+import { before, after } from "node:test";
 import { chromium } from "playwright-core";
 import { mkdirSync, existsSync } from "node:fs";
 import { join } from "node:path";
 import { ROOT } from "../../scripts/bundle.mjs";
 import { serveDir } from "./server.js";
+import { fakeBridgeScript } from "./fake-bridge.js";
 
 export const DIST = join(ROOT, "dist");
 export const SCREENSHOTS = join(ROOT, "test-output", "screenshots");
@@ -40,10 +42,34 @@ export function serveApp(routes = {}) {
 }
 
 /**
+ * For a browser-test file: starts Chromium and serves dist/ (or what `serve`
+ * serves) before the file's tests, and stops both after them. Returns an
+ * object whose `browser` and `url` are set once the tests run.
+ */
+export function appUnderTest({ serve = serveApp } = {}) {
+  const app = { browser: null, url: null };
+  let launched = null;
+  let served = null;
+  before(async () => {
+    launched = await launchBrowser();
+    served = await serve();
+    app.browser = launched.browser;
+    app.url = served.url;
+  });
+  after(async () => {
+    await launched?.close();
+    await served?.close();
+  });
+  return app;
+}
+
+/**
  * Opens `url` in a new context of `browser`, with local and session storage
  * prepared before the page's first script runs (only on the first load, so
  * a reload shows what the page itself kept). `hostStore`, when given, is an
  * object of key → text that a hosting page offers as `window.storage`.
+ * `bridge`, when given, installs the fake desktop-shell bridge with these
+ * options (see fake-bridge.js), so the page runs as inside the shell.
  * Returns the page; `page.context()` is closed by the caller or with the browser.
  */
 export async function openPage(browser, url, {
@@ -55,6 +81,7 @@ export async function openPage(browser, url, {
   reducedMotion = "no-preference",
   viewport = { width: 1200, height: 800 },
   initScripts = [],
+  bridge = null,
 } = {}) {
   const context = await browser.newContext({ locale, colorScheme, reducedMotion, viewport });
   await context.addInitScript(
@@ -79,6 +106,7 @@ export async function openPage(browser, url, {
     },
     { ls: localStorage, ss: sessionStorage, hostStore },
   );
+  if (bridge) await context.addInitScript(fakeBridgeScript(bridge === true ? {} : bridge));
   for (const s of initScripts) await context.addInitScript(s);
   const page = await context.newPage();
   const errors = [];

@@ -77,3 +77,23 @@ export function installPageGlobals({ local = {}, session = {}, window: extra = {
     },
   };
 }
+
+/**
+ * What the browser vault keeps in IndexedDB, in memory: the CryptoKey object
+ * itself (`key`) and the encrypted entries (`entries`, a Map).
+ */
+export function memoryKeeper() {
+  const entries = new Map();
+  let key = null;
+  return {
+    entries,
+    get key() {
+      return key;
+    },
+    loadKey: async () => key,
+    addKey: async (k) => (key ??= k),
+    getEntry: async (ref) => entries.get(ref) ?? null,
+    putEntry: async (ref, e) => void entries.set(ref, e),
+    deleteEntry: async (ref) => void entries.delete(ref),
+  };
+}

@@ -124,6 +124,32 @@ export function colorForCollaborator(collabId, collabList = []) {
 
 // ---- tags and names ------------------------------------------------------------
 
+/**
+ * One message of a chat log, the same record in Write, Read and Think mode. A
+ * log is a JSON array of these, oldest first, stored whole. A message is never
+ * changed once appended, except that `reverted` is set once on an edit report.
+ * Notices never reach an AI's prompt. `text` keeps the language of the moment;
+ * `tag` is a language-neutral id of `TAG_LABELS`, labelled when drawn.
+ *
+ * @typedef {object} ChatMessage
+ * @property {string} id              a short id from `uid`
+ * @property {"user"|"ai"|"notice"} role
+ * @property {string} name            the speaker's shown name when it was written ("Penmoor" for the application's own)
+ * @property {string} [collabId]      the collaborator's id, on its messages and notices
+ * @property {string} time            `nowLabel()` when it was made
+ * @property {string} text            plain text, never rendered as Markdown or HTML
+ * @property {string} [tag]           a MessageTag id
+ * @property {string} [section]       Write: the section an "agreed" / "held ground" message is about
+ * @property {true} [spontaneous]     Write, Read: a message nobody asked for
+ * @property {number} [paraIndex]     Read: the paragraph a reaction is about
+ * @property {object[]} [undo]        Write: what undoing an "edited" report restores
+ * @property {true} [reverted]        Write: set once that report's edits were undone
+ * @property {true} [notice]          on every "notice"
+ * @property {true} [plain]           a notice drawn without the knowledge-base icon
+ * @property {object[]} [kbRefs]      the passages a knowledge-base look-up consulted
+ * @property {string} [kbWords]       the words of that look-up, comma-separated
+ */
+
 export const TAG_LABELS = {
   "searched web": ["searched web", "搜索了网页"],
   "saved reference": ["saved reference", "存了参考资料"],

@@ -2,23 +2,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { makeBrowserVault, makeShellCredentials } from "./credentials.js";
 import { createFakeBridge } from "../../tests/support/fake-bridge.js";
-
-// What IndexedDB would hold, in memory: the CryptoKey object itself and the entries.
-function memoryKeeper() {
-  const entries = new Map();
-  let key = null;
-  return {
-    entries,
-    loadKey: async () => key,
-    addKey: async (k) => (key ??= k),
-    getEntry: async (ref) => entries.get(ref) ?? null,
-    putEntry: async (ref, e) => void entries.set(ref, e),
-    deleteEntry: async (ref) => void entries.delete(ref),
-    get key() {
-      return key;
-    },
-  };
-}
+import { memoryKeeper } from "../../tests/support/web-storage.js";
 
 const bytesContain = (bytes, text) => Buffer.from(bytes).includes(Buffer.from(text));
 

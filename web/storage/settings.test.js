@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { createFakeBridge } from "../../tests/support/fake-bridge.js";
-import { installPageGlobals } from "../../tests/support/web-storage.js";
+import { installPageGlobals, memoryKeeper } from "../../tests/support/web-storage.js";
 import { chooseStorage, storage } from "./store.js";
 import { accessKeys, keyFromStored, collabKeyRef, SEARCH_KEY_REF } from "./keyrefs.js";
 import { useCredentialStore, makeShellCredentials, makeBrowserVault, keyWritesSettled, keyStoreProblem, KEY_NOT_SAVED_EVENT } from "./credentials.js";
@@ -23,19 +23,6 @@ import {
 const APP = "/home/person/.local/share/com.penmoor.app";
 const REF1 = collabKeyRef("c1");
 const REF2 = collabKeyRef("c2");
-
-function memoryKeeper() {
-  const entries = new Map();
-  let key = null;
-  return {
-    entries,
-    loadKey: async () => key,
-    addKey: async (k) => (key ??= k),
-    getEntry: async (ref) => entries.get(ref) ?? null,
-    putEntry: async (ref, e) => void entries.set(ref, e),
-    deleteEntry: async (ref) => void entries.delete(ref),
-  };
-}
 
 /** A page inside the shell (fake bridge), in a hosting page, or in a plain browser. */
 function page({ where = "shell", local = {}, bridge = createFakeBridge(), host = null } = {}) {
