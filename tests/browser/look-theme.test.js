@@ -1,25 +1,11 @@
 // Day and night, reduced motion, and screenshots of the shared look in both
 // themes at the window's usual and smallest sizes.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, openPage, screenshot } from "../support/browser.js";
-import { serveLookHarness } from "./harness/look-server.js";
+import { screenshot } from "../support/browser.js";
+import { useLookHarness } from "./harness/look-server.js";
 
-let b, srv;
-before(async () => {
-  b = await launchBrowser();
-  srv = await serveLookHarness();
-});
-after(async () => {
-  await b?.close();
-  await srv?.close();
-});
-
-async function open(options = {}) {
-  const page = await openPage(b.browser, srv.url + "/", options);
-  await page.waitForSelector("[data-testid=chat] .pm-msg");
-  return page;
-}
+const { open } = useLookHarness();
 
 const look = (page) =>
   page.evaluate(() => ({

@@ -1,26 +1,12 @@
 // The shared widgets as a person uses them, on the look harness page.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
-import { launchBrowser, openPage, readLocalStorage } from "../support/browser.js";
+import { readLocalStorage } from "../support/browser.js";
 import { fakeBridgeScript, fakeBridgeState } from "../support/fake-bridge.js";
-import { serveLookHarness } from "./harness/look-server.js";
+import { useLookHarness } from "./harness/look-server.js";
 
-let b, srv;
-before(async () => {
-  b = await launchBrowser();
-  srv = await serveLookHarness();
-});
-after(async () => {
-  await b?.close();
-  await srv?.close();
-});
-
-async function open(options = {}) {
-  const page = await openPage(b.browser, srv.url + "/", options);
-  await page.waitForSelector("[data-testid=chat] .pm-msg");
-  return page;
-}
+const { open, openBare } = useLookHarness();
 
 const heights = (page) =>
   page.evaluate(() => [...document.querySelectorAll(".pm-chat-input")].map((el) => Math.round(el.getBoundingClientRect().height)));
@@ -128,7 +114,7 @@ test("a knowledge-base notice opens the passage it read, with the searched words
 });
 
 test("the drop-down menu by mouse: disabled items do nothing, a press outside closes it, choosing closes first", async () => {
-  const page = await openPage(b.browser, srv.url + "/", {});
+  const page = await openBare();
   await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
   await page.waitForSelector(".pm-topbar");
   const button = page.getByRole("button", { name: "Export this reading" });

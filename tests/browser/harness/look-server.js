@@ -3,7 +3,9 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { ROOT, bundleScript, collectStyles } from "../../../scripts/bundle.mjs";
+import { before, after } from "node:test";
 import { serveDir } from "../../support/server.js";
+import { launchBrowser, openPage } from "../../support/browser.js";
 
 const HARNESS_CSS = `
 .look-harness { display: flex; flex-direction: column; height: var(--app-h, 100vh); }
@@ -38,4 +40,28 @@ export async function serveLookHarness() {
       "/vendor/react-dom.js": vendor("react-dom/umd/react-dom.production.min.js"),
     },
   });
+}
+
+/**
+ * Starts Chromium and the harness for the test file. `open(options)` opens
+ * the harness (options as `openPage`) once its chat is drawn; `openBare`
+ * returns at once.
+ */
+export function useLookHarness() {
+  let b, srv;
+  before(async () => {
+    b = await launchBrowser();
+    srv = await serveLookHarness();
+  });
+  after(async () => {
+    await b?.close();
+    await srv?.close();
+  });
+  const openBare = (options = {}) => openPage(b.browser, srv.url + "/", options);
+  const open = async (options = {}) => {
+    const page = await openBare(options);
+    await page.waitForSelector("[data-testid=chat] .pm-msg");
+    return page;
+  };
+  return { open, openBare };
 }
