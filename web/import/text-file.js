@@ -28,9 +28,9 @@ function bomlessUtf16(b) {
     if (b[i] === 0) even++;
     if (b[i + 1] === 0) odd++;
   }
-  const units = b.length / 2;
-  const [high, low, enc] = odd >= even ? [odd, even, "utf-16le"] : [even, odd, "utf-16be"];
-  return high >= Math.max(1, 0.02 * units) && low * 4 <= high ? enc : "";
+  if (odd === even) return "";
+  const [high, low, enc] = odd > even ? [odd, even, "utf-16le"] : [even, odd, "utf-16be"];
+  return low * 4 <= high ? enc : "";
 }
 
 function strict(encoding, bytes) {
@@ -41,17 +41,21 @@ function strict(encoding, bytes) {
   }
 }
 
+const nulShare = (text) => (text.length ? (text.match(/\u0000/g) || []).length / text.length : 0);
+
 /** A text file's bytes → its text. */
 export function decodeTextBytes(bytes) {
   const b = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
   if (b[0] === 0xff && b[1] === 0xfe) return new TextDecoder("utf-16le").decode(b.subarray(2));
   if (b[0] === 0xfe && b[1] === 0xff) return new TextDecoder("utf-16be").decode(b.subarray(2));
   const wide = bomlessUtf16(b);
-  if (wide) {
+  const utf8 = strict("utf-8", b);
+  // UTF-16 of Latin text is valid UTF-8 full of NUL characters; of Chinese text, it is no UTF-8 at all.
+  if (wide && (utf8 == null || nulShare(utf8) >= 0.1)) {
     const text = strict(wide, b);
     if (text != null) return text;
   }
-  return strict("utf-8", b) ?? strict("gb18030", b) ?? new TextDecoder("utf-8").decode(b);
+  return utf8 ?? strict("gb18030", b) ?? new TextDecoder("utf-8").decode(b);
 }
 
 /** The text of a text file (a browser file), decoded as above. */
