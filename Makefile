@@ -1,7 +1,10 @@
 # Penmoor: `make run` builds and starts the application; `make test` builds
 # and runs every test. Both install what is missing first (scripts/setup.sh).
 
-.PHONY: all setup page build run test test-unit test-browser clean
+NATIVE := build/native
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all setup page native build run test test-unit test-browser test-native bench clean
 
 all: build
 
@@ -11,13 +14,28 @@ setup:
 page: setup
 	@node scripts/build.mjs
 
-build: page
+# The desktop program, with the page of dist/ compiled in (and its tests).
+native: page
+	@cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+	@cmake --build $(NATIVE) -j$(JOBS)
+
+build: page native
 
 run: build
-	@node scripts/serve.mjs
+	@$(NATIVE)/penmoor
 
+# The page's tests, then the shell's (GoogleTest, and the program under Xvfb).
 test: build
-	@node scripts/run-tests.mjs
+	@node scripts/run-tests.mjs; page=$$?; \
+	 ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS); shell=$$?; \
+	 exit $$((page || shell))
+
+test-native: native
+	@ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS)
+
+# Start-up time, memory, size and asset serving against a bare WebKitGTK window.
+bench: build
+	@node bench/shell-bench.mjs
 
 test-unit: setup
 	@node scripts/run-tests.mjs unit

@@ -12,8 +12,8 @@ PACKAGES=(
   build-essential cmake pkg-config libgtk-4-dev libwebkitgtk-6.0-dev
   libsecret-1-dev libcurl4-openssl-dev libbrotli-dev nlohmann-json3-dev
   libgtest-dev ca-certificates openssl
-  # running the shell without a display, with a credential store
-  xvfb xauth dbus dbus-x11 gnome-keyring
+  # running the shell without a display, with a credential store, and driving it
+  xvfb xauth dbus dbus-x11 gnome-keyring xdotool xclip
 )
 
 missing=()

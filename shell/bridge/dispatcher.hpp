@@ -1,0 +1,34 @@
+// One bridge call from the page: parsed, checked against the permission list
+// (operation listed, window granted, page local), then handed to the service
+// that carries it out. Every failure becomes an error value for the page.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "shell/bridge/router.hpp"
+#include "shell/permissions/authority.hpp"
+
+namespace penmoor {
+
+// The application's own origin: the page is served under this private scheme.
+inline constexpr const char* kAppScheme = "penmoor";
+inline constexpr const char* kAppOrigin = "penmoor://app";
+
+// Whether an address belongs to the application's own pages.
+bool is_app_address(const std::string& uri);
+
+class Dispatcher {
+ public:
+  Dispatcher(std::shared_ptr<const PermissionAuthority> authority, const Router& router)
+      : authority_(std::move(authority)), router_(router) {}
+
+  // `message` is the JSON text {"op": name, "args": {...}} the page posted.
+  void dispatch(const std::string& message, const CallOrigin& origin, Reply reply) const;
+
+ private:
+  std::shared_ptr<const PermissionAuthority> authority_;
+  const Router& router_;
+};
+
+}  // namespace penmoor

@@ -1,0 +1,63 @@
+// The native end of the bridge: one reply per call, and the table that maps
+// each operation name to the service that carries it out.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "shell/common/result.hpp"
+
+namespace penmoor {
+
+using Json = nlohmann::json;
+
+// Settles one bridge call. The page receives {"ok": value}, {} for undefined,
+// or {"err": message}, and turns the last into a rejected promise. Only the
+// first settlement counts; it must happen on the main thread.
+class Reply {
+ public:
+  using Sink = std::function<void(const std::string& envelope)>;
+  explicit Reply(Sink sink) : state_(std::make_shared<State>(State{std::move(sink)})) {}
+
+  void ok(const Json& value) { send(Json{{"ok", value}}); }
+  void done() { send(Json::object()); }
+  void fail(const std::string& message) { send(Json{{"err", message}}); }
+  void settle(const Result<Json>& r) { r ? ok(*r) : fail(r.error()); }
+  void settle(const Status& s) { s ? done() : fail(s.error()); }
+
+ private:
+  struct State {
+    Sink sink;
+    bool sent = false;
+  };
+  void send(const Json& envelope) {
+    if (state_->sent) return;
+    state_->sent = true;
+    state_->sink(envelope.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+  std::shared_ptr<State> state_;
+};
+
+using Handler = std::function<void(const Json& args, Reply reply)>;
+
+class Router {
+ public:
+  void add(const std::string& op, Handler h) { handlers_[op] = std::move(h); }
+  const Handler* find(const std::string& op) const {
+    auto it = handlers_.find(op);
+    return it == handlers_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<std::string, Handler> handlers_;
+};
+
+// Reading arguments: a missing or mistyped member is an error naming it.
+Result<std::string> arg_string(const Json& args, const char* name);
+bool arg_bool(const Json& args, const char* name, bool fallback = false);
+
+}  // namespace penmoor

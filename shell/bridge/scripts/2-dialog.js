@@ -1,0 +1,16 @@
+// Dialog module: Save, the yes-or-no question and a message. It also takes
+// over confirm(), which then asks natively and answers asynchronously.
+(() => {
+  "use strict";
+  const bridge = window.__PENMOOR__;
+  if (!bridge) return;
+  const { invoke } = bridge.core;
+  const options = (o) => (typeof o === "string" ? { title: o } : o || {});
+  const dialog = {
+    save: (o) => invoke("dialog.save", options(o)),
+    ask: (message, o) => invoke("dialog.ask", { ...options(o), message: String(message ?? "") }),
+    message: (message, o) => invoke("dialog.message", { ...options(o), message: String(message ?? "") }).then(() => undefined),
+  };
+  bridge.dialog = dialog;
+  window.confirm = (message) => dialog.ask(message);
+})();

@@ -1,0 +1,7 @@
+// The release build: no address beyond the service hosts.
+#include <string>
+#include <vector>
+
+namespace penmoor {
+std::vector<std::string> variant_http_patterns() { return {}; }
+}  // namespace penmoor

@@ -1,0 +1,54 @@
+// The folder scope of the file-system service: path patterns over the standard
+// folders ("$APPDATA", "$HOME", "$DOCUMENT") plus the paths the person picked
+// in the Save dialog during this run.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shell/common/result.hpp"
+#include "shell/permissions/glob.hpp"
+#include "shell/permissions/path_resolve.hpp"
+
+namespace penmoor {
+
+struct ScopePattern {
+  std::string raw;       // as listed, e.g. "$APPDATA/**"
+  std::string variable;  // "APPDATA"
+  std::string rest;      // glob below the folder, "" for the folder itself
+  Glob glob;
+};
+
+// Parses one listed pattern; a pattern that does not start with a known
+// variable or whose glob does not parse is an error.
+Result<ScopePattern> parse_scope_pattern(const std::string& raw);
+
+class FsScope {
+ public:
+  // `folders` maps each variable to its folder, e.g. {"APPDATA", "/home/a/.local/share/com.penmoor.app"}.
+  FsScope(std::vector<ScopePattern> allow, std::map<std::string, std::string> folders);
+
+  // Resolves `path` (see resolve_path) and returns the resolved form when the
+  // scope allows it; refuses with "not allowed: <op> <path>" otherwise.
+  Result<std::string> check(const std::string& op, const std::string& path,
+                            FinalLink final_link = FinalLink::Follow) const;
+
+  // Whether an already resolved path is inside the scope.
+  bool allows_resolved(const std::string& resolved) const;
+
+  // A path picked in the Save dialog: allowed for the rest of this run.
+  void allow_for_run(const std::string& path);
+
+  const std::vector<ScopePattern>& patterns() const { return allow_; }
+
+ private:
+  std::vector<ScopePattern> allow_;
+  std::map<std::string, std::string> folders_;
+  mutable std::mutex mu_;
+  std::set<std::string> picked_;
+};
+
+}  // namespace penmoor

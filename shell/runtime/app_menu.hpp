@@ -1,0 +1,22 @@
+// The shell's default application menu: the application menu (About, Hide,
+// Quit), File, Edit, View, Window and Help. The application adds nothing.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <string>
+
+namespace penmoor {
+
+struct MenuTarget {
+  GtkApplication* app;
+  GtkWindow* window;
+  WebKitWebView* web_view;
+  std::string product_name;
+  std::string version;
+};
+
+void install_default_menu(MenuTarget* target);
+
+}  // namespace penmoor

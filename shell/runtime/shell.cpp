@@ -1,0 +1,193 @@
+#include "shell/runtime/shell.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include "shell/bridge/dispatcher.hpp"
+#include "shell/runtime/app_menu.hpp"
+#include "shell/runtime/page_server.hpp"
+
+namespace penmoor {
+
+struct Shell::Impl {
+  std::unique_ptr<AppContext> context;
+  std::vector<std::unique_ptr<NativeService>> services;
+  Router router;
+  std::unique_ptr<Dispatcher> dispatcher;
+  ShellEnv env;
+  MenuTarget menu{};
+  GtkApplication* app = nullptr;
+  GtkWindow* window = nullptr;
+  WebKitWebView* web_view = nullptr;
+  std::string failure;
+
+  const WindowConfig& window_config() const { return context->config.windows.front(); }
+  void activate();
+};
+
+namespace {
+
+// Every call of the page arrives here with its reply.
+gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+  auto* impl = static_cast<Shell::Impl*>(data);
+  const char* uri = webkit_web_view_get_uri(impl->web_view);
+  CallOrigin origin{impl->window_config().label, uri && is_app_address(uri)};
+  char* text = jsc_value_to_string(value);
+  std::string message = text ? text : "";
+  g_free(text);
+  JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  webkit_script_message_reply_ref(reply);
+  Reply r([js, reply](const std::string& envelope) {
+    JSCValue* v = jsc_value_new_string(js, envelope.c_str());
+    webkit_script_message_reply_return_value(reply, v);
+    g_object_unref(v);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+  });
+  impl->dispatcher->dispatch(message, origin, r);
+  return TRUE;
+}
+
+bool navigation_allowed(const std::string& uri) {
+  return is_app_address(uri) || uri == "about:blank" || uri == "about:srcdoc" ||
+         uri.rfind(std::string("blob:") + kAppOrigin + "/", 0) == 0;
+}
+
+// The window never leaves the application's own pages, and opens no other window.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* nav = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(nav));
+    if (!uri || !navigation_allowed(uri)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+WebKitWebView* make_web_view(Shell::Impl& impl) {
+  const Folders& f = impl.env.folders;
+  WebKitWebContext* web_context = webkit_web_context_new();
+  register_page_server(web_context, &impl.context->assets);
+  // Local and session storage, and the web view's own caches, persist here.
+  std::string data_dir = f.app_data + "/webkit", cache_dir = f.cache + "/webkit";
+  WebKitNetworkSession* network = webkit_network_session_new(data_dir.c_str(), cache_dir.c_str());
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const std::string allow = std::string(kAppOrigin) + "/*";
+  const char* allow_list[] = {allow.c_str(), nullptr};
+  for (const auto& [name, source] : impl.context->bridge_scripts) {
+    std::string code(source);
+    WebKitUserScript* script = webkit_user_script_new(code.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "penmoor", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::penmoor", G_CALLBACK(on_bridge_message), &impl);
+
+  const WindowConfig& w = impl.window_config();
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, w.devtools);
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "network-session", network,
+                                            "user-content-manager", content, "settings", settings, nullptr));
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_object_unref(settings);
+  g_object_unref(content);
+  g_object_unref(network);
+  g_object_unref(web_context);
+  return view;
+}
+
+}  // namespace
+
+void Shell::Impl::activate() {
+  if (window) {
+    gtk_window_present(window);
+    return;
+  }
+  const WindowConfig& w = window_config();
+  window = GTK_WINDOW(gtk_application_window_new(app));
+  gtk_window_set_title(window, w.title.c_str());
+  gtk_window_set_default_size(window, static_cast<int>(w.width), static_cast<int>(w.height));
+  gtk_window_set_resizable(window, w.resizable);
+  gtk_window_set_decorated(window, w.decorations);
+  gtk_window_set_deletable(window, w.closable);
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
+
+  web_view = make_web_view(*this);
+  // The smallest size the window can be dragged to is that of its content.
+  gtk_widget_set_size_request(GTK_WIDGET(web_view), static_cast<int>(w.min_width), static_cast<int>(w.min_height));
+  gtk_window_set_child(window, GTK_WIDGET(web_view));
+
+  env.window = window;
+  WebKitWebView* view = web_view;
+  env.run_in_page = [view](const std::string& script) {
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  };
+  for (auto& s : services) s->start(env, router);
+
+  menu = MenuTarget{app, window, web_view, context->config.identity.product_name, context->config.identity.version.text};
+  install_default_menu(&menu);
+
+  webkit_web_view_load_uri(web_view, (std::string(kAppOrigin) + "/" + w.url).c_str());
+  gtk_window_present(window);
+  gtk_widget_grab_focus(GTK_WIDGET(web_view));
+}
+
+ShellBuilder& ShellBuilder::add(std::unique_ptr<NativeService> service) {
+  services_.push_back(std::move(service));
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::context(AppContext ctx) {
+  context_ = std::make_unique<AppContext>(std::move(ctx));
+  return *this;
+}
+
+Result<std::unique_ptr<Shell>> ShellBuilder::build() {
+  if (!context_) return fail("no application context");
+  if (!gtk_init_check()) return fail("cannot open a display (no graphical session: DISPLAY and WAYLAND_DISPLAY are unset or unreachable)");
+  auto impl = std::make_unique<Shell::Impl>();
+  impl->context = std::move(context_);
+  impl->services = std::move(services_);
+  const Identity& id = impl->context->config.identity;
+  impl->env.context = impl->context.get();
+  impl->env.folders = standard_folders(id.identifier);
+  const Folders& f = impl->env.folders;
+  impl->env.fs_scope = std::make_shared<FsScope>(
+      impl->context->authority->fs_patterns(),
+      std::map<std::string, std::string>{{"APPDATA", f.app_data}, {"HOME", f.home}, {"DOCUMENT", f.document}});
+  impl->env.http_scope = std::make_shared<HttpScope>(impl->context->authority->http_patterns());
+  impl->dispatcher = std::make_unique<Dispatcher>(impl->context->authority, impl->router);
+
+  g_set_application_name(id.product_name.c_str());
+  impl->app = gtk_application_new(id.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+  if (!impl->app) return fail("cannot create the application");
+  g_signal_connect(impl->app, "activate", G_CALLBACK(+[](GtkApplication*, gpointer d) {
+                     static_cast<Shell::Impl*>(d)->activate();
+                   }),
+                   impl.get());
+  return std::unique_ptr<Shell>(new Shell(std::move(impl)));
+}
+
+Shell::Shell(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Shell::~Shell() {
+  impl_->services.clear();  // services finish their queued work first
+  if (impl_->app) g_object_unref(impl_->app);
+}
+
+int Shell::run() {
+  // No command-line argument reaches the application.
+  return g_application_run(G_APPLICATION(impl_->app), 0, nullptr);
+}
+
+}  // namespace penmoor

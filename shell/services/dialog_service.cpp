@@ -1,0 +1,111 @@
+#include "shell/services/dialog_service.hpp"
+
+#include "shell/context/app_context.hpp"
+
+namespace penmoor {
+namespace {
+
+std::string opt_string(const Json& a, const char* name, const std::string& fallback = "") {
+  return a.is_object() && a.contains(name) && a[name].is_string() ? a[name].get<std::string>() : fallback;
+}
+
+struct Pending {
+  Reply reply;
+  std::shared_ptr<FsScope> scope;
+};
+
+void on_save_response(GtkNativeDialog* dialog, int response, gpointer data) {
+  std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+  Json chosen;  // null when the person cancels
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
+    if (char* path = file ? g_file_get_path(file) : nullptr) {
+      p->scope->allow_for_run(path);
+      chosen = path;
+      g_free(path);
+    }
+    if (file) g_object_unref(file);
+  }
+  gtk_native_dialog_destroy(dialog);
+  g_object_unref(dialog);
+  p->reply.ok(chosen);
+}
+
+void on_ask_response(GtkDialog* dialog, int response, gpointer data) {
+  std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+  gtk_window_destroy(GTK_WINDOW(dialog));
+  p->reply.ok(response == GTK_RESPONSE_OK);
+}
+
+GtkWidget* message_dialog(GtkWindow* parent, const std::string& title, const std::string& message) {
+  GtkWidget* d = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", message.c_str());
+  gtk_window_set_title(GTK_WINDOW(d), title.c_str());
+  return d;
+}
+
+}  // namespace
+
+void DialogService::start(ShellEnv& env, Router& router) {
+  GtkWindow* window = env.window;
+  auto scope = env.fs_scope;
+  std::string product = env.context->config.identity.product_name;
+
+  router.add("dialog.save", [window, scope](const Json& a, Reply reply) {
+    std::string title = opt_string(a, "title");
+    GtkFileChooserNative* d = gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), window,
+                                                          GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(d), TRUE);
+    std::string def = opt_string(a, "defaultPath");
+    if (!def.empty()) {
+      auto slash = def.rfind('/');
+      if (def.front() == '/' && slash != std::string::npos) {
+        GFile* folder = g_file_new_for_path(slash == 0 ? "/" : def.substr(0, slash).c_str());
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), folder, nullptr);
+        g_object_unref(folder);
+        def = def.substr(slash + 1);
+      }
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), def.c_str());
+    }
+    if (a.contains("filters") && a["filters"].is_array()) {
+      for (const auto& f : a["filters"]) {
+        if (!f.is_object()) continue;
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, opt_string(f, "name").c_str());
+        if (f.contains("extensions") && f["extensions"].is_array())
+          for (const auto& ext : f["extensions"])
+            if (ext.is_string()) gtk_file_filter_add_suffix(filter, ext.get<std::string>().c_str());
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(d), filter);
+        g_object_unref(filter);
+      }
+    }
+    g_signal_connect(d, "response", G_CALLBACK(on_save_response), (new Pending{reply, scope}));
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(d));
+  });
+
+  router.add("dialog.ask", [window, product](const Json& a, Reply reply) {
+    GtkWidget* d = message_dialog(window, opt_string(a, "title", product), opt_string(a, "message"));
+    gtk_dialog_add_button(GTK_DIALOG(d), opt_string(a, "cancelLabel", "Cancel").c_str(), GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(d), opt_string(a, "okLabel", "OK").c_str(), GTK_RESPONSE_OK);
+    gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+    g_signal_connect(d, "response", G_CALLBACK(on_ask_response), (new Pending{reply, nullptr}));
+    gtk_window_present(GTK_WINDOW(d));
+  });
+
+  router.add("dialog.message", [window, product](const Json& a, Reply reply) {
+    GtkWidget* d = message_dialog(window, opt_string(a, "title", product), opt_string(a, "message"));
+    gtk_message_dialog_set_markup(GTK_MESSAGE_DIALOG(d), nullptr);
+    g_object_set(d, "message-type", GTK_MESSAGE_INFO, "text", opt_string(a, "message").c_str(), nullptr);
+    gtk_dialog_add_button(GTK_DIALOG(d), opt_string(a, "okLabel", "OK").c_str(), GTK_RESPONSE_OK);
+    gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+    g_signal_connect(d, "response", G_CALLBACK(+[](GtkDialog* dialog, int, gpointer data) {
+                       std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+                       gtk_window_destroy(GTK_WINDOW(dialog));
+                       p->reply.done();
+                     }),
+                     (new Pending{reply, nullptr}));
+    gtk_window_present(GTK_WINDOW(d));
+  });
+}
+
+}  // namespace penmoor

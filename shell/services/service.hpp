@@ -1,0 +1,45 @@
+// What a native service sees of the shell: the context, the standard folders,
+// the scopes, the window and a way to reach the page. Services are created in
+// their default state at start-up and started once the shell is built.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "shell/bridge/router.hpp"
+#include "shell/permissions/fs_scope.hpp"
+#include "shell/permissions/http_scope.hpp"
+
+namespace penmoor {
+
+struct AppContext;
+
+struct Folders {
+  std::string app_data;  // $XDG_DATA_HOME/com.penmoor.app
+  std::string home;
+  std::string document;  // the XDG documents folder, else ~/Documents
+  std::string cache;     // $XDG_CACHE_HOME/com.penmoor.app
+};
+
+Folders standard_folders(const std::string& identifier);
+
+struct ShellEnv {
+  const AppContext* context = nullptr;
+  Folders folders;
+  std::shared_ptr<FsScope> fs_scope;
+  std::shared_ptr<HttpScope> http_scope;
+  GtkWindow* window = nullptr;
+  std::function<void(const std::string& script)> run_in_page;
+};
+
+class NativeService {
+ public:
+  virtual ~NativeService() = default;
+  virtual const char* name() const = 0;
+  virtual void start(ShellEnv& env, Router& router) = 0;
+};
+
+}  // namespace penmoor

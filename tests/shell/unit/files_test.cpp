@@ -1,0 +1,127 @@
+// The file-system service's own work: atomic replacement and per-path order.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "shell/common/serial_executor.hpp"
+#include "shell/services/fs_service.hpp"
+
+namespace fs = std::filesystem;
+using namespace penmoor;
+
+namespace {
+
+std::string slurp(const std::string& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/penmoor-files-XXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  void TearDown() override {
+    chmod(dir.c_str(), 0700);
+    fs::remove_all(dir);
+  }
+  std::string dir;
+};
+
+}  // namespace
+
+TEST_F(Files, AWriteReplacesTheWholeFileAndLeavesNothingBeside) {
+  std::string p = dir + "/doc.json";
+  ASSERT_TRUE(files::write_atomically(p, "{\"v\":1, \"long\": \"" + std::string(100000, 'x') + "\"}", -1));
+  ASSERT_TRUE(files::write_atomically(p, "{\"v\":2}", -1));
+  EXPECT_EQ(slurp(p), "{\"v\":2}");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(Files, AFailedWriteKeepsWhatWasThere) {
+  std::string p = dir + "/doc.json";
+  ASSERT_TRUE(files::write_atomically(p, "kept", -1));
+  chmod(dir.c_str(), 0500);  // the folder refuses new files, as a full disk would
+  if (geteuid() != 0) {
+    EXPECT_FALSE(files::write_atomically(p, "lost", -1));
+    EXPECT_EQ(slurp(p), "kept");
+  }
+  chmod(dir.c_str(), 0700);
+  EXPECT_FALSE(files::write_atomically(dir + "/missing/doc.json", "x", -1));
+  EXPECT_EQ(slurp(p), "kept");
+}
+
+TEST_F(Files, PermissionBitsAreKeptOrSetAsAsked) {
+  std::string p = dir + "/backup.json";
+  ASSERT_TRUE(files::write_atomically(p, "a", 0600));
+  struct stat st {};
+  ASSERT_EQ(stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_TRUE(files::write_atomically(p, "b", -1));  // an existing file keeps its bits
+  ASSERT_EQ(stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(Files, AWriteThroughALinkReplacesItsTargetNotTheLink) {
+  std::string target = dir + "/real.json", link = dir + "/link.json";
+  ASSERT_TRUE(files::write_atomically(target, "old", -1));
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  auto resolved = resolve_path(link);
+  ASSERT_TRUE(resolved);
+  ASSERT_TRUE(files::write_atomically(*resolved, "new", -1));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(slurp(target), "new");
+}
+
+TEST_F(Files, RemovingALinkLeavesItsTarget) {
+  fs::create_directories(dir + "/keep");
+  std::ofstream(dir + "/keep/a.txt") << "a";
+  ASSERT_EQ(symlink((dir + "/keep").c_str(), (dir + "/link").c_str()), 0);
+  ASSERT_TRUE(files::remove(dir + "/link", true));
+  EXPECT_TRUE(fs::exists(dir + "/keep/a.txt"));
+  EXPECT_FALSE(files::remove(dir + "/keep", false));  // not empty
+  EXPECT_TRUE(files::remove(dir + "/keep", true));
+  EXPECT_FALSE(fs::exists(dir + "/keep"));
+}
+
+TEST_F(Files, ListingAndDetails) {
+  fs::create_directories(dir + "/sub");
+  ASSERT_TRUE(files::write_atomically(dir + "/a.json", "12345", -1));
+  ASSERT_EQ(symlink("a.json", (dir + "/l.json").c_str()), 0);
+  auto list = files::read_dir(dir);
+  ASSERT_TRUE(list);
+  std::map<std::string, Json> by_name;
+  for (const auto& e : *list) by_name[e["name"]] = e;
+  EXPECT_EQ(by_name.size(), 3u);
+  EXPECT_TRUE(by_name["sub"]["isDirectory"].get<bool>());
+  EXPECT_TRUE(by_name["a.json"]["isFile"].get<bool>());
+  EXPECT_TRUE(by_name["l.json"]["isSymlink"].get<bool>());
+  auto st = files::stat(dir + "/a.json", false);
+  ASSERT_TRUE(st);
+  EXPECT_EQ((*st)["size"], 5);
+  EXPECT_GT((*st)["mtime"].get<double>(), 1e12);
+}
+
+TEST(SerialExecutor, RunsOnePathsWorkInTheOrderGivenAndOthersAlongside) {
+  std::string dir = fs::temp_directory_path() / "penmoor-order-XXXXXX";
+  dir = mkdtemp(dir.data());
+  std::string p = dir + "/doc.json";
+  std::atomic<int> other_done{0};
+  {
+    SerialExecutor ex(4);
+    for (int i = 0; i < 200; ++i) {
+      ex.submit(p, [p, i] { (void)files::write_atomically(p, std::to_string(i), -1); });
+      ex.submit(dir + "/other-" + std::to_string(i % 7), [&] { ++other_done; });
+    }
+  }  // waits for the queued work
+  EXPECT_EQ(slurp(p), "199");
+  EXPECT_EQ(other_done.load(), 200);
+  fs::remove_all(dir);
+}
