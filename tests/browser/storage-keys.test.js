@@ -16,8 +16,13 @@ const oldList = JSON.stringify([
 ]);
 const olderInstall = { "pm:ui-lang": "en", "pm:collaborators": oldList, "pm:tavilykey": "tvly-secret-two" };
 
-// Started, and the Write screen has written its list back as it does when it mounts.
-const started = (page) => page.waitForSelector("main[data-list-written]");
+// Started: the first render is drawn synchronously with its effects, so the
+// Write screen has written its list back too; a turn of the event loop lets
+// the store calls that started settle.
+async function started(page) {
+  await page.waitForSelector(".mode-switch");
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+}
 const welcomeShown = (page) => page.evaluate(() => !!document.querySelector(".wg-modal"));
 const vaultEntries = (page) =>
   page.evaluate(

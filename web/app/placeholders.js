@@ -8,11 +8,11 @@ import { READ_JUMP_EVENT, takePendingReadJump } from "../foundation/navigation.j
 import { writeCollaboratorList } from "../storage/settings.js";
 import { loadCollaborators } from "../ai/providers.js";
 
-function Screen({ mode, icon, title, text, children, data = {} }) {
+function Screen({ mode, icon, title, text, children }) {
   const [mount] = useState(uid);
   return e(
     "main",
-    { className: `pm-placeholder-screen ${mode}-placeholder`, "data-mode": mode, "data-mount": mount, ...data },
+    { className: `pm-placeholder-screen ${mode}-placeholder`, "data-mode": mode, "data-mount": mount },
     e("div", { className: "pm-placeholder-card" }, e(icon, { size: 28 }), e("h1", null, title), e("p", null, text), children),
   );
 }
@@ -20,14 +20,9 @@ function Screen({ mode, icon, title, text, children, data = {} }) {
 export function WritePlaceholder() {
   // Write mode writes its collaborator list back as it mounts; the stand-in does
   // the same, so the start-up order is exercised as it will be.
-  const [written, setWritten] = useState(false);
-  useEffect(() => {
-    writeCollaboratorList(loadCollaborators());
-    setWritten(true);
-  }, []);
+  useEffect(() => writeCollaboratorList(loadCollaborators()), []);
   return e(Screen, {
     mode: "write",
-    data: written ? { "data-list-written": "1" } : {},
     icon: PenIcon,
     title: L("Write", "写作"),
     text: L("Documents written together with your AIs will open here.", "和 AI 一起写的文档会在这里打开。"),
