@@ -1,16 +1,13 @@
-import { test, before, after } from "node:test";
+import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { fileToPlainText, fileExt, READABLE_EXTS } from "./any-file.js";
-import { fixtureFile, nodePdfLib, installXmlParser, makeZip } from "./test-support.js";
+import { fixtureFile, nodePdfLib, makeZip } from "./test-support.js";
 import { setLang } from "../foundation/lang.js";
 
 let pdfLib;
-let removeParser;
 before(async () => {
   pdfLib = await nodePdfLib();
-  removeParser = await installXmlParser();
 });
-after(() => removeParser());
 
 const text = (file, options = {}) => fileToPlainText(file, { pdfLib, ...options });
 

@@ -6,6 +6,7 @@ import { unzipTextEntries, hasRawDeflate } from "./zip.js";
 import { looksLikeHeading, NUMBERED_HEADING_RE } from "./headings.js";
 import { formatListNumber } from "./list-numbers.js";
 import { notesHeadingFor } from "./text-join.js";
+import { parseXml } from "./xml.js";
 
 /** The WordprocessingML main namespace of Office Open XML. */
 export const DOCX_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
@@ -23,36 +24,18 @@ const STYLE_OF_KIND = { title: "h1", heading: "h2", quote: "quote", body: "" };
 
 // ---- XML helpers ------------------------------------------------------------------
 
-/** The XML text parsed into an inert document; null when absent or not well-formed. */
-function parseXml(text) {
-  if (text == null) return null;
-  let doc;
-  try {
-    doc = new DOMParser().parseFromString(text, "application/xml");
-  } catch {
-    return null;
-  }
-  if (!doc || !doc.documentElement || doc.getElementsByTagName("parsererror").length) return null;
-  return doc;
-}
-
-function kids(el) {
-  const out = [];
-  if (!el) return out;
-  for (let n = el.firstChild; n; n = n.nextSibling) if (n.nodeType === 1) out.push(n);
-  return out;
-}
+const kids = (el) => (el ? el.kids : []);
 
 function child(el, name) {
   if (!el) return null;
-  for (let n = el.firstChild; n; n = n.nextSibling) if (n.nodeType === 1 && n.localName === name) return n;
+  for (const k of el.kids) if (k.local === name) return k;
   return null;
 }
 
 /** An attribute in the main namespace; a missing or empty one is null. */
 function attr(el, name) {
   if (!el) return null;
-  const v = el.getAttributeNS(DOCX_NS, name);
+  const v = el.attr(DOCX_NS, name);
   return v ? v : null;
 }
 
@@ -64,14 +47,17 @@ function intOf(v) {
   return Number.isFinite(n) ? n : null;
 }
 
+/** An optional part: its root element, or null when it is missing or not well-formed. */
+const rootOf = (text) => (text == null ? null : parseXml(text));
+
 const squash = (s) => s.replace(/\s+/g, " ").trim();
 
 // ---- styles and numbering -----------------------------------------------------------
 
-function readStyles(doc) {
+function readStyles(root) {
   const styles = new Map();
-  for (const s of kids(doc && doc.documentElement)) {
-    if (s.localName !== "style") continue;
+  for (const s of kids(root)) {
+    if (s.local !== "style") continue;
     const id = attr(s, "styleId");
     if (!id) continue;
     const pPr = child(s, "pPr");
@@ -87,14 +73,14 @@ function readStyles(doc) {
   return styles;
 }
 
-function readNumbering(doc) {
+function readNumbering(root) {
   const abstracts = new Map();
   const instances = new Map();
-  for (const el of kids(doc && doc.documentElement)) {
-    if (el.localName === "abstractNum") {
+  for (const el of kids(root)) {
+    if (el.local === "abstractNum") {
       const levels = new Map();
       for (const lvl of kids(el)) {
-        if (lvl.localName !== "lvl") continue;
+        if (lvl.local !== "lvl") continue;
         const ilvl = intOf(attr(lvl, "ilvl"));
         if (ilvl == null) continue;
         levels.set(ilvl, {
@@ -105,10 +91,10 @@ function readNumbering(doc) {
         });
       }
       abstracts.set(attr(el, "abstractNumId"), levels);
-    } else if (el.localName === "num") {
+    } else if (el.local === "num") {
       const overrides = [];
       for (const o of kids(el)) {
-        if (o.localName !== "lvlOverride") continue;
+        if (o.local !== "lvlOverride") continue;
         const level = intOf(attr(o, "ilvl"));
         const start = intOf(val(child(o, "startOverride")));
         if (level != null && start != null) overrides.push([level, start]);
@@ -120,11 +106,11 @@ function readNumbering(doc) {
   return { abstracts, instances };
 }
 
-function readNotes(doc) {
+function readNotes(root) {
   const byId = new Map();
-  for (const el of kids(doc && doc.documentElement)) {
+  for (const el of kids(root)) {
     const id = attr(el, "id");
-    if (id != null && (el.localName === "footnote" || el.localName === "endnote")) byId.set(id, el);
+    if (id != null && (el.local === "footnote" || el.local === "endnote")) byId.set(id, el);
   }
   return byId;
 }
@@ -199,7 +185,7 @@ class DocxReader {
     let text = "";
     if (noteEl) {
       const pieces = kids(noteEl)
-        .filter((p) => p.localName === "p")
+        .filter((p) => p.local === "p")
         .map((p) => squash(this.textOf(p, true)))
         .filter(Boolean);
       text = pieces.join(" ");
@@ -212,9 +198,9 @@ class DocxReader {
   textOf(el, inNote = false) {
     let out = "";
     for (const c of kids(el)) {
-      const n = c.localName;
+      const n = c.local;
       if (SKIP.has(n)) continue;
-      if (n === "t") out += c.textContent;
+      if (n === "t") out += c.text;
       else if (n === "tab" || n === "ptab") out += "\t";
       else if (n === "br" || n === "cr") out += attr(c, "type") === "page" ? "" : "\n";
       else if (n === "noBreakHyphen") out += "-";
@@ -253,9 +239,9 @@ class DocxReader {
   cellsOf(row) {
     const cells = [];
     for (const c of kids(row)) {
-      if (c.localName === "tc") cells.push(c);
-      else if (c.localName === "sdt") cells.push(...this.cellsOf(child(c, "sdtContent")));
-      else if (c.localName === "customXml") cells.push(...this.cellsOf(c));
+      if (c.local === "tc") cells.push(c);
+      else if (c.local === "sdt") cells.push(...this.cellsOf(child(c, "sdtContent")));
+      else if (c.local === "customXml") cells.push(...this.cellsOf(c));
     }
     return cells;
   }
@@ -263,9 +249,9 @@ class DocxReader {
   rowsOf(table) {
     const rows = [];
     for (const c of kids(table)) {
-      if (c.localName === "tr") rows.push(c);
-      else if (c.localName === "sdt") rows.push(...this.rowsOf(child(c, "sdtContent")));
-      else if (c.localName === "customXml") rows.push(...this.rowsOf(c));
+      if (c.local === "tr") rows.push(c);
+      else if (c.local === "sdt") rows.push(...this.rowsOf(child(c, "sdtContent")));
+      else if (c.local === "customXml") rows.push(...this.rowsOf(c));
     }
     return rows;
   }
@@ -274,9 +260,9 @@ class DocxReader {
     const pieces = [];
     for (const c of kids(el)) {
       let t = "";
-      if (c.localName === "p") t = this.textOf(c);
-      else if (c.localName === "tbl") t = this.rowsOf(c).map((r) => this.rowText(r)).join(" ");
-      else if (c.localName === "sdt") t = this.cellText(child(c, "sdtContent"));
+      if (c.local === "p") t = this.textOf(c);
+      else if (c.local === "tbl") t = this.rowsOf(c).map((r) => this.rowText(r)).join(" ");
+      else if (c.local === "sdt") t = this.cellText(child(c, "sdtContent"));
       t = squash(t);
       if (t) pieces.push(t);
     }
@@ -292,7 +278,7 @@ class DocxReader {
 
   walk(el) {
     for (const c of kids(el)) {
-      const n = c.localName;
+      const n = c.local;
       if (n === "p") this.addParagraph(c);
       else if (n === "tbl") {
         for (const row of this.rowsOf(c)) {
@@ -307,14 +293,14 @@ class DocxReader {
 
 /** The Word document's parts (XML texts by name: document, styles, numbering, footnotes, endnotes) → `Article`. */
 export function docxPartsToArticle(parts) {
-  const doc = parseXml(parts.document);
   if (parts.document == null) throw new Error("word/document.xml is missing");
+  const doc = parseXml(parts.document);
   if (!doc) throw new Error("word/document.xml is not well-formed XML");
-  const reader = new DocxReader(readStyles(parseXml(parts.styles)), readNumbering(parseXml(parts.numbering)), {
-    footnote: readNotes(parseXml(parts.footnotes)),
-    endnote: readNotes(parseXml(parts.endnotes)),
+  const reader = new DocxReader(readStyles(rootOf(parts.styles)), readNumbering(rootOf(parts.numbering)), {
+    footnote: readNotes(rootOf(parts.footnotes)),
+    endnote: readNotes(rootOf(parts.endnotes)),
   });
-  reader.walk(child(doc.documentElement, "body"));
+  reader.walk(child(doc, "body"));
 
   const paras = reader.paras;
   if (!paras.some((p) => p.style)) {

@@ -1,14 +1,9 @@
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { docxPartsToArticle, docxToArticle, guessTextStyles } from "./docx.js";
 import { formatListNumber, chineseNumber, romanNumber, letterNumber } from "./list-numbers.js";
-import { installXmlParser, fixtureBytes, makeZip } from "./test-support.js";
+import { fixtureBytes, makeZip } from "./test-support.js";
 
-let removeParser;
-before(async () => {
-  removeParser = await installXmlParser();
-});
-after(() => removeParser());
 
 const W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"';
 const doc = (body) => `<?xml version="1.0"?><w:document ${W}><w:body>${body}<w:sectPr/></w:body></w:document>`;

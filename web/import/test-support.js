@@ -1,6 +1,6 @@
 // Helpers for the importers' unit tests under Node: the committed fixture
-// files as browser-like files, the PDF library's Node build, an XML parser in
-// place of the page's, and a small ZIP writer for archives made to measure.
+// files as browser-like files, the PDF library's Node build, and a small ZIP
+// writer for archives made to measure.
 // Never imported by the page.
 import { readFileSync } from "node:fs";
 import { join, dirname } from "node:path";
@@ -27,30 +27,6 @@ export async function nodePdfLib() {
   return {
     ...pdfjs,
     getDocument: (params) => pdfjs.getDocument({ ...params, verbosity: 0, isEvalSupported: false }),
-  };
-}
-
-/** Installs an XML DOMParser (the page has its own) for the Word reader; returns a function that removes it. */
-export async function installXmlParser() {
-  const { DOMParser: XmlDomParser } = await import("@xmldom/xmldom");
-  const had = globalThis.DOMParser;
-  globalThis.DOMParser = class extends XmlDomParser {
-    constructor() {
-      super({
-        errorHandler: {
-          warning() {},
-          error(msg) {
-            throw new Error(msg);
-          },
-          fatalError(msg) {
-            throw new Error(msg);
-          },
-        },
-      });
-    }
-  };
-  return () => {
-    globalThis.DOMParser = had;
   };
 }
 

@@ -58,9 +58,25 @@ export function notesHeadingFor(texts) {
   let all = 0;
   let cjk = 0;
   for (const t of texts) {
-    const s = String(t).replace(/\s+/g, "");
-    all += s.length;
-    cjk += countCjk(s);
+    const s = String(t);
+    for (let i = 0; i < s.length; i++) {
+      const c = s.charCodeAt(i);
+      if (isSpaceCode(c)) continue;
+      all++;
+      if (isCjkCode(c)) cjk++;
+    }
   }
   return cjk > all / 4 ? "注释" : "Notes";
+}
+
+/** The white space of `\s`, by character code. */
+function isSpaceCode(c) {
+  if (c === 32 || (c >= 9 && c <= 13)) return true;
+  if (c < 0xa0) return false;
+  return c === 0xa0 || c === 0x1680 || (c >= 0x2000 && c <= 0x200a) || c === 0x2028 || c === 0x2029 ||
+    c === 0x202f || c === 0x205f || c === 0x3000 || c === 0xfeff;
+}
+
+function isCjkCode(c) {
+  return (c >= 0x2e80 && c <= 0x9fff) || (c >= 0xf900 && c <= 0xfaff) || (c >= 0xff00 && c <= 0xff60) || (c >= 0xffe0 && c <= 0xffe6);
 }

@@ -22,6 +22,8 @@ const SINGLE_LINK_RE = /\[((?:[^\[\]]|\[[^\[\]]*\]){1,80})\]/g;
 const PURCHASE_RE = /^(buy|view|download|order)\b.*\b(report|summary|pdf|rtf|version)\b/;
 const FOOTER_SPLIT_RE = /\s[|｜]\s/;
 const ONLY_PUNCTUATION_RE = /^[\s\p{P}\p{S}]*$/u;
+// Every step needs one of these; most paragraphs hold none and pass untouched.
+const MAY_HOLD_CLUTTER_RE = /[\[\]|｜»>\t]| {2}|https?:\/\/|www\./i;
 
 function isNavLabel(inner) {
   const s = inner.trim().toLowerCase().replace(/\s+/g, " ");
@@ -51,6 +53,7 @@ function beforeFooter(first) {
 }
 
 function cleanParagraph(original) {
+  if (!MAY_HOLD_CLUTTER_RE.test(original)) return original;
   let p = original.replace(URL_LABEL_RE, "").replace(URL_RE, "");
   if ((p.match(CRUMB_SEP_RE) || []).length >= 2) {
     const at = p.search(CITE_AS_RE);

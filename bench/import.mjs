@@ -1,0 +1,190 @@
+// Import speed, measured in Chromium on the built page's libraries:
+//   - a PDF of 100+ pages: the whole article import against the PDF library's
+//     own text extraction of the same file (the floor); target at most 1.25 ×;
+//   - a large .docx: the program's own Word reader against the Word
+//     converter's raw-text extraction of the same file; target: faster.
+//
+//   make build && node bench/import.mjs [--pdf FILE] [--docx FILE] [--rounds N]
+//
+// Without files it makes them once under test-output/bench/ (groff and
+// ghostscript for the PDF, LibreOffice for the .docx). Not part of `make test`.
+import { existsSync, mkdirSync, writeFileSync, readFileSync, rmSync, renameSync } from "node:fs";
+import { join, basename } from "node:path";
+import { execFileSync } from "node:child_process";
+import { tmpdir } from "node:os";
+import { ROOT, bundleScript } from "../scripts/bundle.mjs";
+import { launchBrowser, serveApp, openPage } from "../tests/support/browser.js";
+
+const args = process.argv.slice(2);
+const opt = (name, fallback) => {
+  const at = args.indexOf(`--${name}`);
+  return at >= 0 ? args[at + 1] : fallback;
+};
+const OUT = join(ROOT, "test-output", "bench");
+const ROUNDS = Number(opt("rounds", 7));
+
+// ---- inputs --------------------------------------------------------------------------
+
+const SENTENCES = [
+  "Appellate judges read the record; they do not hear the witnesses.",
+  "Everything that reaches them has passed through a transcript, a summary, or the memory of counsel.",
+  "A transcript preserves the words but not the pauses, and a summary preserves the gist but not the words.",
+  "Silent reliance is the most common of the three and the most exposed on appeal.",
+  "The effect we measure is narrow: it concerns findings of fact that depend on testimony.",
+  "An appellate court that cannot see the basis of a finding is more willing to substitute its own view.",
+  "Two readers coded each judgment independently, and a third decided where they disagreed.",
+];
+const paragraph = (seed, n = 6) => Array.from({ length: n }, (_, i) => SENTENCES[(seed * 3 + i) % SENTENCES.length]).join(" ");
+
+function makeLongPdf(path) {
+  let ms = ".ds LH Journal of Record Studies\n.ds RH Vol. 12\n.ds CF - % -\n.TL\nThe Written Record, at Length\n.AU\nMira Castell\n";
+  let note = 0;
+  for (let s = 1; s <= 120; s++) {
+    ms += `.NH 1\nPart ${s} of the study\n.sp .4v\n`;
+    for (let p = 0; p < 6; p++) {
+      ms += `.PP\n${paragraph(s * 7 + p)}`;
+      if (p % 2 === 0) ms += `\\**\n.FS\nNote ${++note}: the figures for part ${s}, paragraph ${p + 1}, are in table ${s}.${p}.\n.FE\n`;
+      else ms += "\n";
+    }
+    ms += `.NH 2\nWhat part ${s} adds\n.sp .4v\n.PP\n${paragraph(s, 4)}\n`;
+  }
+  ms += ".SH\nReferences\n.sp .4v\n";
+  for (let r = 0; r < 80; r++) ms += `.XP\nAuthor ${r}, A. (${1990 + (r % 30)}). A title of work number ${r}. Journal of Things, ${r % 12}, ${r * 3}-${r * 3 + 20}.\n`;
+  const src = join(OUT, "long-paper.ms");
+  writeFileSync(src, ms);
+  const ps = execFileSync("groff", ["-ms", "-Tps", src], { maxBuffer: 1 << 28 });
+  writeFileSync(join(OUT, "long-paper.ps"), ps);
+  execFileSync("ps2pdf", [join(OUT, "long-paper.ps"), path]);
+}
+
+function makeLargeDocx(path) {
+  const p = (t, style = "Text_20_body") => `<text:p text:style-name="${style}">${t}</text:p>`;
+  let body = p("A Large Report", "Title");
+  for (let s = 1; s <= 150; s++) {
+    body += `<text:h text:style-name="Heading_20_1" text:outline-level="1">Section ${s}</text:h>`;
+    for (let k = 0; k < 8; k++) {
+      const n = s * 8 + k;
+      const fn = k === 3 ? `<text:note text:id="n${n}" text:note-class="footnote"><text:note-citation>${n}</text:note-citation><text:note-body>${p(`A note on section ${s}.`, "Standard")}</text:note-body></text:note>` : "";
+      body += p(paragraph(n) + fn);
+    }
+    body += `<text:list text:style-name="L1">${[1, 2, 3].map((i) => `<text:list-item>${p(`Point ${i} of section ${s}.`, "Standard")}</text:list-item>`).join("")}</text:list>`;
+    body += `<table:table table:name="T${s}"><table:table-column table:number-columns-repeated="3"/>` +
+      [1, 2, 3].map((r) => `<table:table-row>${[1, 2, 3].map((c) => `<table:table-cell>${p(`r${r}c${c}`, "Standard")}</table:table-cell>`).join("")}</table:table-row>`).join("") +
+      `</table:table>`;
+  }
+  const fodt =
+    `<?xml version="1.0" encoding="UTF-8"?><office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" ` +
+    `xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" ` +
+    `xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" ` +
+    `office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text"><office:styles>` +
+    `<style:style style:name="Standard" style:family="paragraph"/><style:style style:name="Text_20_body" style:display-name="Text body" style:family="paragraph" style:parent-style-name="Standard"/>` +
+    `<style:style style:name="Title" style:family="paragraph" style:parent-style-name="Standard"/>` +
+    `<style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph" style:parent-style-name="Standard" style:default-outline-level="1"/>` +
+    `</office:styles><office:automatic-styles><text:list-style style:name="L1"><text:list-level-style-number text:level="1" style:num-suffix="." style:num-format="1"/></text:list-style></office:automatic-styles>` +
+    `<office:body><office:text>${body}</office:text></office:body></office:document>`;
+  const work = join(tmpdir(), `pm-bench-${process.pid}`);
+  mkdirSync(work, { recursive: true });
+  const src = join(work, "large-report.fodt");
+  writeFileSync(src, fodt);
+  execFileSync("soffice", [`-env:UserInstallation=file://${join(work, "profile")}`, "--headless", "--convert-to", "docx:MS Word 2007 XML", "--outdir", work, src], { stdio: "ignore" });
+  renameSync(join(work, "large-report.docx"), path);
+  rmSync(work, { recursive: true, force: true });
+}
+
+function inputs() {
+  mkdirSync(OUT, { recursive: true });
+  let pdf = opt("pdf");
+  let docx = opt("docx");
+  if (!pdf) {
+    pdf = join(OUT, "long-paper.pdf");
+    if (!existsSync(pdf)) makeLongPdf(pdf);
+  }
+  if (!docx) {
+    docx = join(OUT, "large-report.docx");
+    if (!existsSync(docx)) makeLargeDocx(docx);
+  }
+  return { pdf, docx };
+}
+
+// ---- measuring -----------------------------------------------------------------------
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+async function main() {
+  if (!existsSync(join(ROOT, "dist/index.html"))) throw new Error("dist/ is not built: run `make build` first");
+  const { pdf, docx } = inputs();
+  const polyfill = await bundleScript(join(ROOT, "web/import/stream-polyfill.js"));
+  const pdfModule = readFileSync(join(ROOT, "web/import/pdf-module.js"), "utf8");
+  const harness = await bundleScript(join(ROOT, "tests/browser/import-harness.js"));
+  const srv = await serveApp({
+    "/bench.html": {
+      body:
+        `<!doctype html><meta charset="utf-8"><script src="vendor/mammoth.browser.min.js"></script>` +
+        `<script>${polyfill}</script><script type="module">${pdfModule}</script><script>${harness}</script>`,
+    },
+    "/fixtures/bench.pdf": { type: "application/pdf", body: readFileSync(pdf) },
+    "/fixtures/bench.docx": { type: "application/octet-stream", body: readFileSync(docx) },
+  });
+  const b = await launchBrowser();
+  try {
+    const page = await openPage(b.browser, srv.url + "/bench.html");
+    await page.waitForFunction(() => window.__pdfjsLib && window.__imp);
+    const result = await page.evaluate(async (rounds) => {
+      const pdfFile = await __imp.fixture("bench.pdf");
+      const docxFile = await __imp.fixture("bench.docx");
+      const time = async (fn) => {
+        const t0 = performance.now();
+        await fn();
+        return performance.now() - t0;
+      };
+      const extractText = async () => {
+        const task = __pdfjsLib.getDocument({ data: new Uint8Array(await pdfFile.arrayBuffer()) });
+        const doc = await task.promise;
+        for (let n = 1; n <= doc.numPages; n++) await (await doc.getPage(n)).getTextContent();
+        await task.destroy();
+        return doc.numPages;
+      };
+      const importArticle = () => __imp.pdfFileToArticle(pdfFile);
+      const ownWord = async () => __imp.docxToArticle(new Uint8Array(await docxFile.arrayBuffer()));
+      const mammothText = async () => mammoth.extractRawText({ arrayBuffer: await docxFile.arrayBuffer() });
+
+      const pages = await extractText(); // warm-up of both sides
+      const article = await importArticle();
+      const words = (await ownWord()).paras.length;
+      await mammothText();
+      const t = { floor: [], article: [], own: [], mammoth: [] };
+      for (let r = 0; r < rounds; r++) {
+        // Alternate the order so neither side always runs on a warmer engine.
+        if (r % 2) {
+          t.article.push(await time(importArticle));
+          t.floor.push(await time(extractText));
+          t.mammoth.push(await time(mammothText));
+          t.own.push(await time(ownWord));
+        } else {
+          t.floor.push(await time(extractText));
+          t.article.push(await time(importArticle));
+          t.own.push(await time(ownWord));
+          t.mammoth.push(await time(mammothText));
+        }
+      }
+      return { pages, paras: article.paras.length, words, t };
+    }, ROUNDS);
+    const m = Object.fromEntries(Object.entries(result.t).map(([k, v]) => [k, median(v)]));
+    const pdfRatio = m.article / m.floor;
+    const docxRatio = m.own / m.mammoth;
+    console.log(`PDF  ${basename(pdf)}: ${result.pages} pages, ${result.paras} paragraphs`);
+    console.log(`  PDF library's text extraction (floor) ${m.floor.toFixed(0)} ms`);
+    console.log(`  whole article import                  ${m.article.toFixed(0)} ms`);
+    console.log(`  ratio ${pdfRatio.toFixed(3)} × (target ≤ 1.25) ${pdfRatio <= 1.25 ? "ok" : "OVER"}`);
+    console.log(`DOCX ${basename(docx)}: ${result.words} paragraphs`);
+    console.log(`  Word converter's raw text (floor)     ${m.mammoth.toFixed(0)} ms`);
+    console.log(`  own Word reader                       ${m.own.toFixed(0)} ms`);
+    console.log(`  ratio ${docxRatio.toFixed(3)} × (target < 1) ${docxRatio < 1 ? "ok" : "OVER"}`);
+    await page.context().close();
+  } finally {
+    await b.close();
+    await srv.close();
+  }
+}
+
+await main();
