@@ -5,7 +5,7 @@
 import { unzipTextEntries, hasRawDeflate } from "./zip.js";
 import { looksLikeHeading, NUMBERED_HEADING_RE } from "./headings.js";
 import { formatListNumber } from "./list-numbers.js";
-import { notesHeadingFor } from "./text-join.js";
+import { appendNotes } from "./text-join.js";
 import { parseXml } from "./xml.js";
 
 /** The WordprocessingML main namespace of Office Open XML. */
@@ -235,25 +235,15 @@ class DocxReader {
     }
   }
 
-  /** A table row's cells, found also inside content controls and custom XML. */
-  cellsOf(row) {
-    const cells = [];
-    for (const c of kids(row)) {
-      if (c.local === "tc") cells.push(c);
-      else if (c.local === "sdt") cells.push(...this.cellsOf(child(c, "sdtContent")));
-      else if (c.local === "customXml") cells.push(...this.cellsOf(c));
+  /** The `name` children of a table or row, found also inside content controls and custom XML. */
+  partsOf(el, name) {
+    const found = [];
+    for (const c of kids(el)) {
+      if (c.local === name) found.push(c);
+      else if (c.local === "sdt") found.push(...this.partsOf(child(c, "sdtContent"), name));
+      else if (c.local === "customXml") found.push(...this.partsOf(c, name));
     }
-    return cells;
-  }
-
-  rowsOf(table) {
-    const rows = [];
-    for (const c of kids(table)) {
-      if (c.local === "tr") rows.push(c);
-      else if (c.local === "sdt") rows.push(...this.rowsOf(child(c, "sdtContent")));
-      else if (c.local === "customXml") rows.push(...this.rowsOf(c));
-    }
-    return rows;
+    return found;
   }
 
   cellText(el) {
@@ -261,7 +251,7 @@ class DocxReader {
     for (const c of kids(el)) {
       let t = "";
       if (c.local === "p") t = this.textOf(c);
-      else if (c.local === "tbl") t = this.rowsOf(c).map((r) => this.rowText(r)).join(" ");
+      else if (c.local === "tbl") t = this.partsOf(c, "tr").map((r) => this.rowText(r)).join(" ");
       else if (c.local === "sdt") t = this.cellText(child(c, "sdtContent"));
       t = squash(t);
       if (t) pieces.push(t);
@@ -270,7 +260,7 @@ class DocxReader {
   }
 
   rowText(row) {
-    return this.cellsOf(row)
+    return this.partsOf(row, "tc")
       .map((c) => this.cellText(c))
       .filter(Boolean)
       .join(" | ");
@@ -281,7 +271,7 @@ class DocxReader {
       const n = c.local;
       if (n === "p") this.addParagraph(c);
       else if (n === "tbl") {
-        for (const row of this.rowsOf(c)) {
+        for (const row of this.partsOf(c, "tr")) {
           const t = this.rowText(row);
           if (t) this.paras.push({ text: t, style: "", labelled: false });
         }
@@ -318,15 +308,7 @@ export function docxPartsToArticle(parts) {
   reader.noteTexts.forEach((t, i) => {
     if (t) notes.push(`[${i + 1}] ${t}`);
   });
-  if (notes.length) {
-    article.paras.push(notesHeadingFor([...article.paras, ...notes]));
-    article.styles.push("h2");
-    for (const n of notes) {
-      article.paras.push(n);
-      article.styles.push("note");
-    }
-  }
-  return article;
+  return appendNotes(article, notes);
 }
 
 /** A .docx file's bytes → `Article`. */

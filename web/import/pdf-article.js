@@ -5,7 +5,7 @@
 // paragraph numbers move in front of their paragraphs, footnotes are gathered
 // at the end, headings are recognised, the references list is kept entry by
 // entry, and paragraphs cut by a page break are joined again.
-import { joinTextFragments, medianOf, percentileOf, notesHeadingFor, CJK_RE } from "./text-join.js";
+import { joinTextFragments, medianOf, percentileOf, appendNotes, CJK_RE } from "./text-join.js";
 import {
   pdfItemsToLines,
   findRepeatedEdgeLines,
@@ -273,16 +273,7 @@ export function pdfLinesToArticle(pageLines) {
   if (titlePara) titlePara.style = "h1";
 
   const noteTexts = notes.map((t) => cleanWebClutter(t).text.trim()).filter(Boolean);
-  const out = { paras: paras.map((p) => p.text), styles: paras.map((p) => p.style), title };
-  if (noteTexts.length) {
-    out.paras.push(notesHeadingFor([...out.paras, ...noteTexts]));
-    out.styles.push("h2");
-    for (const t of noteTexts) {
-      out.paras.push(t);
-      out.styles.push("note");
-    }
-  }
-  return out;
+  return appendNotes({ paras: paras.map((p) => p.text), styles: paras.map((p) => p.style), title }, noteTexts);
 }
 
 /** Of the characters other than white space, the share that are ASCII letters, digits or CJK; 0 when none. */

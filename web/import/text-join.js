@@ -50,6 +50,21 @@ export function percentileOf(nums, share) {
 }
 
 /**
+ * The notes gathered at the end of an article (`paras`, `styles`): a heading
+ * ("h2"), then each note ("note"); nothing when there are none.
+ */
+export function appendNotes(article, notes) {
+  if (!notes.length) return article;
+  article.paras.push(notesHeadingFor([...article.paras, ...notes]));
+  article.styles.push("h2");
+  for (const n of notes) {
+    article.paras.push(n);
+    article.styles.push("note");
+  }
+  return article;
+}
+
+/**
  * The heading over notes gathered at the end of an article: Chinese when more
  * than a quarter of the characters (white space not counted) of all its
  * paragraphs, notes included, are CJK.
