@@ -24,7 +24,7 @@ export const ReadModeApp = ReadPlaceholder;
 export const ThinkModeApp = ThinkPlaceholder;
 export const SettingsPanel = SettingsPlaceholder;
 export const KnowledgePanel = KnowledgePlaceholder;
-export const WelcomeGuide = WelcomePlaceholder;
+export { WelcomeGuide } from "./welcome.js";
 export const WhatsNewDialog = WhatsNewPlaceholder;
 
 /** The release notes, newest first: { version, items }. */
