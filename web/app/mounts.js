@@ -25,7 +25,7 @@ export const ThinkModeApp = ThinkPlaceholder;
 export const SettingsPanel = SettingsPlaceholder;
 export const KnowledgePanel = KnowledgePlaceholder;
 export { WelcomeGuide } from "./welcome.js";
-export const WhatsNewDialog = WhatsNewPlaceholder;
+export { WhatsNewDialog } from "./whats-new.js";
 
 /** The release notes, newest first: { version, items }. */
 export const WHATS_NEW = [];
