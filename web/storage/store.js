@@ -208,6 +208,23 @@ export function chooseStorage({ win = globalWindow(), localStorage: ls = localSt
 
 const current = () => backend || chooseStorage();
 
+// While set, the store takes no writes: { reason }.
+let held = null;
+
+/**
+ * Stops every later write of the store until the returned function is called:
+ * a set fails with `reason`, a delete does nothing. A restore holds writes
+ * while it puts the data folder back and reloads the page, so that nothing the
+ * page still keeps in memory (a pending delayed save) lands on what it restored.
+ */
+export function holdStoreWrites(reason) {
+  const mine = { reason: String(reason || "The store takes no writes now.") };
+  held = mine;
+  return () => {
+    if (held === mine) held = null;
+  };
+}
+
 /** Which back-end serves the store ("shell", "host" or "local"), choosing it now if not yet chosen. */
 export function storageKind() {
   current();
@@ -225,9 +242,11 @@ export const storage = {
     return current().get(key, shared);
   },
   async set(key, value, shared = true) {
+    if (held) throw new Error(held.reason);
     return current().set(key, value, shared);
   },
   async delete(key, shared = true) {
+    if (held) return { key, deleted: false };
     return current().delete(key, shared);
   },
 };
