@@ -28,7 +28,7 @@ export { WelcomeGuide } from "./welcome.js";
 export { WhatsNewDialog } from "./whats-new.js";
 
 /** The release notes, newest first: { version, items }. */
-export const WHATS_NEW = [];
+export { WHATS_NEW } from "./whats-new.js";
 /** Asks the root to show the notes of every version. */
 export const WHATS_NEW_EVENT = "pm-whats-new";
 /** Whether `latest` is a higher version than `current`. */
