@@ -38,4 +38,4 @@ export const isNewerVersion = () => false;
 export const checkForUpdate = async () => ({ newer: false });
 
 /** Starts the daily backup (inside the desktop shell). */
-export const startDailyBackups = () => {};
+export { startDailyBackups } from "../storage/backup.js";
