@@ -30,7 +30,7 @@ export { WhatsNewDialog } from "./whats-new.js";
 /** The release notes, newest first: { version, items }. */
 export { WHATS_NEW } from "./whats-new.js";
 /** Asks the root to show the notes of every version. */
-export const WHATS_NEW_EVENT = "pm-whats-new";
+export { WHATS_NEW_EVENT } from "./whats-new.js";
 /** Whether `latest` is a higher version than `current`. */
 export const isNewerVersion = () => false;
 
