@@ -32,7 +32,7 @@ export { WHATS_NEW } from "./whats-new.js";
 /** Asks the root to show the notes of every version. */
 export { WHATS_NEW_EVENT } from "./whats-new.js";
 /** Whether `latest` is a higher version than `current`. */
-export const isNewerVersion = () => false;
+export { isNewerVersion } from "./updates.js";
 
 /** Resolves to the `UpdateInfo` of the product site's version file. */
 export const checkForUpdate = async () => ({ newer: false });
