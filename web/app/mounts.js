@@ -35,7 +35,7 @@ export { WHATS_NEW_EVENT } from "./whats-new.js";
 export { isNewerVersion } from "./updates.js";
 
 /** Resolves to the `UpdateInfo` of the product site's version file. */
-export const checkForUpdate = async () => ({ newer: false });
+export { checkForUpdate } from "./updates.js";
 
 /** Starts the daily backup (inside the desktop shell). */
 export { startDailyBackups } from "../storage/backup.js";
