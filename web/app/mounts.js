@@ -22,7 +22,7 @@ import {
 export const WriteModeApp = WritePlaceholder;
 export const ReadModeApp = ReadPlaceholder;
 export const ThinkModeApp = ThinkPlaceholder;
-export const SettingsPanel = SettingsPlaceholder;
+export { SettingsPanel } from "./settings-panel.js";
 export const KnowledgePanel = KnowledgePlaceholder;
 export { WelcomeGuide } from "./welcome.js";
 export { WhatsNewDialog } from "./whats-new.js";
