@@ -369,6 +369,7 @@ export async function pruneBackups() {
 
 let backupBusy = false;
 let restoring = false;
+let releaseWrites = null; // ends the store's hold on writes that a restore set
 let timers = null;
 
 /**
@@ -412,9 +413,11 @@ export function stopDailyBackups() {
   timers = null;
 }
 
-/** Forgets the run's folder choice and schedule (tests). */
+/** Forgets the run's folder choice, schedule and restore (tests). */
 export function resetBackups() {
   stopDailyBackups();
+  if (releaseWrites) releaseWrites();
+  releaseWrites = null;
   place = null;
   choosing = null;
   backupBusy = false;
@@ -467,13 +470,12 @@ export async function restoreBackup(name, { reload = reloadPage } = {}) {
   if (!backup) throw notABackup();
   if (restoring) throw new Error(L("A restore is already running.", "已经在恢复了。"));
   restoring = true; // no daily backup meanwhile
-  let release = null;
   try {
     await writeBackup(BEFORE_RESTORE_TAG);
     const dataDir = await b.path.appDataDir();
     const present = await b.fs.readDir(dataDir);
 
-    release = holdStoreWrites(L("Penmoor is restoring a backup.", "正在从备份恢复。"));
+    releaseWrites = holdStoreWrites(L("Penmoor is restoring a backup.", "正在从备份恢复。"));
 
     const keep = new Set(backup.files.map(([file]) => file));
     for (const entry of Array.isArray(present) ? present : []) {
@@ -509,7 +511,8 @@ export async function restoreBackup(name, { reload = reloadPage } = {}) {
     writeLastBackup();
   } catch (err) {
     restoring = false;
-    if (release) release();
+    if (releaseWrites) releaseWrites();
+    releaseWrites = null;
     throw err instanceof Error ? err : new Error(messageOf(err));
   }
   reload();

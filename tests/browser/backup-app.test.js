@@ -1,0 +1,44 @@
+// The daily backup in the application itself, inside the (fake) desktop shell,
+// on the browser's controllable clock: the first 30 seconds after the start,
+// then nothing more that day.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { appUnderTest } from "../support/browser.js";
+import { fakeBridgeScript, fakeBridgeState } from "../support/fake-bridge.js";
+
+const app = appUnderTest();
+const BACKUPS = "/home/person/Documents/Penmoor Backups/";
+const REF1 = "\u2192keyring:collab:c1";
+
+test("the application makes its first daily backup 30 seconds after it starts, with the keys, and no second one that day", async () => {
+  const context = await app.browser.newContext({ locale: "en-US", viewport: { width: 1200, height: 800 } });
+  const list = JSON.stringify([{ id: "c1", providerId: "anthropic", modelId: "claude-sonnet-4-5", name: "Ada", apiKey: REF1, enabled: true }]);
+  await context.addInitScript((list) => {
+    if (!sessionStorage.getItem("__seeded")) {
+      localStorage.setItem("pm:ui-lang", "en");
+      localStorage.setItem("pm:collaborators", list);
+      sessionStorage.setItem("__seeded", "1");
+    }
+  }, list);
+  await context.addInitScript(fakeBridgeScript({ keyring: { [REF1]: "sk-ant-daily-key" } }));
+  // 10:00 local time, so an hour later is still the same day
+  await context.clock.install({ time: new Date(2025, 4, 6, 10, 0) });
+  const page = await context.newPage();
+  await page.goto(app.url + "/");
+  await page.waitForSelector(".mode-switch");
+
+  const backups = async () => Object.entries((await fakeBridgeState(page)).files).filter(([p]) => p.startsWith(BACKUPS));
+  await page.clock.runFor(29_000);
+  assert.deepEqual(await backups(), []);
+  await page.clock.runFor(1_000);
+  await page.waitForFunction((dir) => Object.keys(window.__PENMOOR__.__fake.files()).some((p) => p.startsWith(dir)), BACKUPS);
+  const [[path, text]] = await backups();
+  assert.equal(path, BACKUPS + "penmoor-backup-2025-05-06.json");
+  const b = JSON.parse(text);
+  assert.equal(JSON.parse(b.local["pm:collaborators"])[0].apiKey, "sk-ant-daily-key");
+  assert.ok(await page.evaluate(() => localStorage.getItem("pm:last-backup")));
+
+  await page.clock.runFor(3_600_000);
+  assert.equal((await backups()).length, 1, "the hourly check writes nothing more today");
+  await context.close();
+});
