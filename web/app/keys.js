@@ -114,6 +114,23 @@ export function providerFromLabel(text) {
 const KEY_RUN = /[A-Za-z0-9][A-Za-z0-9_.-]{17,}/g;
 const MIN_KEY_LENGTH = 18;
 
+// Model names that are long enough to pass for a key ("claude-3-5-sonnet-20241022",
+// "Qwen2.5-72B-Instruct", a Doubao endpoint "ep-20250101123456-abcde") often
+// stand in the same .env file as the keys. They begin with a model family's
+// name and a separator, which no service's key does.
+const MODEL_FAMILIES = new Set([
+  "claude", "gpt", "chatgpt", "gemini", "gemma", "grok", "mistral", "mixtral", "codestral", "ministral",
+  "deepseek", "qwen", "qwq", "kimi", "moonshot", "glm", "chatglm", "doubao", "minimax", "abab", "llama",
+]);
+
+/** Whether a candidate reads as a model's name rather than a key. */
+export function looksLikeModelId(token) {
+  const t = String(token ?? "");
+  if (/^ep-\d{8,}-[a-z0-9]+$/i.test(t)) return true;
+  const m = /^([A-Za-z]+)\d*(?:\.\d+)?[-._]/.exec(t);
+  return !!m && MODEL_FAMILIES.has(m[1].toLowerCase());
+}
+
 /** The key candidates of one line, in order. */
 export function keyTokens(line) {
   const out = [];
@@ -124,6 +141,7 @@ export function keyTokens(line) {
     if (/^[A-Z0-9_]+$/.test(token) && token.includes("_")) continue;
     // an ordinary long word
     if (!/[0-9]/.test(token) && !DIGITLESS_KEY_PREFIXES.some((p) => token.startsWith(p))) continue;
+    if (looksLikeModelId(token)) continue;
     out.push(token);
   }
   return out;
