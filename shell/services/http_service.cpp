@@ -167,7 +167,9 @@ HttpService::HttpService() : alive_(std::make_shared<bool>(true)) {
 
 HttpService::~HttpService() {
   alive_.reset();
-  for (auto& [id, req] : requests_) {
+  std::vector<std::shared_ptr<HttpRequest>> all = retired_;
+  for (auto& [id, req] : requests_) all.push_back(req);
+  for (auto& req : all) {
     {
       std::lock_guard lock(req->mu);
       req->cancelled = true;
@@ -175,9 +177,10 @@ HttpService::~HttpService() {
     }
     req->cv.notify_all();
   }
-  for (auto& [id, req] : requests_)
+  for (auto& req : all)
     if (req->worker.joinable()) req->worker.join();
   requests_.clear();
+  retired_.clear();
   curl_share_cleanup(share_);
 }
 
@@ -280,8 +283,28 @@ void HttpService::cancel(uint64_t id) {
   req->cv.notify_all();
   if (req->pending_send) std::exchange(req->pending_send, std::nullopt)->fail("aborted");
   if (req->pending_read) std::exchange(req->pending_read, std::nullopt)->fail("aborted");
-  if (req->worker.joinable()) req->worker.detach();
+  retire(id);
+}
+
+void HttpService::retire(uint64_t id) {
+  auto it = requests_.find(id);
+  if (it == requests_.end()) return;
+  if (it->second->worker.joinable()) retired_.push_back(it->second);
   requests_.erase(it);
+  // Join the workers that have finished; a cancelled one ends within moments.
+  for (auto r = retired_.begin(); r != retired_.end();) {
+    bool finished;
+    {
+      std::lock_guard lock((*r)->mu);
+      finished = (*r)->finished;
+    }
+    if (finished) {
+      (*r)->worker.join();
+      r = retired_.erase(r);
+    } else {
+      ++r;
+    }
+  }
 }
 
 void HttpService::pump(uint64_t id) {
@@ -303,7 +326,7 @@ void HttpService::pump(uint64_t id) {
       std::string err = req->error;
       lock.unlock();
       reply.fail(err.empty() ? "no response" : err);
-      requests_.erase(id);
+      retire(id);
       return;
     }
   }
@@ -324,8 +347,7 @@ void HttpService::pump(uint64_t id) {
     lock.unlock();
     auto reply = *std::exchange(req->pending_read, std::nullopt);
     err.empty() ? reply.ok(Json{{"done", true}}) : reply.fail(err);
-    if (req->worker.joinable()) req->worker.detach();
-    requests_.erase(id);
+    retire(id);
   }
 }
 

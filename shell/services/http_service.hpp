@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "shell/services/service.hpp"
 
@@ -42,12 +43,14 @@ class HttpService : public NativeService {
   void send(uint64_t id, Reply reply);
   void read(uint64_t id, Reply reply);
   void cancel(uint64_t id);
+  void retire(uint64_t id);  // forgets a request; its worker is joined once it ends
   void run(std::shared_ptr<HttpRequest> req);
   CURLcode transfer(HttpRequest& req, char* errbuf);
   void configure(CURL* easy, HttpRequest& req);
 
   std::shared_ptr<HttpScope> scope_;
   std::map<uint64_t, std::shared_ptr<HttpRequest>> requests_;
+  std::vector<std::shared_ptr<HttpRequest>> retired_;  // forgotten, their workers not yet joined
   uint64_t next_id_ = 1;
   CURLSH* share_ = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks_;

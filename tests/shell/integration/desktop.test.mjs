@@ -1,0 +1,224 @@
+// The desktop program itself, under Xvfb with a session bus and a keyring:
+// the release build with the application page, and the test build whose check
+// page drives the bridge end to end (tests/shell/page/scenario.js).
+import { test, before, after, describe } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, readFileSync, writeFileSync, mkdirSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { startXvfb, makeHome, launch, xActions, startCheckServer, waitFor, sleep } from "./harness.mjs";
+
+const APP = process.env.PENMOOR_APP;
+const TESTSHELL = process.env.PENMOOR_TESTSHELL;
+const SHOTS = process.env.PENMOOR_SCREENSHOTS || "test-output/screenshots";
+const ready = APP && TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
+
+describe("the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
+  let xvfb, x, server;
+  const homes = [];
+
+  before(async () => {
+    xvfb = await startXvfb();
+    x = xActions(xvfb.display, process.env.PENMOOR_XWIN);
+    server = await startCheckServer(process.env.PENMOOR_TEST_CERTS);
+    mkdirSync(SHOTS, { recursive: true });
+  });
+  after(() => {
+    server && server.close();
+    xvfb && xvfb.stop();
+    for (const h of homes) h.remove();
+  });
+
+  const mainWindow = async () => (await waitFor("the window \"Penmoor\"", async () => (await x.windows("^Penmoor$"))[0]));
+  const closeAndExpectZero = async (app, how) => {
+    await how();
+    const end = await Promise.race([app.exited, sleep(15000).then(() => null)]);
+    assert.ok(end, "the program ended");
+    assert.equal(end.code, 0, `exit status (stderr: ${end.stderr})`);
+  };
+
+  test("the release program shows the application page, keeps its store in the data folder and ends with 0 when closed", async () => {
+    const dirs = makeHome();
+    homes.push(dirs);
+    const app = launch(APP, dirs, { display: xvfb.display });
+    const id = await mainWindow();
+    const geometry = await x.geometry(id);
+    assert.equal(geometry.WIDTH, 1200);
+    assert.equal(geometry.HEIGHT, 800);
+    // The page's start-up prepares its file store, which carries local storage over once.
+    await waitFor("the store's first file", () => existsSync(join(dirs.appData, "_migrated-from-localstorage.json")));
+    assert.match(readFileSync(join(dirs.appData, "_migrated-from-localstorage.json"), "utf8"), /^\d{4}-\d\d-\d\dT/);
+    await sleep(1500);
+    await x.screenshot(join(SHOTS, "shell-release-window.png"));
+    const early = await Promise.race([app.exited, sleep(10).then(() => null)]);
+    assert.equal(early, null, "the program is still running: " + (early && early.stderr));
+    await closeAndExpectZero(app, () => x.close("Penmoor"));
+  });
+
+  describe("the test build, driven by its check page", () => {
+    let dirs, report1, report2, steps, app1;
+
+    before(async () => {
+      dirs = makeHome();
+      homes.push(dirs);
+    });
+
+    test("first start: every service answers, within its scope", async () => {
+      mkdirSync(dirs.appData, { recursive: true });
+      writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, run: 1 }));
+      steps = [];
+      const app = (app1 = launch(TESTSHELL, dirs, { display: xvfb.display }));
+      const main = await mainWindow();
+      const known = new Set([main]);
+      const newWindow = async (name) =>
+        waitFor("a dialog", async () => (await x.windows(name)).find((w) => !known.has(w)));
+      const answered = new Promise((resolve) => server.events.once("report", resolve));
+      const onStep = async (name) => {
+        steps.push(name);
+        try {
+          if (name === "confirm-ok" || name === "confirm-cancel") {
+            const dialog = await newWindow("^Penmoor$");
+            await sleep(400);
+            await x.screenshot(join(SHOTS, `shell-${name}.png`));
+            await x.focus(dialog);
+            await x.key(name === "confirm-ok" ? "Return" : "Escape");
+          } else if (name === "save-dialog") {
+            const dialog = await newWindow(".");
+            await sleep(500);
+            await x.screenshot(join(SHOTS, "shell-save-dialog.png"));
+            await x.focus(dialog);
+            await x.key("ctrl+a");
+            await x.type(join(dirs.documents, "picked.md"));
+            await x.key("Return");
+          } else if (name === "click-copy") {
+            await x.focus(main);
+            await x.click(main, 600, 400);
+          }
+        } catch (e) {
+          steps.push("failed " + name + ": " + e.message);
+        }
+      };
+      server.events.on("step", onStep);
+      report1 = await Promise.race([answered, app.exited.then((e) => ({ exitedEarly: e }))]);
+      server.events.off("step", onStep);
+      assert.ok(!report1.exitedEarly, "the program ran until it reported: " + JSON.stringify(report1.exitedEarly));
+      assert.equal(report1.scenarioError, undefined, report1.scenarioError);
+      await x.screenshot(join(SHOTS, "shell-check-page.png"));
+
+      const r = report1;
+      assert.deepEqual(r.firstScriptSaw, ["app", "core", "dialog", "event", "fs", "http", "keyring", "opener", "path"]);
+      assert.equal(r.secureContext, true);
+      assert.equal(r.origin, "penmoor://app");
+      assert.deepEqual(r.identity, ["Penmoor", "com.penmoor.app", "0.4.1"]);
+      assert.equal(r.appVersion, "0.4.1");
+      assert.equal(r.paths.appData, dirs.appData);
+      assert.equal(r.paths.home, dirs.home);
+      assert.equal(r.paths.documents, dirs.documents);
+      assert.equal(r.paths.cache, join(dirs.cache, "com.penmoor.app"));
+      assert.equal(r.paths.joined, join(dirs.appData, "b.json"));
+      assert.equal(r.innerWidth, 1200);
+
+      // The page's file store on the real bridge.
+      assert.equal(r.hasShellBridge, true);
+      assert.deepEqual(r.storeGet, { key: "shell-test:note", value: "written by the page" });
+      assert.equal(r.storeMissing, null);
+      assert.equal(readFileSync(join(dirs.appData, "shell-test_note.json"), "utf8"), "written by the page");
+      assert.equal(r.sessionStorage, "for this run");
+      assert.equal(r.burst, 39, "the last of a burst of writes to one file wins");
+      assert.equal(statSync(join(dirs.appData, "private.json")).mode & 0o777, 0o600);
+      assert.equal(r.stat.isFile, true);
+      assert.ok(r.readDir.includes("shell-test_note.json"));
+      assert.ok(!r.readDir.some((n) => n.includes(".penmoor-")), "no half-written file is left beside");
+
+      // Refused calls fail in the page, and nothing reaches the disk or the network.
+      for (const [what, outcome] of Object.entries(r.refused)) {
+        assert.equal(outcome.ok, false, what);
+        assert.match(outcome.error, /not allowed/, what);
+      }
+      assert.equal(r.refused.etc.error, "not allowed: fs.writeTextFile /etc/penmoor-test");
+      assert.ok(!existsSync(join(dirs.home, "outside.txt")));
+      assert.ok(!existsSync(join(dirs.documents, "loose.md")));
+
+      // The credential store (the Secret Service).
+      assert.equal(r.keyringGet, "sk-test-123");
+      assert.equal(r.keyringAfterDelete.ok, false);
+      assert.equal(r.keyringDeleteMissing.ok, true);
+
+      // HTTP: streamed, cancellable, with cookies and the service's own user agent.
+      assert.deepEqual(r.streamHead, [200, "text/event-stream"]);
+      assert.equal(r.stream, "chunk 1\nchunk 2\nchunk 3\nend\n");
+      assert.deepEqual(server.state.streamedInStep, [true, true, true], "each chunk reached the page before the next was sent");
+      assert.equal(r.hangFirst, "first");
+      assert.equal(r.hangAborted.ok, false);
+      assert.equal(r.hangAborted.name, "AbortError");
+      assert.equal(r.hangClosedAtServer, true, "cancelling ends the transfer at the server");
+      assert.equal(r.abortedBeforeSend.name, "AbortError");
+      assert.equal(r.echo.ua, "penmoor-http/0.4.1");
+      assert.equal(r.echo.cookie, "pm_check=kept-cookie");
+      assert.equal(r.echo.xTest, "1");
+      assert.deepEqual(r.postEcho, { hello: "wörld" });
+      assert.equal(r.notFound, 404);
+
+      // The page's own assets.
+      assert.equal(r.workerType, "text/javascript");
+      assert.equal(r.workerStarts, "ready");
+      assert.equal(r.unknownPath, true);
+      assert.deepEqual(r.event, { n: 1 });
+
+      // Links go to the default browser; the window stays on the application.
+      assert.equal(r.openExternal, true);
+      const opened = await waitFor("the browser stand-in", () =>
+        existsSync(dirs.opened) && readFileSync(dirs.opened, "utf8").split("\n").filter(Boolean).length >= 2
+          ? readFileSync(dirs.opened, "utf8").split("\n").filter(Boolean)
+          : null,
+      );
+      assert.deepEqual(opened.sort(), ["https://penmoor.app/#download", "https://penmoor.app/from-a-blank-link"]);
+      assert.equal(r.stillHere, "penmoor://app/index.html");
+
+      // The native dialogs.
+      assert.deepEqual(steps.filter((s) => s.startsWith("failed")), []);
+      assert.equal(r.confirmOk, true);
+      assert.equal(r.confirmCancel, false);
+      assert.deepEqual(r.saved, { ok: true, value: true });
+      assert.equal(readFileSync(join(dirs.documents, "picked.md"), "utf8"), "# Saved twice\n");
+      assert.equal(r.writePickedAgain.ok, true);
+      assert.equal(r.writeBeside.ok, false);
+
+      // The clipboard works from a click.
+      assert.deepEqual(r.clipboard, { ok: true });
+      assert.equal(await x.clipboard(), "copied in the shell");
+
+      await closeAndExpectZero(app, () => x.close("Penmoor"));
+    });
+
+    test("second start: the store, web storage, keyring entry and cookie are still there; Quit ends with 0", async (t) => {
+      if (!report1) return t.skip("needs the first start");
+      writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, run: 2 }));
+      const answered = new Promise((resolve) => server.events.once("report", resolve));
+      const app = launch(TESTSHELL, dirs, { display: xvfb.display });
+      const main = await mainWindow();
+      report2 = await Promise.race([answered, app.exited.then((e) => ({ exitedEarly: e }))]);
+      assert.ok(!report2.exitedEarly, JSON.stringify(report2.exitedEarly));
+      const r = report2;
+      assert.equal(r.scenarioError, undefined, r.scenarioError);
+      assert.deepEqual(r.storeKept, { key: "shell-test:kept", value: "for the next run" });
+      assert.equal(r.localStorageKept, "kept across runs");
+      assert.equal(r.sessionStorageGone, null);
+      assert.deepEqual(r.keyringKept, { ok: true, value: "sk-kept-456" });
+      assert.equal(r.cookieKept.cookie, "pm_check=kept-cookie");
+      assert.equal(r.pickedAfterRestart.ok, false, "a path picked in the dialog is open for that run only");
+      assert.ok(existsSync(join(dirs.cache, "com.penmoor.app/.cookies")));
+      await closeAndExpectZero(app, async () => {
+        await x.focus(main);
+        await x.key("ctrl+q");
+      });
+    });
+  });
+
+  test("without a display the program stops with status 101 and says why", async () => {
+    const dirs = makeHome();
+    homes.push(dirs);
+    const end = await launch(APP, dirs, {}).exited;
+    assert.equal(end.code, 101);
+    assert.match(end.stderr, /^error while running Penmoor: cannot open a display/m);
+  });
+});

@@ -1,0 +1,203 @@
+// Runs the desktop program as a person's machine would: on an X server
+// (Xvfb), in a session bus of its own with an unlocked keyring daemon, with
+// home and XDG folders made for the test. Also the HTTPS server the test build
+// talks to, and the X actions a person would take (keys, clicks, closing).
+import { spawn, execFile } from "node:child_process";
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, rmSync } from "node:fs";
+import { createServer } from "node:https";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { promisify } from "node:util";
+import { EventEmitter } from "node:events";
+
+const run = promisify(execFile);
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function waitFor(what, fn, { timeout = 20000, every = 100 } = {}) {
+  const end = Date.now() + timeout;
+  let last;
+  while (Date.now() < end) {
+    try {
+      last = await fn();
+      if (last) return last;
+    } catch (e) {
+      last = e;
+    }
+    await sleep(every);
+  }
+  throw new Error(`timed out waiting for ${what}` + (last instanceof Error ? `: ${last.message}` : ""));
+}
+
+/** An X server without a window manager; resolves once it takes clients. */
+export async function startXvfb() {
+  const child = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1400x1000x24", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "pipe", "pipe"],
+  });
+  const display = await new Promise((resolve, reject) => {
+    let out = "";
+    child.stdio[3].on("data", (d) => {
+      out += d;
+      if (out.includes("\n")) resolve(":" + out.trim());
+    });
+    child.on("exit", (code) => reject(new Error(`Xvfb ended with ${code}`)));
+  });
+  return { display, stop: () => child.kill() };
+}
+
+/** Fresh home and XDG folders, with a stand-in default browser that notes what it was asked to open. */
+export function makeHome() {
+  const root = mkdtempSync(join(tmpdir(), "penmoor-desktop-"));
+  const dirs = {
+    root,
+    home: join(root, "home"),
+    data: join(root, "home/.local/share"),
+    config: join(root, "home/.config"),
+    cache: join(root, "home/.cache"),
+    opened: join(root, "opened.txt"),
+  };
+  for (const d of [dirs.data, dirs.config, dirs.cache, join(dirs.data, "applications"), join(dirs.home, "Documents")])
+    mkdirSync(d, { recursive: true });
+  writeFileSync(join(dirs.config, "user-dirs.dirs"), 'XDG_DOCUMENTS_DIR="$HOME/Documents"\n');
+  const opener = join(root, "browser.sh");
+  writeFileSync(opener, `#!/bin/sh\necho "$1" >> ${JSON.stringify(dirs.opened)}\n`, { mode: 0o755 });
+  writeFileSync(
+    join(dirs.data, "applications/penmoor-test-browser.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Test browser\nExec=${opener} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n`,
+  );
+  writeFileSync(
+    join(dirs.config, "mimeapps.list"),
+    "[Default Applications]\nx-scheme-handler/http=penmoor-test-browser.desktop\nx-scheme-handler/https=penmoor-test-browser.desktop\n",
+  );
+  dirs.appData = join(dirs.data, "com.penmoor.app");
+  dirs.documents = join(dirs.home, "Documents");
+  dirs.remove = () => rmSync(root, { recursive: true, force: true });
+  return dirs;
+}
+
+/**
+ * Starts `binary` in its own session bus with an unlocked keyring daemon. The
+ * keyring's file stays in the test home, so a later start finds its entries.
+ */
+export function launch(binary, dirs, { display } = {}) {
+  const env = {
+    PATH: process.env.PATH,
+    HOME: dirs.home,
+    XDG_DATA_HOME: dirs.data,
+    XDG_CONFIG_HOME: dirs.config,
+    XDG_CACHE_HOME: dirs.cache,
+    LANG: "C.UTF-8",
+    NO_AT_BRIDGE: "1",
+    GDK_BACKEND: "x11",
+  };
+  if (display) env.DISPLAY = display;
+  const script =
+    'printf penmoor-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$0"';
+  const child = spawn("dbus-run-session", ["--", "sh", "-c", script, binary], { env, stdio: ["ignore", "pipe", "pipe"] });
+  let stderr = "";
+  child.stderr.on("data", (d) => (stderr += d));
+  child.stdout.on("data", (d) => process.env.SHOW_OUT && process.stdout.write(d));
+  const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal, stderr })));
+  return { child, exited, stderr: () => stderr };
+}
+
+/** The X actions of a person, through xdotool; and closing a window as its close button does. */
+export function xActions(display, xwin) {
+  const env = { ...process.env, DISPLAY: display };
+  const xdo = async (...args) => (await run("xdotool", args, { env })).stdout.trim();
+  const windows = async (name) => {
+    try {
+      return (await xdo("search", "--onlyvisible", "--name", name)).split("\n").filter(Boolean);
+    } catch {
+      return [];  // xdotool fails when nothing matches
+    }
+  };
+  return {
+    windows,
+    xdo,
+    geometry: async (id) => {
+      const out = await xdo("getwindowgeometry", "--shell", id);
+      return Object.fromEntries(out.split("\n").map((l) => l.split("=")).map(([k, v]) => [k, Number(v)]));
+    },
+    focus: (id) => xdo("windowfocus", "--sync", id),
+    key: (...keys) => xdo("key", "--delay", "60", ...keys),
+    type: (text) => xdo("type", "--delay", "30", text),
+    click: (id, x, y) => xdo("mousemove", "--window", id, String(x), String(y), "click", "1"),
+    close: (title) => run(xwin, ["close", title], { env }),
+    screenshot: (file) => run(xwin, ["screenshot", file], { env }),
+    clipboard: async () => (await run("xclip", ["-o", "-selection", "clipboard"], { env })).stdout,
+  };
+}
+
+/** The HTTPS server the test build reaches through its HTTP service. */
+export async function startCheckServer(certDir) {
+  const events = new EventEmitter();
+  const state = { acks: [], hangClosed: false, reports: [] };
+  let ackWaiter = null;
+  const waitAck = () =>
+    new Promise((resolve) => {
+      ackWaiter = resolve;
+      setTimeout(() => resolve(false), 8000);
+    });
+  const readBody = (req) =>
+    new Promise((resolve) => {
+      let s = "";
+      req.setEncoding("utf8");
+      req.on("data", (d) => (s += d));
+      req.on("end", () => resolve(s));
+    });
+  const json = (res, value, headers = {}) => {
+    res.writeHead(200, { "content-type": "application/json", ...headers });
+    res.end(JSON.stringify(value));
+  };
+  const server = createServer(
+    { key: readFileSync(join(certDir, "server.key")), cert: readFileSync(join(certDir, "server.pem")) },
+    async (req, res) => {
+      const path = req.url.split("?")[0];
+      if (req.method === "POST" && path === "/step") {
+        const { name } = JSON.parse(await readBody(req));
+        json(res, {});
+        events.emit("step", name);
+      } else if (req.method === "POST" && path === "/report") {
+        const report = JSON.parse(await readBody(req));
+        state.reports.push(report);
+        json(res, {});
+        events.emit("report", report);
+      } else if (req.method === "POST" && path === "/ack") {
+        const { got } = JSON.parse(await readBody(req));
+        state.acks.push(got);
+        json(res, {});
+        if (ackWaiter) ackWaiter(true);
+      } else if (path === "/stream") {
+        res.writeHead(200, { "content-type": "text/event-stream" });
+        state.streamedInStep = [];
+        for (let i = 1; i <= 3; i++) {
+          const acked = waitAck();
+          res.write(`chunk ${i}\n`);
+          state.streamedInStep.push(await acked);
+        }
+        res.end("end\n");
+      } else if (path === "/hang") {
+        state.hangClosed = false;
+        res.writeHead(200, { "content-type": "text/plain" });
+        res.write("first");
+        res.on("close", () => (state.hangClosed = true));
+      } else if (path === "/hang-closed") {
+        const end = Date.now() + 5000;
+        while (!state.hangClosed && Date.now() < end) await sleep(50);
+        json(res, state.hangClosed);
+      } else if (path === "/set-cookie") {
+        res.writeHead(200, { "set-cookie": "pm_check=kept-cookie; Max-Age=3600; Path=/; Secure" });
+        res.end("ok");
+      } else if (path === "/echo") {
+        json(res, { ua: req.headers["user-agent"], cookie: req.headers.cookie || "", xTest: req.headers["x-test"] || "" });
+      } else if (req.method === "POST" && path === "/echo-body") {
+        json(res, JSON.parse(await readBody(req)));
+      } else {
+        res.writeHead(404, { "content-type": "text/plain" });
+        res.end("no such thing");
+      }
+    },
+  );
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  return { port: server.address().port, events, state, close: () => server.close() };
+}

@@ -1,0 +1,208 @@
+// What the shell's test build runs inside the real window: the page's own
+// store, credential, HTTP and file code against the real bridge. It reads its
+// orders from the data folder ("shell-test.json", written by the test), asks
+// the test to act where a person would (a click, a dialog answer), and posts
+// every result back to the test's HTTPS server through the bridge.
+import { makeShellStorage, shellBridge, chooseStorage, hasShellBridge } from "../../../web/storage/store.js";
+import { appVersion, saveTextFile, openExternal } from "../../../web/foundation/services.js";
+import { netFetch } from "../../../web/ai/call.js";
+
+const results = {};
+const record = (name, value) => {
+  results[name] = value;
+};
+const settle = async (promise) => {
+  try {
+    return { ok: true, value: await promise };
+  } catch (e) {
+    return { ok: false, error: String(e && e.message ? e.message : e), name: e && e.name };
+  }
+};
+
+async function main() {
+  const bridge = shellBridge();
+  record("firstScriptSaw", window.__firstScriptSaw);
+  if (!bridge) return;
+  const appData = await bridge.path.appDataDir();
+  const orders = JSON.parse(await bridge.fs.readTextFile(appData + "/shell-test.json"));
+  const base = `https://127.0.0.1:${orders.port}`;
+  const post = (path, body) =>
+    netFetch(base + path, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) });
+  const step = async (name) => {
+    const r = await post("/step", { name });
+    await r.text();
+  };
+  const report = async () => {
+    await bridge.fs.writeTextFile(appData + "/shell-test-report.json", JSON.stringify(results));
+    await (await post("/report", results)).text();
+  };
+  try {
+    await (orders.run === 1 ? firstRun : secondRun)(bridge, { appData, base, post, step });
+  } catch (e) {
+    record("scenarioError", String(e && e.stack ? e.stack : e));
+  }
+  await report();
+}
+
+async function firstRun(bridge, { appData, base, post, step }) {
+  record("secureContext", window.isSecureContext);
+  record("origin", location.origin);
+  record("identity", [await bridge.app.getName(), await bridge.app.getIdentifier(), await bridge.app.getVersion()]);
+  record("appVersion", await appVersion());
+  record("paths", {
+    appData,
+    home: await bridge.path.homeDir(),
+    documents: await bridge.path.documentDir(),
+    cache: await bridge.path.cacheDir(),
+    joined: await bridge.path.join(appData, "a", "..", "b.json"),
+  });
+  record("innerWidth", window.innerWidth);
+
+  // The page's own file store, as the application chooses it.
+  chooseStorage();
+  record("hasShellBridge", hasShellBridge);
+  const store = makeShellStorage(bridge);
+  await store.set("shell-test:note", "written by the page");
+  record("storeGet", await store.get("shell-test:note"));
+  record("storeMissing", await store.get("shell-test:never"));
+  await store.set("shell-test:kept", "for the next run");
+  localStorage.setItem("pm:shell-test", "kept across runs");
+  sessionStorage.setItem("pm:shell-session", "for this run");
+  record("sessionStorage", sessionStorage.getItem("pm:shell-session"));
+
+  // Writes to one file in a burst land in the order issued.
+  const burst = [];
+  for (let i = 0; i < 40; i++) burst.push(bridge.fs.writeTextFile(appData + "/burst.json", JSON.stringify({ i })));
+  await Promise.all(burst);
+  record("burst", JSON.parse(await bridge.fs.readTextFile(appData + "/burst.json")).i);
+  await bridge.fs.writeTextFile(appData + "/private.json", "x", { mode: 0o600 });
+  record("stat", await bridge.fs.stat(appData + "/private.json"));
+  record("readDir", (await bridge.fs.readDir(appData)).map((e) => e.name).sort());
+
+  // Refusals: outside the folder scope, off the list, outside the HTTP allow-list.
+  const home = await bridge.path.homeDir();
+  record("refused", {
+    etc: await settle(bridge.fs.writeTextFile("/etc/penmoor-test", "x")),
+    home: await settle(bridge.fs.writeTextFile(home + "/outside.txt", "x")),
+    traversal: await settle(bridge.fs.readTextFile(appData + "/../../../.bashrc")),
+    documents: await settle(bridge.fs.writeTextFile((await bridge.path.documentDir()) + "/loose.md", "x")),
+    rename: await settle(bridge.core.invoke("fs.rename", { from: appData + "/a", to: appData + "/b" })),
+    plainHttp: await settle(netFetch(base.replace("https:", "http:") + "/echo")),
+    unlisted: await settle(netFetch("https://example.com/")),
+    badLink: await settle(bridge.opener.openUrl("ftp://example.com/file")),
+  });
+
+  // The credential store.
+  await bridge.keyring.set("shell-test-ref", "sk-test-123");
+  record("keyringGet", await bridge.keyring.get("shell-test-ref"));
+  await bridge.keyring.delete("shell-test-ref");
+  record("keyringAfterDelete", await settle(bridge.keyring.get("shell-test-ref")));
+  record("keyringDeleteMissing", await settle(bridge.keyring.delete("shell-test-ref")));
+  await bridge.keyring.set("shell-test-persist", "sk-kept-456");
+
+  // Streaming: each chunk must reach the page before the server sends the next.
+  const res = await netFetch(base + "/stream");
+  record("streamHead", [res.status, res.headers.get("content-type")]);
+  const reader = res.body.getReader();
+  const decoder = new TextDecoder();
+  const pieces = [];
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    const text = decoder.decode(value, { stream: true });
+    pieces.push(text);
+    if (text.includes("chunk")) await (await post("/ack", { got: text })).text();
+  }
+  record("stream", pieces.join(""));
+
+  // Cancelling a transfer in the middle ends it at the server.
+  const controller = new AbortController();
+  const hanging = await netFetch(base + "/hang", { signal: controller.signal });
+  const hangReader = hanging.body.getReader();
+  record("hangFirst", decoder.decode((await hangReader.read()).value));
+  const pending = settle(hangReader.read());
+  controller.abort();
+  record("hangAborted", await pending);
+  record("hangClosedAtServer", await (await netFetch(base + "/hang-closed")).json());
+  const early = new AbortController();
+  early.abort();
+  record("abortedBeforeSend", await settle(netFetch(base + "/echo", { signal: early.signal })));
+
+  // Cookies, the user agent and a JSON answer.
+  await (await netFetch(base + "/set-cookie")).text();
+  record("echo", await (await netFetch(base + "/echo", { headers: { "x-test": "1" } })).json());
+  record("postEcho", await (await post("/echo-body", { hello: "wörld" })).json());
+  record("notFound", (await netFetch(base + "/missing")).status);
+
+  // The page's own assets: module scripts and the pdf.js worker run.
+  const worker = await fetch("vendor/pdfjs/pdf.worker.min.mjs");
+  record("workerType", worker.headers.get("content-type"));
+  record("workerStarts", await new Promise((resolve) => {
+    const w = new Worker("vendor/pdfjs/pdf.worker.min.mjs", { type: "module" });
+    const timer = setTimeout(() => resolve("no message"), 10000);
+    w.onmessage = (e) => {
+      clearTimeout(timer);
+      resolve(e.data && e.data.action);
+      w.terminate();
+    };
+    w.onerror = (e) => {
+      clearTimeout(timer);
+      resolve("error: " + (e.message || "failed"));
+    };
+  }));
+  record("unknownPath", (await (await fetch("settings")).text()).includes("Penmoor shell check"));
+
+  // Events come back to the window's listeners.
+  let delivered;
+  const got = new Promise((resolve) => (delivered = resolve));
+  await bridge.event.listen("shell-test", (e) => delivered(e.payload));
+  await bridge.event.emit("shell-test", { n: 1 });
+  record("event", await got);
+
+  // Links: the opener, a target="_blank" click, and a link that would leave the page.
+  record("openExternal", await openExternal("https://penmoor.app/#download"));
+  document.getElementById("blank-link").click();
+  document.getElementById("same-link").click();
+  await new Promise((r) => setTimeout(r, 500));
+  record("stillHere", location.href);
+
+  // The native yes-or-no question behind confirm(): OK, then Cancel.
+  await step("confirm-ok");
+  record("confirmOk", await confirm("Sort the guide again?"));
+  await step("confirm-cancel");
+  record("confirmCancel", await confirm("Sort the guide again?"));
+
+  // Save As: the picked path may be written, and only that path.
+  await step("save-dialog");
+  record("saved", await settle(saveTextFile("picked.md", "# Saved through the dialog\n")));
+  const picked = await bridge.core.invoke("path.join", { paths: [await bridge.path.documentDir(), "picked.md"] });
+  record("writePickedAgain", await settle(bridge.fs.writeTextFile(picked, "# Saved twice\n")));
+  record("writeBeside", await settle(bridge.fs.writeTextFile(picked + ".bak", "x")));
+
+  // The clipboard, from a click of the person.
+  const copied = new Promise((resolve) => {
+    document.getElementById("copy").addEventListener(
+      "click",
+      async () => resolve(await settle(navigator.clipboard.writeText("copied in the shell"))),
+      { once: true },
+    );
+  });
+  await step("click-copy");
+  record("clipboard", await copied);
+}
+
+async function secondRun(bridge, { appData }) {
+  const store = makeShellStorage(bridge);
+  record("storeKept", await store.get("shell-test:kept"));
+  record("localStorageKept", localStorage.getItem("pm:shell-test"));
+  record("sessionStorageGone", sessionStorage.getItem("pm:shell-session"));
+  record("keyringKept", await settle(bridge.keyring.get("shell-test-persist")));
+  await bridge.keyring.delete("shell-test-persist");
+  record("appData", appData);
+  const orders = JSON.parse(await bridge.fs.readTextFile(appData + "/shell-test.json"));
+  record("cookieKept", await (await netFetch(`https://127.0.0.1:${orders.port}/echo`)).json());
+  const picked = await bridge.core.invoke("path.join", { paths: [await bridge.path.documentDir(), "picked.md"] });
+  record("pickedAfterRestart", await settle(bridge.fs.writeTextFile(picked, "x")));
+}
+
+main();

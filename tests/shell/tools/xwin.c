@@ -1,0 +1,87 @@
+/* A small X11 helper for the shell's tests, which run without a window manager:
+ *   xwin close TITLE     asks every top-level window titled TITLE to close, as a
+ *                        window manager's close button does (WM_DELETE_WINDOW)
+ *   xwin screenshot FILE saves the whole screen as a PNG
+ */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <stdio.h>
+#include <string.h>
+
+static int close_titled(Display* dpy, Window w, const char* title, Atom protocols, Atom del) {
+  int n = 0;
+  char* name = NULL;
+  if (XFetchName(dpy, w, &name) && name) {
+    if (strcmp(name, title) == 0) {
+      XEvent ev;
+      memset(&ev, 0, sizeof ev);
+      ev.xclient.type = ClientMessage;
+      ev.xclient.window = w;
+      ev.xclient.message_type = protocols;
+      ev.xclient.format = 32;
+      ev.xclient.data.l[0] = (long)del;
+      ev.xclient.data.l[1] = CurrentTime;
+      XSendEvent(dpy, w, False, NoEventMask, &ev);
+      n++;
+    }
+    XFree(name);
+  }
+  Window root, parent, *kids = NULL;
+  unsigned int count = 0;
+  if (XQueryTree(dpy, w, &root, &parent, &kids, &count)) {
+    for (unsigned int i = 0; i < count; i++) n += close_titled(dpy, kids[i], title, protocols, del);
+    if (kids) XFree(kids);
+  }
+  return n;
+}
+
+static int screenshot(Display* dpy, const char* file) {
+  Window root = DefaultRootWindow(dpy);
+  XWindowAttributes a;
+  XGetWindowAttributes(dpy, root, &a);
+  XImage* img = XGetImage(dpy, root, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (!img) return 1;
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, a.width, a.height);
+  guchar* px = gdk_pixbuf_get_pixels(pb);
+  int stride = gdk_pixbuf_get_rowstride(pb);
+  for (int y = 0; y < a.height; y++)
+    for (int x = 0; x < a.width; x++) {
+      unsigned long p = XGetPixel(img, x, y);
+      guchar* d = px + y * stride + x * 3;
+      d[0] = (p & img->red_mask) >> 16;
+      d[1] = (p & img->green_mask) >> 8;
+      d[2] = p & img->blue_mask;
+    }
+  GError* err = NULL;
+  int rc = gdk_pixbuf_save(pb, file, "png", &err, NULL) ? 0 : 1;
+  if (err) fprintf(stderr, "xwin: %s\n", err->message);
+  g_object_unref(pb);
+  XDestroyImage(img);
+  return rc;
+}
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: xwin close TITLE | xwin screenshot FILE\n");
+    return 2;
+  }
+  Display* dpy = XOpenDisplay(NULL);
+  if (!dpy) {
+    fprintf(stderr, "xwin: no display\n");
+    return 1;
+  }
+  int rc = 0;
+  if (strcmp(argv[1], "close") == 0) {
+    Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False), del = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    rc = close_titled(dpy, DefaultRootWindow(dpy), argv[2], protocols, del) ? 0 : 1;
+  } else if (strcmp(argv[1], "screenshot") == 0) {
+    rc = screenshot(dpy, argv[2]);
+  } else {
+    rc = 2;
+  }
+  XSync(dpy, False);
+  XCloseDisplay(dpy);
+  return rc;
+}
