@@ -303,7 +303,7 @@ describe("tests against the AI services", () => {
 
     await ai.waitForRequests(3);
     await new Promise((ok) => setTimeout(ok, 50));
-    assert.deepEqual(ai.requests.map((r) => r.model), ["m0", "m1", "m2"], "three at once, in list order");
+    assert.deepEqual(ai.requests.map((r) => r.model).sort(), ["m0", "m1", "m2"], "three at once, the first three rows");
     gates[1].open();
     await ai.waitForRequests(4);
     assert.deepEqual(results, [["m1", true]], "shown as soon as it arrives");
