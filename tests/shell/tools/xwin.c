@@ -2,13 +2,19 @@
  *   xwin close TITLE     asks every top-level window titled TITLE to close, as a
  *                        window manager's close button does (WM_DELETE_WINDOW)
  *   xwin screenshot FILE saves the whole screen as a PNG
+ *   xwin wait-painted X Y W H TIMEOUT_MS
+ *                        waits until the screen area holds a drawn page (at
+ *                        least 12 distinct colours), then prints the milliseconds
+ *                        it waited; status 1 on time-out
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 static int close_titled(Display* dpy, Window w, const char* title, Atom protocols, Atom del) {
   int n = 0;
@@ -62,7 +68,56 @@ static int screenshot(Display* dpy, const char* file) {
   return rc;
 }
 
+static long now_ms(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
+static int distinct_colours(XImage* img, int limit) {
+  unsigned long seen[64];
+  int n = 0;
+  for (int y = 0; y < img->height; y += 2)
+    for (int x = 0; x < img->width; x += 2) {
+      unsigned long p = XGetPixel(img, x, y) & 0xffffff;
+      int known = 0;
+      for (int i = 0; i < n && !known; i++) known = seen[i] == p;
+      if (!known) {
+        seen[n++] = p;
+        if (n >= limit) return n;
+      }
+    }
+  return n;
+}
+
+static int wait_painted(Display* dpy, int x, int y, int w, int h, long timeout) {
+  long start = now_ms();
+  Window root = DefaultRootWindow(dpy);
+  while (now_ms() - start < timeout) {
+    XImage* img = XGetImage(dpy, root, x, y, w, h, AllPlanes, ZPixmap);
+    int n = img ? distinct_colours(img, 12) : 0;
+    if (img) XDestroyImage(img);
+    if (n >= 12) {
+      printf("%ld\n", now_ms() - start);
+      return 0;
+    }
+    struct timespec pause = {0, 5 * 1000000L};
+    nanosleep(&pause, NULL);
+  }
+  return 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 7 && strcmp(argv[1], "wait-painted") == 0) {
+    Display* dpy = NULL;
+    long start = now_ms();
+    while (!(dpy = XOpenDisplay(NULL)) && now_ms() - start < 2000) {
+    }
+    if (!dpy) return 1;
+    int rc = wait_painted(dpy, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atol(argv[6]));
+    XCloseDisplay(dpy);
+    return rc;
+  }
   if (argc != 3) {
     fprintf(stderr, "usage: xwin close TITLE | xwin screenshot FILE\n");
     return 2;
