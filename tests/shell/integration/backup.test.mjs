@@ -19,6 +19,8 @@ const collabs = (...list) =>
   JSON.stringify(list.map(([id, name, apiKey]) => ({ id, providerId: "anthropic", modelId: "claude-sonnet-4-5", name, apiKey, enabled: true })));
 const backup = (files, local, pad = "") =>
   JSON.stringify({ app: "Penmoor", kind: "backup", format: 1, version: "0.4.1", createdAt: "2025-01-01T09:00:00.000Z", files, local, pad });
+/** Resolves to `value()` after `ms`, without keeping the test process alive. */
+const giveUp = (ms, value) => new Promise((resolve) => setTimeout(() => resolve(value()), ms).unref());
 const day = (d) => `2025-01-${String(d).padStart(2, "0")}`;
 const fileOf = (d) => `penmoor-backup-${day(d)}.json`;
 
@@ -71,7 +73,7 @@ async function startReportServer(certDir, takeShot) {
 }
 
 describe("backups in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
-  let xvfb, x, server, dirs;
+  let xvfb, x, server, dirs, app;
 
   before(async () => {
     xvfb = await startXvfb();
@@ -80,10 +82,18 @@ describe("backups in the desktop program", { skip: !ready && "run through ctest 
     server = await startReportServer(process.env.PENMOOR_TEST_CERTS, (name) => x.screenshot(join(SHOTS, name + ".png")));
     dirs = makeHome();
   });
-  after(() => {
+  after(async () => {
+    if (app && app.child.exitCode === null && app.child.signalCode === null) {
+      app.child.kill();
+      await Promise.race([app.exited, sleep(5000)]);
+    }
     server && server.close();
     xvfb && xvfb.stop();
-    dirs && dirs.remove();
+    try {
+      dirs && dirs.remove();
+    } catch {
+      // a desktop service may still hold a folder of the test home
+    }
   });
 
   test("Back up now, pruning, a refused file and a restore with its before-restore copy, keys through the Secret Service", async () => {
@@ -110,8 +120,9 @@ describe("backups in the desktop program", { skip: !ready && "run through ctest 
       }),
     );
 
-    const app = launch(TESTSHELL, dirs, { display: xvfb.display });
-    const race = (p) => Promise.race([p, app.exited.then((e) => ({ exitedEarly: e }))]);
+    app = launch(TESTSHELL, dirs, { display: xvfb.display });
+    const race = (p) =>
+      Promise.race([p, app.exited.then((e) => ({ exitedEarly: e })), giveUp(90_000, () => ({ exitedEarly: { timedOut: true, stderr: app.stderr() } }))]);
     const first = await race(server.report(1));
     assert.ok(!first.exitedEarly, JSON.stringify(first.exitedEarly));
     assert.equal(first.error, undefined, first.error);

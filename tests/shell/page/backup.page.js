@@ -92,11 +92,20 @@ async function start() {
 
 async function main() {
   const bridge = shellBridge();
-  const appData = await bridge.path.appDataDir();
-  const orders = JSON.parse(await bridge.fs.readTextFile(appData + "/shell-test.json"));
+  // The restore removes the orders' file with the rest of the data folder: they are kept for the reload.
+  let orders = JSON.parse(sessionStorage.getItem(PHASE + ":orders") || "null");
+  if (!orders) {
+    orders = JSON.parse(await bridge.fs.readTextFile((await bridge.path.appDataDir()) + "/shell-test.json"));
+    sessionStorage.setItem(PHASE + ":orders", JSON.stringify(orders));
+  }
   const base = `https://127.0.0.1:${orders.port}`;
   const post = async (path, body) => (await netFetch(base + path, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) })).text();
-  const shot = (name) => post("/shot", { name });
+  // A picture waits until the window has painted what the page just drew.
+  const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 400))));
+  const shot = async (name) => {
+    await painted();
+    await post("/shot", { name });
+  };
   const report = {};
   const phase = sessionStorage.getItem(PHASE) || "first";
   try {
