@@ -17,7 +17,7 @@ page: setup
 # The desktop program, with the page of dist/ compiled in (and its tests).
 native: page
 	@cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-	@cmake --build $(NATIVE) -j$(JOBS)
+	@cmake --build $(NATIVE) -j$(JOBS) -- --no-print-directory
 
 build: page native
 

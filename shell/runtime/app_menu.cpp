@@ -28,8 +28,7 @@ void install_default_menu(MenuTarget* t) {
       {"about", +[](GSimpleAction*, GVariant*, gpointer d) {
          auto* t = target_of(d);
          gtk_show_about_dialog(t->window, "program-name", t->product_name.c_str(), "version", t->version.c_str(),
-                               "logo-icon-name", "com.penmoor.app", "title", ("About " + t->product_name).c_str(),
-                               nullptr);
+                               "logo", t->icon, "title", ("About " + t->product_name).c_str(), nullptr);
        }, nullptr, nullptr, nullptr, {}},
       {"hide", +[](GSimpleAction*, GVariant*, gpointer d) { gtk_window_minimize(target_of(d)->window); }, nullptr,
        nullptr, nullptr, {}},

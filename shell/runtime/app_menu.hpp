@@ -5,6 +5,8 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace penmoor {
@@ -15,6 +17,7 @@ struct MenuTarget {
   WebKitWebView* web_view;
   std::string product_name;
   std::string version;
+  GdkTexture* icon = nullptr;  // the default window icon, shown in About
 };
 
 void install_default_menu(MenuTarget* target);

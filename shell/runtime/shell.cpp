@@ -3,6 +3,11 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xatom.h>
+#include <gdk/x11/gdkx.h>
+#endif
+
 #include "shell/bridge/dispatcher.hpp"
 #include "shell/runtime/app_menu.hpp"
 #include "shell/runtime/page_server.hpp"
@@ -19,7 +24,7 @@ struct Shell::Impl {
   GtkApplication* app = nullptr;
   GtkWindow* window = nullptr;
   WebKitWebView* web_view = nullptr;
-  std::string failure;
+  GdkTexture* icon = nullptr;
 
   const WindowConfig& window_config() const { return context->config.windows.front(); }
   void activate();
@@ -69,6 +74,27 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     }
   }
   return FALSE;
+}
+
+// The default window icon, for window managers that show one (X11's _NET_WM_ICON).
+void set_window_icon(GtkWidget* window, gpointer data) {
+#ifdef GDK_WINDOWING_X11
+  auto* impl = static_cast<Shell::Impl*>(data);
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  if (!GDK_IS_X11_SURFACE(surface)) return;
+  const auto& px = impl->context->window_icon;
+  std::vector<unsigned long> prop = {32, 32};
+  for (size_t i = 0; i < px.size(); i += 4)
+    prop.push_back((static_cast<unsigned long>(px[i + 3]) << 24) | (px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+  GdkDisplay* display = gdk_surface_get_display(surface);
+  Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+  XChangeProperty(xdisplay, gdk_x11_surface_get_xid(surface), gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_ICON"),
+                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(prop.data()),
+                  static_cast<int>(prop.size()));
+#else
+  (void)window;
+  (void)data;
+#endif
 }
 
 WebKitWebView* make_web_view(Shell::Impl& impl) {
@@ -121,6 +147,10 @@ void Shell::Impl::activate() {
   gtk_window_set_decorated(window, w.decorations);
   gtk_window_set_deletable(window, w.closable);
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
+  GBytes* pixels = g_bytes_new_static(context->window_icon.data(), context->window_icon.size());
+  icon = gdk_memory_texture_new(32, 32, GDK_MEMORY_R8G8B8A8, pixels, 32 * 4);
+  g_bytes_unref(pixels);
+  g_signal_connect(window, "realize", G_CALLBACK(set_window_icon), this);
 
   web_view = make_web_view(*this);
   // The smallest size the window can be dragged to is that of its content.
@@ -134,7 +164,8 @@ void Shell::Impl::activate() {
   };
   for (auto& s : services) s->start(env, router);
 
-  menu = MenuTarget{app, window, web_view, context->config.identity.product_name, context->config.identity.version.text};
+  menu = MenuTarget{app, window, web_view, context->config.identity.product_name, context->config.identity.version.text,
+                    icon};
   install_default_menu(&menu);
 
   webkit_web_view_load_uri(web_view, (std::string(kAppOrigin) + "/" + w.url).c_str());
@@ -183,6 +214,7 @@ Shell::Shell(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Shell::~Shell() {
   impl_->services.clear();  // services finish their queued work first
   if (impl_->app) g_object_unref(impl_->app);
+  if (impl_->icon) g_object_unref(impl_->icon);
 }
 
 int Shell::run() {

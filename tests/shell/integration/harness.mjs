@@ -2,7 +2,7 @@
 // (Xvfb), in a session bus of its own with an unlocked keyring daemon, with
 // home and XDG folders made for the test. Also the HTTPS server the test build
 // talks to, and the X actions a person would take (keys, clicks, closing).
-import { spawn, execFile } from "node:child_process";
+import { spawn, execFile, spawnSync } from "node:child_process";
 import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
@@ -68,9 +68,21 @@ export function makeHome() {
     join(dirs.config, "mimeapps.list"),
     "[Default Applications]\nx-scheme-handler/http=penmoor-test-browser.desktop\nx-scheme-handler/https=penmoor-test-browser.desktop\n",
   );
+  dirs.runtime = join(root, "runtime");
+  mkdirSync(dirs.runtime, { mode: 0o700 });
   dirs.appData = join(dirs.data, "com.penmoor.app");
   dirs.documents = join(dirs.home, "Documents");
-  dirs.remove = () => rmSync(root, { recursive: true, force: true });
+  // The desktop's document portal may have mounted its folder in there.
+  dirs.remove = () => {
+    for (const line of readFileSync("/proc/mounts", "utf8").split("\n")) {
+      const point = (line.split(" ")[1] || "").replace(/\\040/g, " ");
+      if (point.startsWith(root + "/")) {
+        const r = spawnSync("fusermount3", ["-u", "-z", point]);
+        if (r.status !== 0) spawnSync("fusermount", ["-u", "-z", point]);
+      }
+    }
+    rmSync(root, { recursive: true, force: true });
+  };
   return dirs;
 }
 
@@ -85,9 +97,11 @@ export function launch(binary, dirs, { display } = {}) {
     XDG_DATA_HOME: dirs.data,
     XDG_CONFIG_HOME: dirs.config,
     XDG_CACHE_HOME: dirs.cache,
+    XDG_RUNTIME_DIR: dirs.runtime,
     LANG: "C.UTF-8",
     NO_AT_BRIDGE: "1",
     GDK_BACKEND: "x11",
+    GDK_DEBUG: "no-portals",
   };
   if (display) env.DISPLAY = display;
   const script =

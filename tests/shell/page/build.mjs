@@ -1,10 +1,10 @@
 // Builds the page that the shell's test build shows in place of the
 // application: the scenario below, bundled with the page modules it drives.
 //   node tests/shell/page/build.mjs OUT_DIR
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundleScript } from "../../../scripts/bundle.mjs";
+import { bundleScript, collectStyles } from "../../../scripts/bundle.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const out = process.argv[2];
@@ -16,3 +16,16 @@ const html = readFileSync(join(here, "index.html"), "utf8").replace(
 );
 mkdirSync(out, { recursive: true });
 writeFileSync(join(out, "index.html"), html);
+
+// Further pages for tests that drive the application's views in the program:
+// NAME.page.js becomes NAME.html, with the page's styles and the UI library.
+for (const file of readdirSync(here).filter((n) => n.endsWith(".page.js"))) {
+  const script = await bundleScript(join(here, file), { minify: false });
+  const safe = (s) => s.replace(/<\/script/gi, "<\\/script");
+  writeFileSync(
+    join(out, file.replace(/\.page\.js$/, ".html")),
+    `<!doctype html>\n<html lang="en"><head><meta charset="utf-8"><title>Penmoor shell check</title>\n<style>${safe(collectStyles())}</style></head>\n` +
+      `<body><div id="root"></div>\n<script src="vendor/react.production.min.js"></script><script src="vendor/react-dom.production.min.js"></script>\n` +
+      `<script>${safe(script)}</script></body></html>\n`,
+  );
+}

@@ -25,6 +25,7 @@ async function main() {
   if (!bridge) return;
   const appData = await bridge.path.appDataDir();
   const orders = JSON.parse(await bridge.fs.readTextFile(appData + "/shell-test.json"));
+  if (orders.page) return location.replace(orders.page); // another test's page (build.mjs)
   const base = `https://127.0.0.1:${orders.port}`;
   const post = (path, body) =>
     netFetch(base + path, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) });
