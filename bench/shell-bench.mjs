@@ -12,7 +12,7 @@ import { spawn, execFileSync } from "node:child_process";
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { ROOT } from "../scripts/bundle.mjs";
-import { startXvfb, makeHome, sleep } from "../tests/shell/integration/harness.mjs";
+import { startXvfb, makeHome, programEnv, sleep } from "../tests/shell/integration/harness.mjs";
 
 const BUILD = join(ROOT, "build/native");
 const APP = join(BUILD, "penmoor");
@@ -67,20 +67,7 @@ const FLOOR_TOP = 4;
 
 async function measure(binary, args, display, bus, top) {
   const dirs = makeHome();
-  const env = {
-    PATH: process.env.PATH,
-    HOME: dirs.home,
-    XDG_DATA_HOME: dirs.data,
-    XDG_CONFIG_HOME: dirs.config,
-    XDG_CACHE_HOME: dirs.cache,
-    XDG_RUNTIME_DIR: dirs.runtime,
-    DISPLAY: display,
-    GDK_BACKEND: "x11",
-    GDK_DEBUG: "no-portals",
-    NO_AT_BRIDGE: "1",
-    LANG: "C.UTF-8",
-    DBUS_SESSION_BUS_ADDRESS: bus.address,
-  };
+  const env = { ...programEnv(dirs, display), DBUS_SESSION_BUS_ADDRESS: bus.address };
   const t0 = performance.now();
   const child = spawn(binary, args, { env, stdio: "ignore" });
   const painted = await new Promise((resolve) => {

@@ -86,11 +86,8 @@ export function makeHome() {
   return dirs;
 }
 
-/**
- * Starts `binary` in its own session bus with an unlocked keyring daemon. The
- * keyring's file stays in the test home, so a later start finds its entries.
- */
-export function launch(binary, dirs, { display } = {}) {
+/** The environment of a program started for a test: only the test's folders, an X display if given. */
+export function programEnv(dirs, display) {
   const env = {
     PATH: process.env.PATH,
     HOME: dirs.home,
@@ -104,6 +101,15 @@ export function launch(binary, dirs, { display } = {}) {
     GDK_DEBUG: "no-portals",
   };
   if (display) env.DISPLAY = display;
+  return env;
+}
+
+/**
+ * Starts `binary` in its own session bus with an unlocked keyring daemon. The
+ * keyring's file stays in the test home, so a later start finds its entries.
+ */
+export function launch(binary, dirs, { display } = {}) {
+  const env = programEnv(dirs, display);
   const script =
     'printf penmoor-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$0"';
   const child = spawn("dbus-run-session", ["--", "sh", "-c", script, binary], { env, stdio: ["ignore", "pipe", "pipe"] });
