@@ -15,6 +15,12 @@ const ready = APP && TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOO
 describe("the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
   let xvfb, x, server;
   const homes = [];
+  const apps = [];
+  const start = (binary, dirs, options) => {
+    const app = launch(binary, dirs, options);
+    apps.push(app);
+    return app;
+  };
 
   before(async () => {
     xvfb = await startXvfb();
@@ -22,7 +28,8 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     server = await startCheckServer(process.env.PENMOOR_TEST_CERTS);
     mkdirSync(SHOTS, { recursive: true });
   });
-  after(() => {
+  after(async () => {
+    for (const app of apps) await app.stop();
     server && server.close();
     xvfb && xvfb.stop();
     for (const h of homes) h.remove();
@@ -39,7 +46,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
   test("the release program shows the application page, keeps its store in the data folder and ends with 0 when closed", async () => {
     const dirs = makeHome();
     homes.push(dirs);
-    const app = launch(APP, dirs, { display: xvfb.display });
+    const app = start(APP, dirs, { display: xvfb.display });
     const id = await mainWindow();
     const geometry = await x.geometry(id);
     assert.equal(geometry.WIDTH, 1200);
@@ -66,7 +73,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       mkdirSync(dirs.appData, { recursive: true });
       writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, run: 1 }));
       steps = [];
-      const app = (app1 = launch(TESTSHELL, dirs, { display: xvfb.display }));
+      const app = (app1 = start(TESTSHELL, dirs, { display: xvfb.display }));
       const main = await mainWindow();
       const known = new Set([main]);
       const newWindow = async (name) =>
@@ -173,6 +180,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       );
       assert.deepEqual(opened.sort(), ["https://penmoor.app/#download", "https://penmoor.app/from-a-blank-link"]);
       assert.equal(r.stillHere, "penmoor://app/index.html");
+      assert.equal(r.remoteFrame, "about:blank", "no frame of the page loads a remote address");
 
       // The native dialogs.
       assert.deepEqual(steps.filter((s) => s.startsWith("failed")), []);
@@ -192,9 +200,10 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
 
     test("second start: the store, web storage, keyring entry and cookie are still there; Quit ends with 0", async (t) => {
       if (!report1) return t.skip("needs the first start");
+      await app1.stop();  // still open when the first start's checks failed
       writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, run: 2 }));
       const answered = new Promise((resolve) => server.events.once("report", resolve));
-      const app = launch(TESTSHELL, dirs, { display: xvfb.display });
+      const app = start(TESTSHELL, dirs, { display: xvfb.display });
       const main = await mainWindow();
       report2 = await Promise.race([answered, app.exited.then((e) => ({ exitedEarly: e }))]);
       assert.ok(!report2.exitedEarly, JSON.stringify(report2.exitedEarly));
@@ -217,7 +226,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
   test("without a display the program stops with status 101 and says why", async () => {
     const dirs = makeHome();
     homes.push(dirs);
-    const end = await launch(APP, dirs, {}).exited;
+    const end = await start(APP, dirs, {}).exited;
     assert.equal(end.code, 101);
     assert.match(end.stderr, /^error while running Penmoor: cannot open a display/m);
   });

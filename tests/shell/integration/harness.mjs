@@ -112,12 +112,25 @@ export function launch(binary, dirs, { display } = {}) {
   const env = programEnv(dirs, display);
   const script =
     'printf penmoor-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$0"';
-  const child = spawn("dbus-run-session", ["--", "sh", "-c", script, binary], { env, stdio: ["ignore", "pipe", "pipe"] });
+  const child = spawn("dbus-run-session", ["--", "sh", "-c", script, binary], {
+    env,
+    stdio: ["ignore", "pipe", "pipe"],
+    detached: true,  // a process group of its own, so that a failed test can end all of it
+  });
   let stderr = "";
   child.stderr.on("data", (d) => (stderr += d));
   child.stdout.on("data", (d) => process.env.SHOW_OUT && process.stdout.write(d));
   const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal, stderr })));
-  return { child, exited, stderr: () => stderr };
+  let ended = false;
+  exited.then(() => (ended = true));
+  const stop = async () => {
+    if (ended) return;
+    try {
+      process.kill(-child.pid, "SIGTERM");
+    } catch {}
+    await exited;
+  };
+  return { child, exited, stop, stderr: () => stderr };
 }
 
 /** The X actions of a person, through xdotool; and closing a window as its close button does. */

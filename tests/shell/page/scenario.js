@@ -166,6 +166,18 @@ async function firstRun(bridge, { appData, base, post, step }) {
   document.getElementById("same-link").click();
   await new Promise((r) => setTimeout(r, 500));
   record("stillHere", location.href);
+  const frame = document.createElement("iframe");
+  frame.src = "https://penmoor.app/in-a-frame";
+  document.body.appendChild(frame);
+  await new Promise((r) => setTimeout(r, 500));
+  let frameAddress;
+  try {
+    frameAddress = frame.contentWindow.location.href;
+  } catch {
+    frameAddress = "another origin";
+  }
+  record("remoteFrame", frameAddress);
+  frame.remove();
 
   // The native yes-or-no question behind confirm(): OK, then Cancel.
   await step("confirm-ok");
