@@ -221,6 +221,16 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
         await x.key("ctrl+q");
       });
     });
+
+    test("third start: web storage written just before Quit was kept", async (t) => {
+      if (!report2) return t.skip("needs the second start");
+      const answered = new Promise((resolve) => server.events.once("report", resolve));
+      const app = start(TESTSHELL, dirs, { display: xvfb.display });
+      await mainWindow();
+      const r = await Promise.race([answered, app.exited.then((e) => ({ exitedEarly: e }))]);
+      assert.equal(r.quitCheckBefore, "written just before Quit");
+      await closeAndExpectZero(app, () => x.close("Penmoor"));
+    });
   });
 
   test("without a display the program stops with status 101 and says why", async () => {

@@ -216,6 +216,8 @@ async function secondRun(bridge, { appData }) {
   record("cookieKept", await (await netFetch(`https://127.0.0.1:${orders.port}/echo`)).json());
   const picked = await bridge.core.invoke("path.join", { paths: [await bridge.path.documentDir(), "picked.md"] });
   record("pickedAfterRestart", await settle(bridge.fs.writeTextFile(picked, "x")));
+  record("quitCheckBefore", localStorage.getItem("pm:quit-check"));
+  localStorage.setItem("pm:quit-check", "written just before Quit");
 }
 
 main();
