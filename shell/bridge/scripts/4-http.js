@@ -20,8 +20,11 @@
     const url = typeof input === "string" ? input : input instanceof URL ? input.href : String(input && input.url || input);
     const signal = init.signal;
     if (signal && signal.aborted) throw abortError();
-    const headers = [...new Headers(init.headers || {})];
+    const headerList = new Headers(init.headers || {});
     const body = init.body == null ? null : String(init.body);
+    // As fetch does for a text body without a type.
+    if (body != null && !headerList.has("content-type")) headerList.set("content-type", "text/plain;charset=UTF-8");
+    const headers = [...headerList];
     const rid = await invoke("http.fetch", { url, method: String(init.method || "GET"), headers, body });
 
     let done = false;
