@@ -44,19 +44,23 @@ TEST(StartupDeathTest, AShellThatCannotBeBuiltReportsTheError) {
 TEST(Startup, TheContextIsBuiltOnAThreadOfItsOwnWithAnEightMebibyteStack) {
   Startup s;
   size_t stack = 0;
-  bool other_thread = false;
+  pthread_t context_thread{};
+  bool built_on_main_thread = false;
   pthread_t main_thread = pthread_self();
   s.spawn = [&](pthread_t* t, const pthread_attr_t* attr, void* (*fn)(void*), void* arg) {
     pthread_attr_getstacksize(attr, &stack);
-    return pthread_create(t, attr, fn, arg);
+    int rc = pthread_create(t, attr, fn, arg);
+    context_thread = *t;
+    return rc;
   };
   s.build = [&](ShellBuilder&) -> Result<std::unique_ptr<Shell>> {
-    other_thread = !pthread_equal(main_thread, pthread_self()) ? false : true;
+    built_on_main_thread = pthread_equal(main_thread, pthread_self());
     return fail("stop here");
   };
   testing::internal::CaptureStderr();
   EXPECT_EQ(start(s), kFatalStatus);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(stack, 8u * 1024 * 1024);
-  EXPECT_TRUE(other_thread) << "the shell is built on the main thread";
+  EXPECT_FALSE(pthread_equal(context_thread, main_thread));
+  EXPECT_TRUE(built_on_main_thread);
 }
