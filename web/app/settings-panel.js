@@ -412,8 +412,11 @@ export function SettingsPanel({ lang, switchLang, onClose }) {
 
   useEffect(() => {
     alive.current = true;
+    // Escape closes the drawer, unless a dialog opened over it (the release notes) is there to take it.
     const onKey = (ev) => {
-      if (ev.key === "Escape" && !ev.defaultPrevented && !ev.isComposing) onClose();
+      if (ev.key !== "Escape" || ev.defaultPrevented || ev.isComposing) return;
+      if (document.querySelector(".pm-modal-overlay")) return;
+      onClose();
     };
     const onKeyNotSaved = (ev) => setKeyProblem((ev && ev.detail && ev.detail.message) || "");
     window.addEventListener("keydown", onKey);
