@@ -62,7 +62,11 @@ Result<UrlPattern> parse_url_pattern(const std::string& raw) {
 }
 
 Result<CheckedUrl> HttpScope::check(const std::string& op, const std::string& url) const {
-  auto refuse = [&] { return fail("not allowed: " + op + " " + shown(url)); };
+  auto refuse = [&] {
+    std::string message = "not allowed: ";
+    message.append(op).append(" ").append(shown(url));
+    return fail(std::move(message));
+  };
   CurlUrl u(curl_url());
   if (!u || url.size() > 65536 || url.find_first_of(std::string("\r\n\t \0", 5)) != std::string::npos)
     return refuse();

@@ -79,7 +79,10 @@ std::string normalize_lexically(std::string_view path) {
     out.push_back(comp);
   }
   std::string s = absolute ? "/" : "";
-  for (size_t i = 0; i < out.size(); ++i) s += (i ? "/" : "") + out[i];
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (i) s += '/';
+    s += out[i];
+  }
   if (s.empty()) s = ".";
   return s;
 }
