@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { createServer } from "node:https";
 import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { startXvfb, makeHome, launch, xActions, waitFor, sleep } from "./harness.mjs";
+import { startXvfb, makeHome, launch, xActions } from "./harness.mjs";
 
 const TESTSHELL = process.env.PENMOOR_TESTSHELL;
 const SHOTS = process.env.PENMOOR_SCREENSHOTS || "test-output/screenshots";
@@ -83,17 +83,10 @@ describe("backups in the desktop program", { skip: !ready && "run through ctest 
     dirs = makeHome();
   });
   after(async () => {
-    if (app && app.child.exitCode === null && app.child.signalCode === null) {
-      app.child.kill();
-      await Promise.race([app.exited, sleep(5000)]);
-    }
+    if (app) await app.stop(); // still open when a check failed
     server && server.close();
     xvfb && xvfb.stop();
-    try {
-      dirs && dirs.remove();
-    } catch {
-      // a desktop service may still hold a folder of the test home
-    }
+    dirs && dirs.remove();
   });
 
   test("Back up now, pruning, a refused file and a restore with its before-restore copy, keys through the Secret Service", async () => {
@@ -180,7 +173,7 @@ describe("backups in the desktop program", { skip: !ready && "run through ctest 
     assert.deepEqual(readdirSync(backups).sort(), second.folder);
 
     await x.close("Penmoor");
-    const end = await Promise.race([app.exited, sleep(15000).then(() => null)]);
+    const end = await Promise.race([app.exited, giveUp(15_000, () => null)]);
     assert.ok(end, "the program ended");
     assert.equal(end.code, 0, `exit status (stderr: ${end.stderr})`);
   });
