@@ -9,6 +9,7 @@
 // Backup files are written readable by their owner only: they hold the keys.
 import { L } from "../foundation/lang.js";
 import { appVersion } from "../foundation/services.js";
+import { settableClock } from "../foundation/clock.js";
 import { accessKeys, isKeyRef } from "./keyrefs.js";
 import { shellBridge, localStore, holdStoreWrites, STORE_PREFIX } from "./store.js";
 import { moveKeysToCredentialStore, keyWritesSettled } from "./credentials.js";
@@ -38,21 +39,14 @@ const OWNER_ONLY = 0o600;
 
 // ---- time ------------------------------------------------------------------------------
 
-const realClock = {
-  now: () => Date.now(),
-  setTimeout: (fn, ms) => setTimeout(fn, ms),
-  clearTimeout: (id) => clearTimeout(id),
-  setInterval: (fn, ms) => setInterval(fn, ms),
-  clearInterval: (id) => clearInterval(id),
-};
+const [clock, setClock] = settableClock();
 
 /** The clock the backups read and set their timers by; its methods are looked up at every use. */
-export const backupClock = { ...realClock };
+export const backupClock = clock;
 
 /** Puts `clock` (any of the five methods) in place; returns the function that puts the real one back. */
-export function setBackupClock(clock) {
-  Object.assign(backupClock, realClock, clock);
-  return () => Object.assign(backupClock, realClock);
+export function setBackupClock(other) {
+  return setClock(other);
 }
 
 const now = () => new Date(backupClock.now());
