@@ -1,11 +1,9 @@
-// Serves the Backups harness page (backup-harness.js) with the page's own
-// style sheets and the UI library's builds, for the backup browser tests.
-import { readFileSync } from "node:fs";
+// The Backups harness page (backup-harness.js), served beside the built page
+// (dist/, whose UI library it loads), for the backup browser tests.
 import { join } from "node:path";
 import { before, after } from "node:test";
 import { ROOT, bundleScript, collectStyles } from "../../scripts/bundle.mjs";
-import { serveDir } from "../support/server.js";
-import { launchBrowser, openPage } from "../support/browser.js";
+import { launchBrowser, openPage, serveApp } from "../support/browser.js";
 
 const FRAME_CSS = `
 body { margin: 0; background: var(--k-bg-FBF7F1); }
@@ -15,24 +13,15 @@ body { margin: 0; background: var(--k-bg-FBF7F1); }
 .bk-body { flex: 1; overflow: auto; padding: 18px; }
 `;
 
-async function serveBackupHarness() {
+async function harnessPage() {
   const script = await bundleScript(join(ROOT, "tests/browser/backup-harness.js"), { minify: false });
-  const safe = (s) => s.replace(/<\/script/gi, "<\\/script");
-  const html = `<!doctype html>
+  return `<!doctype html>
 <html lang="en"><head><meta charset="utf-8"><title>Penmoor — backups</title>
 <style>${collectStyles()}</style><style>${FRAME_CSS}</style>
 </head><body><div id="app-root"></div>
-<script src="/vendor/react.js"></script><script src="/vendor/react-dom.js"></script>
-<script>${safe(script)}</script>
+<script src="/vendor/react.production.min.js"></script><script src="/vendor/react-dom.production.min.js"></script>
+<script>${script.replace(/<\/script/gi, "<\\/script")}</script>
 </body></html>`;
-  const vendor = (rel) => ({ type: "text/javascript; charset=utf-8", body: readFileSync(join(ROOT, "node_modules", rel)) });
-  return serveDir(join(ROOT, "tests/browser"), {
-    routes: {
-      "/": { body: html },
-      "/vendor/react.js": vendor("react/umd/react.production.min.js"),
-      "/vendor/react-dom.js": vendor("react-dom/umd/react-dom.production.min.js"),
-    },
-  });
 }
 
 /**
@@ -44,16 +33,16 @@ export function useBackupHarness() {
   let b, srv;
   before(async () => {
     b = await launchBrowser();
-    srv = await serveBackupHarness();
+    srv = await serveApp({ "/backup.html": { body: await harnessPage() } });
   });
   after(async () => {
     await b?.close();
     await srv?.close();
   });
   const open = async (options = {}) => {
-    const page = await openPage(b.browser, srv.url + "/", options);
+    const page = await openPage(b.browser, srv.url + "/backup.html", options);
     await page.waitForFunction(() => window.__backup && window.__backup.ready);
     return page;
   };
-  return { open, get browser() { return b.browser; } };
+  return { open };
 }
