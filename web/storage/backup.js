@@ -103,6 +103,22 @@ function writeLastBackup() {
 
 const inDir = (b, dir, name) => b.path.join(dir, name);
 
+function pageStorage() {
+  const ls = localStore();
+  if (!ls) throw new Error("no local storage");
+  return ls;
+}
+
+/** The keys of every "pm:" entry of local storage. */
+function settingNames(ls) {
+  const names = [];
+  for (let i = 0; i < ls.length; i++) {
+    const name = ls.key(i);
+    if (typeof name === "string" && name.startsWith(STORE_PREFIX)) names.push(name);
+  }
+  return names;
+}
+
 // ---- the folder ----------------------------------------------------------------------------
 
 let place = null; // { dir, icloud } once chosen; a failure is not remembered
@@ -246,14 +262,8 @@ async function snapshot(b) {
   }
   const local = {};
   try {
-    const ls = localStore();
-    if (!ls) throw new Error("no local storage");
-    const names = [];
-    for (let i = 0; i < ls.length; i++) {
-      const name = ls.key(i);
-      if (typeof name === "string" && name.startsWith(STORE_PREFIX)) names.push(name);
-    }
-    for (const name of names) {
+    const ls = pageStorage();
+    for (const name of settingNames(ls)) {
       const text = ls.getItem(name);
       if (text !== null) local[name] = settingForBackup(name, text);
     }
@@ -483,14 +493,8 @@ export async function restoreBackup(name, { reload = reloadPage } = {}) {
     }
     for (const [file, text] of backup.files) await b.fs.writeTextFile(await inDir(b, dataDir, file), text);
 
-    const ls = localStore();
-    if (!ls) throw new Error("no local storage");
-    const old = [];
-    for (let i = 0; i < ls.length; i++) {
-      const k = ls.key(i);
-      if (typeof k === "string" && k.startsWith(STORE_PREFIX)) old.push(k);
-    }
-    for (const k of old) ls.removeItem(k);
+    const ls = pageStorage();
+    for (const k of settingNames(ls)) ls.removeItem(k);
     let refused = null;
     for (const [k, text] of backup.local) {
       try {
