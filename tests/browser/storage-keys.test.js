@@ -115,7 +115,8 @@ test("inside the shell a list lost from local storage is back from its mirror be
 
 test("a refusing credential store: the person is told and keys stay where they were, out of the data folder", async () => {
   const bridge = { fail: [{ op: "keyring.set", message: "The Secret Service is not running" }] };
-  const page = await openPage(app.browser, app.url + "/", { localStorage: olderInstall, bridge });
+  // this version's release notes already seen, so no dialog stands over the strip
+  const page = await openPage(app.browser, app.url + "/", { localStorage: { ...olderInstall, "pm:seen-version": "0.4.1" }, bridge });
   await started(page);
   const strip = await page.textContent(".update-bar-warn");
   assert.match(strip, /The Secret Service is not running\. They stay as they were/);
