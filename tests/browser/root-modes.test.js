@@ -83,7 +83,7 @@ test("a language switch relabels everything without remounting the mode screen",
   const page = await openApp();
   const before = await screen(page);
   await page.click(".settings-btn");
-  await page.click('.pm-placeholder-choice:has-text("中文")');
+  await page.click('.pm-settings-panel button:has-text("中文")');
   await page.waitForFunction(() => document.documentElement.lang === "zh-CN");
   const labels = await page.$$eval(".mode-switch-btn, .kb-btn", (els) => els.map((el) => el.textContent));
   assert.deepEqual(labels, ["写作", "共读", "想一想", "知识库"]);
