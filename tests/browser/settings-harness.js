@@ -91,10 +91,14 @@ export function vaultRefs(page) {
   );
 }
 
-/** Everything the page keeps in the clear: local storage and, inside the fake shell, its files. */
+/**
+ * Everything the page keeps in the clear: local storage and, inside the fake
+ * shell, the data folder (the backup folder is left out: a backup carries the
+ * keys, which is what the person makes it for).
+ */
 export async function keptInTheClear(page, { shell = false } = {}) {
   const kept = { local: await readLocalStorage(page) };
-  if (shell) kept.files = (await fakeBridgeState(page)).files;
+  if (shell) kept.files = (await fakeBridgeState(page)).appData;
   return JSON.stringify(kept);
 }
 
