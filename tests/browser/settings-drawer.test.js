@@ -3,21 +3,14 @@
 // chime-in switch, the web-search key and the language, each change heard by
 // the open mode; and the keys kept only in the credential store, in a plain
 // browser (its vault) and inside the desktop shell (the fake keyring).
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { appUnderTest, readLocalStorage } from "../support/browser.js";
 import { fakeBridgeState } from "../support/fake-bridge.js";
-import { startFakeAi } from "../support/fake-ai.js";
-import { openApp, openDrawer, card, cardIds, watchSettings, heard, vaultRefs, keptInTheClear, drawerWords } from "./settings-harness.js";
+import { useFakeAi, openApp, openDrawer, card, cardIds, watchSettings, heard, vaultRefs, keptInTheClear, drawerWords } from "./settings-harness.js";
 
 const app = appUnderTest();
-let ai;
-before(async () => {
-  ai = await startFakeAi();
-});
-after(async () => {
-  await ai?.close();
-});
+const fake = useFakeAi();
 
 const KEYS = {
   ada: "sk-ant-first-secret-0001",
@@ -142,28 +135,28 @@ async function personSetsUp(page, { shell }) {
 async function testsACard(page, bo) {
   const c = card(page, bo);
   await c.locator(".st-card-line").click();
-  ai.replyFor("deepseek", { text: "OK" });
+  fake.ai.replyFor("deepseek", { text: "OK" });
   await c.locator(".st-test").click();
   await c.locator(".st-test-result").waitFor();
   assert.equal(await c.locator(".st-test-result").innerText(), "✓ Works");
   assert.match(await c.locator(".st-card-line").innerText(), /✓/);
-  const sent = ai.requests[ai.requests.length - 1];
+  const sent = fake.ai.requests[fake.ai.requests.length - 1];
   assert.equal(sent.host, "api.deepseek.com");
   assert.equal(sent.headers.authorization, `Bearer ${KEYS.bo}`);
 
   // A service that repeats the refused key in its message: the drawer never shows it.
-  ai.replyFor("deepseek", { status: 401, error: `Authentication Fails, your api key: ${KEYS.bo} is invalid` });
+  fake.ai.replyFor("deepseek", { status: 401, error: `Authentication Fails, your api key: ${KEYS.bo} is invalid` });
   await c.locator(".st-test").click();
   await page.waitForFunction(() => /✗/.test(document.querySelector(".st-test-result")?.innerText || ""));
   assert.match(await c.locator(".st-test-result").innerText(), /^✗ The key isn’t accepted — copy it again, whole\. \(/);
   assert.doesNotMatch(await drawerWords(page), /secret/);
 
   // A result that comes back after the key was changed is about a key no longer there.
-  ai.replyFor("deepseek", { text: "OK", delay: 400 });
-  const asked = ai.requests.length;
+  fake.ai.replyFor("deepseek", { text: "OK", delay: 400 });
+  const asked = fake.ai.requests.length;
   await c.locator(".st-test").click();
   assert.equal(await c.locator(".st-test").innerText(), "Testing…");
-  await ai.waitForRequests(asked + 1);
+  await fake.ai.waitForRequests(asked + 1);
   await c.locator(".st-key").fill(KEYS.bo + "9");
   assert.equal(await c.locator(".st-test").isEnabled(), true, "a change ends the wait");
   await page.waitForTimeout(600);
@@ -173,8 +166,8 @@ async function testsACard(page, bo) {
 
 for (const shell of [false, true]) {
   test(`a person sets up three AIs and their keys ${shell ? "inside the desktop shell" : "in a plain browser"}; keys stay in the credential store`, async () => {
-    const page = await openApp(app, shell ? { bridge: { hosts: ai.hosts } } : {});
-    if (!shell) await ai.routeBrowser(page.context());
+    const page = await openApp(app, shell ? { bridge: { hosts: fake.ai.hosts } } : {});
+    if (!shell) await fake.ai.routeBrowser(page.context());
     const { bo, cy } = await personSetsUp(page, { shell });
     await testsACard(page, bo);
 
@@ -316,8 +309,8 @@ test("About and Backups: in a plain browser no backups and no update check; insi
   assert.equal(await plain.locator(".st-panel").count(), 0, "Escape closes the drawer");
   await plain.context().close();
 
-  ai.replyFor("penmoor.app", { json: { version: "9.9.9", url: "https://elsewhere.example/app.dmg" } }, { json: { version: "0.4.1" } });
-  const page = await openApp(app, { bridge: { hosts: ai.hosts } });
+  fake.ai.replyFor("penmoor.app", { json: { version: "9.9.9", url: "https://elsewhere.example/app.dmg" } }, { json: { version: "0.4.1" } });
+  const page = await openApp(app, { bridge: { hosts: fake.ai.hosts } });
   await openDrawer(page);
   assert.equal(await page.locator(".st-version").innerText(), "Penmoor 0.4.1");
   assert.equal(await page.locator(".st-panel .st-section").evaluateAll((s) => s.some((x) => /Backups/i.test(x.querySelector("h3")?.innerText || ""))), true);
@@ -326,14 +319,14 @@ test("About and Backups: in a plain browser no backups and no update check; insi
   await page.waitForSelector(".st-update");
   assert.equal(await page.locator(".st-update").innerText(), "You have the latest version.");
 
-  ai.replyFor("penmoor.app", { json: { version: "9.9.9", url: "https://elsewhere.example/app.dmg" } });
+  fake.ai.replyFor("penmoor.app", { json: { version: "9.9.9", url: "https://elsewhere.example/app.dmg" } });
   await page.click(".st-check-update");
   await page.waitForFunction(() => /9\.9\.9/.test(document.querySelector(".st-update")?.innerText || ""));
   assert.equal(await page.locator(".st-update").innerText(), "Version 9.9.9 is out. Download ↗");
   await page.click(".st-download");
   assert.deepEqual((await fakeBridgeState(page)).opened, ["https://penmoor.app/#download"], "only the product's own site is opened");
 
-  ai.replyFor("penmoor.app", { status: 503, error: "down" });
+  fake.ai.replyFor("penmoor.app", { status: 503, error: "down" });
   await page.click(".st-check-update");
   await page.waitForFunction(() => /Couldn’t/.test(document.querySelector(".st-update")?.innerText || ""));
   assert.equal(await page.locator(".st-update.st-warn").innerText(), "Couldn’t check — no connection?");

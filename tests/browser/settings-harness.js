@@ -2,8 +2,22 @@
 // first-run guide already seen, the drawer opened from the mode bar, a record
 // of what the open mode would read at each "pm-settings-changed", and the keys
 // as the page keeps them (the browser vault or the fake shell's keyring).
+import { before, after } from "node:test";
 import { openPage, readLocalStorage } from "../support/browser.js";
 import { fakeBridgeState } from "../support/fake-bridge.js";
+import { startFakeAi } from "../support/fake-ai.js";
+
+/** For a test file: the fake AI services on loopback, started before its tests and stopped after them (`fake.ai`). */
+export function useFakeAi() {
+  const fake = { ai: null };
+  before(async () => {
+    fake.ai = await startFakeAi();
+  });
+  after(async () => {
+    await fake.ai?.close();
+  });
+  return fake;
+}
 
 // Any version seen at a later start than this one: no release notes come up.
 const SEEN = "99.0.0";

@@ -2,20 +2,13 @@
 // earlier one, an AI removed since, prices typed in and their currencies,
 // where the spending went, the DeepSeek balance, and a call booked while the
 // drawer is open.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { appUnderTest, readLocalStorage } from "../support/browser.js";
-import { startFakeAi } from "../support/fake-ai.js";
-import { openApp, openDrawer, card, watchSettings, heard } from "./settings-harness.js";
+import { useFakeAi, openApp, openDrawer, card, watchSettings, heard } from "./settings-harness.js";
 
 const app = appUnderTest();
-let ai;
-before(async () => {
-  ai = await startFakeAi();
-});
-after(async () => {
-  await ai?.close();
-});
+const fake = useFakeAi();
 
 const key = (d) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}`;
 const today = new Date();
@@ -53,9 +46,9 @@ const feats = (page) => page.$$eval(".st-feat", (fs) => fs.map((f) => [f.querySe
 const row = (page, id) => page.locator(`.st-usage-row[data-id="${id}"]`);
 
 test("usage and cost: months, a removed AI, prices and currencies, shares, the DeepSeek balance, a call booked meanwhile", async () => {
-  ai.replyFor({ path: "/user/balance" }, { json: { is_available: true, balance_infos: [{ currency: "CNY", total_balance: "110.00", granted_balance: "0" }] } });
+  fake.ai.replyFor({ path: "/user/balance" }, { json: { is_available: true, balance_infos: [{ currency: "CNY", total_balance: "110.00", granted_balance: "0" }] } });
   const page = await openApp(app, {
-    bridge: { hosts: ai.hosts },
+    bridge: { hosts: fake.ai.hosts },
     localStorage: { "pm:collaborators": JSON.stringify(list) },
   });
   // inside the shell the usage book is a file of the data folder
@@ -63,7 +56,7 @@ test("usage and cost: months, a removed AI, prices and currencies, shares, the D
   await watchSettings(page);
   await openDrawer(page);
   await page.waitForFunction(() => /Left on the DeepSeek account/.test(document.querySelector(".st-usage")?.innerText || ""));
-  const balanceAsk = ai.requests.find((r) => r.path === "/user/balance");
+  const balanceAsk = fake.ai.requests.find((r) => r.path === "/user/balance");
   assert.equal(balanceAsk.method, "GET");
   assert.equal(balanceAsk.headers.authorization, "Bearer sk-bo-000000000000002");
 
@@ -134,7 +127,7 @@ test("usage and cost: months, a removed AI, prices and currencies, shares, the D
   assert.equal(await row(page, "ada").locator(".st-usage-cost").innerText(), "约 $0.052");
   assert.deepEqual(await page.locator(".st-month").allInnerTexts(), ["这个月", `${Number(EARLIER.slice(5))} 月`]);
   assert.equal(await row(page, "bo").locator(".st-usage-balance").innerText(), "DeepSeek 账户余额：¥110.00");
-  assert.equal(ai.requests.filter((r) => r.path === "/user/balance").length, 1, "the balance is asked once per opening");
+  assert.equal(fake.ai.requests.filter((r) => r.path === "/user/balance").length, 1, "the balance is asked once per opening");
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
