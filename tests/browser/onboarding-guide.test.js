@@ -26,7 +26,7 @@ async function started(page) {
 const guideShown = (page) => page.evaluate(() => !!document.querySelector(".wg-modal"));
 const sessionFlag = (page) => page.evaluate(() => sessionStorage.getItem("pm:welcome-seen"));
 // Write mode writes the default list back as it mounts: what matters is that no key is in it.
-const storedKeys = async (page) => JSON.parse((await readLocalStorage(page))["pm:collaborators"] || "[]").map((c) => [c.providerId, c.apiKey]);
+const storedKeys = async (page) => JSON.parse((await readLocalStorage(page))["pm:collaborators"] || "[]").map((c) => [c.id, c.apiKey]);
 const result = (page) => page.evaluate(() => document.querySelector(".wg-result")?.textContent ?? null);
 
 test("a fresh profile shows the guide; the overlay does not close it; looking around closes it for the run", async () => {
@@ -72,7 +72,13 @@ test("the guide in Chinese and at night", async () => {
 
 test("finishing the guide leaves a working collaborator; a failed or outdated test saves nothing", async () => {
   ai.reset();
-  const page = await openPage(app.browser, app.url + "/", { bridge: { hosts: ai.hosts } });
+  // two collaborators set up without keys: the guide shows, and only the first is replaced
+  const second = { id: "c2", providerId: "kimi", modelId: "kimi-k3", apiKey: "", name: "Bo", persona: "curious", enabled: false };
+  const list = [{ id: "collab-1", providerId: "anthropic", modelId: "claude-sonnet-5", apiKey: "", name: "Ada", persona: "blunt", enabled: false }, second];
+  const page = await openPage(app.browser, app.url + "/", {
+    bridge: { hosts: { ...ai.hosts, "penmoor.app": undefined } },
+    localStorage: { "pm:ui-lang": "en", "pm:seen-version": "0.4.1", "pm:collaborators": JSON.stringify(list) },
+  });
   await started(page);
   assert.equal(await guideShown(page), true);
   await page.selectOption(".wg-provider", "deepseek");
@@ -87,7 +93,7 @@ test("finishing the guide leaves a working collaborator; a failed or outdated te
   await page.waitForSelector(".wg-failed");
   assert.match(await result(page), /^✗ The key isn’t accepted — copy it again, whole\. \(DeepSeek 401: Authentication Fails/);
   assert.equal(await page.textContent(".wg-done"), "Look around first");
-  assert.deepEqual(await storedKeys(page), [["anthropic", ""]], "nothing saved after a failed test");
+  assert.deepEqual(await storedKeys(page), [["collab-1", ""], ["c2", ""]], "nothing saved after a failed test");
   await screenshot(page, "onboarding-guide-failed");
 
   // a test that comes back after the key was changed is dropped
@@ -102,7 +108,7 @@ test("finishing the guide leaves a working collaborator; a failed or outdated te
   await page.waitForFunction(() => !document.querySelector(".wg-test").disabled);
   await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
   assert.equal(await result(page), null, "the older key's success is not shown beside the new key");
-  assert.deepEqual(await storedKeys(page), [["anthropic", ""]], "and the older key is not saved");
+  assert.deepEqual(await storedKeys(page), [["collab-1", ""], ["c2", ""]], "and the older key is not saved");
 
   // the key as it is now
   ai.replyFor("deepseek", "OK");
@@ -119,11 +125,11 @@ test("finishing the guide leaves a working collaborator; a failed or outdated te
   assert.equal(await guideShown(page), false);
 
   const stored = JSON.parse((await readLocalStorage(page))["pm:collaborators"]);
-  assert.equal(stored.length, 1);
-  assert.deepEqual(
-    { id: stored[0].id, providerId: stored[0].providerId, modelId: stored[0].modelId, enabled: stored[0].enabled },
-    { id: "collab-1", providerId: "deepseek", modelId: "deepseek-flash", enabled: true },
-  );
+  assert.equal(stored.length, 2);
+  const { apiKey: ref, ...first } = stored[0];
+  assert.deepEqual(first, { id: "collab-1", providerId: "deepseek", modelId: "deepseek-flash", name: "Ada", persona: "blunt", enabled: true });
+  assert.match(ref, /^\u2192keyring:/, "the key is kept as a reference");
+  assert.deepEqual(stored[1], second, "the others stay as they were");
   assert.ok(!JSON.stringify(await readLocalStorage(page)).includes(KEY), "no key in the clear in local storage");
   const bridge = await fakeBridgeState(page);
   assert.deepEqual(Object.values(bridge.keyring), [KEY], "the key is in the credential store");
