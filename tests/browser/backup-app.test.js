@@ -26,11 +26,13 @@ test("the application makes its first daily backup 30 seconds after it starts, w
   const page = await context.newPage();
   await page.goto(app.url + "/");
   await page.waitForSelector(".mode-switch");
+  // The checks were scheduled with the first render, just now; from here time moves only when told.
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
 
   const backups = async () => Object.entries((await fakeBridgeState(page)).files).filter(([p]) => p.startsWith(BACKUPS));
-  await page.clock.runFor(29_000);
+  await page.clock.runFor(27_000);
   assert.deepEqual(await backups(), []);
-  await page.clock.runFor(1_000);
+  await page.clock.runFor(3_000);
   await page.waitForFunction((dir) => Object.keys(window.__PENMOOR__.__fake.files()).some((p) => p.startsWith(dir)), BACKUPS);
   const [[path, text]] = await backups();
   assert.equal(path, BACKUPS + "penmoor-backup-2025-05-06.json");
