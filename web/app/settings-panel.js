@@ -107,16 +107,20 @@ function CollabCard({ c, index, list, open, test, onToggle, onChange, onMove, on
               "aria-label": L("Name", "名字"),
               onChange: (ev) => onChange({ name: ev.target.value }),
             }),
-            e(Check, { checked: !!c.enabled, onChange: (on) => onChange({ enabled: on }), label: L("Active", "启用") }),
-            several
-              ? e(
-                  Fragment,
-                  null,
-                  smallBtn(L("Move up", "上移"), "↑", () => onMove(-1), index === 0),
-                  smallBtn(L("Move down", "下移"), "↓", () => onMove(1), index === list.length - 1),
-                  smallBtn(L("Remove", "移除"), "✕", onRemove, false, "st-remove"),
-                )
-              : null,
+            e(
+              "span",
+              { className: "st-card-tools" },
+              e(Check, { checked: !!c.enabled, onChange: (on) => onChange({ enabled: on }), label: L("Active", "启用") }),
+              several
+                ? e(
+                    Fragment,
+                    null,
+                    smallBtn(L("Move up", "上移"), "↑", () => onMove(-1), index === 0),
+                    smallBtn(L("Move down", "下移"), "↓", () => onMove(1), index === list.length - 1),
+                    smallBtn(L("Remove", "移除"), "✕", onRemove, false, "st-remove"),
+                  )
+                : null,
+            ),
           ),
           e(
             "div",
