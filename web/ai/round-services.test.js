@@ -74,9 +74,12 @@ test("three AIs answer strictly one after another, each later prompt carrying th
   });
 
   await ai.waitForRequests(1);
-  await new Promise((ok) => setTimeout(ok, 50));
+  // The first piece of the answer has been shown once the live reply holds it.
+  for (let waited = 0; liveReplies.get("think", "a1") !== "Memory is built "; waited += 10) {
+    assert.ok(waited < 10_000, "the first piece of the answer never showed");
+    await new Promise((ok) => setTimeout(ok, 10));
+  }
   assert.equal(ai.requests.length, 1, "nobody else is asked while the first answer is still being written");
-  assert.equal(liveReplies.get("think", "a1"), "Memory is built ");
   firstDone.open();
   await round;
 
