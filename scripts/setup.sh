@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   # the page's toolchain and its browser tests
-  nodejs npm chromium fonts-noto-cjk
+  nodejs npm chromium fonts-noto-cjk fonts-dejavu-core
   # the desktop shell
   build-essential cmake pkg-config libgtk-4-dev libwebkitgtk-6.0-dev
   libsecret-1-dev libcurl4-openssl-dev libbrotli-dev nlohmann-json3-dev
