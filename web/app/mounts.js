@@ -13,10 +13,7 @@ import {
   WritePlaceholder,
   ReadPlaceholder,
   ThinkPlaceholder,
-  SettingsPlaceholder,
   KnowledgePlaceholder,
-  WelcomePlaceholder,
-  WhatsNewPlaceholder,
 } from "./placeholders.js";
 
 export const WriteModeApp = WritePlaceholder;

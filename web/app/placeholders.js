@@ -66,25 +66,6 @@ export function ThinkPlaceholder() {
 const closeButton = (onClose) =>
   e("button", { type: "button", className: "pm-placeholder-close", onClick: onClose, "aria-label": L("Close", "关闭"), title: L("Close", "关闭") }, "✕");
 
-export function SettingsPlaceholder({ lang, switchLang, onClose }) {
-  return e(
-    "div",
-    { className: "pm-settings-overlay pm-placeholder-overlay", onMouseDown: (ev) => ev.target === ev.currentTarget && onClose() },
-    e(
-      "aside",
-      { className: "pm-settings-panel pm-placeholder-drawer", role: "dialog", "aria-label": L("Settings", "设置") },
-      e("div", { className: "pm-placeholder-head" }, e("h2", null, L("Settings", "设置")), closeButton(onClose)),
-      e("h3", null, L("Language · 界面语言", "界面语言 · Language")),
-      e(
-        "div",
-        { className: "pm-placeholder-row" },
-        e("button", { type: "button", className: `pm-icon-btn pm-placeholder-choice${lang === "zh" ? " active" : ""}`, onClick: () => switchLang("zh") }, "中文"),
-        e("button", { type: "button", className: `pm-icon-btn pm-placeholder-choice${lang === "en" ? " active" : ""}`, onClick: () => switchLang("en") }, "English"),
-      ),
-    ),
-  );
-}
-
 export function KnowledgePlaceholder({ tab, open, openWords, onClose, onOpenReading }) {
   const [mount] = useState(uid);
   const reading = open && (open.kind === "reading" || !open.kind) ? open.id ?? open.sessionId ?? open.docId : null;
@@ -103,33 +84,6 @@ export function KnowledgePlaceholder({ tab, open, openWords, onClose, onOpenRead
             L("Open in Read mode", "在共读里打开"),
           )
         : null,
-    ),
-  );
-}
-
-export function WelcomePlaceholder({ onClose }) {
-  return e(
-    "div",
-    { className: "pm-modal-overlay pm-placeholder-overlay" },
-    e(
-      "section",
-      { className: "wg-modal pm-modal pm-placeholder-dialog", role: "dialog", "aria-label": L("Welcome", "欢迎") },
-      e("h2", null, L("Welcome to Penmoor", "欢迎使用 Penmoor")),
-      e("p", null, L("Add an AI and its key in Settings to begin.", "先在设置里加一个 AI 和它的 key。")),
-      e("button", { type: "button", className: "pm-icon-btn pm-placeholder-choice", onClick: onClose }, L("Got it", "知道了")),
-    ),
-  );
-}
-
-export function WhatsNewPlaceholder({ version, all, onClose }) {
-  return e(
-    "div",
-    { className: "pm-modal-overlay pm-placeholder-overlay", onMouseDown: (ev) => ev.target === ev.currentTarget && onClose() },
-    e(
-      "section",
-      { className: "wn-modal pm-modal pm-placeholder-dialog", role: "dialog" },
-      e("h2", null, all ? L("What’s new", "更新记录") : L(`What’s new in Penmoor ${version}`, `Penmoor ${version} 更新了什么`)),
-      e("button", { type: "button", className: "pm-icon-btn pm-placeholder-choice", onClick: onClose }, L("Got it", "知道了")),
     ),
   );
 }
