@@ -10,11 +10,11 @@
 // The pasted text lives only in this component's memory: it is never written
 // anywhere, and it is cleared once the keys are handed over.
 import { e, useState, useRef, useEffect, useMemo } from "../foundation/react.js";
-import { L, tr } from "../foundation/lang.js";
-import { PROVIDERS, providerOf, orderedProviderIds } from "../ai/providers.js";
+import { L } from "../foundation/lang.js";
+import { providerOf } from "../ai/providers.js";
+import { providerOptions, modelPicker, modelIdField } from "./model-fields.js";
 import { SEARCH_PROVIDER, parseKeyDump, importerRows, importItems, testKeys } from "./keys.js";
 
-const OTHER_MODEL = "\u0000other";
 
 const placeholder = () =>
   [
@@ -25,27 +25,12 @@ const placeholder = () =>
   ].join("\n");
 
 /** The provider picker's choices: both regions, the interface language's first, each under its heading. */
-export function providerGroups() {
-  const ids = orderedProviderIds();
-  const heading = (region) => (region === "cn" ? L("China", "国内") : L("International", "海外"));
-  const groups = [];
-  for (const id of ids) {
-    const region = PROVIDERS[id].region;
-    let group = groups.find((g) => g.region === region);
-    if (!group) groups.push((group = { region, label: heading(region), ids: [] }));
-    group.ids.push(id);
-  }
-  return groups;
-}
-
 function ProviderPicker({ value, onChange }) {
   return e(
     "select",
     { className: "pm-input ki-provider", value, onChange: (ev) => onChange(ev.target.value), "aria-label": L("Which AI is this?", "这是哪家的？") },
     e("option", { value: "" }, L("Which AI is this?", "这是哪家的？")),
-    providerGroups().map((g) =>
-      e("optgroup", { key: g.region, label: g.label }, g.ids.map((id) => e("option", { key: id, value: id }, tr(PROVIDERS[id].label)))),
-    ),
+    providerOptions(),
     e("option", { value: SEARCH_PROVIDER }, L("Tavily (web search)", "Tavily（联网搜索）")),
   );
 }
@@ -53,36 +38,7 @@ function ProviderPicker({ value, onChange }) {
 function ModelChoice({ providerId, modelId, onChange }) {
   const provider = providerOf(providerId);
   if (!provider) return null;
-  const listed = provider.models.some((m) => m.id === modelId);
-  const picker =
-    provider.models.length > 0
-      ? e(
-          "select",
-          {
-            className: "pm-input ki-model",
-            value: listed ? modelId : OTHER_MODEL,
-            "aria-label": L("Model", "模型"),
-            onChange: (ev) => onChange(ev.target.value === OTHER_MODEL ? "" : ev.target.value),
-          },
-          provider.models.map((m) => e("option", { key: m.id, value: m.id }, tr(m.label))),
-          e("option", { value: OTHER_MODEL }, L("Other — type a model ID…", "其他 —— 手动填写模型…")),
-        )
-      : null;
-  const field = listed
-    ? null
-    : e("input", {
-        className: "pm-input ki-model-id",
-        type: "text",
-        value: modelId,
-        placeholder: provider.modelPlaceholder ? tr(provider.modelPlaceholder) : L("Model ID, exactly as the provider writes it", "模型 ID，照服务商文档原样填写"),
-        spellCheck: false,
-        autoComplete: "off",
-        autoCapitalize: "off",
-        autoCorrect: "off",
-        "aria-label": L("Model ID", "模型 ID"),
-        onChange: (ev) => onChange(ev.target.value),
-      });
-  return e("div", { className: "ki-model-row" }, picker, field);
+  return e("div", { className: "ki-model-row" }, modelPicker(provider, modelId, "ki-model", onChange), modelIdField(provider, modelId, "ki-model-id", onChange));
 }
 
 function KeyRow({ row, onProvider, onModel, onTick }) {

@@ -4,21 +4,21 @@
 // "pm-settings-changed" so the open mode re-reads what it needs. Its state is
 // made afresh at every opening and dropped when it closes.
 import { e, Fragment, useState, useEffect, useRef, useCallback } from "../foundation/react.js";
-import { L, tr, colorForCollaborator } from "../foundation/lang.js";
+import { L, colorForCollaborator } from "../foundation/lang.js";
 import { appVersion, openExternal } from "../foundation/services.js";
 import { storage, hasShellBridge } from "../storage/store.js";
 import { readSetting, saveSetting, saveCollaboratorList, SETTINGS_EVENT } from "../storage/settings.js";
 import { KEY_NOT_SAVED_EVENT } from "../storage/credentials.js";
-import { PROVIDERS, providerOf, loadCollaborators, collabName } from "../ai/providers.js";
+import { providerOf, loadCollaborators, collabName } from "../ai/providers.js";
 import { BackupSection } from "../storage/backup-view.js";
 import { UsageSection } from "./usage-view.js";
-import { KeyImporter, providerGroups } from "./key-importer.js";
+import { KeyImporter } from "./key-importer.js";
+import { providerOptions, modelPicker, modelIdField } from "./model-fields.js";
 import { importKeys, testCollaborator, PROVIDER_KEY_URLS, SEARCH_KEY_URL } from "./keys.js";
 import { checkForUpdate } from "./updates.js";
 import { openWhatsNew } from "./whats-new.js";
 import {
   AI_MEMORY_KEY,
-  OTHER_MODEL,
   updateCollab,
   addCollab,
   removeCollab,
@@ -26,8 +26,6 @@ import {
   shortProviderLabel,
   keyLinkText,
   namePlaceholder,
-  modelIsListed,
-  modelChoice,
   startsOpen,
   canTest,
   whoAnswers,
@@ -84,7 +82,6 @@ function CollabCard({ c, index, list, open, test, onToggle, onChange, onMove, on
   const provider = providerOf(c);
   const several = list.length > 1;
   const keyUrl = PROVIDER_KEY_URLS[c.providerId];
-  const listed = modelIsListed(c);
   const testing = test === "testing";
   const smallBtn = (label, text, onClick, disabled, extra = "") =>
     e("button", { type: "button", className: "st-mini " + extra, title: label, "aria-label": label, disabled, onClick }, text);
@@ -134,36 +131,11 @@ function CollabCard({ c, index, list, open, test, onToggle, onChange, onMove, on
                 onChange: (ev) => onChange({ providerId: ev.target.value }),
               },
               provider ? null : e("option", { value: "" }, String(c.providerId ?? "")),
-              providerGroups().map((g) =>
-                e("optgroup", { key: g.region, label: g.label }, g.ids.map((id) => e("option", { key: id, value: id }, tr(PROVIDERS[id].label)))),
-              ),
+              providerOptions(),
             ),
-            provider && provider.models.length
-              ? e(
-                  "select",
-                  {
-                    className: "pm-input st-model",
-                    value: modelChoice(c),
-                    "aria-label": L("Model", "模型"),
-                    onChange: (ev) => onChange({ modelId: ev.target.value === OTHER_MODEL ? "" : ev.target.value }),
-                  },
-                  provider.models.map((m) => e("option", { key: m.id, value: m.id }, tr(m.label))),
-                  e("option", { value: OTHER_MODEL }, L("Other — type a model ID…", "其他 —— 手动填写模型…")),
-                )
-              : null,
+            modelPicker(provider, c.modelId, "st-model", (modelId) => onChange({ modelId })),
           ),
-          listed
-            ? null
-            : e("input", {
-                className: "pm-input st-model-id",
-                value: c.modelId ?? "",
-                placeholder: (provider && provider.modelPlaceholder && tr(provider.modelPlaceholder)) || L("Model ID, exactly as the provider writes it", "模型 ID，照服务商文档原样填写"),
-                "aria-label": L("Model ID", "模型 ID"),
-                spellCheck: false,
-                autoCapitalize: "off",
-                autoCorrect: "off",
-                onChange: (ev) => onChange({ modelId: ev.target.value.trim() }),
-              }),
+          modelIdField(provider, c.modelId, "st-model-id", (typed) => onChange({ modelId: typed.trim() })),
           e("input", {
             ...SECRET_FIELD,
             className: "pm-input st-key",
