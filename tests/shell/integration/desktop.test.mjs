@@ -154,6 +154,10 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       assert.deepEqual(r.streamHead, [200, "text/event-stream"]);
       assert.equal(r.stream, "chunk 1\nchunk 2\nchunk 3\nend\n");
       assert.deepEqual(server.state.streamedInStep, [true, true, true], "each chunk reached the page before the next was sent");
+      assert.deepEqual(r.aiAnswer.answer, { ok: true, value: "Pieces arrive one by one." });
+      assert.deepEqual(r.aiAnswer.shown, ["Pieces ", "Pieces arrive ", "Pieces arrive one by one."]);
+      assert.deepEqual(server.state.answerAcked, [true, true, true], "each piece of the answer was shown before the next was sent");
+      assert.equal(server.state.completionRequest.stream, true);
       assert.equal(r.hangFirst, "first");
       assert.equal(r.hangAborted.ok, false);
       assert.equal(r.hangAborted.name, "AbortError");

@@ -209,6 +209,18 @@ export async function startCheckServer(certDir) {
           state.streamedInStep.push(await acked);
         }
         res.end("end\n");
+      } else if (req.method === "POST" && path === "/v1/chat/completions") {
+        // An AI service answering in pieces: each piece is sent only once the
+        // page has shown the one before.
+        state.completionRequest = JSON.parse(await readBody(req));
+        res.writeHead(200, { "content-type": "text/event-stream" });
+        state.answerAcked = [];
+        for (const piece of ["Pieces ", "arrive ", "one by one."]) {
+          const acked = waitAck();
+          res.write(`data: ${JSON.stringify({ choices: [{ delta: { content: piece } }] })}\n\n`);
+          state.answerAcked.push(await acked);
+        }
+        res.end(`data: ${JSON.stringify({ choices: [], usage: { prompt_tokens: 7, completion_tokens: 5 } })}\n\ndata: [DONE]\n\n`);
       } else if (path === "/hang") {
         state.hangClosed = false;
         res.writeHead(200, { "content-type": "text/plain" });

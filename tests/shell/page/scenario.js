@@ -5,7 +5,8 @@
 // every result back to the test's HTTPS server through the bridge.
 import { makeShellStorage, shellBridge, chooseStorage, hasShellBridge } from "../../../web/storage/store.js";
 import { appVersion, saveTextFile, openExternal } from "../../../web/foundation/services.js";
-import { netFetch } from "../../../web/ai/call.js";
+import { netFetch, callProvider } from "../../../web/ai/call.js";
+import { PROVIDERS } from "../../../web/ai/providers.js";
 
 const results = {};
 const record = (name, value) => {
@@ -115,6 +116,21 @@ async function firstRun(bridge, { appData, base, post, step }) {
     if (text.includes("chunk")) await (await post("/ack", { got: text })).text();
   }
   record("stream", pieces.join(""));
+
+  // An AI answer through the provider call: shown piece by piece as it is
+  // written, not all at once at the end (the check server stands in for the service).
+  PROVIDERS.openai.baseUrl = base + "/v1";
+  const shown = [];
+  const answer = await settle(
+    callProvider({ id: "shell-check", providerId: "openai", modelId: "gpt-6-sol", apiKey: "sk-shell-check", enabled: true }, "Be brief.", "Say something.", {
+      feature: "test",
+      onText: (text) => {
+        shown.push(text);
+        post("/ack", { got: text }).then((r) => r.text());
+      },
+    }),
+  );
+  record("aiAnswer", { answer, shown });
 
   // Cancelling a transfer in the middle ends it at the server.
   const controller = new AbortController();
