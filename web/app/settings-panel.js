@@ -474,7 +474,7 @@ export function SettingsPanel({ lang, switchLang, onClose }) {
         "header",
         { className: "st-header" },
         e("h2", { className: "st-title" }, L("Settings", "设置")),
-        e("button", { type: "button", className: "st-close", title: L("Close", "关闭"), "aria-label": L("Close", "关闭"), onClick: onClose }, "✕"),
+        e("button", { type: "button", className: "pm-close-btn st-close", title: L("Close", "关闭"), "aria-label": L("Close", "关闭"), onClick: onClose }, "✕"),
       ),
       e(
         "div",

@@ -140,7 +140,7 @@ export function WhatsNewDialog({ version, all, onShowAll, onClose }) {
         "header",
         { className: "wn-head" },
         e("h2", { className: "wn-title", id: "wn-title" }, e(Heading, { version, all })),
-        e("button", { type: "button", className: "wn-close", ref: closeRef, "aria-label": L("Close", "关闭"), title: L("Close", "关闭"), onClick: onClose }, "✕"),
+        e("button", { type: "button", className: "pm-close-btn wn-close", ref: closeRef, "aria-label": L("Close", "关闭"), title: L("Close", "关闭"), onClick: onClose }, "✕"),
       ),
       e(
         "div",
