@@ -4,6 +4,18 @@
 //   2. in a page hosted by another page that offers a shared store, that store;
 //   3. otherwise the browser's local storage, each key under "pm:".
 // Values are texts (JSON for every record); each write replaces the whole value.
+//
+// How a mode changes a record. The back-ends promise no order and no locks, so
+// the store keeps one queue per key and every operation of a key (get while a
+// write is waiting, set, delete, update) runs in the order it was asked for:
+//   - `updateRecord(key, change)` / `updateJsonRecord(key, change)` for every
+//     read-change-write of a stored list or of a record the mode does not hold
+//     open: the read happens inside the queued step, so two jobs that append to
+//     one list both survive, and a read that failed writes nothing.
+//   - plain `storage.set` only for a record the mode holds open in memory and
+//     writes whole (the open document, the open reading). Whole-value writes that
+//     pile up behind one on its way are coalesced: only the newest is written
+//     next, and every caller's promise settles with that write.
 import { L } from "../foundation/lang.js";
 import { KEYED_SETTINGS, withoutClearKeys } from "./keyrefs.js";
 
@@ -231,22 +243,144 @@ export function storageKind() {
   return hasShellBridge ? "shell" : hasHostStorage ? "host" : "local";
 }
 
+// ---- one ordered queue per key ----------------------------------------------
+
+// key → { tail: promise of the last queued step, depth: steps not yet ended,
+// open: the set still waiting at the end of the queue (later sets join it),
+// known: { value } left by the newest queued set or delete (value null once
+// deleted), or null behind an update, whose outcome is not known yet }.
+// A queue is dropped when its last step ends.
+const queues = new Map();
+
+function queueOf(key) {
+  let q = queues.get(key);
+  if (!q) {
+    q = { tail: Promise.resolve(), open: null, known: null, depth: 0 };
+    queues.set(key, q);
+  }
+  return q;
+}
+
+// Runs `step` after every earlier step of `key` has ended (whatever its outcome).
+function enqueue(key, step) {
+  const q = queueOf(key);
+  q.depth++;
+  const run = q.tail.then(step);
+  q.tail = run.then(
+    () => undefined,
+    () => undefined,
+  );
+  q.tail.then(() => {
+    q.depth--;
+    if (q.depth === 0 && queues.get(key) === q) queues.delete(key);
+  });
+  return run;
+}
+
+function queuedSet(key, value, shared) {
+  const q = queueOf(key);
+  const text = String(value);
+  q.known = { value: text };
+  if (q.open) {
+    // A set is already waiting at the end of the queue: this newer value takes
+    // its place, and both callers learn the outcome of the one write.
+    q.open.value = text;
+    q.open.shared = shared;
+    return q.open.done;
+  }
+  const waiting = { value: text, shared, done: null };
+  q.open = waiting;
+  waiting.done = enqueue(key, async () => {
+    if (q.open === waiting) q.open = null;
+    await current().set(key, waiting.value, waiting.shared);
+    return { key, value: waiting.value };
+  });
+  return waiting.done;
+}
+
+/**
+ * Changes one stored record in the key's queue: reads it inside the step,
+ * calls `change(current)` with its text (null when nothing is stored), writes
+ * what `change` returns (nothing when it returns `undefined`) and only then
+ * lets the next step of that key start. A failed read or write rejects this
+ * step, writes nothing more and leaves the queue working. Resolves to the
+ * record's text after the step (the stored one when nothing was written).
+ */
+export function updateRecord(key, change) {
+  if (held) return Promise.reject(new Error(held.reason));
+  const q = queueOf(key);
+  q.open = null; // a later set must not jump ahead of this update
+  q.known = null;
+  return enqueue(key, async () => {
+    const rec = await current().get(key, true);
+    const before = rec ? rec.value : null;
+    const next = await change(before);
+    if (next === undefined) return before;
+    if (held) throw new Error(held.reason);
+    const text = String(next);
+    await current().set(key, text, true);
+    return text;
+  });
+}
+
+/** The message of a stored record that is present but is not readable JSON. */
+export function unreadableRecordMessage(key) {
+  return L("A stored record could not be read (it is damaged): ", "一条存储的记录读不出来（已损坏）：") + key;
+}
+
+/**
+ * `updateRecord` for JSON records: `change` gets the parsed value (null when
+ * nothing is stored) and returns the new value (undefined: no write). A record
+ * that is stored but does not parse is never taken for an empty one: the step
+ * rejects and writes nothing. Resolves to the value after the step.
+ */
+export async function updateJsonRecord(key, change) {
+  let result;
+  await updateRecord(key, async (text) => {
+    let value = null;
+    if (text !== null) {
+      try {
+        value = JSON.parse(text);
+      } catch {
+        throw new Error(unreadableRecordMessage(key));
+      }
+    }
+    const next = await change(value);
+    if (next === undefined) {
+      result = value;
+      return undefined;
+    }
+    result = next;
+    return JSON.stringify(next);
+  });
+  return result;
+}
+
 /**
  * The store. Every operation takes the key, the value where there is one, and
  * `shared` (every caller passes true; only a hosting page's store looks at it).
  *   get → { key, value } or null;  set → fails when the value cannot be written;
  *   delete → succeeds also when nothing was stored.
+ * Operations of one key keep the order they were asked in (see the top of this file).
  */
 export const storage = {
   async get(key, shared = true) {
-    return current().get(key, shared);
+    const q = queues.get(key);
+    if (!q) return current().get(key, shared);
+    // A write of this key is queued: the newest value asked for is the answer,
+    // or, behind an update, whatever the queue leaves.
+    if (q.known) return q.known.value === null ? null : { key, value: q.known.value };
+    return enqueue(key, () => current().get(key, shared));
   },
   async set(key, value, shared = true) {
     if (held) throw new Error(held.reason);
-    return current().set(key, value, shared);
+    return queuedSet(key, value, shared);
   },
   async delete(key, shared = true) {
     if (held) return { key, deleted: false };
-    return current().delete(key, shared);
+    const q = queueOf(key);
+    q.open = null;
+    q.known = { value: null };
+    return enqueue(key, () => current().delete(key, shared));
   },
 };
