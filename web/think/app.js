@@ -114,11 +114,11 @@ export function ThinkModeApp() {
     think.showStart || !session
       ? e(StartScreen, {
           draft: topic,
-          setDraft: (v) => {
-            setTopic(v);
-          },
+          setDraft: setTopic,
           onStart: start,
-          setupShown,
+          // the setup line stays until an AI is set up
+          setupShown: setupShown && activeCollaborators(think.collabs).length === 0,
+          busy,
           historyCount: think.index.length,
           onHistory: () => showHistory(true),
         })

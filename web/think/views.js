@@ -27,7 +27,7 @@ export function isSendKey(ev) {
 const historyLabel = (count) => (count > 0 ? [L("History", "历史"), " ", e("span", { key: "n", className: "pm-btn-count" }, count)] : L("History", "历史"));
 
 /** The starting screen: "What's on your mind?" and the box that starts a session. */
-export function StartScreen({ draft, setDraft, onStart, setupShown, historyCount, onHistory }) {
+export function StartScreen({ draft, setDraft, onStart, setupShown, busy, historyCount, onHistory }) {
   const blank = !String(draft || "").trim();
   const field = e("textarea", {
     className: "tk-start-input",
@@ -47,7 +47,12 @@ export function StartScreen({ draft, setDraft, onStart, setupShown, historyCount
     e(
       "div",
       { className: "pm-topbar tk-topbar" },
-      e("div", { className: "pm-brand" }, e("span", { className: "pm-brand-dot" }), e("span", { className: "pm-brand-title" }, L("Think it through", "想一想"))),
+      e(
+        "div",
+        { className: "pm-brand" },
+        e("span", { className: "pm-brand-dot" + (busy ? " busy" : "") }),
+        e("span", { className: "pm-brand-title" }, L("Think it through", "想一想")),
+      ),
       e("div", { className: "pm-topbar-controls" }, e("button", { type: "button", className: "pm-icon-btn tk-history-btn", onClick: onHistory }, historyLabel(historyCount))),
     ),
     e(
