@@ -47,6 +47,19 @@ function RenameField({ draft, onDraft, onKey, onLeave }) {
     placeholder: L("Type here…", "输入文字…"),
     spellCheck: false,
     onChange: (ev) => onDraft(ev.target.value),
+    // A one-line field drops pasted line breaks, gluing the lines' words together: they become blanks.
+    onPaste: (ev) => {
+      const text = ev.clipboardData ? ev.clipboardData.getData("text/plain") : "";
+      if (!/[\r\n\u2028\u2029]/.test(text)) return;
+      ev.preventDefault();
+      const el = ev.currentTarget;
+      const flat = text.replace(/\s*[\r\n\u2028\u2029]+\s*/g, " ");
+      const inserted = typeof document.execCommand === "function" && document.execCommand("insertText", false, flat);
+      if (!inserted) {
+        el.setRangeText(flat, el.selectionStart, el.selectionEnd, "end");
+        onDraft(el.value);
+      }
+    },
     onKeyDown: onKey,
     onBlur: onLeave,
     onMouseDown: stop,
