@@ -135,6 +135,7 @@ export function withMapIds(node) {
 
 // ---- finding and changing ---------------------------------------------------------
 
+const EMPTY = [];
 const kidsOf = (node) => (node && Array.isArray(node.children) ? node.children : []);
 
 /** The node with that id under `node` (itself included), depth first; or null. */
@@ -189,30 +190,46 @@ export function mapUpdate(node, id, fn) {
  */
 export function layoutMindMap(root, collapsed) {
   const folded = collapsed instanceof Set ? collapsed : new Set(collapsed || []);
+  const anyFolded = folded.size > 0;
   const nodes = [];
   const links = [];
   let leaves = 0;
   let deepest = 0;
+  // The child indices from the centre to the box being walked: its path is
+  // spelled out only for a box without an id.
+  const trail = [];
+  // The placed children of every box still being walked, so no box needs a list of its own.
+  const placedKids = [];
 
-  function walk(node, depth, path, parentId, branch) {
-    const id = node.id || path;
-    const kids = kidsOf(node);
-    const isFolded = folded.has(id);
+  const pathHere = () => {
+    let p = "r";
+    for (let i = 0; i < trail.length; i++) p += "." + trail[i];
+    return p;
+  };
+
+  function walk(node, depth, parentId, branch) {
+    const id = node.id || pathHere();
+    const kids = Array.isArray(node.children) ? node.children : EMPTY;
+    const isFolded = anyFolded && folded.has(id);
     if (depth > deepest) deepest = depth;
-    const walked = [];
-    if (kids.length && !isFolded) {
-      kids.forEach((c, i) => walked.push(walk(c, depth + 1, path + "." + i, id, depth === 0 ? i : branch)));
+    const walked = kids.length && !isFolded ? kids.length : 0;
+    const from = placedKids.length;
+    for (let i = 0; i < walked; i++) {
+      trail.push(i);
+      placedKids.push(walk(kids[i], depth + 1, id, depth === 0 ? i : branch));
+      trail.pop();
     }
     let y;
-    if (walked.length) y = (walked[0].y + walked[walked.length - 1].y) / 2;
+    if (walked) y = (placedKids[from].y + placedKids[from + walked - 1].y) / 2;
     else y = leaves++ * MAP_ROW;
     const placed = { id, parentId, node, depth, branch, x: mapNodeX(depth), y, hasKids: kids.length > 0, collapsed: isFolded };
     nodes.push(placed);
-    for (const w of walked) links.push({ from: placed, to: w });
+    for (let i = from; i < from + walked; i++) links.push({ from: placed, to: placedKids[i] });
+    placedKids.length = from;
     return placed;
   }
 
-  if (root) walk(root, 0, "r", null, -1);
+  if (root) walk(root, 0, null, -1);
   return {
     nodes,
     links,
