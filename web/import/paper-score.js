@@ -39,11 +39,11 @@ export function similarity(a, b) {
 
 const FOUND = 0.9;
 
-/** Pairs each true text with at most one read text at least 0.9 similar; the number of pairs. */
-function matchCount(truth, read) {
+/** Pairs each true text with at most one read text at least 0.9 similar; the texts of `truth` left unpaired. */
+function unmatched(truth, read) {
   const used = new Set();
   const normRead = read.map(normalizeForScore);
-  let found = 0;
+  const missing = [];
   for (const t of truth) {
     const n = normalizeForScore(t).length;
     let best = -1;
@@ -58,17 +58,16 @@ function matchCount(truth, read) {
         best = k;
       }
     });
-    if (best >= 0) {
-      used.add(best);
-      found++;
-    }
+    if (best >= 0) used.add(best);
+    else missing.push(t);
   }
-  return found;
+  return missing;
 }
 
 /**
  * `article` ({ paras, styles }) against `truth` ({ title, headings, paras,
- * notes, furniture }) → { precision, recall, f1, headingRecall, title, furniture }.
+ * notes, furniture }) → { precision, recall, f1, headingRecall, title, furniture,
+ * missed, extra, missedHeadings } (the last three list what was not matched).
  * Body paragraphs and notes count as paragraphs; headings, the title and the
  * notes heading do not.
  */
@@ -84,14 +83,14 @@ export function scoreArticle(article, truth) {
   });
   const notesHeading = /^(notes|注释)$/i;
   const truthParas = [...truth.paras, ...(truth.notes || [])];
-  const found = matchCount(truthParas, read);
-  const precision = read.length ? matchCount(read, truthParas) / read.length : 0;
-  const recall = truthParas.length ? found / truthParas.length : 1;
+  const missed = unmatched(truthParas, read);
+  const extra = unmatched(read, truthParas);
+  const precision = read.length ? 1 - extra.length / read.length : 0;
+  const recall = truthParas.length ? 1 - missed.length / truthParas.length : 1;
   const f1 = precision + recall ? (2 * precision * recall) / (precision + recall) : 0;
   const readHeads = new Set(headings.filter((h) => !notesHeading.test(h)).map(normalizeForScore));
-  const headingRecall = truth.headings.length
-    ? truth.headings.filter((h) => readHeads.has(normalizeForScore(h))).length / truth.headings.length
-    : 1;
+  const missedHeadings = truth.headings.filter((h) => !readHeads.has(normalizeForScore(h)));
+  const headingRecall = truth.headings.length ? 1 - missedHeadings.length / truth.headings.length : 1;
   const furniture = [];
   const marks = (truth.furniture || []).filter(Boolean).map(normalizeForScore);
   for (const p of article.paras) {
@@ -106,6 +105,9 @@ export function scoreArticle(article, truth) {
     headingRecall,
     title: normalizeForScore(title) === normalizeForScore(truth.title),
     furniture,
+    missed,
+    extra,
+    missedHeadings,
   };
 }
 

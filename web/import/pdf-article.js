@@ -26,6 +26,13 @@ export const COVER_PAGE_RE =
 /** A footnote's own mark at the start of its line, followed by text. */
 export const NOTE_MARK_RE =
   /^(?:\d{1,3}(?:\.\s*|\s+)|[*†‡§¶]{1,3}\s*|[\u2460-\u2473\u2474-\u2487\u2776-\u277f]\s*)(?=\S)/;
+/**
+ * A note number set tight against the Chinese text of its note ("1本文所引…"),
+ * as CJK typesetting does; one to three digits, so a year is not one.
+ */
+const CJK_NOTE_MARK_RE = /^\d{1,3}(?=[\u3400-\u9FFF])/;
+/** A note's own mark at the start of a line of a footnote zone. */
+const hasNoteMark = (text) => NOTE_MARK_RE.test(text) || CJK_NOTE_MARK_RE.test(text);
 /** A circled, bracketed or dingbat number at the start, as Chinese journals number their notes. */
 export const CIRCLED_MARK_RE = /^[\u2460-\u2473\u2474-\u2487\u2776-\u277f]/;
 /** A circled note number that the text layer gives back as a plain letter. */
@@ -36,6 +43,8 @@ const AUTHORS_LINE_RE = /^Author\(s\)\s*:/i;
 const BARE_NUMBER_RE = /^\d{1,4}$/;
 const WORDS_IN_A_ROW = /[A-Za-z]{2}|[\u3400-\u9FFF]{2}/;
 const LIST_START_RE = /^[第一二三四五六七八九十\d]+[、.．]/;
+/** A block that starts in lower case runs on from the one before, unless it opens a lettered item ("d) Convey…"). */
+const startsInLowerCase = (text) => /^[a-z]/.test(text) && !/^[a-z][.)]\s/.test(text);
 const YEAR_IN_BRACKETS_AT_START = /^\(\d{4}[a-z]?\)/;
 const YEAR_IN_BRACKETS = /\(\d{4}[a-z]?\)/;
 const NO_TITLE_END = /[。！？!?；;，,:：.]$/;
@@ -106,13 +115,13 @@ function findFootnoteStart(lines, bodyHeight, bodyStep, previousHadNotes, out) {
   for (let i = cand; i < n; i++) {
     const l = lines[i];
     if (!setOffAsNote(lines[i - 1], l, bodyHeight, bodyStep)) continue;
-    if (NOTE_MARK_RE.test(l.text)) return i;
+    if (hasNoteMark(l.text)) return i;
     if (indented(l) && l.text.length >= 25 && !looksLikeHeading(l.text)) return i;
     if (
       i === cand &&
       previousHadNotes &&
       !looksLikeHeading(l.text) &&
-      (/^[a-z]/.test(l.text) || lines.slice(i + 1, i + 6).some((m) => indented(m) && NOTE_MARK_RE.test(m.text)))
+      (/^[a-z]/.test(l.text) || lines.slice(i + 1, i + 6).some((m) => indented(m) && hasNoteMark(m.text)))
     )
       return i;
   }
@@ -197,7 +206,7 @@ function stitchColumns(columnBlocks) {
         last &&
         !last.heading &&
         !b.heading &&
-        ((last.text.length > 40 && !endsLikeSentence(last) && !LIST_START_RE.test(b.text)) || /^[a-z]/.test(b.text));
+        ((last.text.length > 40 && !endsLikeSentence(last) && !LIST_START_RE.test(b.text)) || startsInLowerCase(b.text));
       opening = false;
       if (continues) {
         last.text = joinTextFragments(last.text, b.text);
@@ -229,7 +238,7 @@ export function pdfLinesToArticle(pageLines) {
   const { bodyHeight, lineStep: bodyStep } = stats;
 
   const paraBlocks = (lines) =>
-    linesToParaBlocks(lines, stats).map((b) => ({ ...b, heading: looksLikeHeading(b.text, b, bodyHeight) }));
+    linesToParaBlocks(lines, stats).map((b) => ({ ...b, heading: !b.contentsEntry && looksLikeHeading(b.text, b, bodyHeight) }));
 
   const zones = [];
   // The blocks of each column in reading order, one list per column: the
@@ -286,7 +295,7 @@ export function pdfLinesToArticle(pageLines) {
       const indented = l.x0 >= zone.left + 0.6 * bodyHeight;
       const opens =
         CIRCLED_MARK_RE.test(l.text) ||
-        (NOTE_MARK_RE.test(l.text) && (indented || k === 0)) ||
+        (hasNoteMark(l.text) && (indented || k === 0)) ||
         (LETTER_MARK_RE.test(l.text) && (indented || l.height > 1.08 * noteHeight)) ||
         (k === 0 && (indented || !notes.length));
       if (opens || !notes.length) notes.push(l.text);

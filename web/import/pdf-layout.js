@@ -2,7 +2,7 @@
 // rows of a table, the captions of figures and tables, and a numbered heading
 // set in the body's own type. Small named steps that the line-to-block rules
 // (pdf-lines.js) and the article assembly (pdf-article.js) share.
-import { NUMBERED_HEADING_RE, looksLikeHeading } from "./headings.js";
+import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, looksLikeHeading } from "./headings.js";
 import { SENTENCE_END_RE, endsLikeSentence } from "./text-join.js";
 
 /**
@@ -63,15 +63,18 @@ export function opensCaption(lines, i, lineStep) {
 }
 
 /**
- * Whether the line at `i` is a numbered heading set at body size, with the
- * paragraph after it starting on the next line: a short numbered line that
- * reads like a heading, where a paragraph can start, followed by a line that
- * starts a sentence ("A. Copies and Changes" / "You may copy …",
- * "1.1 密码更改" / "如果有旧密码…"). `rightEdge` is the column's.
+ * Whether the line at `i` is a heading set at body size, with the paragraph
+ * after it starting on the next line: a short line that is numbered and reads
+ * like a heading, or is a stock heading word, standing where a paragraph can
+ * start, followed by a line that starts a sentence ("A. Copies and Changes" /
+ * "You may copy …", "1.1 密码更改" / "如果有旧密码…", "Abstract" / "The
+ * purpose …"). `rightEdge` is the column's.
  */
-export function isNumberedHeadingLine(lines, i, { rightEdge, bodyHeight, lineStep }) {
+export function isBodySizeHeadingLine(lines, i, { rightEdge, bodyHeight, lineStep }) {
   const l = lines[i];
-  if (!NUMBERED_HEADING_RE.test(l.text) || SENTENCE_END_RE.test(l.text) || !looksLikeHeading(l.text)) return false;
+  const text = l.text.trim();
+  const stockWord = HEADING_WORDS_RE.test(text);
+  if (!stockWord && (!NUMBERED_HEADING_RE.test(text) || SENTENCE_END_RE.test(text) || !looksLikeHeading(text))) return false;
   if (rightEdge - l.xEnd < 2 * bodyHeight) return false; // it runs to the column's edge: running text
   if (!endsParagraph(lines[i - 1], l, lineStep)) return false;
   const next = lines[i + 1];
@@ -81,5 +84,5 @@ export function isNumberedHeadingLine(lines, i, { rightEdge, bodyHeight, lineSte
   return SENTENCE_START_RE.test(next.text);
 }
 
-/** The start of a sentence or of a list item: a capital, a CJK character, an opening quote or bracket, "c)", "2.". */
-const SENTENCE_START_RE = /^(?:[\p{Lu}\p{Lo}"“‘'(（]|[a-z\d]{1,2}[.)]\s)/u;
+/** The start of a sentence or of a list item: a capital, a CJK character, a quote or an opening bracket, "c)", "2.". */
+const SENTENCE_START_RE = /^(?:[\p{Lu}\p{Lo}\p{Pi}\p{Pf}"'(（]|[a-z\d]{1,2}[.)]\s)/u;

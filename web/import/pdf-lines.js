@@ -6,7 +6,7 @@
 // Coordinates are the page's own: y grows up the page, so a lower line has a
 // smaller y.
 import { joinTextFragments, medianOf, percentileOf, SENTENCE_END_RE, endsLikeSentence } from "./text-join.js";
-import { splitColumns, tableRowIndexes, opensCaption, isNumberedHeadingLine } from "./pdf-layout.js";
+import { splitColumns, tableRowIndexes, opensCaption, isBodySizeHeadingLine } from "./pdf-layout.js";
 
 export { SENTENCE_END_RE, endsLikeSentence };
 
@@ -96,7 +96,9 @@ export function pdfItemsToLines(items) {
   for (const l of lines) {
     delete l.lastY;
     delete l.runs;
-    l.text = squash(l.text).trim();
+    const text = dropDotLeaders(l.text);
+    if (text !== l.text) l.contentsEntry = true;
+    l.text = squash(text).trim();
     if (l.endMark !== undefined) {
       l.endMark = squash(l.endMark).trim();
       if (!l.endMark) delete l.endMark;
@@ -104,6 +106,16 @@ export function pdfItemsToLines(items) {
     if (l.text) out.push(l);
   }
   return out;
+}
+
+/**
+ * The dot leaders of a contents line ("2.1 Copies . . . . . 3") made one
+ * space: five dots or more, spaced or not, before the page number or the
+ * line's end. Such a line is marked `contentsEntry`: a block of its own and
+ * never a heading.
+ */
+function dropDotLeaders(text) {
+  return text.replace(/\s*(?:\.\s*){5,}(?=\d{0,4}\s*$)/, " ");
 }
 
 /**
@@ -199,7 +211,8 @@ export function printedTitleFrom(pageLines) {
  * first-line indent is seen in either column of a two-column page. A block
  * that opens a column after the page's first carries `columnStart`; a table
  * row is a block of its own and a caption starts one, both marked `float`
- * ("table" or "caption"); a numbered heading in body type stands alone.
+ * ("table" or "caption"); a heading in body type and a line of a contents
+ * page stand alone.
  */
 export function linesToParaBlocks(lines, docStats = {}) {
   if (!lines || !lines.length) return [];
@@ -225,6 +238,9 @@ export function linesToParaBlocks(lines, docStats = {}) {
   return blocks;
 }
 
+/** A line that ends in a colon introduces what follows: an indented line after it opens a paragraph (a list item). */
+const INTRODUCES_RE = /:\s*$/;
+
 /** One column's lines → its paragraph blocks. */
 function columnBlocks(lines, bodyHeight, lineStep) {
   const leftMargin = medianOf(lines.map((l) => l.x0));
@@ -232,7 +248,7 @@ function columnBlocks(lines, bodyHeight, lineStep) {
   const rows = tableRowIndexes(lines);
   const alone = new Set();
   for (let i = 0; i < lines.length; i++) {
-    if (!rows.has(i) && isNumberedHeadingLine(lines, i, { rightEdge, bodyHeight, lineStep })) alone.add(i);
+    if (!rows.has(i) && isBodySizeHeadingLine(lines, i, { rightEdge, bodyHeight, lineStep })) alone.add(i);
   }
 
   const blocks = [];
@@ -246,6 +262,7 @@ function columnBlocks(lines, bodyHeight, lineStep) {
     const last = cur[cur.length - 1];
     if (last.endMark) block.endMark = last.endMark;
     if (kind) block.float = kind;
+    if (cur.length === 1 && cur[0].contentsEntry) block.contentsEntry = true;
     blocks.push(block);
   };
   for (let i = 1; i < lines.length; i++) {
@@ -257,13 +274,15 @@ function columnBlocks(lines, bodyHeight, lineStep) {
     const breaks =
       drop > 1.45 * lineStep ||
       drop < -bodyHeight ||
-      (line.x0 - leftMargin > 0.8 * bodyHeight && endsLikeSentence(prev)) ||
+      (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
       rows.has(i) ||
       rows.has(i - 1) ||
       caption ||
       alone.has(i) ||
-      alone.has(i - 1);
+      alone.has(i - 1) ||
+      !!line.contentsEntry ||
+      !!prev.contentsEntry;
     if (breaks) {
       close();
       cur = [line];
