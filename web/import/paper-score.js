@@ -6,6 +6,12 @@
 // text. Plain functions, so the Node tests and the Chromium tests score alike.
 // Never imported by the page.
 
+/** The paper fixtures (tests/fixtures/import/papers/NAME.pdf with NAME.truth.json). */
+export const PAPERS = ["ieee-journal", "ieee-conference", "twocolumn-article", "ctex-paper", "report-contents"];
+
+/** What every paper must reach. */
+export const PAPER_GOALS = { f1: 0.95, headingRecall: 0.9 };
+
 /** For comparing: compatibility forms folded, lower case, no white space, no dashes or quotes that fonts vary. */
 export function normalizeForScore(text) {
   return String(text || "")
@@ -85,8 +91,8 @@ export function scoreArticle(article, truth) {
   const truthParas = [...truth.paras, ...(truth.notes || [])];
   const missed = unmatched(truthParas, read);
   const extra = unmatched(read, truthParas);
-  const precision = read.length ? 1 - extra.length / read.length : 0;
-  const recall = truthParas.length ? 1 - missed.length / truthParas.length : 1;
+  const precision = read.length ? (read.length - extra.length) / read.length : 0;
+  const recall = truthParas.length ? (truthParas.length - missed.length) / truthParas.length : 1;
   const f1 = precision + recall ? (2 * precision * recall) / (precision + recall) : 0;
   const readHeads = new Set(headings.filter((h) => !notesHeading.test(h)).map(normalizeForScore));
   const missedHeadings = truth.headings.filter((h) => !readHeads.has(normalizeForScore(h)));
