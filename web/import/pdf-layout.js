@@ -27,17 +27,21 @@ export function splitColumns(lines, bodyHeight) {
 
 /**
  * Whether two lines with cells are rows of one table: each cell after the
- * first that both have starts, ends or is centred where its neighbour's is
- * (within 0.3 of the type height); a row may lack its last cells. Two lines of
- * justified prose with a wide word gap each hardly ever line up so.
+ * first that both have starts, ends (but for the last) or is centred where
+ * its neighbour's is (within 0.3 of the type height); a row may lack its last
+ * cells. Two lines of justified prose with a wide word gap each hardly ever
+ * line up so.
  */
 function cellsAlign(a, b) {
   if (!a.cells || !b.cells) return false;
   const tol = 0.3 * Math.max(a.height, b.height);
-  return a.cells.slice(0, b.cells.length).every(([s, e], k) => {
+  const n = Math.min(a.cells.length, b.cells.length);
+  return a.cells.slice(0, n).every(([s, e], k) => {
     if (k === 0) return true;
     const [s2, e2] = b.cells[k];
-    return Math.abs(s - s2) < tol || Math.abs(e - e2) < tol || Math.abs(s + e - s2 - e2) / 2 < tol;
+    // Justified lines all end at the column's edge: a last cell's end says nothing.
+    const endsAlign = k < n - 1 && Math.abs(e - e2) < tol;
+    return Math.abs(s - s2) < tol || endsAlign || Math.abs(s + e - s2 - e2) / 2 < tol;
   });
 }
 
