@@ -98,7 +98,14 @@ test("a language switch relabels everything without remounting the mode screen",
 });
 
 test("knowledge base: the button toggles it, every opening starts afresh, a reading opens in Read mode", async () => {
-  const page = await openApp();
+  const reading = (id) => JSON.stringify({ id, paras: ["One.", "Two.", "Three.", "Four about law."], customTitle: "Reading " + id, annotations: [], createdAt: 1, updatedAt: 1 });
+  const page = await openApp({
+    localStorage: {
+      "pm:read-session-index-v1": JSON.stringify([{ id: "s7", title: "Reading s7", updatedAt: 1 }, { id: "s8", title: "Reading s8", updatedAt: 1 }]),
+      "pm:read-session-v1:s7": reading("s7"),
+      "pm:read-session-v1:s8": reading("s8"),
+    },
+  });
   const panel = () => page.evaluate(() => document.querySelector(".kb-panel")?.dataset.mount ?? null);
   // Opens the panel by the event and waits for the new panel to be drawn.
   const openKb = async (detail) => {
@@ -123,7 +130,7 @@ test("knowledge base: the button toggles it, every opening starts afresh, a read
   assert.equal(await page.getAttribute(".kb-panel", "data-tab"), "ask");
 
   // from Write mode: the panel closes and Read mode opens on the reading at its paragraph
-  await openKb({ tab: "all", open: { kind: "reading", id: "s7", para: 3 }, words: ["law"] });
+  await openKb({ tab: "all", open: { kind: "read", id: "s7", para: 3 }, words: ["law"] });
   await page.click('.kb-panel button:has-text("Open in Read mode")');
   await page.waitForSelector(".pm-placeholder-jump");
   assert.equal(await panel(), null);
@@ -132,7 +139,7 @@ test("knowledge base: the button toggles it, every opening starts afresh, a read
 
   // with Read mode showing it jumps without remounting
   const readMount = (await screen(page)).mount;
-  await openKb({ tab: "all", open: { kind: "reading", id: "s8" } });
+  await openKb({ tab: "all", open: { kind: "read", id: "s8" } });
   await page.click('.kb-panel button:has-text("Open in Read mode")');
   await page.waitForFunction(() => document.querySelector(".pm-placeholder-jump")?.dataset.session === "s8");
   assert.deepEqual(await jump(), ["s8", "0"]);

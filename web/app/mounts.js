@@ -9,13 +9,13 @@
 //   the release notes       WhatsNewDialog { version, all, onShowAll, onClose }, WHATS_NEW, isNewerVersion, WHATS_NEW_EVENT
 //   the update check        checkForUpdate() → UpdateInfo
 //   the daily backup        startDailyBackups()
-import { WritePlaceholder, ReadPlaceholder, KnowledgePlaceholder } from "./placeholders.js";
+import { WritePlaceholder, ReadPlaceholder } from "./placeholders.js";
 
 export const WriteModeApp = WritePlaceholder;
 export const ReadModeApp = ReadPlaceholder;
 export { ThinkModeApp } from "../think/app.js";
 export { SettingsPanel } from "./settings-panel.js";
-export const KnowledgePanel = KnowledgePlaceholder;
+export { KnowledgePanel } from "../knowledge/panel.js";
 export { WelcomeGuide } from "./welcome.js";
 export { WhatsNewDialog } from "./whats-new.js";
 
