@@ -9,14 +9,14 @@
 //   the release notes       WhatsNewDialog { version, all, onShowAll, onClose }, WHATS_NEW, isNewerVersion, WHATS_NEW_EVENT
 //   the update check        checkForUpdate() → UpdateInfo
 //   the daily backup        startDailyBackups()
+import { WriteModeApp as WriteScreen } from "../write/app.js";
 import {
-  WritePlaceholder,
   ReadPlaceholder,
   ThinkPlaceholder,
   KnowledgePlaceholder,
 } from "./placeholders.js";
 
-export const WriteModeApp = WritePlaceholder;
+export const WriteModeApp = WriteScreen;
 export const ReadModeApp = ReadPlaceholder;
 export const ThinkModeApp = ThinkPlaceholder;
 export { SettingsPanel } from "./settings-panel.js";
