@@ -1,12 +1,68 @@
-// The document list: every saved document, newest first, the open one marked;
-// a click opens one. Its search and deletion belong to the list's own work.
-import { e } from "../foundation/react.js";
+// The document list: every saved document, newest first, the open one marked,
+// each with the time of its last save and a delete with its confirmation; a
+// click on a row opens that document. The search over titles and text joins
+// the list's rows with the find work.
+import { e, useState } from "../foundation/react.js";
 import { L, relativeTime } from "../foundation/lang.js";
 import { Dialog } from "./dialog.js";
 
+function Row({ entry, isOpen, confirming, onOpen, onAskDelete, onDelete, onKeep }) {
+  return e(
+    "li",
+    { className: "wr-doc-row-wrap" },
+    e(
+      "div",
+      {
+        className: "wr-doc-row" + (isOpen ? " current" : ""),
+        role: "button",
+        tabIndex: 0,
+        "data-doc": entry.docId,
+        onClick: () => !confirming && onOpen(),
+        onKeyDown: (ev) => {
+          if ((ev.key === "Enter" || ev.key === " ") && ev.target === ev.currentTarget) {
+            ev.preventDefault();
+            if (!confirming) onOpen();
+          }
+        },
+      },
+      e(
+        "span",
+        { className: "wr-doc-row-main" },
+        e("span", { className: "wr-doc-row-title" }, entry.title || L("Untitled", "未命名"), isOpen ? L(" · current", " · 当前") : ""),
+        e("span", { className: "wr-doc-row-time" }, relativeTime(entry.updatedAt)),
+      ),
+      confirming
+        ? e(
+            "span",
+            { className: "wr-doc-row-confirm", onClick: (ev) => ev.stopPropagation() },
+            L("Delete?", "删除？"),
+            e("button", { type: "button", className: "wr-chip-btn danger", onClick: onDelete }, L("Yes", "删除")),
+            e("button", { type: "button", className: "wr-chip-btn", onClick: onKeep }, L("No", "取消")),
+          )
+        : e(
+            "button",
+            {
+              type: "button",
+              className: "wr-chip-btn wr-doc-delete",
+              "aria-label": L("Delete document", "删除文档"),
+              onClick: (ev) => {
+                ev.stopPropagation();
+                onAskDelete();
+              },
+            },
+            L("Delete", "删除"),
+          ),
+    ),
+  );
+}
+
 export function DocumentList({ w }) {
   const { life } = w;
-  const close = () => life.setDocListOpen(false);
+  const [pendingDeleteId, setPendingDeleteId] = useState(null);
+  const close = () => {
+    setPendingDeleteId(null);
+    life.setDocListOpen(false);
+  };
   const openId = life.doc ? life.doc.docId : null;
   return e(
     Dialog,
@@ -21,21 +77,19 @@ export function DocumentList({ w }) {
       "ul",
       { className: "wr-doc-rows" },
       life.index.map((x) =>
-        e(
-          "li",
-          { key: x.docId },
-          e(
-            "button",
-            {
-              type: "button",
-              className: "wr-doc-row" + (x.docId === openId ? " current" : ""),
-              "data-doc": x.docId,
-              onClick: () => (x.docId === openId ? close() : life.openDocument(x.docId)),
-            },
-            e("span", { className: "wr-doc-row-title" }, x.title || L("Untitled", "未命名")),
-            e("span", { className: "wr-doc-row-time" }, relativeTime(x.updatedAt) + (x.docId === openId ? L(" · current", " · 当前") : "")),
-          ),
-        ),
+        e(Row, {
+          key: x.docId,
+          entry: x,
+          isOpen: x.docId === openId,
+          confirming: pendingDeleteId === x.docId,
+          onOpen: () => x.docId !== openId && life.openDocument(x.docId),
+          onAskDelete: () => setPendingDeleteId(x.docId),
+          onKeep: () => setPendingDeleteId(null),
+          onDelete: () => {
+            setPendingDeleteId(null);
+            life.deleteDocument(x.docId);
+          },
+        }),
       ),
     ),
   );
