@@ -10,15 +10,11 @@
 //   the update check        checkForUpdate() → UpdateInfo
 //   the daily backup        startDailyBackups()
 import { WriteModeApp as WriteScreen } from "../write/app.js";
-import {
-  ReadPlaceholder,
-  ThinkPlaceholder,
-  KnowledgePlaceholder,
-} from "./placeholders.js";
+import { ReadPlaceholder, KnowledgePlaceholder } from "./placeholders.js";
 
 export const WriteModeApp = WriteScreen;
 export const ReadModeApp = ReadPlaceholder;
-export const ThinkModeApp = ThinkPlaceholder;
+export { ThinkModeApp } from "../think/app.js";
 export { SettingsPanel } from "./settings-panel.js";
 export const KnowledgePanel = KnowledgePlaceholder;
 export { WelcomeGuide } from "./welcome.js";
