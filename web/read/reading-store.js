@@ -43,20 +43,35 @@ const TOP_LINE_PX = 24;
 const quietly = (p) => Promise.resolve(p).catch(() => undefined);
 
 /**
- * The paragraph at the top of the article view: the first drawn paragraph,
- * in index order, whose bottom edge lies more than 24 px below the scroll
- * position; else the last one drawn; -1 without a scroller or paragraphs.
+ * The first drawn paragraph, in index order, whose bottom edge lies more than
+ * `line` px below the article's scroll position; -1 when none does or nothing
+ * is drawn. Paragraphs stand in index order, so a binary search finds it.
  */
-export function topVisibleParaIndex(rc) {
+export function firstParaBelow(rc, line) {
   const scroller = rc.scrollerRef.current;
   if (!scroller || !rc.paraEls.size) return -1;
-  const top = scroller.scrollTop;
+  const top = scroller.scrollTop + line;
   const indexes = [...rc.paraEls.keys()].sort((a, b) => a - b);
-  for (const i of indexes) {
-    const el = rc.paraEls.get(i);
-    if (el.offsetTop + el.offsetHeight > top + TOP_LINE_PX) return i;
+  let lo = 0;
+  let hi = indexes.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    const el = rc.paraEls.get(indexes[mid]);
+    if (el.offsetTop + el.offsetHeight > top) hi = mid;
+    else lo = mid + 1;
   }
-  return indexes[indexes.length - 1];
+  return lo < indexes.length ? indexes[lo] : -1;
+}
+
+/**
+ * The paragraph at the top of the article view: the first drawn one whose
+ * bottom lies more than 24 px below the scroll position, else the last one
+ * drawn; -1 without a scroller or paragraphs.
+ */
+export function topVisibleParaIndex(rc) {
+  if (!rc.scrollerRef.current || !rc.paraEls.size) return -1;
+  const i = firstParaBelow(rc, TOP_LINE_PX);
+  return i >= 0 ? i : Math.max(...rc.paraEls.keys());
 }
 
 export function createReadingStore(rc) {
