@@ -95,8 +95,12 @@ test("a language switch relabels everything without remounting the mode screen",
   await page.context().close();
 });
 
+const storedReading = (id, title) => ({
+  ["pm:read-session-v1:" + id]: JSON.stringify({ id, paras: ["One.", "Two.", "Three.", "Four.", "Five."], customTitle: title, annotations: [], createdAt: 1, updatedAt: 1 }),
+});
+
 test("knowledge base: the button toggles it, every opening starts afresh, a reading opens in Read mode", async () => {
-  const page = await openApp();
+  const page = await openApp({ localStorage: { ...storedReading("s7", "Seven"), ...storedReading("s8", "Eight") } });
   const panel = () => page.evaluate(() => document.querySelector(".kb-panel")?.dataset.mount ?? null);
   // Opens the panel by the event and waits for the new panel to be drawn.
   const openKb = async (detail) => {
@@ -123,17 +127,16 @@ test("knowledge base: the button toggles it, every opening starts afresh, a read
   // from Write mode: the panel closes and Read mode opens on the reading at its paragraph
   await openKb({ tab: "all", open: { kind: "reading", id: "s7", para: 3 }, words: ["law"] });
   await page.click('.kb-panel button:has-text("Open in Read mode")');
-  await page.waitForSelector(".pm-placeholder-jump");
+  await page.waitForSelector('.rd-para[data-para-index="3"].flash');
   assert.equal(await panel(), null);
-  const jump = () => page.$eval(".pm-placeholder-jump", (el) => [el.dataset.session, el.dataset.para]);
-  assert.deepEqual(await jump(), ["s7", "3"]);
+  assert.equal(await page.textContent(".rd-title"), "Seven");
 
   // with Read mode showing it jumps without remounting
   const readMount = (await screen(page)).mount;
   await openKb({ tab: "all", open: { kind: "reading", id: "s8" } });
   await page.click('.kb-panel button:has-text("Open in Read mode")');
-  await page.waitForFunction(() => document.querySelector(".pm-placeholder-jump")?.dataset.session === "s8");
-  assert.deepEqual(await jump(), ["s8", "0"]);
+  await page.waitForFunction(() => document.querySelector(".rd-title")?.textContent === "Eight");
+  await page.waitForSelector('.rd-para[data-para-index="0"].flash');
   assert.equal((await screen(page)).mount, readMount);
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();

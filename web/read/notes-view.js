@@ -86,6 +86,8 @@ function Composer({ draft, draftNote, draftKind, rc }) {
             role: "radio",
             "aria-checked": draftKind === k.id,
             className: "rd-kind-btn rd-kind-" + k.id + (draftKind === k.id ? " on" : ""),
+            // the note's text keeps the focus
+            onMouseDown: (ev) => ev.preventDefault(),
             onClick: () => rc.setDraftKind(k.id),
           },
           annotationKindLabel(k.id),

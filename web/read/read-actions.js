@@ -71,8 +71,6 @@ export function createReadActions(rc, store) {
 
   function resetPerReading() {
     clock.clearTimeout(findTimer);
-    clock.clearTimeout(jumpTimer);
-    rc.jumpTarget = null;
     rc.patch({
       find: { open: false, query: "", index: 0 },
       selAction: null,

@@ -330,7 +330,16 @@ export function createReadingStore(rc) {
         timers.restore = clock.setTimeout(attempt, RESTORE_STEP_MS);
         return;
       }
-      scroller.scrollTop = el.offsetTop + pos.offset;
+      // Paragraphs far from the view are laid out lazily; as the ones near the
+      // place come into view their heights settle, so the place is set again
+      // on the next frames until it holds.
+      let passes = 0;
+      const place = () => {
+        const want = el.offsetTop + pos.offset;
+        if (Math.abs(scroller.scrollTop - want) > 1) scroller.scrollTop = want;
+        if (++passes < 4 && el.isConnected) requestAnimationFrame(place);
+      };
+      place();
       clock.clearTimeout(timers.settle);
       timers.settle = clock.setTimeout(() => {
         restoring = false;
