@@ -3,7 +3,7 @@
 // in is a one-line change in mounts.js.
 import { e, useState, useEffect } from "../foundation/react.js";
 import { L, uid } from "../foundation/lang.js";
-import { PenIcon, BulbIcon } from "../foundation/icons.js";
+import { PenIcon } from "../foundation/icons.js";
 import { writeCollaboratorList } from "../storage/settings.js";
 import { loadCollaborators } from "../ai/providers.js";
 
@@ -25,15 +25,6 @@ export function WritePlaceholder() {
     icon: PenIcon,
     title: L("Write", "写作"),
     text: L("Documents written together with your AIs will open here.", "和 AI 一起写的文档会在这里打开。"),
-  });
-}
-
-export function ThinkPlaceholder() {
-  return e(Screen, {
-    mode: "think",
-    icon: BulbIcon,
-    title: L("Think it through", "想一想"),
-    text: L("Questions you think through with your AIs will open here.", "和 AI 一起想的问题会在这里打开。"),
   });
 }
 

@@ -1,10 +1,11 @@
 // The store's one ordered queue per key, over a bridge whose reads and writes
-// finish in random order, as they may in the desktop program.
+// finish in random order, as they may in the desktop program; and reads that
+// fail, which are never taken for an empty record.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { createFakeBridge } from "../../tests/support/fake-bridge.js";
-import { memoryStorage } from "../../tests/support/web-storage.js";
-import { chooseStorage, storage, updateRecord, updateJsonRecord } from "./store.js";
+import { memoryStorage, installPageGlobals } from "../../tests/support/web-storage.js";
+import { chooseStorage, storage, updateRecord, updateJsonRecord, READ_FAILED, STORE_READ_FAILED_EVENT, storeReadProblem } from "./store.js";
 
 const APP = "/home/person/.local/share/com.penmoor.app";
 
@@ -96,4 +97,62 @@ test("200 whole-value writes of a 3 MB record while each write takes 20 ms: the 
   assert.equal(file("doc-v1.json"), big + 199);
   assert.ok(writes["doc-v1.json"] < 20, `wrote ${writes["doc-v1.json"]} times`);
   assert.ok(results.every((r) => r && r.key === "doc-v1"), "every caller is acknowledged");
+});
+
+test("a refused read rejects, is told to the page, and a caller that would write back a list writes nothing", async () => {
+  const env = installPageGlobals();
+  try {
+    const { bridge, file } = slowBridge(() => 0, { [`${APP}/list-v1.json`]: "[1,2,3]" });
+    assert.equal(await storage.get("never-stored-v1"), null, "a record that is not there is null");
+    bridge.__fake.fail("fs.readTextFile", "Permission denied (os error 13)", { match: "list-v1" });
+    const refused = { code: READ_FAILED, message: /“list-v1” could not be read: Permission denied/ };
+    await assert.rejects(storage.get("list-v1"), refused);
+    bridge.__fake.clearLog();
+    await assert.rejects(updateJsonRecord("list-v1", (list) => [...(list || []), 4]), refused);
+    await assert.rejects(updateRecord("list-v1", () => "[]"), refused);
+    assert.deepEqual(bridge.__fake.log().filter((c) => c.op === "fs.writeTextFile"), [], "nothing written");
+    assert.equal(file("list-v1.json"), "[1,2,3]");
+    assert.ok(env.events.filter((t) => t === STORE_READ_FAILED_EVENT).length >= 3, "each failed read is told");
+    assert.match(storeReadProblem().message, /list-v1/);
+    // the queue goes on once the file reads again
+    bridge.__fake.clearFailures();
+    assert.deepEqual(await updateJsonRecord("list-v1", (list) => [...list, 4]), [1, 2, 3, 4]);
+  } finally {
+    env.restore();
+  }
+});
+
+test("a read of a key after a failed write asks the back-end, not the value that never landed", async () => {
+  const { bridge } = slowBridge(() => 1, { [`${APP}/rec-v1.json`]: "old" });
+  bridge.__fake.fail("fs.writeTextFile", "No space left on device (os error 28)", { match: "rec-v1", times: 1 });
+  const failing = storage.set("rec-v1", "lost");
+  const behind = updateRecord("rec-v1", (text) => text + "+1");
+  await assert.rejects(failing, /No space/);
+  assert.equal(await behind, "old+1", "the update behind it read what is stored");
+  assert.deepEqual(await storage.get("rec-v1"), { key: "rec-v1", value: "old+1" });
+});
+
+test("the hosting page's store and local storage: missing is null, a failed read rejects", async () => {
+  const host = {
+    async get(k) {
+      if (k === "broken") throw new Error("host store offline");
+      return k === "there" ? { key: k, value: "v" } : undefined;
+    },
+    async set() {},
+    async delete() {},
+  };
+  chooseStorage({ win: { storage: host }, localStorage: memoryStorage() });
+  assert.equal(await storage.get("missing"), null);
+  assert.deepEqual(await storage.get("there"), { key: "there", value: "v" });
+  await assert.rejects(storage.get("broken"), { code: READ_FAILED, message: /“broken” could not be read: host store offline/ });
+  await assert.rejects(updateJsonRecord("broken", () => [1]), { code: READ_FAILED });
+
+  const ls = memoryStorage({ "pm:kept": "[1]" });
+  chooseStorage({ win: {}, localStorage: ls });
+  assert.equal(await storage.get("missing"), null);
+  ls.unreadable = true;
+  await assert.rejects(storage.get("kept"), { code: READ_FAILED });
+  await assert.rejects(updateJsonRecord("kept", (l) => [...l, 2]), { code: READ_FAILED });
+  ls.unreadable = false;
+  assert.equal(ls.getItem("pm:kept"), "[1]");
 });
