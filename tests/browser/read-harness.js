@@ -69,3 +69,21 @@ export function selectWord(page, index, word, nth = 0) {
     [index, word, nth],
   );
 }
+
+/** Records every paragraph that flashes from now on (the flash itself lasts under two seconds). */
+export function watchFlashes(page) {
+  return page.evaluate(() => {
+    window.__flashes = [];
+    new MutationObserver((records) => {
+      for (const r of records) {
+        const el = r.target;
+        if (el.classList && el.classList.contains("rd-para") && el.classList.contains("flash")) window.__flashes.push(Number(el.dataset.paraIndex));
+      }
+    }).observe(document.body, { attributes: true, attributeFilter: ["class"], subtree: true });
+  });
+}
+
+/** Waits until paragraph `i` has flashed. */
+export function waitForFlash(page, i) {
+  return page.waitForFunction((i) => window.__flashes && window.__flashes.includes(i), i);
+}

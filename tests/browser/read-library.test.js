@@ -4,7 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { appUnderTest, screenshot } from "../support/browser.js";
-import { openRead, reading, storedReadings, stored, readingKey } from "./read-harness.js";
+import { openRead, reading, storedReadings, stored, readingKey, watchFlashes, waitForFlash } from "./read-harness.js";
 
 const app = appUnderTest();
 
@@ -129,27 +129,32 @@ test("knowledge-base jumps: open at the paragraph without the toast; a deleted r
   const jump = async (id, para) => {
     await page.evaluate(([id, para]) => window.dispatchEvent(new CustomEvent("pm-open-kb", { detail: { tab: "all", open: { kind: "reading", id, para } } })), [id, para]);
     await page.click('.kb-panel button:has-text("Open in Read mode")');
+    await page.waitForFunction(() => !document.querySelector(".kb-panel"));
+    await page.clock.runFor(200);
   };
+  await page.clock.install();
+  await watchFlashes(page);
   await jump("ra", 7);
-  await page.waitForSelector('.rd-para[data-para-index="7"].flash');
+  await waitForFlash(page, 7);
   assert.equal(await title(page), "Alpha judgment");
   assert.equal(await page.locator(".rd-article .rd-para").count(), 30);
-  await page.waitForTimeout(400);
+  await page.clock.runFor(2000);
   assert.equal(await page.$(".rd-resume"), null, "a jump does not restore the stored position");
 
   // from another mode: the jump waits for Read mode to mount
   await page.click('.mode-switch-btn[data-mode="write"]');
   await jump("rb", 3);
-  await page.waitForSelector('.rd-para[data-para-index="3"].flash');
+  await waitForFlash(page, 3);
   assert.equal(await title(page), "Beta paper");
 
   // a jump to a reading deleted meanwhile: the open reading stays as it is, nothing flashes
   await page.evaluate(() => localStorage.removeItem("pm:read-session-v1:ra"));
   await page.$eval(".rd-scroller", (el) => (el.scrollTop = 0));
+  await page.evaluate(() => (window.__flashes = []));
   await jump("ra", 2);
-  await page.waitForTimeout(500);
+  await page.clock.runFor(2000);
   assert.equal(await title(page), "Beta paper");
-  assert.equal(await page.$(".rd-para.flash"), null);
+  assert.deepEqual(await page.evaluate(() => window.__flashes), []);
   assert.equal(await page.$eval(".rd-scroller", (el) => el.scrollTop), 0);
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();

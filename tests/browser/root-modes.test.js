@@ -1,6 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { appUnderTest, openPage, readLocalStorage, screenshot } from "../support/browser.js";
+import { watchFlashes, waitForFlash } from "./read-harness.js";
 
 const app = appUnderTest();
 
@@ -127,9 +128,10 @@ test("knowledge base: the button toggles it, every opening starts afresh, a read
   assert.equal(await page.getAttribute(".kb-panel", "data-tab"), "ask");
 
   // from Write mode: the panel closes and Read mode opens on the reading at its paragraph
+  await watchFlashes(page);
   await openKb({ tab: "all", open: { kind: "reading", id: "s7", para: 3 }, words: ["law"] });
   await page.click('.kb-panel button:has-text("Open in Read mode")');
-  await page.waitForSelector('.rd-para[data-para-index="3"].flash');
+  await waitForFlash(page, 3);
   assert.equal(await panel(), null);
   assert.equal(await page.textContent(".rd-title"), "Seven");
 
@@ -138,7 +140,7 @@ test("knowledge base: the button toggles it, every opening starts afresh, a read
   await openKb({ tab: "all", open: { kind: "reading", id: "s8" } });
   await page.click('.kb-panel button:has-text("Open in Read mode")');
   await page.waitForFunction(() => document.querySelector(".rd-title")?.textContent === "Eight");
-  await page.waitForSelector('.rd-para[data-para-index="0"].flash');
+  await waitForFlash(page, 0);
   assert.equal((await screen(page)).mount, readMount);
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
