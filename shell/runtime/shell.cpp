@@ -193,6 +193,9 @@ Result<std::unique_ptr<Shell>> ShellBuilder::build() {
   impl->env.context = impl->context.get();
   impl->env.folders = standard_folders(id.identifier);
   const Folders& f = impl->env.folders;
+  // The program's own folders are the person's alone (documents, keys' references, cookies).
+  g_mkdir_with_parents(f.app_data.c_str(), 0700);
+  g_mkdir_with_parents(f.cache.c_str(), 0700);
   impl->env.fs_scope = std::make_shared<FsScope>(
       impl->context->authority->fs_patterns(),
       std::map<std::string, std::string>{{"APPDATA", f.app_data}, {"HOME", f.home}, {"DOCUMENT", f.document}});
