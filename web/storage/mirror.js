@@ -4,6 +4,7 @@
 // local storage lost it.
 import { withoutClearKeys } from "./keyrefs.js";
 import { storage, storageKind, localStore, STORE_PREFIX } from "./store.js";
+import { reportSaveTrouble, SAVE_RETRY_MS } from "./save-trouble.js";
 
 export const SETTINGS_BACKUP_KEY = "settings-backup-v1";
 const LIST_KEY = STORE_PREFIX + "collaborators";
@@ -22,11 +23,13 @@ export function holdsCollaborators(text) {
 // Refreshes run one after another, each reading the list when its turn comes,
 // so the mirror always ends holding the list that was written last.
 let refreshes = Promise.resolve();
+// A refresh that failed is tried again after a while (one retry pending at a time).
+let retry = null;
 
 /**
  * Copies `pm:collaborators` into the store. Keys in the clear never go there;
  * a hosting page's store, shared with whoever has it open, gets no keys at all.
- * Best effort: every failure is swallowed.
+ * Never fails: a failed write is said once in the root's strip and tried again.
  */
 export function backupSettings() {
   const run = refreshes.then(async () => {
@@ -37,8 +40,15 @@ export function backupSettings() {
       const safe = withoutClearKeys("collaborators", text, { dropRefs: storageKind() === "host" });
       if (safe === null) return;
       await storage.set(SETTINGS_BACKUP_KEY, safe, true);
-    } catch {
-      // the next write or start tries again
+    } catch (err) {
+      reportSaveTrouble(err);
+      if (!retry && typeof setTimeout === "function") {
+        retry = setTimeout(() => {
+          retry = null;
+          backupSettings();
+        }, SAVE_RETRY_MS);
+        if (typeof retry.unref === "function") retry.unref();
+      }
     }
   });
   refreshes = run;
