@@ -20,6 +20,8 @@ const WORD_TEXT_PART_RE = /\.(?:xml|rels)$/i;
 /** No real document gives more text than this many characters per byte of its file (and this many at least). */
 const TEXT_PER_BYTE_LIMIT = 64;
 const TEXT_FLOOR = 2 * 1024 * 1024;
+/** Text and HTML files past this size are no document a person reads or looks things up in. */
+export const MAX_TEXT_FILE_BYTES = 20 * 1024 * 1024;
 const KEEP_LINES = new Set(["md", "markdown", "csv", "json"]);
 
 /** The letters and digits after the name's last dot, in lower case; "" when the name does not end that way. */
@@ -57,6 +59,8 @@ async function readAnyFile(file, options) {
     return text;
   }
   if (ext === "docx") return wordFileToText(file, options);
+  const textual = ext === "html" || ext === "htm" || ext === "txt" || ext === "" || KEEP_LINES.has(ext) || type.startsWith("text/");
+  if (textual && !OLD_OFFICE.has(ext) && Number(file.size) > MAX_TEXT_FILE_BYTES) throw importFailure("tooLarge");
   if (ext === "pptx") return pptxToText(file);
   if (ext === "html" || ext === "htm") return htmlToText(await file.text());
   if (OLD_OFFICE.has(ext)) throw importFailure("oldOffice");

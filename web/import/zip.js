@@ -15,13 +15,15 @@ const END_SIZE = 22;
 const MAX_COMMENT = 65535;
 
 /** No single entry inflates past this many bytes; all wanted entries together neither. */
-export const MAX_ENTRY_BYTES = 48 * 1024 * 1024;
+export const MAX_ENTRY_BYTES = 24 * 1024 * 1024;
 /** An entry may inflate to at most this many times its packed size (small entries aside). */
 export const MAX_INFLATE_RATIO = 200;
 /** Below this many inflated bytes the ratio is not held against an entry. */
 const RATIO_FREE_BYTES = 1024 * 1024;
 /** An archive of more entries than this is no Office document. */
 export const MAX_ENTRIES = 20000;
+/** No document has more wanted parts than this (slides, say). */
+export const MAX_WANTED_ENTRIES = 3000;
 
 /** Whether the platform can inflate raw deflate data. */
 export function hasRawDeflate() {
@@ -135,9 +137,11 @@ export async function unzipTextEntries(bytes, want, { maxEntryBytes = MAX_ENTRY_
   const { entries, bytes: u8 } = listZipEntries(bytes);
   const out = new Map();
   let budget = maxEntryBytes;
+  let wanted = 0;
   for (const entry of entries) {
     const { name, method } = entry;
     if (!want(name) || (method !== 0 && method !== 8)) continue;
+    if (++wanted > MAX_WANTED_ENTRIES) throw importFailure("tooLarge");
     const data = u8.subarray(entry.start, entry.end);
     if (method === 0) {
       if (data.length > budget) throw importFailure("tooLarge");
