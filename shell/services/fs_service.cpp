@@ -20,8 +20,10 @@ namespace {
 
 using beneath::Fd;
 
+// A path that is not there is its own outcome, so that the page can tell a
+// record that does not exist from one it failed to read.
 Error os_error(const std::string& what, const std::string& path, int err = errno) {
-  return Error{what + " " + path + ": " + std::strerror(err)};
+  return Error{what + " " + path + ": " + std::strerror(err), err == ENOENT ? kNotFound : ""};
 }
 
 // Folders the program makes are the owner's alone, and so is every file it writes.
@@ -299,13 +301,13 @@ void FsService::start(ShellEnv& env, Router& router) {
     });
   };
   auto status = [](Status s) -> Result<Json> {
-    if (!s) return Error{s.error()};
+    if (!s) return Error{s.error(), s.error_code()};
     return Json();
   };
 
   add("fs.exists", FinalLink::Follow, [](const Place& p, const Json&) -> Result<Json> {
     auto r = files::exists(p);
-    if (!r) return Error{r.error()};
+    if (!r) return Error{r.error(), r.error_code()};
     return Json(*r);
   });
   add("fs.mkdir", FinalLink::Follow, [status](const Place& p, const Json& a) {
@@ -314,12 +316,12 @@ void FsService::start(ShellEnv& env, Router& router) {
   add("fs.readDir", FinalLink::Follow, [](const Place& p, const Json&) { return files::read_dir(p); });
   add("fs.readTextFile", FinalLink::Follow, [](const Place& p, const Json&) -> Result<Json> {
     auto bytes = files::read_bytes(p);
-    if (!bytes) return Error{bytes.error()};
+    if (!bytes) return Error{bytes.error(), bytes.error_code()};
     return Json(valid_utf8(*bytes));
   });
   add("fs.readFile", FinalLink::Follow, [](const Place& p, const Json&) -> Result<Json> {
     auto bytes = files::read_bytes(p);
-    if (!bytes) return Error{bytes.error()};
+    if (!bytes) return Error{bytes.error(), bytes.error_code()};
     gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(bytes->data()), bytes->size());
     Json out = std::string(b64);
     g_free(b64);

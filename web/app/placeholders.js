@@ -3,7 +3,7 @@
 // in is a one-line change in mounts.js.
 import { e, useState, useEffect } from "../foundation/react.js";
 import { L, uid } from "../foundation/lang.js";
-import { PenIcon, BookIcon, BulbIcon } from "../foundation/icons.js";
+import { PenIcon, BookIcon } from "../foundation/icons.js";
 import { READ_JUMP_EVENT, takePendingReadJump } from "../foundation/navigation.js";
 import { writeCollaboratorList } from "../storage/settings.js";
 import { loadCollaborators } from "../ai/providers.js";
@@ -52,15 +52,6 @@ export function ReadPlaceholder() {
         )
       : null,
   );
-}
-
-export function ThinkPlaceholder() {
-  return e(Screen, {
-    mode: "think",
-    icon: BulbIcon,
-    title: L("Think it through", "想一想"),
-    text: L("Questions you think through with your AIs will open here.", "和 AI 一起想的问题会在这里打开。"),
-  });
 }
 
 const closeButton = (onClose) =>

@@ -13,6 +13,7 @@ import { readSetting, saveSetting, OPEN_SETTINGS_EVENT } from "../storage/settin
 import { KEY_NOT_SAVED_EVENT, keyStoreProblem } from "../storage/credentials.js";
 import { SAVE_TROUBLE_EVENT, saveTroubleTold } from "../storage/save-trouble.js";
 import { loadCollaborators } from "../ai/providers.js";
+import { StoreReadNotice } from "./store-notice.js";
 import {
   MODES,
   MODE_KEY,
@@ -454,6 +455,7 @@ export function RootApp() {
       onDismissKey: () => setKeyProblem(null),
       onDismissSave: () => setSaveTrouble(null),
     }),
+    e(StoreReadNotice),
     e(SCREENS[mode], { key: mode, lang }),
     settingsOpen ? e(SettingsPanel, { lang, switchLang: changeLang, onClose: () => setSettingsOpen(false) }) : null,
     kb

@@ -11,10 +11,15 @@
   const token = typeof __penmoorToken === "string" ? __penmoorToken : "";
 
   // Every call is checked by the shell; a refusal or failure comes back as
-  // {"err": message} and rejects with an Error carrying that message.
+  // {"err": message, "code"?} and rejects with an Error carrying that message,
+  // and the code where the shell gives one ("NotFound": nothing is there).
   async function invoke(op, args) {
     const reply = JSON.parse(await post(JSON.stringify({ op: String(op), args: args == null ? {} : args, token })));
-    if (Object.prototype.hasOwnProperty.call(reply, "err")) throw new Error(reply.err);
+    if (Object.prototype.hasOwnProperty.call(reply, "err")) {
+      const err = new Error(reply.err);
+      if (typeof reply.code === "string" && reply.code) err.code = reply.code;
+      throw err;
+    }
     return reply.ok;
   }
 
