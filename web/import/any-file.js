@@ -5,7 +5,7 @@
 import mammoth from "mammoth";
 import { pdfFileToText } from "./pdf-article.js";
 import { docxToArticle } from "./docx.js";
-import { unzipTextEntries, storedZip, hasRawDeflate } from "./zip.js";
+import { unzipTextEntries, storedZip, hasRawDeflate, checkDeclaredSizes } from "./zip.js";
 import { pptxToText } from "./pptx.js";
 import { htmlToText } from "./html.js";
 import { readTextFile, textToParagraphs } from "./text-file.js";
@@ -74,7 +74,9 @@ async function readAnyFile(file, options) {
  * converter's raw text. The converter never gets the file itself: it gets a
  * copy holding only the text parts, inflated here under the same caps, so no
  * path into the archive escapes them. An archive this reader refuses (damaged,
- * a bomb, entries that overlap) is refused, not handed on.
+ * a bomb, entries that overlap) is refused, not handed on. (Where the platform
+ * cannot inflate at all, the converter reads the file after its structure and
+ * declared sizes passed the same checks.)
  */
 async function wordFileToText(file, options) {
   const bytes = new Uint8Array(await file.arrayBuffer());
@@ -86,9 +88,16 @@ async function wordFileToText(file, options) {
     refusal = err;
   }
   const converter = "wordConverter" in options ? options.wordConverter : mammoth;
-  if (!converter || typeof converter.extractRawText !== "function" || !hasRawDeflate()) throw importFailure("wordMissing");
+  if (!converter || typeof converter.extractRawText !== "function") throw importFailure("wordMissing");
   if (isImportFailure(refusal)) throw refusal;
   logImportDetail("docx", refusal);
+  if (!hasRawDeflate()) {
+    // Nothing here can inflate: the converter reads the file itself, once its
+    // structure and declared sizes passed the same checks.
+    checkDeclaredSizes(bytes, (name) => WORD_TEXT_PART_RE.test(name));
+    const result = await converter.extractRawText({ arrayBuffer: bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) });
+    return String((result && result.value) || "").trim();
+  }
   const parts = await unzipTextEntries(bytes, (name) => WORD_TEXT_PART_RE.test(name));
   const copy = storedZip(parts);
   const result = await converter.extractRawText({ arrayBuffer: copy.buffer });

@@ -105,6 +105,7 @@ export function listZipEntries(bytes) {
     if (!fits(pos, 46) || u32(pos) !== CENTRAL_SIG) break;
     const method = u16(pos + 10);
     const compressed = u32(pos + 20);
+    const size = u32(pos + 24);
     const nameLen = u16(pos + 28);
     const extraLen = u16(pos + 30);
     const commentLen = u16(pos + 32);
@@ -118,7 +119,7 @@ export function listZipEntries(bytes) {
     if (!fits(local, 30) || u32(local) !== LOCAL_SIG) throw importFailure("damaged");
     const start = local + 30 + u16(local + 26) + u16(local + 28);
     if (!fits(start, compressed)) throw importFailure("damaged");
-    entries.push({ name, method, compressed, local, start, end: start + compressed });
+    entries.push({ name, method, compressed, size, local, start, end: start + compressed });
   }
   // Entries that share bytes are how an archive makes one packed stream count thousands of times.
   const byPlace = [...entries].sort((a, b) => a.local - b.local);
@@ -155,6 +156,24 @@ export async function unzipTextEntries(bytes, want, { maxEntryBytes = MAX_ENTRY_
     out.set(name, utf8(raw));
   }
   return out;
+}
+
+/**
+ * Where this platform cannot inflate, another reader must: the archive may at
+ * least not be shaped as a bomb. Its structure is checked as above, and the
+ * sizes its wanted entries declare are held to the same caps (ratio and total).
+ */
+export function checkDeclaredSizes(bytes, want, { maxEntryBytes = MAX_ENTRY_BYTES } = {}) {
+  const { entries } = listZipEntries(bytes);
+  let total = 0;
+  let wanted = 0;
+  for (const e of entries) {
+    if (!want(e.name)) continue;
+    if (++wanted > MAX_WANTED_ENTRIES) throw importFailure("tooLarge");
+    if (e.method === 8 && e.size > Math.max(RATIO_FREE_BYTES, e.compressed * MAX_INFLATE_RATIO)) throw importFailure("damaged");
+    total += e.size;
+    if (total > maxEntryBytes) throw importFailure("tooLarge");
+  }
 }
 
 const CRC_TABLE = (() => {

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { unzipTextEntries, decodeXmlText, storedZip } from "./zip.js";
+import { unzipTextEntries, decodeXmlText, storedZip, checkDeclaredSizes } from "./zip.js";
 import { makeZip, fixtureBytes } from "./test-support.js";
 import { setLang } from "../foundation/lang.js";
 
@@ -116,4 +116,12 @@ test("a stored copy holds exactly the texts it was given, readable by this reade
 test("XML text is decoded once", () => {
   assert.equal(decodeXmlText("a &lt;b&gt; &quot;c&quot; &apos;d&apos; &amp;lt; &#x4E2D;&#25991; &#xZZ;"), "a <b> \"c\" 'd' &lt; 中文 &#xZZ;");
   assert.equal(decodeXmlText("&#1114112;"), "&#1114112;"); // past the last code point: left as written
+});
+
+test("without inflation, the sizes an archive declares are held to the same caps", () => {
+  const ok = makeZip([{ name: "word/document.xml", data: "<w:document>text</w:document>" }]);
+  checkDeclaredSizes(ok, all);
+  const bomb = makeZip([{ name: "word/document.xml", data: new Uint8Array(8 * 1024 * 1024) }]);
+  assert.throws(() => checkDeclaredSizes(bomb, all), DAMAGED);
+  assert.throws(() => checkDeclaredSizes(makeZip([{ name: "a", data: "x" }, { name: "a", data: "y" }]), all), DAMAGED);
 });
