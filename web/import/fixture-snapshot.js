@@ -23,7 +23,7 @@ export function snapshotFixtures() {
     .sort();
 }
 
-/** `{ name: { article?, text | failure } }` for every fixture. */
+/** `{ name: { article?, text | failure } }` for every fixture (a failure by its code when it has one). */
 export async function readFixtures() {
   const pdfLib = await nodePdfLib();
   const out = {};
@@ -35,7 +35,8 @@ export async function readFixtures() {
     try {
       entry.text = await fileToPlainText(fixtureFile(name), { pdfLib });
     } catch (e) {
-      entry.failure = e.message;
+      // An import failure by its code, so rewording the reason shown leaves the snapshot alone.
+      entry.failure = e.code || e.message;
     }
     out[name] = entry;
   }

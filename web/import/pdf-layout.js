@@ -26,17 +26,31 @@ export function splitColumns(lines, bodyHeight) {
 }
 
 /**
- * The lines of a column that are table rows: cells apart by a gap of at least
- * a type height, in two such gaps or more, or in one when the line above or
- * below has one too (a lone line with one wide gap is a line and its margin
- * number, or a running head and its page number).
+ * Whether two lines with cells are rows of one table: each cell after the
+ * first that both have starts, ends (but for the last) or is centred where
+ * its neighbour's is (within 0.3 of the type height); a row may lack its last
+ * cells. Two lines of justified prose with a wide word gap each hardly ever
+ * line up so.
  */
-export function tableRowIndexes(lines) {
-  const gaps = lines.map((l) => l.cellGaps || 0);
-  const rows = new Set();
-  gaps.forEach((g, i) => {
-    if (g >= 2 || (g >= 1 && ((gaps[i - 1] || 0) >= 1 || (gaps[i + 1] || 0) >= 1))) rows.add(i);
+function cellsAlign(a, b) {
+  if (!a.cells || !b.cells) return false;
+  const tol = 0.3 * Math.max(a.height, b.height);
+  const n = Math.min(a.cells.length, b.cells.length);
+  return a.cells.slice(0, n).every(([s, e], k) => {
+    if (k === 0) return true;
+    const [s2, e2] = b.cells[k];
+    // Justified lines all end at the column's edge: a last cell's end says nothing.
+    const endsAlign = k < n - 1 && Math.abs(e - e2) < tol;
+    return Math.abs(s - s2) < tol || endsAlign || Math.abs(s + e - s2 - e2) / 2 < tol;
   });
+}
+
+/** The lines of a column that are table rows: lines of cells that line up with the row above or below. */
+export function tableRowIndexes(lines) {
+  const rows = new Set();
+  for (let i = 1; i < lines.length; i++) {
+    if (cellsAlign(lines[i - 1], lines[i])) rows.add(i - 1).add(i);
+  }
   return rows;
 }
 

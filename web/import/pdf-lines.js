@@ -51,7 +51,10 @@ function continuesDropCap(line, x, y, h) {
   return y > line.y + 0.3 * h && y - line.y <= line.height && x >= line.xEnd - 0.5 * h && x - line.xEnd <= 1.5 * h;
 }
 
-/** A gap between two runs at least this many type heights wide separates the cells of a table row. */
+/**
+ * A gap between two runs at least this many type heights wide separates the
+ * cells of a table row: such a line keeps `cells`, the start and end of each.
+ */
 const CELL_GAP = 1.0;
 
 /** One page's text runs → its lines (`PdfLine`: y, x0, xEnd, height, text), in the runs' own order. */
@@ -79,7 +82,10 @@ export function pdfItemsToLines(items) {
       const gap = x - cur.xEnd;
       if (touchesOnBaseline(cur, gap, y, h)) cur.text += it.str;
       else cur.text = gap > 0.28 * h ? squash(joinTextFragments(cur.text, " " + it.str)) : joinTextFragments(cur.text, it.str);
-      if (gap > CELL_GAP * h) cur.cellGaps = (cur.cellGaps || 0) + 1;
+      if (gap > CELL_GAP * h) {
+        if (!cur.cells) cur.cells = [[cur.x0, cur.xEnd]];
+        cur.cells.push([x, x + w]);
+      } else if (cur.cells) cur.cells[cur.cells.length - 1][1] = x + w;
       cur.xEnd = x + w;
       cur.lastY = y;
       cur.runs++;

@@ -204,14 +204,15 @@ test("blocks of a typeset column: margin per column, table rows, captions, headi
   assert.deepEqual(blocks.map((b) => !!b.columnStart), [false, false, true, false]);
 
   // A table: caption, then rows whose cells stand a type height or more apart.
-  const rowLine = (text, y, gaps) => ({ ...line(text, y, { x0: 230, xEnd: 380, height: 8 }), cellGaps: gaps });
+  // Cells left-aligned at 230, 290 and 340 (the last row's third cell empty).
+  const rowLine = (text, y, ends) => ({ ...line(text, y, { x0: 230, xEnd: 380, height: 8 }), cells: [[230, ends[0]], [290, ends[1]], ...(ends[2] ? [[340, ends[2]]] : [])] });
   const table = linesToParaBlocks(
     [
       line("TABLE I", 727.6, { x0: 290, xEnd: 321, height: 8 }),
       line("LICENCES AND WHAT THEY ASK OF A COPY", 718.6, { x0: 231, xEnd: 380, height: 8 }),
-      rowLine("Licence Notice Source", 701.4, 2),
-      rowLine("GPL-3 kept offered", 692, 2),
-      rowLine("MPL-2.0 kept", 683, 1),
+      rowLine("Licence Notice Source", 701.4, [260, 315, 370]),
+      rowLine("GPL-3 kept offered", 692, [250, 305, 368]),
+      rowLine("MPL-2.0 kept", 683, [262, 305]),
       line("the case of interfaces specified for a particular programming", 640.5, { x0: 49, xEnd: 300, height: 10 }),
     ],
     { bodyHeight: 10, lineStep: 12 },
@@ -223,6 +224,16 @@ test("blocks of a typeset column: margin per column, table rows, captions, headi
     ["MPL-2.0 kept", "table"],
     ["the case of interfaces specified for a particular programming", ""],
   ]);
+
+  // Two lines of prose, each with one wide word gap at a different place, are no table.
+  const prose = linesToParaBlocks(
+    [
+      { ...line("A narrow column stretches", 700, { x0: 49, xEnd: 300 }), cells: [[49, 120], [135, 300]] },
+      { ...line("its spaces now and then", 688, { x0: 49, xEnd: 300 }), cells: [[49, 180], [198, 300]] },
+    ],
+    { bodyHeight: 10, lineStep: 12 },
+  );
+  assert.deepEqual(prose.map((b) => b.text), ["A narrow column stretches its spaces now and then"]);
 
   // A short numbered line, or a stock heading word, followed by a new sentence, stands alone; a full line does not.
   const heading = (first, next = "You may make and give out copies of the work,") =>

@@ -336,7 +336,8 @@ export function MindMapModal(props) {
         tree: !!treeRef.current,
         busy: busyRef.current,
         confirm: confirmRef.current,
-        inField: isTextField(t),
+        // keys in an open menu belong to it, as typed keys belong to a field
+        inField: isTextField(t) || !!(t && t.closest && t.closest("[role=menu]")),
         onButton: !!(t && t.closest && t.closest("button, a[href]")),
         editing: !!editRef.current,
         selected: id ? { visible: !!ln, centre: !!treeRef.current && treeRef.current.id === id, hasKids: !!(ln && ln.hasKids) } : null,
@@ -442,8 +443,8 @@ export function MindMapModal(props) {
   }, [selected]);
 
   // The keyboard follows the selection: focus on a box moves with it, and focus lost
-  // with a removed element comes back into the dialog.
-  useEffect(() => {
+  // with a removed element comes back into the dialog, before the next key press.
+  useLayoutEffect(() => {
     const dlg = dialogRef.current;
     if (!dlg || !isTopmostDialog(dialogRef)) return;
     const active = document.activeElement;
