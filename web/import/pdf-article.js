@@ -43,8 +43,10 @@ const AUTHORS_LINE_RE = /^Author\(s\)\s*:/i;
 const BARE_NUMBER_RE = /^\d{1,4}$/;
 const WORDS_IN_A_ROW = /[A-Za-z]{2}|[\u3400-\u9FFF]{2}/;
 const LIST_START_RE = /^[第一二三四五六七八九十\d]+[、.．]/;
-/** A block that starts in lower case runs on from the one before, unless it opens a lettered item ("d) Convey…"). */
-const startsInLowerCase = (text) => /^[a-z]/.test(text) && !/^[a-z][.)]\s/.test(text);
+/** A lettered list item's opening: "d) Convey…", "b. The work…", "(c) You must…". */
+const LETTERED_ITEM_RE = /^(?:[a-z][.)]|\([a-z]\))\s/;
+/** A block that starts in lower case runs on from the one before, unless it opens a lettered item. */
+const startsInLowerCase = (text) => /^[a-z]/.test(text) && !LETTERED_ITEM_RE.test(text);
 const YEAR_IN_BRACKETS_AT_START = /^\(\d{4}[a-z]?\)/;
 const YEAR_IN_BRACKETS = /\(\d{4}[a-z]?\)/;
 const NO_TITLE_END = /[。！？!?；;，,:：.]$/;
@@ -185,8 +187,9 @@ function readsLikeTitle(text) {
  * Paragraphs cut by a page or column break joined again: the first body block
  * of a column continues the last body block before it when neither is a
  * heading and the earlier one is over 40 characters and does not end like a
- * sentence (and the new one does not open a numbered list item), or the new
- * one starts in lower case. Floats (table rows, captions) never take part: one
+ * sentence (and the new one does not open a numbered or lettered list item),
+ * or the new one starts in lower case (but not with a letter that numbers an
+ * item). Floats (table rows, captions) never take part: one
  * standing at the top or the foot of a column is passed over, so the
  * paragraph it interrupts is still joined.
  */
@@ -206,7 +209,8 @@ function stitchColumns(columnBlocks) {
         last &&
         !last.heading &&
         !b.heading &&
-        ((last.text.length > 40 && !endsLikeSentence(last) && !LIST_START_RE.test(b.text)) || startsInLowerCase(b.text));
+        ((last.text.length > 40 && !endsLikeSentence(last) && !LIST_START_RE.test(b.text) && !LETTERED_ITEM_RE.test(b.text)) ||
+          startsInLowerCase(b.text));
       opening = false;
       if (continues) {
         last.text = joinTextFragments(last.text, b.text);

@@ -1,7 +1,7 @@
 // The explanation line under the canvas: the selected box's label, the jump to
 // the paragraph it comes from, and a field for its one-line explanation that
 // saves when the person leaves it.
-import { e, useEffect, useLayoutEffect, useRef, useState } from "../foundation/react.js";
+import { e, useLayoutEffect, useRef, useState } from "../foundation/react.js";
 import { L } from "../foundation/lang.js";
 
 /**
@@ -23,8 +23,9 @@ export function DetailLine({ id, node, color, busy, onJump, onSaveDetail }) {
     setDraftDrawn(text);
   };
 
-  // another box, or a changed explanation (an undo, a redraw): the field starts again from the stored text
-  useEffect(() => {
+  // another box, or a changed explanation (an undo, a redraw): the field starts again from the
+  // stored text, before the new box is drawn with the old one's words
+  useLayoutEffect(() => {
     forId.current = id;
     setDraft(stored);
   }, [id, stored]);

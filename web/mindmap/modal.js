@@ -442,8 +442,8 @@ export function MindMapModal(props) {
   }, [selected]);
 
   // The keyboard follows the selection: focus on a box moves with it, and focus lost
-  // with a removed element comes back into the dialog.
-  useEffect(() => {
+  // with a removed element comes back into the dialog, before the next key press.
+  useLayoutEffect(() => {
     const dlg = dialogRef.current;
     if (!dlg || !isTopmostDialog(dialogRef)) return;
     const active = document.activeElement;
