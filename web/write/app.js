@@ -27,7 +27,8 @@ import { DocumentList } from "./doc-list.js";
 import { renderChatPlace, renderRefsPlace, busyNames } from "./chat-place.js";
 import { importFileForWriting, exportDocument } from "./io.js";
 
-export function WriteModeApp() {
+/** `onWork(ai)`, when given, receives the AI hooks after each render (a test harness starts the AI's work through it). */
+export function WriteModeApp({ onWork = null } = {}) {
   const [mountId] = useState(uid);
   const chatShowingRef = useRef(false);
   const resetExtrasRef = useRef(null);
@@ -45,6 +46,9 @@ export function WriteModeApp() {
   const ai = useWriteAi(w);
   aiRef.current = ai;
   w.ai = ai;
+  useEffect(() => {
+    if (onWork) onWork(ai);
+  });
   resetExtrasRef.current = () => {
     editor.reset();
     ai.reset();
