@@ -229,6 +229,15 @@ test("folding the branch that holds the selection hides its tools and explanatio
     assert.equal(await selectedLabel(page), want, key);
   }
   assert.equal(await page.locator(".mm-modal").count(), 1, "Escape with a selection only clears it");
+
+  // keys in the open menu belong to it, not to the selected box
+  await boxOf(page, "Acceptance").click();
+  await page.getByRole("button", { name: "More" }).press("Enter");
+  assert.equal(await page.locator("[role=menu]").count(), 1);
+  for (const key of ["ArrowDown", "ArrowDown", "ArrowUp", "Tab"]) await page.keyboard.press(key);
+  assert.equal(await page.locator("[role=menu]").count(), 0, "Tab closed the menu");
+  assert.equal(await selectedLabel(page), "Acceptance");
+  assert.equal(await page.locator(".mm-edit").count(), 0, "and added no box");
   assert.equal((await savedTrees(page)).length, 0, "walking and folding change nothing stored");
   await page.context().close();
 });

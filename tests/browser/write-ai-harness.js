@@ -10,8 +10,8 @@ window.__startWrite = async () => {
   flushSync(() =>
     root.render(
       e(WriteModeApp, {
-        onWork: (ai) => {
-          window.__w = ai;
+        onWorkspace: (w) => {
+          window.__w = w.ai;
         },
       }),
     ),

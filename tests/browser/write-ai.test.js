@@ -99,38 +99,40 @@ test("reference files: a PDF and a Word file with their sizes, the passages an A
   const files = stored.docs.d1.doc.refFiles;
   assert.ok(files.every((f) => f.addedBy === "user" && f.content.length > 100));
 
-  // an AI's small edit of the ruling reads the passages about it; the viewer marks them
-  const total = files.reduce((n, f) => n + f.content.length, 0);
+  // with material past 8,000 characters, an AI's small edit of the ruling reads
+  // only the passages about it, and the viewer marks them
+  await chooseInPage(page, "filler.txt", 9000);
+  await page.waitForFunction(() => document.querySelectorAll(".wr-ref-row").length === 3);
   ai.replyFor("anthropic", '{"edits": [], "summary": ""}');
   await page.evaluate(() => window.__w.aiEditSection(window.__w.ctx.settings.collaborators[0], "long", "contract"));
   await page.waitForFunction(() => !window.__w.ctx.layout.busy.ada);
   const call = ai.requests.find((r) => r.format === "anthropic");
   assert.ok(call.prompt.includes("REFERENCE MATERIAL FOR THIS DOCUMENT"));
   const shown = await page.evaluate(() => window.__w.refShown);
-  if (total > 8000) {
-    const some = Object.entries(shown).find(([id, list]) => list.length > 0);
-    assert.ok(some, "some passages were read");
-    await page.click(`.wr-ref-row:has-text("${files.find((f) => f.id === some[0]).name}") .wr-ref-name`);
-    await page.waitForSelector(".wr-ref-viewer");
-    const marked = await page.$$eval(".wr-ref-passage.read", (els) => els.length);
-    const all = await page.$$eval(".wr-ref-passage", (els) => els.length);
-    if (marked < all) assert.equal(await page.locator(".wr-ref-legend").innerText(), "highlighted: what the AI read last time");
-    await screenshot(page, "write-ai-ref-viewer");
-    await page.click(".wr-ref-back");
-  }
+  assert.ok(call.prompt.includes("[opening] "));
+  const some = Object.entries(shown).find(([, list]) => list.length > 0);
+  assert.ok(some, "some passages were read");
+  await page.click(`.wr-ref-row:has-text("${files.find((f) => f.id === some[0]).name}") .wr-ref-name`);
+  await page.waitForSelector(".wr-ref-viewer");
+  const marked = await page.$$eval(".wr-ref-passage.read", (els) => els.length);
+  const all = await page.$$eval(".wr-ref-passage", (els) => els.length);
+  assert.equal(marked, some[1].length < all ? some[1].length : 0);
+  if (marked) assert.equal(await page.locator(".wr-ref-legend").innerText(), "highlighted: what the AI read last time");
+  await screenshot(page, "write-ai-ref-viewer");
+  await page.click(".wr-ref-back");
 
   // a sixth file, and one over 25 MiB
-  await page.setInputFiles(".wr-ref-input", ["notes.md", "figures.csv", "wrapped.txt", "one-per-line.txt"].map((n) => join(FIX, n)));
+  await page.setInputFiles(".wr-ref-input", ["notes.md", "figures.csv", "wrapped.txt"].map((n) => join(FIX, n)));
   assert.equal(await page.locator(".wr-ref-error").innerText(), "Up to 5 reference files per document.");
   await chooseInPage(page, "huge.txt", 26214401);
   assert.equal(await page.locator(".wr-ref-error").innerText(), '"huge.txt" is too large (max 25MB).');
-  assert.equal(await page.locator(".wr-ref-row").count(), 2);
+  assert.equal(await page.locator(".wr-ref-row").count(), 3);
 
   // a file still being read when another document opens is attached to neither
   await chooseInPage(page, "long.txt", 200000, () => window.__w.ctx.life.startWithTemplate("blank"));
   await page.waitForTimeout(500);
   const after = await storedWrite(page);
-  assert.equal(after.docs.d1.doc.refFiles.length, 2);
+  assert.equal(after.docs.d1.doc.refFiles.length, 3);
   assert.equal((after.docs[after.current].doc.refFiles || []).length, 0);
   await page.context().close();
 });

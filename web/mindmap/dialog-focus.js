@@ -85,6 +85,8 @@ export function useDialogFocus(ref, { initial = null, onEscape = null, onKey = n
       const inside = el.contains(t);
       const loose = !t || t === document.body || t === document.documentElement;
       if (!inside && !loose && ev.key !== "Tab") return;
+      // a field or a menu inside the dialog has dealt with the key already
+      if (ev.defaultPrevented) return;
       if (handlers.current.onKey && (inside || loose)) handlers.current.onKey(ev);
       if (ev.defaultPrevented) return;
       if (ev.key === "Escape") {

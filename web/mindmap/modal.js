@@ -336,7 +336,8 @@ export function MindMapModal(props) {
         tree: !!treeRef.current,
         busy: busyRef.current,
         confirm: confirmRef.current,
-        inField: isTextField(t),
+        // keys in an open menu belong to it, as typed keys belong to a field
+        inField: isTextField(t) || !!(t && t.closest && t.closest("[role=menu]")),
         onButton: !!(t && t.closest && t.closest("button, a[href]")),
         editing: !!editRef.current,
         selected: id ? { visible: !!ln, centre: !!treeRef.current && treeRef.current.id === id, hasKids: !!(ln && ln.hasKids) } : null,

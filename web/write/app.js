@@ -27,8 +27,11 @@ import { DocumentList } from "./doc-list.js";
 import { renderChatPlace, renderRefsPlace, busyNames } from "./chat-place.js";
 import { importFileForWriting, exportDocument } from "./io.js";
 
-/** `onWork(ai)`, when given, receives the AI hooks after each render (a test harness starts the AI's work through it). */
-export function WriteModeApp({ onWork = null } = {}) {
+/**
+ * The Write-mode screen. The root mounts it without props; `onWorkspace(w)`,
+ * when given, hears the workspace after every render (a test harness uses it).
+ */
+export function WriteModeApp({ onWorkspace = null } = {}) {
   const [mountId] = useState(uid);
   const chatShowingRef = useRef(false);
   const resetExtrasRef = useRef(null);
@@ -46,13 +49,14 @@ export function WriteModeApp({ onWork = null } = {}) {
   const ai = useWriteAi(w);
   aiRef.current = ai;
   w.ai = ai;
-  useEffect(() => {
-    if (onWork) onWork(ai);
-  });
   resetExtrasRef.current = () => {
     editor.reset();
     ai.reset();
   };
+
+  useEffect(() => {
+    if (onWorkspace) onWorkspace(w);
+  });
 
   // Enter starts a new paragraph, not a DIV (an engine that refuses is ignored).
   useEffect(() => {
