@@ -237,6 +237,43 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     });
   });
 
+  test("closing or quitting with requests on their way ends with 0 and cancels them at the server, five times over", async () => {
+    const dirs = makeHome();
+    homes.push(dirs);
+    mkdirSync(dirs.appData, { recursive: true });
+    writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, run: "close" }));
+    // How each try ends: the close button or Ctrl+Q, and whether the server
+    // answers the held requests just as the program goes away.
+    const tries = [
+      { quit: false, release: false },
+      { quit: false, release: true },
+      { quit: true, release: false },
+      { quit: true, release: true },
+      { quit: false, release: true },
+    ];
+    for (const [i, how] of tries.entries()) {
+      server.state.held.clear();
+      const inFlight = new Promise((resolve) => server.events.once("step", resolve));
+      const app = start(TESTSHELL, dirs, { display: xvfb.display });
+      const main = await mainWindow();
+      const step = await Promise.race([inFlight, app.exited.then((e) => ({ exitedEarly: e }))]);
+      assert.equal(step, "in-flight", `try ${i + 1}: ${JSON.stringify(step)}`);
+      await waitFor("six held requests", () => server.state.held.size === 6);
+      await sleep(1500);
+      await closeAndExpectZero(app, async () => {
+        if (how.quit) {
+          await x.focus(main);
+          await x.key("ctrl+q");
+        } else {
+          await x.close("Penmoor");
+        }
+        if (how.release) server.releaseHeld();
+      });
+      const held = [...server.state.held.entries()];
+      await waitFor("the held requests closed at the server", () => held.every(([, h]) => h.closed), { timeout: 5000 });
+    }
+  });
+
   test("without a display the program stops with status 101 and says why", async () => {
     const dirs = makeHome();
     homes.push(dirs);

@@ -164,7 +164,8 @@ export function xActions(display, xwin) {
 /** The HTTPS server the test build reaches through its HTTP service. */
 export async function startCheckServer(certDir) {
   const events = new EventEmitter();
-  const state = { acks: [], hangClosed: false, reports: [] };
+  // Requests held open until the test lets them go ("/held…"): name -> { res, closed }.
+  const state = { acks: [], hangClosed: false, reports: [], held: new Map() };
   let ackWaiter = null;
   const waitAck = () =>
     new Promise((resolve) => {
@@ -221,6 +222,18 @@ export async function startCheckServer(certDir) {
           state.answerAcked.push(await acked);
         }
         res.end(`data: ${JSON.stringify({ choices: [], usage: { prompt_tokens: 7, completion_tokens: 5 } })}\n\ndata: [DONE]\n\n`);
+      } else if (path.startsWith("/held")) {
+        // Waits without an answer ("wait-…"), or answers and then streams
+        // nothing more ("stream-…", and the AI service under "/held/ai").
+        const name = new URL(req.url, "https://x").searchParams.get("name") || path;
+        const entry = { res, closed: false };
+        state.held.set(name, entry);
+        res.on("close", () => (entry.closed = true));
+        if (!name.startsWith("wait-")) {
+          res.writeHead(200, { "content-type": "text/event-stream" });
+          res.write(name.startsWith("/held/ai") ? `data: ${JSON.stringify({ choices: [{ delta: { content: "Half" } }] })}\n\n` : "first\n");
+        }
+        events.emit("held", name);
       } else if (path === "/hang") {
         state.hangClosed = false;
         res.writeHead(200, { "content-type": "text/plain" });
@@ -244,5 +257,13 @@ export async function startCheckServer(certDir) {
     },
   );
   await new Promise((r) => server.listen(0, "127.0.0.1", r));
-  return { port: server.address().port, events, state, close: () => server.close() };
+  // Lets every held request finish, as a slow server would at last.
+  const releaseHeld = () => {
+    for (const { res, closed } of state.held.values()) {
+      if (closed) continue;
+      if (!res.headersSent) res.writeHead(200, { "content-type": "text/plain" });
+      res.end("late\n");
+    }
+  };
+  return { port: server.address().port, events, state, releaseHeld, close: () => server.close() };
 }
