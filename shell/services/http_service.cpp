@@ -230,7 +230,7 @@ void HttpService::start(ShellEnv& env, Router& router) {
 void HttpService::create(const Json& a, Reply reply) {
   auto url = arg_string(a, "url");
   if (!url) return reply.fail(url.error());
-  auto checked = scope_->check("http.fetch", *url);
+  auto checked = scope_->check("http.fetch", variant_http_address(*url));
   if (!checked) return reply.fail(checked.error());
   auto req = std::make_shared<HttpRequest>();
   req->url = std::move(*checked);

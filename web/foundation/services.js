@@ -3,9 +3,10 @@
 // shell they go through its bridge; in a plain browser through the browser.
 import { L } from "./lang.js";
 import { shellBridge as bridge } from "../storage/store.js";
+import { APP_VERSION } from "./version.js";
 
-/** The version a plain browser reports. */
-export const BROWSER_VERSION = "0.4.0";
+/** The version a plain browser reports: the same one the desktop program is built with. */
+export const BROWSER_VERSION = APP_VERSION;
 
 /** The addresses the shell opens in the default browser; a plain browser opens the same and no others. */
 export const EXTERNAL_LINK_RE = /^((mailto:\w+)|(tel:\w+)|(https?:\/\/\w+)).+/;

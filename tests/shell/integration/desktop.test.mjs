@@ -5,10 +5,11 @@ import { test, before, after, describe } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, writeFileSync, mkdirSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { startXvfb, makeHome, launch, xActions, startCheckServer, waitFor, sleep } from "./harness.mjs";
+import { startXvfb, makeHome, launch, xActions, startCheckServer, startTryAi, waitFor, sleep } from "./harness.mjs";
 
 const APP = process.env.PENMOOR_APP;
 const TESTSHELL = process.env.PENMOOR_TESTSHELL;
+const TRY = process.env.PENMOOR_TRY;
 const SHOTS = process.env.PENMOOR_SCREENSHOTS || "test-output/screenshots";
 const ready = APP && TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 
@@ -271,6 +272,35 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       });
       const held = [...server.state.held.entries()];
       await waitFor("the held requests closed at the server", () => held.every(([, h]) => h.closed), { timeout: 5000 });
+    }
+  });
+
+  test("the program to try things with shows the real page and sends every AI request to the stand-in on loopback", { skip: !TRY && "needs penmoor-try" }, async () => {
+    const dirs = makeHome();
+    homes.push(dirs);
+    const ai = await startTryAi(process.env.PENMOOR_TEST_CERTS);
+    try {
+      ai.reply({ text: "OK", delay: 300 });
+      const app = start(TRY, dirs, { display: xvfb.display, env: ai.env });
+      const id = await mainWindow();
+      await waitFor("the store's first file", () => existsSync(join(dirs.appData, "_migrated-from-localstorage.json")));
+      await sleep(1500);
+      // The first-run guide holds the focus on its provider picker: Tab to the
+      // key page button, then the key field; type a key; Tab to "Test it".
+      await x.focus(id);
+      await x.key("Tab", "Tab");
+      await x.type("sk-try-anything");
+      await x.key("Tab", "Return");
+      const req = await waitFor("the connection test at the stand-in", () => ai.requests.find((r) => r.format === "anthropic" || r.format === "openai"));
+      assert.ok(req.service, `a service host, not ${req.host}`);
+      // Everything else the page asked for (the update check) went to the stand-in too.
+      assert.ok(ai.requests.every((r) => r.service), JSON.stringify(ai.requests.map((r) => r.host)));
+      assert.equal(req.headers.authorization || req.headers["x-api-key"], req.headers.authorization ? "Bearer sk-try-anything" : "sk-try-anything");
+      await sleep(800);
+      await x.screenshot(join(SHOTS, "shell-try-guide.png"));
+      await closeAndExpectZero(app, () => x.close("Penmoor"));
+    } finally {
+      ai.close();
     }
   });
 

@@ -44,9 +44,13 @@ export async function startXvfb() {
   return { display, stop: () => child.kill() };
 }
 
-/** Fresh home and XDG folders, with a stand-in default browser that notes what it was asked to open. */
-export function makeHome() {
-  const root = mkdtempSync(join(tmpdir(), "penmoor-desktop-"));
+/**
+ * Fresh home and XDG folders, with a stand-in default browser that notes what
+ * it was asked to open; under `at` when given (kept between runs), else in a
+ * new temporary folder.
+ */
+export function makeHome(at) {
+  const root = at || mkdtempSync(join(tmpdir(), "penmoor-desktop-"));
   const dirs = {
     root,
     home: join(root, "home"),
@@ -69,7 +73,7 @@ export function makeHome() {
     "[Default Applications]\nx-scheme-handler/http=penmoor-test-browser.desktop\nx-scheme-handler/https=penmoor-test-browser.desktop\n",
   );
   dirs.runtime = join(root, "runtime");
-  mkdirSync(dirs.runtime, { mode: 0o700 });
+  mkdirSync(dirs.runtime, { mode: 0o700, recursive: true });
   dirs.appData = join(dirs.data, "com.penmoor.app");
   dirs.documents = join(dirs.home, "Documents");
   // The desktop's document portal may have mounted its folder in there.
@@ -108,8 +112,8 @@ export function programEnv(dirs, display) {
  * Starts `binary` in its own session bus with an unlocked keyring daemon. The
  * keyring's file stays in the test home, so a later start finds its entries.
  */
-export function launch(binary, dirs, { display } = {}) {
-  const env = programEnv(dirs, display);
+export function launch(binary, dirs, { display, env: extra = {} } = {}) {
+  const env = { ...programEnv(dirs, display), ...extra };
   const script =
     'printf penmoor-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$0"';
   const child = spawn("dbus-run-session", ["--", "sh", "-c", script, binary], {
@@ -159,6 +163,19 @@ export function xActions(display, xwin) {
     screenshot: (file) => run(xwin, ["screenshot", file], { env }),
     clipboard: async () => (await run("xclip", ["-o", "-selection", "clipboard"], { env })).stdout,
   };
+}
+
+/**
+ * The stand-in AI service for the program to try things out with
+ * (penmoor-try): tests/support/fake-ai.js over HTTPS with the test
+ * certificate. Start the program with `launch(binary, dirs, { display, env: ai.env })`.
+ */
+export async function startTryAi(certDir, options = {}) {
+  const { startFakeAi } = await import("../../support/fake-ai.js");
+  const tls = { key: readFileSync(join(certDir, "server.key")), cert: readFileSync(join(certDir, "server.pem")) };
+  const ai = await startFakeAi({ ...options, tls });
+  ai.env = { PENMOOR_TRY_AI: ai.url };
+  return ai;
 }
 
 /** The HTTPS server the test build reaches through its HTTP service. */
