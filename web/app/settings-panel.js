@@ -6,6 +6,7 @@
 import { e, Fragment, useState, useEffect, useRef, useCallback } from "../foundation/react.js";
 import { L, colorForCollaborator } from "../foundation/lang.js";
 import { appVersion, openExternal } from "../foundation/services.js";
+import { useDialogFocus } from "../foundation/dialog.js";
 import { storage, hasShellBridge } from "../storage/store.js";
 import { readSetting, saveSetting, saveCollaboratorList, SETTINGS_EVENT } from "../storage/settings.js";
 import { KEY_NOT_SAVED_EVENT } from "../storage/credentials.js";
@@ -385,22 +386,16 @@ export function SettingsPanel({ lang, switchLang, onClose }) {
   const [keyProblem, setKeyProblem] = useState(null);
   const panelRef = useRef(null);
   const alive = useRef(true);
+  // The drawer holds the focus like a dialog; Escape closes it unless a
+  // dialog opened over it (the release notes, a confirmation) is on top.
+  useDialogFocus(panelRef, { onClose, initial: panelRef });
 
   useEffect(() => {
     alive.current = true;
-    // Escape closes the drawer, unless a dialog opened over it (the release notes) is there to take it.
-    const onKey = (ev) => {
-      if (ev.key !== "Escape" || ev.defaultPrevented || ev.isComposing) return;
-      if (document.querySelector(".pm-modal-overlay")) return;
-      onClose();
-    };
     const onKeyNotSaved = (ev) => setKeyProblem((ev && ev.detail && ev.detail.message) || "");
-    window.addEventListener("keydown", onKey);
     window.addEventListener(KEY_NOT_SAVED_EVENT, onKeyNotSaved);
-    if (panelRef.current) panelRef.current.focus({ preventScroll: true });
     return () => {
       alive.current = false;
-      window.removeEventListener("keydown", onKey);
       window.removeEventListener(KEY_NOT_SAVED_EVENT, onKeyNotSaved);
     };
   }, [onClose]);
