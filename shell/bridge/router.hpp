@@ -16,8 +16,9 @@ namespace penmoor {
 using Json = nlohmann::json;
 
 // Settles one bridge call. The page receives {"ok": value}, {} for undefined,
-// or {"err": message}, and turns the last into a rejected promise. Only the
-// first settlement counts; it must happen on the main thread.
+// or {"err": message} (with "code" when the failure has one), and turns the
+// last into a rejected promise. Only the first settlement counts; it must
+// happen on the main thread.
 class Reply {
  public:
   using Sink = std::function<void(const std::string& envelope)>;
@@ -25,9 +26,13 @@ class Reply {
 
   void ok(const Json& value) { send(Json{{"ok", value}}); }
   void done() { send(Json::object()); }
-  void fail(const std::string& message) { send(Json{{"err", message}}); }
-  void settle(const Result<Json>& r) { r ? ok(*r) : fail(r.error()); }
-  void settle(const Status& s) { s ? done() : fail(s.error()); }
+  void fail(const std::string& message, const std::string& code = {}) {
+    Json envelope{{"err", message}};
+    if (!code.empty()) envelope["code"] = code;
+    send(envelope);
+  }
+  void settle(const Result<Json>& r) { r ? ok(*r) : fail(r.error(), r.error_code()); }
+  void settle(const Status& s) { s ? done() : fail(s.error(), s.error_code()); }
 
  private:
   struct State {

@@ -10,7 +10,13 @@ namespace penmoor {
 
 struct Error {
   std::string message;
+  // An outcome the page tests for by name rather than by reading the message
+  // ("NotFound": nothing is there); empty for every other failure.
+  std::string code;
 };
+
+// The code of a failure whose path, or a folder on the way to it, does not exist.
+inline constexpr const char* kNotFound = "NotFound";
 
 template <typename T>
 class [[nodiscard]] Result {
@@ -27,6 +33,7 @@ class [[nodiscard]] Result {
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   const std::string& error() const { return std::get<Error>(v_).message; }
+  const std::string& error_code() const { return std::get<Error>(v_).code; }
 
  private:
   std::variant<T, Error> v_;

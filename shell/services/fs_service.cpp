@@ -15,8 +15,10 @@ namespace penmoor {
 namespace files {
 namespace {
 
+// A path that is not there is its own outcome, so that the page can tell a
+// record that does not exist from one it failed to read.
 Error os_error(const std::string& what, const std::string& path, int err = errno) {
-  return Error{what + " " + path + ": " + std::strerror(err)};
+  return Error{what + " " + path + ": " + std::strerror(err), err == ENOENT ? kNotFound : ""};
 }
 
 mode_t process_umask() {
@@ -92,9 +94,10 @@ Result<std::string> read_bytes(const std::string& path) {
   gsize len = 0;
   GError* err = nullptr;
   if (!g_file_get_contents(path.c_str(), &data, &len, &err)) {
-    std::string msg = err ? err->message : "cannot read " + path;
+    Error out{err ? err->message : "cannot read " + path};
+    if (err && g_error_matches(err, G_FILE_ERROR, G_FILE_ERROR_NOENT)) out.code = kNotFound;
     g_clear_error(&err);
-    return fail(msg);
+    return out;
   }
   std::string out(data, len);
   g_free(data);
@@ -193,13 +196,13 @@ void FsService::start(ShellEnv& env, Router& router) {
     });
   };
   auto status = [](Status s) -> Result<Json> {
-    if (!s) return Error{s.error()};
+    if (!s) return Error{s.error(), s.error_code()};
     return Json();
   };
 
   add("fs.exists", FinalLink::Follow, [](const std::string& p, const Json&) -> Result<Json> {
     auto r = files::exists(p);
-    if (!r) return Error{r.error()};
+    if (!r) return Error{r.error(), r.error_code()};
     return Json(*r);
   });
   add("fs.mkdir", FinalLink::Follow, [status](const std::string& p, const Json& a) {
@@ -208,12 +211,12 @@ void FsService::start(ShellEnv& env, Router& router) {
   add("fs.readDir", FinalLink::Follow, [](const std::string& p, const Json&) { return files::read_dir(p); });
   add("fs.readTextFile", FinalLink::Follow, [](const std::string& p, const Json&) -> Result<Json> {
     auto bytes = files::read_bytes(p);
-    if (!bytes) return Error{bytes.error()};
+    if (!bytes) return Error{bytes.error(), bytes.error_code()};
     return Json(valid_utf8(*bytes));
   });
   add("fs.readFile", FinalLink::Follow, [](const std::string& p, const Json&) -> Result<Json> {
     auto bytes = files::read_bytes(p);
-    if (!bytes) return Error{bytes.error()};
+    if (!bytes) return Error{bytes.error(), bytes.error_code()};
     gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(bytes->data()), bytes->size());
     Json out = std::string(b64);
     g_free(b64);

@@ -65,6 +65,8 @@ test("mode switching: the stored mode, the side a screen comes from, nothing on 
 test("with reduced motion a switch is immediate and the fade class stays 450 ms after the last switch", async () => {
   const page = await openApp({ reducedMotion: "reduce" });
   await page.clock.install();
+  // Held still between the steps, so a slow click or mount cannot use up the 450 ms.
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
   const entering = () => page.evaluate(() => document.documentElement.classList.contains("mode-entering"));
   await page.click('.mode-switch-btn[data-mode="read"]');
   assert.equal((await screen(page)).mode, "read", "changed at once");

@@ -20,7 +20,7 @@
 //   files    { path: text }              files present at start (their folders are made)
 //   dirs     [path]                      further folders present at start
 //   keyring  { ref: secret }             credential-store entries present at start
-//   fail     [{ op, message, match, times }]  failures to inject (op "*" is any)
+//   fail     [{ op, message, match, times, code }]  failures to inject (op "*" is any)
 //   saveDialog  path | null | [answers]  what the Save dialog answers (null: cancelled)
 //   ask      true | false | [answers]    what the yes-or-no dialog answers
 //   hosts    { host: "http://127.0.0.1:port" }  where allowed HTTPS hosts are served in tests
@@ -142,7 +142,9 @@ function buildFakeBridge(win, options) {
         if (f.times <= 0) continue;
         f.times -= 1;
       }
-      return new Error(f.message || `${op} failed`);
+      const err = new Error(f.message || `${op} failed`);
+      if (f.code) err.code = f.code;
+      return err;
     }
     return null;
   }
@@ -169,7 +171,8 @@ function buildFakeBridge(win, options) {
   // ---- operations ------------------------------------------------------------
   const isDir = (p) => state.dirs.includes(p);
   const isFile = (p) => Object.prototype.hasOwnProperty.call(state.files, p);
-  const noSuch = (p) => new Error(`No such file or directory (os error 2): ${p}`);
+  // As the shell does: a path that is not there carries the code "NotFound".
+  const noSuch = (p) => Object.assign(new Error(`No such file or directory (os error 2): ${p}`), { code: "NotFound" });
   const byteLength = (s) => new TextEncoder().encode(s).length;
 
   const ops = {
@@ -400,9 +403,9 @@ function buildFakeBridge(win, options) {
       dialogs: fake.dialogs(),
       log: fake.log(),
     }),
-    /** Makes `op` ("fs.writeTextFile", "keyring.get", "*") fail with `message`; `match` narrows it to calls whose arguments contain the text; `times` limits it. */
-    fail(op, message, { match, times } = {}) {
-      state.failures.push({ op, message: message || `${op} failed`, match: match || null, times: times ?? null });
+    /** Makes `op` ("fs.writeTextFile", "keyring.get", "*") fail with `message` (and `code`, as "NotFound"); `match` narrows it to calls whose arguments contain the text; `times` limits it. */
+    fail(op, message, { match, times, code } = {}) {
+      state.failures.push({ op, message: message || `${op} failed`, match: match || null, times: times ?? null, code: code || null });
       save();
     },
     clearFailures() {

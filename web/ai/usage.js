@@ -1,8 +1,11 @@
 // The usage book: the tokens every AI call used, by month, collaborator and
 // feature, kept in the store under `usage-v1`. Services that report no counts
-// are estimated from the text. Bookings change one in-memory record; a single
-// delayed save writes it 1.5 seconds after the last of a burst.
-import { storage } from "../storage/store.js";
+// are estimated from the text. Bookings change one in-memory record at once
+// (what the usage view shows) and gather as this run's additions; a single
+// delayed save, 1.5 seconds after the last of a burst, adds them to the stored
+// book in its queue (`updateJsonRecord`), so a book that could not be read is
+// never written over and another copy's bookings are never lost.
+import { storage, updateJsonRecord, makeQueuedStore, unreadableRecordMessage, READ_FAILED } from "../storage/store.js";
 import { collabName } from "./providers.js";
 import { aiClock } from "./clock.js";
 
@@ -28,33 +31,53 @@ export const FEATURE_LABELS = {
   other: ["Other", "其他"],
 };
 
-// The run's book: the record, the promise of its first load, the pending save.
+// The run's book: the record shown, the promise of its first load, the
+// bookings not yet saved (a book of their own), the pending save, and why the
+// stored book could not be read (null while it reads well).
 let record = null;
 let loading = null;
+let unsaved = { months: {} };
 let saveTimer = null;
-let store = null; // null: the page's store
+let problem = null;
+let own = null; // null: the page's store; else the queued operations over a test's store
 
-const theStore = () => store || storage;
+const ops = () => own || { storage, updateJsonRecord };
 
 const isPlainObject = (v) => !!v && typeof v === "object" && !Array.isArray(v);
 
-/** The book, read from the store once per run; every later call gives the same object. */
+/**
+ * The book, read from the store once per run; every later call gives the same
+ * object. A book that could not be read starts empty in memory (see
+ * `usageProblem`); the stored one is left as it is.
+ */
 export function loadUsage() {
   if (!loading) {
     loading = (async () => {
       let parsed = null;
       try {
-        const got = await theStore().get(USAGE_KEY, true);
-        parsed = got && typeof got.value === "string" ? JSON.parse(got.value) : null;
-      } catch {
-        parsed = null;
+        const got = await ops().storage.get(USAGE_KEY, true);
+        if (got && typeof got.value === "string") {
+          try {
+            parsed = JSON.parse(got.value);
+          } catch {
+            problem = unreadableRecordMessage(USAGE_KEY);
+          }
+        }
+      } catch (err) {
+        problem = err && err.message ? err.message : String(err);
       }
       record = isPlainObject(parsed) ? parsed : {};
       if (!isPlainObject(record.months)) record.months = {};
+      addInto(record, unsaved);
       return record;
     })();
   }
   return loading;
+}
+
+/** Why the stored book could not be read (it is then never written over), or null. */
+export function usageProblem() {
+  return problem;
 }
 
 /** The month key of a date in local time: "2025-01". */
@@ -80,19 +103,61 @@ function entryIn(container, key, make) {
   return container[key];
 }
 
+/** Adds every count of `more` (a book) into `book`; names, models and services come from `more`. */
+function addInto(book, more) {
+  if (!isPlainObject(book.months)) book.months = {};
+  for (const [m, ids] of Object.entries(more.months || {})) {
+    if (!isPlainObject(ids)) continue;
+    const month = entryIn(book.months, m, () => ({}));
+    for (const [id, add] of Object.entries(ids)) {
+      if (!isPlainObject(add)) continue;
+      const entry = entryIn(month, id, () => ({ calls: 0, in: 0, out: 0, guessed: 0, feats: {} }));
+      for (const f of ["name", "model", "provider"]) if (add[f] !== undefined) entry[f] = add[f];
+      for (const n of ["calls", "in", "out", "guessed"]) entry[n] = num(entry[n]) + num(add[n]);
+      if (!isPlainObject(entry.feats)) entry.feats = {};
+      for (const [feature, f] of Object.entries(add.feats || {})) {
+        const feat = entryIn(entry.feats, feature, () => ({ calls: 0, in: 0, out: 0 }));
+        for (const n of ["calls", "in", "out"]) feat[n] = num(feat[n]) + num(f && f[n]);
+      }
+    }
+  }
+  return book;
+}
+
+// Adds this run's unsaved bookings to the stored book, read inside the step.
+// A book that cannot be read (or is damaged) is left alone: the bookings wait
+// for the next save. After a save the book shown is the stored one (another
+// copy's bookings included) with what was booked meanwhile.
+function save() {
+  const batch = unsaved;
+  unsaved = { months: {} };
+  return ops()
+    .updateJsonRecord(USAGE_KEY, (stored) => addInto(isPlainObject(stored) ? stored : {}, batch))
+    .then(
+      (saved) => {
+        problem = null;
+        if (record && saved) {
+          for (const k of Object.keys(record)) delete record[k];
+          Object.assign(record, saved);
+          addInto(record, unsaved);
+        }
+        announce();
+      },
+      (err) => {
+        unsaved = addInto(batch, unsaved);
+        if (err && err.code === READ_FAILED) {
+          problem = err.message;
+          announce();
+        }
+      },
+    );
+}
+
 function scheduleSave() {
   if (saveTimer !== null) aiClock.clearTimeout(saveTimer);
   saveTimer = aiClock.setTimeout(() => {
     saveTimer = null;
-    let text;
-    try {
-      text = JSON.stringify(record);
-    } catch {
-      return;
-    }
-    Promise.resolve()
-      .then(() => theStore().set(USAGE_KEY, text, true))
-      .catch(() => {});
+    save().catch(() => {});
   }, SAVE_DELAY_MS);
 }
 
@@ -117,21 +182,24 @@ export async function recordUsage(collab, feature, used, args, text) {
     tout = guessTokens(text);
   }
   const book = await loadUsage();
-  const month = entryIn(book.months, monthKey(), () => ({}));
-  const id = String(collab?.id ?? "");
-  const entry = entryIn(month, id, () => ({ calls: 0, in: 0, out: 0, guessed: 0, feats: {} }));
-  entry.name = collabName(collab);
-  entry.model = args?.model ?? collab?.modelId ?? "";
-  entry.provider = collab?.providerId ?? "";
-  if (!isPlainObject(entry.feats)) entry.feats = {};
-  const feat = entryIn(entry.feats, feature || "other", () => ({ calls: 0, in: 0, out: 0 }));
-  entry.calls = num(entry.calls) + 1;
-  entry.in = num(entry.in) + tin;
-  entry.out = num(entry.out) + tout;
-  entry.guessed = num(entry.guessed) + (guessed ? 1 : 0);
-  feat.calls = num(feat.calls) + 1;
-  feat.in = num(feat.in) + tin;
-  feat.out = num(feat.out) + tout;
+  const one = () => ({
+    months: {
+      [monthKey()]: {
+        [String(collab?.id ?? "")]: {
+          name: collabName(collab),
+          model: args?.model ?? collab?.modelId ?? "",
+          provider: collab?.providerId ?? "",
+          calls: 1,
+          in: tin,
+          out: tout,
+          guessed: guessed ? 1 : 0,
+          feats: { [feature || "other"]: { calls: 1, in: tin, out: tout } },
+        },
+      },
+    },
+  });
+  addInto(book, one());
+  addInto(unsaved, one());
   scheduleSave();
   announce();
 }
@@ -145,5 +213,7 @@ export function resetUsageBook(options = {}) {
   saveTimer = null;
   record = null;
   loading = null;
-  store = options.store || null;
+  unsaved = { months: {} };
+  problem = null;
+  own = options.store ? makeQueuedStore(() => options.store) : null;
 }

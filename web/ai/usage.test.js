@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { installPageGlobals } from "../../tests/support/web-storage.js";
 import { manualClock } from "../../tests/support/fake-ai.js";
 import { setAiClock } from "./clock.js";
-import { USAGE_KEY, USAGE_EVENT, FEATURE_LABELS, loadUsage, monthKey, guessTokens, recordUsage, resetUsageBook } from "./usage.js";
+import { USAGE_KEY, USAGE_EVENT, FEATURE_LABELS, loadUsage, monthKey, guessTokens, recordUsage, resetUsageBook, usageProblem } from "./usage.js";
 
 function memoryStore(init = {}, { failGet = false, failSet = false } = {}) {
   const data = new Map(Object.entries(init));
@@ -11,9 +11,10 @@ function memoryStore(init = {}, { failGet = false, failSet = false } = {}) {
   return {
     data,
     log,
+    failGet,
     async get(key, shared) {
       log.push(["get", key, shared]);
-      if (failGet) throw new Error("unreadable");
+      if (this.failGet) throw new Error("unreadable");
       return data.has(key) ? { key, value: data.get(key) } : null;
     },
     async set(key, value, shared) {
@@ -150,18 +151,57 @@ describe("booking", () => {
     clock.advance(1500);
     await settle();
     assert.equal(JSON.parse(store.data.get(USAGE_KEY)).note, "kept", "other fields are written back unchanged");
-    assert.equal(store.log.filter(([op]) => op === "get").length, 1, "read once per run");
+    assert.deepEqual(
+      store.log.map(([op]) => op),
+      ["get", "get", "set"],
+      "read once to show the book, and once more inside the save, right before the write",
+    );
   });
 
-  test("a stored value that cannot be read starts a fresh book, which replaces it at the next save", async () => {
-    for (const bad of ["not json", "[1,2]", "42", '{"months":[]}']) {
-      start({ [USAGE_KEY]: bad });
+  test("a stored book of another shape starts a fresh one, which replaces it at the next save", async () => {
+    for (const odd of ["[1,2]", "42", '{"months":[]}']) {
+      start({ [USAGE_KEY]: odd });
       await recordUsage(ada, "chat", { in: 1, out: 1 }, args(), "");
       clock.advance(1500);
       await settle();
       const saved = JSON.parse(store.data.get(USAGE_KEY));
-      assert.equal(saved.months["2025-01"].c1.calls, 1, bad);
+      assert.equal(saved.months["2025-01"].c1.calls, 1, odd);
     }
+  });
+
+  test("a damaged or unreadable book is never written over; the bookings are kept for a save that can read it", async () => {
+    start({ [USAGE_KEY]: '{"months":{"2025-01":{"c1":{"calls":4' });
+    await recordUsage(ada, "chat", { in: 1, out: 1 }, args(), "");
+    clock.advance(1500);
+    await settle();
+    assert.equal(store.data.get(USAGE_KEY), '{"months":{"2025-01":{"c1":{"calls":4', "the damaged book is left as it was");
+    assert.match(usageProblem(), /damaged/);
+
+    start({ [USAGE_KEY]: JSON.stringify({ months: { "2025-01": { c1: { calls: 4, in: 4, out: 4, guessed: 0, feats: {} } } } }) }, { failGet: true });
+    await recordUsage(ada, "chat", { in: 1, out: 1 }, args(), "");
+    assert.equal((await loadUsage()).months["2025-01"].c1.calls, 1, "shown: this run's calls");
+    assert.match(usageProblem(), /unreadable/);
+    clock.advance(1500);
+    await settle();
+    assert.deepEqual(store.log.filter(([op]) => op === "set"), [], "a save whose read failed writes nothing");
+    // the read works again: the kept booking and a new one join the stored four
+    store.failGet = false;
+    await recordUsage(ada, "chat", { in: 1, out: 1 }, args(), "");
+    clock.advance(1500);
+    await settle();
+    assert.equal(JSON.parse(store.data.get(USAGE_KEY)).months["2025-01"].c1.calls, 6);
+    assert.equal((await loadUsage()).months["2025-01"].c1.calls, 6, "what is shown is the stored book now");
+    assert.equal(usageProblem(), null);
+  });
+
+  test("another copy's bookings, saved meanwhile, are kept", async () => {
+    start({ [USAGE_KEY]: JSON.stringify({ months: {} }) });
+    await recordUsage(ada, "chat", { in: 1, out: 1 }, args(), "");
+    store.data.set(USAGE_KEY, JSON.stringify({ months: { "2025-01": { c2: { calls: 3, in: 3, out: 3, guessed: 0, feats: {} } } } }));
+    clock.advance(1500);
+    await settle();
+    const saved = JSON.parse(store.data.get(USAGE_KEY)).months["2025-01"];
+    assert.deepEqual([saved.c1.calls, saved.c2.calls], [1, 3]);
   });
 
   test("failed reads and writes never reach the caller", async () => {

@@ -9,16 +9,11 @@
 //   the release notes       WhatsNewDialog { version, all, onShowAll, onClose }, WHATS_NEW, isNewerVersion, WHATS_NEW_EVENT
 //   the update check        checkForUpdate() → UpdateInfo
 //   the daily backup        startDailyBackups()
-import {
-  WritePlaceholder,
-  ReadPlaceholder,
-  ThinkPlaceholder,
-  KnowledgePlaceholder,
-} from "./placeholders.js";
+import { WritePlaceholder, ReadPlaceholder, KnowledgePlaceholder } from "./placeholders.js";
 
 export const WriteModeApp = WritePlaceholder;
 export const ReadModeApp = ReadPlaceholder;
-export const ThinkModeApp = ThinkPlaceholder;
+export { ThinkModeApp } from "../think/app.js";
 export { SettingsPanel } from "./settings-panel.js";
 export const KnowledgePanel = KnowledgePlaceholder;
 export { WelcomeGuide } from "./welcome.js";

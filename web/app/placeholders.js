@@ -4,7 +4,7 @@
 import { e, useState, useEffect, useRef } from "../foundation/react.js";
 import { useDialogFocus } from "../foundation/dialog.js";
 import { L, uid } from "../foundation/lang.js";
-import { PenIcon, BookIcon, BulbIcon } from "../foundation/icons.js";
+import { PenIcon, BookIcon } from "../foundation/icons.js";
 import { READ_JUMP_EVENT, takePendingReadJump } from "../foundation/navigation.js";
 import { writeCollaboratorList } from "../storage/settings.js";
 import { loadCollaborators } from "../ai/providers.js";
@@ -53,15 +53,6 @@ export function ReadPlaceholder() {
         )
       : null,
   );
-}
-
-export function ThinkPlaceholder() {
-  return e(Screen, {
-    mode: "think",
-    icon: BulbIcon,
-    title: L("Think it through", "想一想"),
-    text: L("Questions you think through with your AIs will open here.", "和 AI 一起想的问题会在这里打开。"),
-  });
 }
 
 const closeButton = (onClose) =>

@@ -12,6 +12,7 @@ import { localStore, sessionStore, hasShellBridge } from "../storage/store.js";
 import { readSetting, saveSetting, OPEN_SETTINGS_EVENT } from "../storage/settings.js";
 import { KEY_NOT_SAVED_EVENT, keyStoreProblem } from "../storage/credentials.js";
 import { loadCollaborators } from "../ai/providers.js";
+import { StoreReadNotice } from "./store-notice.js";
 import {
   MODES,
   MODE_KEY,
@@ -426,6 +427,7 @@ export function RootApp() {
       },
       onDismissKey: () => setKeyProblem(null),
     }),
+    e(StoreReadNotice),
     e(SCREENS[mode], { key: mode, lang }),
     settingsOpen ? e(SettingsPanel, { lang, switchLang: changeLang, onClose: () => setSettingsOpen(false) }) : null,
     kb

@@ -7,19 +7,19 @@ import { e, Fragment, useState, useEffect, useRef, useCallback } from "../founda
 import { L, colorForCollaborator } from "../foundation/lang.js";
 import { appVersion, openExternal } from "../foundation/services.js";
 import { useDialogFocus } from "../foundation/dialog.js";
-import { storage, hasShellBridge } from "../storage/store.js";
+import { hasShellBridge } from "../storage/store.js";
 import { readSetting, saveSetting, saveCollaboratorList, SETTINGS_EVENT } from "../storage/settings.js";
 import { KEY_NOT_SAVED_EVENT } from "../storage/credentials.js";
 import { providerOf, loadCollaborators, collabName } from "../ai/providers.js";
 import { BackupSection } from "../storage/backup-view.js";
 import { UsageSection } from "./usage-view.js";
+import { readMemory, changeMemory, forgetAllMemory, memoryNotChanged } from "./memory-records.js";
 import { KeyImporter } from "./key-importer.js";
 import { providerOptions, modelPicker, modelIdField } from "./model-fields.js";
 import { importKeys, testCollaborator, PROVIDER_KEY_URLS, SEARCH_KEY_URL } from "./keys.js";
 import { checkForUpdate } from "./updates.js";
 import { openWhatsNew } from "./whats-new.js";
 import {
-  AI_MEMORY_KEY,
   updateCollab,
   addCollab,
   removeCollab,
@@ -30,7 +30,6 @@ import {
   startsOpen,
   canTest,
   whoAnswers,
-  parseMemory,
   newestFirst,
   forgetNote,
 } from "./settings-rules.js";
@@ -243,42 +242,56 @@ function WhoAnswers({ list, quick, onQuick }) {
 
 function MemorySection() {
   const [notes, setNotes] = useState([]);
+  // Why the memory could not be read (then it is neither listed nor changed), or why a change wrote nothing.
+  const [unread, setUnread] = useState(null);
+  const [notChanged, setNotChanged] = useState(null);
   const alive = useRef(true);
 
   useEffect(() => {
     alive.current = true;
-    storage.get(AI_MEMORY_KEY, true).then(
-      (got) => alive.current && setNotes(parseMemory(got && got.value)),
-      () => {},
+    readMemory().then(
+      (list) => alive.current && setNotes(list),
+      (err) => alive.current && setUnread(err && err.message ? err.message : String(err)),
     );
     return () => {
       alive.current = false;
     };
   }, []);
 
-  // Write mode may have noted something since the list was read: forget from what is stored now.
+  // Write mode may have noted something since the list was read: each change
+  // works on what is stored now, in the memory's own queue.
   const rewrite = async (change) => {
-    let stored = notes;
+    let next;
     try {
-      const got = await storage.get(AI_MEMORY_KEY, true);
-      stored = got ? parseMemory(got.value) : [];
-    } catch {
-      // unreadable: forget from what is shown
+      next = await change();
+    } catch (err) {
+      if (alive.current) setNotChanged(memoryNotChanged(err));
+      return;
     }
-    const next = change(stored);
-    try {
-      await storage.set(AI_MEMORY_KEY, JSON.stringify(next), true);
-    } catch {
-      // the note comes back at the next opening
+    if (alive.current) {
+      setNotes(next);
+      setNotChanged(null);
     }
-    if (alive.current) setNotes(next);
     fire(SETTINGS_EVENT);
   };
+
+  if (unread) {
+    return e(
+      Section,
+      { title: L("What the AI remembers about you", "AI 记住的关于你的事"), className: "st-memory" },
+      e(
+        "p",
+        { className: "st-warn st-memory-unread", role: "alert" },
+        L("The AI's memory could not be read, so it is not shown and nothing is written over it. ", "AI 的记忆读不出来，所以这里不列出，也不会被覆盖。") + unread,
+      ),
+    );
+  }
 
   const shown = newestFirst(notes);
   return e(
     Section,
     { title: L("What the AI remembers about you", "AI 记住的关于你的事") + (notes.length ? ` (${notes.length})` : ""), className: "st-memory" },
+    notChanged ? e("p", { className: "st-warn st-memory-unchanged", role: "alert" }, notChanged) : null,
     shown.length === 0
       ? e("p", { className: "st-hint" }, L("Nothing yet. Lasting habits it notices while you write show up here.", "还没有。它在你写作时发现的长期习惯会出现在这里。"))
       : e(
@@ -299,14 +312,14 @@ function MemorySection() {
                     className: "st-mini st-forget",
                     title: L("Forget this", "忘掉这条"),
                     "aria-label": L("Forget this", "忘掉这条"),
-                    onClick: () => rewrite((stored) => forgetNote(stored, n)),
+                    onClick: () => rewrite(() => changeMemory((stored) => forgetNote(stored, n))),
                   },
                   "✕",
                 ),
               ),
             ),
           ),
-          e("button", { type: "button", className: "pm-icon-btn st-forget-all", onClick: () => rewrite(() => []) }, L("Forget everything", "全部忘掉")),
+          e("button", { type: "button", className: "pm-icon-btn st-forget-all", onClick: () => rewrite(forgetAllMemory) }, L("Forget everything", "全部忘掉")),
         ),
   );
 }

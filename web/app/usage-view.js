@@ -5,7 +5,7 @@ import { e, useState, useEffect } from "../foundation/react.js";
 import { L, tr, colorForCollaborator } from "../foundation/lang.js";
 import { localStore, STORE_PREFIX } from "../storage/store.js";
 import { readSetting } from "../storage/settings.js";
-import { loadUsage, monthKey, USAGE_EVENT, FEATURE_LABELS } from "../ai/usage.js";
+import { loadUsage, usageProblem, monthKey, USAGE_EVENT, FEATURE_LABELS } from "../ai/usage.js";
 import {
   PRICES_SETTING,
   fmtMoney,
@@ -159,6 +159,16 @@ export function UsageSection({ collaborators }) {
     "section",
     { className: "st-section st-usage" },
     e("h3", { className: "st-heading" }, L("What the AIs cost", "花了多少")),
+    book && usageProblem()
+      ? e(
+          "p",
+          { className: "st-warn st-usage-unread", role: "alert" },
+          L(
+            "The usage book could not be read: what is shown counts only this run, and nothing is written over the stored book. ",
+            "用量记录读不出来：下面只算这次打开以来的，存着的记录不会被覆盖。",
+          ) + usageProblem(),
+        )
+      : null,
     buttons.length
       ? e(
           "div",

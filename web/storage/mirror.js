@@ -1,9 +1,10 @@
 // The collaborator list's mirror. Local storage is what a cleared web view
 // loses, so the list is copied into the store under `settings-backup-v1` on
 // every write and at every start, and put back before the first render when
-// local storage lost it.
+// local storage lost it. A mirror that could not be read is never written
+// over: it may hold the very list that local storage lost.
 import { withoutClearKeys } from "./keyrefs.js";
-import { storage, storageKind, localStore, STORE_PREFIX } from "./store.js";
+import { storage, updateRecord, storageKind, localStore, STORE_PREFIX } from "./store.js";
 
 export const SETTINGS_BACKUP_KEY = "settings-backup-v1";
 const LIST_KEY = STORE_PREFIX + "collaborators";
@@ -23,20 +24,28 @@ export function holdsCollaborators(text) {
 // so the mirror always ends holding the list that was written last.
 let refreshes = Promise.resolve();
 
+// Set when the start could not read the mirror to put a lost list back: the
+// default list the page then runs with must not replace it, so the mirror is
+// left alone for the rest of the run (the next start tries again).
+let unreadAtStart = false;
+
 /**
  * Copies `pm:collaborators` into the store. Keys in the clear never go there;
  * a hosting page's store, shared with whoever has it open, gets no keys at all.
- * Best effort: every failure is swallowed.
+ * The mirror is read first, in its queue: one that cannot be read is left as
+ * it is, and one that already holds the list is not written again. Best
+ * effort: every failure is swallowed (the store tells the page of a failed read).
  */
 export function backupSettings() {
   const run = refreshes.then(async () => {
     try {
+      if (unreadAtStart) return;
       const ls = localStore();
       const text = ls ? ls.getItem(LIST_KEY) : null;
       if (!holdsCollaborators(text)) return;
       const safe = withoutClearKeys("collaborators", text, { dropRefs: storageKind() === "host" });
       if (safe === null) return;
-      await storage.set(SETTINGS_BACKUP_KEY, safe, true);
+      await updateRecord(SETTINGS_BACKUP_KEY, (stored) => (stored === safe ? undefined : safe));
     } catch {
       // the next write or start tries again
     }
@@ -51,6 +60,7 @@ export function backupSettings() {
  * unchanged. Never fails; resolves to whether the list was put back.
  */
 export async function restoreSettingsIfMissing() {
+  unreadAtStart = false;
   try {
     const ls = localStore();
     if (!ls) return false;
@@ -58,7 +68,14 @@ export async function restoreSettingsIfMissing() {
       await backupSettings();
       return false;
     }
-    const kept = await storage.get(SETTINGS_BACKUP_KEY, true);
+    let kept;
+    try {
+      kept = await storage.get(SETTINGS_BACKUP_KEY, true);
+    } catch {
+      // The start goes on with the default list, which must not replace the mirror.
+      unreadAtStart = true;
+      return false;
+    }
     if (kept && holdsCollaborators(kept.value)) {
       ls.setItem(LIST_KEY, kept.value);
       return true;

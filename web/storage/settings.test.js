@@ -237,6 +237,15 @@ test("the list lost from local storage comes back from its mirror before the fir
     p.ls.removeItem("pm:collaborators");
     p.bridge.__fake.fail("fs.readTextFile", "I/O error");
     assert.equal(await restoreSettingsIfMissing(), false);
+    // a mirror the start could not read is not replaced by the list the run goes on with
+    writeCollaboratorList([{ id: "default", apiKey: "", name: "" }]);
+    await settle();
+    assert.equal(p.bridge.__fake.appDataFiles()["settings-backup-v1.json"], '[{"id":"c9","apiKey":""}]');
+    // the next start reads it and puts the list back
+    p.bridge.__fake.clearFailures();
+    p.ls.removeItem("pm:collaborators");
+    assert.equal(await restoreSettingsIfMissing(), true);
+    assert.equal(p.ls.getItem("pm:collaborators"), '[{"id":"c9","apiKey":""}]');
   } finally {
     p.restore();
   }

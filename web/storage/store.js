@@ -4,6 +4,25 @@
 //   2. in a page hosted by another page that offers a shared store, that store;
 //   3. otherwise the browser's local storage, each key under "pm:".
 // Values are texts (JSON for every record); each write replaces the whole value.
+//
+// Missing and failed are different answers: `get` gives null only for a key
+// that holds nothing, and rejects (with `readFailedError`'s message, and the
+// window event `STORE_READ_FAILED_EVENT`) when the record could not be read.
+// A caller never takes such a read for an empty record: a start-up read keeps
+// its defaults in memory without writing them over the stored record, and a
+// read before a write-back writes nothing.
+//
+// How a mode changes a record. The back-ends promise no order and no locks, so
+// the store keeps one queue per key and every operation of a key (get while a
+// write is waiting, set, delete, update) runs in the order it was asked for:
+//   - `updateRecord(key, change)` / `updateJsonRecord(key, change)` for every
+//     read-change-write of a stored list or of a record the mode does not hold
+//     open: the read happens inside the queued step, so two jobs that append to
+//     one list both survive, and a read that failed writes nothing.
+//   - plain `storage.set` only for a record the mode holds open in memory and
+//     writes whole (the open document, the open reading). Whole-value writes that
+//     pile up behind one on its way are coalesced: only the newest is written
+//     next, and every caller's promise settles with that write.
 import { L } from "../foundation/lang.js";
 import { KEYED_SETTINGS, withoutClearKeys } from "./keyrefs.js";
 
@@ -19,6 +38,52 @@ export let hasShellBridge = false;
 export let hasHostStorage = false;
 
 let backend = null;
+
+/** The code carried by the error of a read that failed (as opposed to a record that is not there). */
+export const READ_FAILED = "ReadFailed";
+/** The code the shell's file service gives a path that does not exist. */
+export const NOT_FOUND = "NotFound";
+/** Window event fired, detail { key, message }, whenever a stored record could not be read. */
+export const STORE_READ_FAILED_EVENT = "pm-store-read-failed";
+
+let lastReadProblem = null;
+
+/** The last record of the run that could not be read, as { key, message }, or null. */
+export function storeReadProblem() {
+  return lastReadProblem;
+}
+
+/**
+ * The error of a read of `key` that failed for `cause`: a message in the
+ * interface language naming the record and the reason, `code` READ_FAILED.
+ */
+export function readFailedError(key, cause) {
+  if (cause && cause.code === READ_FAILED) return cause;
+  const why = messageOf(cause);
+  const err = new Error(
+    L(`The stored record “${key}” could not be read`, `存储的记录“${key}”读不出来`) + (why ? L(": ", "：") + why : L(".", "。")),
+  );
+  err.code = READ_FAILED;
+  err.key = key;
+  err.cause = cause;
+  return err;
+}
+
+function announceReadFailure(err) {
+  lastReadProblem = { key: err.key ?? "", message: err.message };
+  const win = globalWindow();
+  if (!win || typeof win.dispatchEvent !== "function") return;
+  const detail = lastReadProblem;
+  try {
+    win.dispatchEvent(
+      typeof CustomEvent === "function"
+        ? new CustomEvent(STORE_READ_FAILED_EVENT, { detail })
+        : Object.assign(new Event(STORE_READ_FAILED_EVENT), { detail }),
+    );
+  } catch {
+    // nobody to tell
+  }
+}
 
 function globalWindow() {
   return typeof window !== "undefined" ? window : null;
@@ -63,13 +128,14 @@ const inFolder = (dir, name) => String(dir).replace(/\/+$/, "") + "/" + name;
 export function makeLocalStorageStore(ls = localStore()) {
   return {
     async get(key) {
-      let value = null;
+      let value;
       try {
-        value = ls ? ls.getItem(STORE_PREFIX + key) : null;
-      } catch {
-        value = null;
+        if (!ls) throw new Error(L("the browser's storage cannot be reached", "浏览器的存储用不了"));
+        value = ls.getItem(STORE_PREFIX + key);
+      } catch (err) {
+        throw readFailedError(key, err);
       }
-      return value === null ? null : { key, value };
+      return value === null || value === undefined ? null : { key, value: String(value) };
     },
     async set(key, value) {
       try {
@@ -163,11 +229,15 @@ export function makeShellStorage(bridge, { localStorage: ls = localStore() } = {
   };
   return {
     async get(key) {
-      const dir = await prepare();
+      let dir;
       try {
-        return { key, value: await bridge.fs.readTextFile(inFolder(dir, fileNameFor(key))) };
-      } catch {
-        return null;
+        dir = await prepare();
+        return { key, value: String(await bridge.fs.readTextFile(inFolder(dir, fileNameFor(key)))) };
+      } catch (err) {
+        // Only a file that is not there is an empty record; anything else
+        // (permissions, an I/O error, a refusal) is a read that failed.
+        if (dir !== undefined && err && err.code === NOT_FOUND) return null;
+        throw readFailedError(key, err);
       }
     },
     async set(key, value) {
@@ -192,6 +262,27 @@ function messageOf(err) {
 }
 
 /**
+ * A hosting page's shared store, used as it is, except that a read it reports
+ * as failed rejects with the store's own message (and an answer of nothing
+ * at all counts as nothing stored).
+ */
+export function makeHostStore(host) {
+  return {
+    async get(key, shared) {
+      let got;
+      try {
+        got = await host.get(key, shared);
+      } catch (err) {
+        throw readFailedError(key, err);
+      }
+      return got === undefined || got === null ? null : got;
+    },
+    set: (key, value, shared) => host.set(key, value, shared),
+    delete: (key, shared) => host.delete(key, shared),
+  };
+}
+
+/**
  * Chooses the store's back-end for the page's lifetime and sets the two flags.
  * The page's main script calls it once; the store also chooses by itself at its
  * first use. `win` and `localStorage` let tests supply their own.
@@ -201,7 +292,7 @@ export function chooseStorage({ win = globalWindow(), localStorage: ls = localSt
   hasShellBridge = !!bridge;
   hasHostStorage = !bridge && !!(win && win.storage && typeof win.storage.get === "function");
   if (bridge) backend = makeShellStorage(bridge, { localStorage: ls });
-  else if (hasHostStorage) backend = win.storage;
+  else if (hasHostStorage) backend = makeHostStore(win.storage);
   else backend = makeLocalStorageStore(ls);
   return backend;
 }
@@ -231,22 +322,191 @@ export function storageKind() {
   return hasShellBridge ? "shell" : hasHostStorage ? "host" : "local";
 }
 
+// ---- one ordered queue per key ----------------------------------------------
+
+/** The message of a stored record that is present but is not readable JSON. */
+export function unreadableRecordMessage(key) {
+  return L("A stored record could not be read (it is damaged): ", "一条存储的记录读不出来（已损坏）：") + key;
+}
+
+/**
+ * The store's ordered operations over the back-end `backendOf()` gives:
+ * { storage, updateRecord, updateJsonRecord }. The page has one (below, over
+ * the chosen back-end); a test can make its own over a store of its own.
+ */
+export function makeQueuedStore(backendOf) {
+  // key → { tail: promise of the last queued step, depth: steps not yet ended,
+  // open: the set still waiting at the end of the queue (later sets join it),
+  // known: { value } left by the newest queued set or delete (value null once
+  // deleted), or null where the outcome is not known (behind an update, or
+  // after a write that failed). A queue is dropped when its last step ends.
+  const queues = new Map();
+
+  const queueOf = (key) => {
+    let q = queues.get(key);
+    if (!q) {
+      q = { tail: Promise.resolve(), open: null, known: null, depth: 0 };
+      queues.set(key, q);
+    }
+    return q;
+  };
+
+  // Runs `step` after every earlier step of `key` has ended (whatever its outcome).
+  const enqueue = (key, step) => {
+    const q = queueOf(key);
+    q.depth++;
+    const run = q.tail.then(step);
+    q.tail = run.then(
+      () => undefined,
+      () => undefined,
+    );
+    q.tail.then(() => {
+      q.depth--;
+      if (q.depth === 0 && queues.get(key) === q) queues.delete(key);
+    });
+    return run;
+  };
+
+  // A read of the back-end; one that failed is told to the page and rejects.
+  const read = async (key, shared) => {
+    try {
+      const got = await backendOf().get(key, shared);
+      return got === undefined ? null : got;
+    } catch (err) {
+      const failed = readFailedError(key, err);
+      announceReadFailure(failed);
+      throw failed;
+    }
+  };
+
+  // A write that failed leaves the stored value unknown: later reads ask the back-end.
+  const unknownAfterFailure = (q) => (err) => {
+    q.known = null;
+    throw err;
+  };
+
+  const queuedSet = (key, value, shared) => {
+    const q = queueOf(key);
+    const text = String(value);
+    q.known = { value: text };
+    if (q.open) {
+      // A set is already waiting at the end of the queue: this newer value takes
+      // its place, and both callers learn the outcome of the one write.
+      q.open.value = text;
+      q.open.shared = shared;
+      return q.open.done;
+    }
+    const waiting = { value: text, shared, done: null };
+    q.open = waiting;
+    waiting.done = enqueue(key, async () => {
+      if (q.open === waiting) q.open = null;
+      if (held) throw new Error(held.reason);
+      await backendOf().set(key, waiting.value, waiting.shared);
+      return { key, value: waiting.value };
+    }).catch(unknownAfterFailure(q));
+    return waiting.done;
+  };
+
+  /**
+   * Changes one stored record in the key's queue: reads it inside the step,
+   * calls `change(current)` with its text (null when nothing is stored), writes
+   * what `change` returns (nothing when it returns `undefined`) and only then
+   * lets the next step of that key start. A failed read or write rejects this
+   * step, writes nothing more and leaves the queue working. Resolves to the
+   * record's text after the step (the stored one when nothing was written).
+   */
+  const updateRecord = (key, change) => {
+    if (held) return Promise.reject(new Error(held.reason));
+    const q = queueOf(key);
+    q.open = null; // a later set must not jump ahead of this update
+    q.known = null;
+    return enqueue(key, async () => {
+      const rec = await read(key, true);
+      const before = rec ? rec.value : null;
+      const next = await change(before);
+      if (next === undefined) return before;
+      if (held) throw new Error(held.reason);
+      const text = String(next);
+      await backendOf().set(key, text, true);
+      return text;
+    });
+  };
+
+  /**
+   * `updateRecord` for JSON records: `change` gets the parsed value (null when
+   * nothing is stored) and returns the new value (undefined: no write). A record
+   * that is stored but does not parse is never taken for an empty one: the step
+   * rejects (as a read that failed) and writes nothing. Resolves to the value
+   * after the step.
+   */
+  const updateJsonRecord = async (key, change) => {
+    let result;
+    await updateRecord(key, async (text) => {
+      let value = null;
+      if (text !== null) {
+        try {
+          value = JSON.parse(text);
+        } catch {
+          const damaged = readFailedError(key, null);
+          damaged.message = unreadableRecordMessage(key);
+          announceReadFailure(damaged);
+          throw damaged;
+        }
+      }
+      const next = await change(value);
+      if (next === undefined) {
+        result = value;
+        return undefined;
+      }
+      result = next;
+      return JSON.stringify(next);
+    });
+    return result;
+  };
+
+  const storage = {
+    async get(key, shared = true) {
+      const q = queues.get(key);
+      if (!q) return read(key, shared);
+      // A write of this key is queued: the newest value asked for is the answer,
+      // or, where that is not known, whatever the queue leaves.
+      if (q.known) return q.known.value === null ? null : { key, value: q.known.value };
+      return enqueue(key, () => read(key, shared));
+    },
+    async set(key, value, shared = true) {
+      if (held) throw new Error(held.reason);
+      return queuedSet(key, value, shared);
+    },
+    async delete(key, shared = true) {
+      if (held) return { key, deleted: false };
+      const q = queueOf(key);
+      q.open = null;
+      q.known = { value: null };
+      return enqueue(key, async () => {
+        if (held) return { key, deleted: false };
+        return backendOf().delete(key, shared);
+      }).catch(unknownAfterFailure(q));
+    },
+  };
+
+  return { storage, updateRecord, updateJsonRecord };
+}
+
+const pageStore = makeQueuedStore(current);
+
+/** Changes one stored record in its key's queue (see `makeQueuedStore`). */
+export const updateRecord = pageStore.updateRecord;
+
+/** `updateRecord` for JSON records (see `makeQueuedStore`). */
+export const updateJsonRecord = pageStore.updateJsonRecord;
+
 /**
  * The store. Every operation takes the key, the value where there is one, and
  * `shared` (every caller passes true; only a hosting page's store looks at it).
- *   get → { key, value } or null;  set → fails when the value cannot be written;
+ *   get → { key, value }, null when nothing is stored, and rejects when the
+ *         record could not be read;
+ *   set → fails when the value cannot be written;
  *   delete → succeeds also when nothing was stored.
+ * Operations of one key keep the order they were asked in (see the top of this file).
  */
-export const storage = {
-  async get(key, shared = true) {
-    return current().get(key, shared);
-  },
-  async set(key, value, shared = true) {
-    if (held) throw new Error(held.reason);
-    return current().set(key, value, shared);
-  },
-  async delete(key, shared = true) {
-    if (held) return { key, deleted: false };
-    return current().delete(key, shared);
-  },
-};
+export const storage = pageStore.storage;

@@ -38,7 +38,8 @@ test("local-storage store: pm: keys, null for nothing, a refused write fails", a
   ls.full = true;
   await assert.rejects(s.set("y", "2"), /refused/);
   ls.unreadable = true;
-  assert.equal(await s.get("ui-lang"), null, "an unreadable storage reads as nothing stored");
+  await assert.rejects(s.get("ui-lang"), { code: "ReadFailed", message: /“ui-lang” could not be read: SecurityError/ }, "an unreadable storage is no empty record");
+  await assert.rejects(makeLocalStorageStore(null).get("x"), { code: "ReadFailed" }, "nor is a storage that cannot be reached");
 });
 
 test("file store: one file per key holding the value exactly; folder prepared once", async () => {
@@ -77,7 +78,9 @@ test("file store: when the folder cannot be prepared every operation fails with 
   bridge.__fake.fail("fs.writeTextFile", "disk full", { match: "y.json" });
   await assert.rejects(s.set("y", "2"), /disk full/);
   bridge.__fake.fail("fs.readTextFile", "I/O error");
-  assert.equal(await s.get("x"), null);
+  await assert.rejects(s.get("x"), { code: "ReadFailed", message: /“x” could not be read: I\/O error/ });
+  bridge.__fake.clearFailures();
+  assert.equal(await s.get("never-stored"), null, "only a file that is not there reads as nothing");
 });
 
 test("carry-over: once per installation, never overwrites, resumes after a failure half-way", async () => {

@@ -9,10 +9,15 @@
   const post = handler.postMessage.bind(handler);
 
   // Every call is checked by the shell; a refusal or failure comes back as
-  // {"err": message} and rejects with an Error carrying that message.
+  // {"err": message, "code"?} and rejects with an Error carrying that message,
+  // and the code where the shell gives one ("NotFound": nothing is there).
   async function invoke(op, args) {
     const reply = JSON.parse(await post(JSON.stringify({ op: String(op), args: args == null ? {} : args })));
-    if (Object.prototype.hasOwnProperty.call(reply, "err")) throw new Error(reply.err);
+    if (Object.prototype.hasOwnProperty.call(reply, "err")) {
+      const err = new Error(reply.err);
+      if (typeof reply.code === "string" && reply.code) err.code = reply.code;
+      throw err;
+    }
     return reply.ok;
   }
 

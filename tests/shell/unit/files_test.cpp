@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "shell/bridge/router.hpp"
 #include "shell/common/serial_executor.hpp"
 #include "shell/services/fs_service.hpp"
 
@@ -124,4 +125,36 @@ TEST(SerialExecutor, RunsOnePathsWorkInTheOrderGivenAndOthersAlongside) {
   EXPECT_EQ(slurp(p), "199");
   EXPECT_EQ(other_done.load(), 200);
   fs::remove_all(dir);
+}
+
+// The page tells a record that is not there from one it failed to read by the
+// code alone, so only a missing path may carry it.
+TEST_F(Files, OnlyAPathThatIsNotThereIsNotFound) {
+  auto missing = files::read_bytes(dir + "/never.json");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error_code(), kNotFound);
+  auto no_folder = files::read_bytes(dir + "/no-folder/never.json");
+  ASSERT_FALSE(no_folder);
+  EXPECT_EQ(no_folder.error_code(), kNotFound);
+  EXPECT_EQ(files::remove(dir + "/never.json", false).error_code(), kNotFound);
+
+  auto folder = files::read_bytes(dir);
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error_code(), "");
+  std::string p = dir + "/locked.json";
+  ASSERT_TRUE(files::write_atomically(p, "kept", -1));
+  chmod(p.c_str(), 0);
+  if (geteuid() != 0) {
+    auto locked = files::read_bytes(p);
+    ASSERT_FALSE(locked);
+    EXPECT_EQ(locked.error_code(), "") << locked.error();
+  }
+
+  std::string sent;
+  Reply reply([&](const std::string& envelope) { sent = envelope; });
+  reply.settle(Result<Json>(Error{"gone", kNotFound}));
+  EXPECT_EQ(Json::parse(sent), (Json{{"err", "gone"}, {"code", "NotFound"}}));
+  Reply plain([&](const std::string& envelope) { sent = envelope; });
+  plain.fail("refused");
+  EXPECT_EQ(Json::parse(sent), (Json{{"err", "refused"}}));
 }

@@ -1,0 +1,40 @@
+// The strip under the mode bar that says a stored record could not be read.
+// The store tells the page (STORE_READ_FAILED_EVENT) of every such read; what
+// depended on the record runs on its defaults and nothing is written over it,
+// so the person must learn why their data seems missing and that it is safe.
+import { e, useState, useEffect } from "../foundation/react.js";
+import { L } from "../foundation/lang.js";
+import { STORE_READ_FAILED_EVENT, storeReadProblem } from "../storage/store.js";
+
+const ended = (text, stop) => (text && !/[.。!！?？]$/.test(text) ? text + stop : text);
+
+/** The notice text for a failed read's message. */
+export function storeReadNoticeText(message) {
+  return L(
+    `${ended(message, ".")} Penmoor left it as it was and writes nothing over it. Make sure the file can be read, then start Penmoor again.`,
+    `${ended(message, "。")}Penmoor 没有动它，也不会覆盖它。请确认这个文件可以读取，然后重新打开 Penmoor。`,
+  );
+}
+
+/** Shown from the first failed read of the run until the person closes it (a later failure shows it again). */
+export function StoreReadNotice() {
+  const [problem, setProblem] = useState(storeReadProblem);
+  useEffect(() => {
+    const onFailed = (ev) => setProblem((ev && ev.detail) || storeReadProblem());
+    window.addEventListener(STORE_READ_FAILED_EVENT, onFailed);
+    // A read may have failed before the view was drawn.
+    setProblem((p) => p || storeReadProblem());
+    return () => window.removeEventListener(STORE_READ_FAILED_EVENT, onFailed);
+  }, []);
+  if (!problem) return null;
+  return e(
+    "div",
+    { className: "update-bar update-bar-warn store-read-notice", role: "alert" },
+    e("span", { className: "update-bar-text" }, storeReadNoticeText(problem.message)),
+    e(
+      "button",
+      { type: "button", className: "update-bar-close", "aria-label": L("Close", "关闭"), title: L("Close", "关闭"), onClick: () => setProblem(null) },
+      "✕",
+    ),
+  );
+}

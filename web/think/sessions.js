@@ -1,0 +1,301 @@
+// The open thinking session and everything that changes it. The screen's
+// shared state lives in one plain object (`think`, made by `makeThinkState`)
+// whose fields change at once, before anything is written, so that work
+// finishing in any order always starts from the latest state: the open session
+// with its token, the chat log, the notes, the index, the busy flags.
+//
+// Work belongs to the session it began in. Every job takes the open session's
+// `token` when it starts and hands it to each write; a write whose token is no
+// longer the open one's (another session was opened, or this one deleted)
+// changes nothing, in memory or in the store.
+import { nowLabel, personName, uid } from "../foundation/lang.js";
+import {
+  THINK_SESSION_INDEX_KEY,
+  deriveThinkTitle,
+  indexEntryFor,
+  indexWithEntry,
+  indexWithout,
+  makeNote,
+  newThinkSession,
+  notesWithPin,
+  notesWithout,
+  deleteCounts,
+} from "./model.js";
+import {
+  appendToList,
+  changeIndex,
+  changeList,
+  chatKeyFor,
+  deleteSessionRecords,
+  notesKeyFor,
+  readIndex,
+  readList,
+  readSession,
+  writeSession,
+} from "./records.js";
+
+/** The screen's shared state; `refresh()` redraws the screen from it. */
+export function makeThinkState(refresh = () => {}) {
+  return {
+    open: null, // { session, token }: the open session, null when none
+    chat: [],
+    notes: [],
+    index: [],
+    collabs: [],
+    username: "",
+    searchKey: "",
+    busy: new Map(), // collaborator id → true while it works
+    live: new Map(), // collaborator id → tokens of its chat answers under way
+    rounds: 0,
+    showStart: true,
+    historyOpen: false,
+    pendingDelete: null, // { entry, counts }
+    problems: { chat: false, notes: false, index: false }, // stored but unreadable
+    refresh,
+  };
+}
+
+/** Whether `token` is the open session's. */
+export function isOpenToken(think, token) {
+  return !!token && !!think.open && think.open.token === token;
+}
+
+/** The open session's token, or null. */
+export function openToken(think) {
+  return think.open ? think.open.token : null;
+}
+
+/** The session's functions over `think`. */
+export function makeThinkSessions(think) {
+  let openSeq = 0; // the latest open or start; an older open that finishes late is dropped
+  let opening = null; // the id being opened
+  let indexChanges = 0;
+
+  const problem = (which, on) => {
+    if (think.problems[which] === on) return;
+    think.problems = { ...think.problems, [which]: on };
+    think.refresh();
+  };
+
+  // Writes of the open session's lists: the change is made in memory at once
+  // and queued in the store; a stored list that cannot be read takes no write.
+  const writeList = (which, key, change) => {
+    changeList(key, change).then(
+      () => problem(which, false),
+      () => problem(which, true),
+    );
+  };
+
+  const tokenFor = (token) => (token === undefined ? openToken(think) : token);
+
+  /**
+   * Shows the open session's record, writes it, and puts its entry at the
+   * front of the index. A session that is not the open one (or a token no
+   * longer open) is not saved, so late work never brings back a deleted session.
+   */
+  function saveSession(session, token) {
+    const open = think.open;
+    if (!open || !session || open.session.id !== session.id) return false;
+    if (token !== undefined && token !== open.token) return false;
+    open.session = session;
+    writeSession(session).catch(() => {});
+    const entry = indexEntryFor(session, Date.now());
+    think.index = indexWithEntry(think.index, entry);
+    const mine = ++indexChanges;
+    changeIndex((list) => indexWithEntry(list, entry)).then(
+      (stored) => {
+        // The stored index may hold more than was read at mount (a read that failed then).
+        if (mine === indexChanges && Array.isArray(stored)) think.index = stored;
+        problem("index", false);
+        think.refresh();
+      },
+      () => problem("index", true),
+    );
+    think.refresh();
+    return true;
+  }
+
+  function saveMessages(list, token) {
+    const t = tokenFor(token);
+    if (!isOpenToken(think, t)) return false;
+    const next = Array.isArray(list) ? list.slice() : [];
+    think.chat = next;
+    think.refresh();
+    writeList("chat", chatKeyFor(think.open.session.id), () => next);
+    return true;
+  }
+
+  function pushMessage(message, token) {
+    const t = tokenFor(token);
+    if (!isOpenToken(think, t) || !message) return false;
+    think.chat = [...think.chat, message];
+    think.refresh();
+    writeList("chat", chatKeyFor(think.open.session.id), (list) => [...list, message]);
+    return true;
+  }
+
+  function saveNotes(list, token) {
+    const t = tokenFor(token);
+    if (!isOpenToken(think, t)) return false;
+    const next = Array.isArray(list) ? list.slice() : [];
+    think.notes = next;
+    think.refresh();
+    writeList("notes", notesKeyFor(think.open.session.id), () => next);
+    return true;
+  }
+
+  function pushNote(note, token) {
+    const t = tokenFor(token);
+    if (!isOpenToken(think, t) || !note) return false;
+    think.notes = [...think.notes, note];
+    think.refresh();
+    writeList("notes", notesKeyFor(think.open.session.id), (list) => [...list, note]);
+    return true;
+  }
+
+  function removeNote(id) {
+    if (!think.open) return false;
+    think.notes = notesWithout(think.notes, id);
+    think.refresh();
+    writeList("notes", notesKeyFor(think.open.session.id), (list) => notesWithout(list, id));
+    return true;
+  }
+
+  function togglePin(id) {
+    if (!think.open) return false;
+    const note = think.notes.find((n) => n && n.id === id);
+    if (!note) return false;
+    const pinned = !note.pinned;
+    const now = Date.now();
+    think.notes = notesWithPin(think.notes, id, pinned, now);
+    think.refresh();
+    writeList("notes", notesKeyFor(think.open.session.id), (list) => notesWithPin(list, id, pinned, now));
+    return true;
+  }
+
+  /** The person's note from the note box; true when one was added. */
+  function addOwnNote(draft) {
+    const text = String(draft ?? "").trim();
+    if (!text || !think.open) return false;
+    return pushNote(makeNote(text, personName(think.username), null));
+  }
+
+  /** Makes a session of the topic the open one, saves it and posts the topic; returns its token. */
+  function startSession(topic) {
+    const text = String(topic ?? "").trim();
+    if (!text) return null;
+    openSeq++;
+    opening = null;
+    const session = newThinkSession(text);
+    const token = { id: session.id };
+    think.open = { session, token };
+    think.chat = [];
+    think.notes = [];
+    think.problems = { ...think.problems, chat: false, notes: false };
+    saveSession(session, token);
+    think.showStart = false;
+    think.historyOpen = false;
+    pushMessage({ id: uid(), role: "user", name: personName(think.username), time: nowLabel(), text }, token);
+    think.refresh();
+    return token;
+  }
+
+  /** Opens a past session; resolves to true when it opened. */
+  async function openSession(id) {
+    const seq = ++openSeq;
+    opening = id;
+    const session = await readSession(id);
+    if (!session || seq !== openSeq) return false;
+    const [chat, notes] = await Promise.all([readList(chatKeyFor(id)), readList(notesKeyFor(id))]);
+    if (seq !== openSeq) return false;
+    opening = null;
+    think.open = { session, token: { id } };
+    think.chat = chat.list;
+    think.notes = notes.list;
+    think.problems = { ...think.problems, chat: !chat.readable, notes: !notes.readable };
+    think.showStart = false;
+    think.historyOpen = false;
+    think.refresh();
+    return true;
+  }
+
+  /** Reads the counts for the delete question and asks it. */
+  async function askDeleteSession(entry) {
+    if (!entry) return;
+    const [chat, notes] = await Promise.all([readList(chatKeyFor(entry.id)), readList(notesKeyFor(entry.id))]);
+    const counts = deleteCounts(chat.readable ? chat.list.length : 0, notes.readable ? notes.list.length : 0);
+    think.pendingDelete = { entry, counts };
+    think.refresh();
+  }
+
+  /**
+   * Deletes a session's records and its index entry. Deleting the open session
+   * closes it (its token is no longer open), so late work of it writes nothing.
+   */
+  function deleteSession(id) {
+    if (opening === id) {
+      openSeq++;
+      opening = null;
+    }
+    if (think.open && think.open.session.id === id) {
+      think.open = null;
+      think.chat = [];
+      think.notes = [];
+      think.problems = { ...think.problems, chat: false, notes: false };
+      think.showStart = true;
+    }
+    think.index = indexWithout(think.index, id);
+    think.pendingDelete = null;
+    think.refresh();
+    const mine = ++indexChanges;
+    const done = deleteSessionRecords(id).then(() =>
+      changeIndex((list) => indexWithout(list, id)).then(
+        (stored) => {
+          if (mine === indexChanges && Array.isArray(stored)) think.index = stored;
+          problem("index", false);
+          think.refresh();
+        },
+        () => problem("index", true),
+      ),
+    );
+    return done;
+  }
+
+  /** Renames the open session (a blank title goes back to the derived one). */
+  function renameSession(title) {
+    const open = think.open;
+    if (!open) return false;
+    const custom = String(title ?? "").trim();
+    return saveSession({ ...open.session, customTitle: custom || null, updatedAt: Date.now() }, open.token);
+  }
+
+  /** Reads the index of past sessions (at mount). */
+  async function loadIndex() {
+    const mine = indexChanges;
+    const { list, readable } = await readIndex();
+    if (mine !== indexChanges) return;
+    think.index = list;
+    think.problems = { ...think.problems, index: !readable };
+    think.refresh();
+  }
+
+  return {
+    saveSession,
+    saveMessages,
+    pushMessage,
+    saveNotes,
+    pushNote,
+    removeNote,
+    togglePin,
+    addOwnNote,
+    startSession,
+    openSession,
+    askDeleteSession,
+    deleteSession,
+    renameSession,
+    loadIndex,
+    title: () => (think.open ? deriveThinkTitle(think.open.session) : deriveThinkTitle(null)),
+  };
+}
+
+export { THINK_SESSION_INDEX_KEY };
