@@ -146,3 +146,14 @@ export function ConfirmDialog({ title, text, confirmLabel, cancelLabel, danger =
     ),
   );
 }
+
+/**
+ * A ref for a result line (a test's outcome, an update check's answer, a
+ * failure): when the line appears it is scrolled into view within its
+ * scrolling panel, so an answer never lands unseen below the window's edge.
+ */
+export function revealRef(el) {
+  if (!el || typeof el.scrollIntoView !== "function") return;
+  const still = typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches;
+  el.scrollIntoView({ block: "nearest", behavior: still ? "auto" : "smooth" });
+}

@@ -12,6 +12,12 @@ export { moveKeysToCredentialStore, loadAccessKeys } from "./credentials.js";
 
 /** Fired on the window after a setting was saved in Settings (no detail). */
 export const SETTINGS_EVENT = "pm-settings-changed";
+/**
+ * Fired on the window when a setting could not be written (local storage full
+ * or refused), with the detail { name, saved: false }, and again with
+ * { name, saved: true } once a write succeeds after such a failure.
+ */
+export const SETTING_NOT_SAVED_EVENT = "pm-setting-not-saved";
 /** Fired on the window to ask the root view to open the Settings drawer (no detail). */
 export const OPEN_SETTINGS_EVENT = "pm-open-settings";
 
@@ -28,13 +34,31 @@ function readLocal(name) {
   }
 }
 
+// Whether the last write was refused, so that the first one to succeed again says so.
+let refused = false;
+
+function tell(name, saved) {
+  if (typeof window === "undefined" || typeof window.dispatchEvent !== "function" || typeof CustomEvent !== "function") return;
+  window.dispatchEvent(new CustomEvent(SETTING_NOT_SAVED_EVENT, { detail: { name, saved } }));
+}
+
+/** Writes one setting; false when local storage refused it (full), which is announced, never silent. */
 function writeLocal(name, text) {
+  let ok = true;
   try {
     const ls = localStore();
     if (ls) ls.setItem(STORE_PREFIX + name, text);
   } catch {
-    // a refused write is ignored; the setting keeps its old value
+    ok = false; // the setting keeps its old value; the person is told
   }
+  if (!ok) {
+    refused = true;
+    tell(name, false);
+  } else if (refused) {
+    refused = false;
+    tell(name, true);
+  }
+  return ok;
 }
 
 /**
@@ -57,8 +81,9 @@ export function readSetting(key, fallback = "") {
 export function saveSetting(key, value) {
   let text = value === null || value === undefined ? "" : String(value);
   if (key === "tavilykey") text = searchKeyForStorage(text.trim(), readLocal("tavilykey"));
-  writeLocal(key, text);
+  const ok = writeLocal(key, text);
   fire(SETTINGS_EVENT);
+  return ok;
 }
 
 /**
@@ -67,16 +92,18 @@ export function saveSetting(key, value) {
  * its own list changes.
  */
 export function writeCollaboratorList(list) {
-  if (!Array.isArray(list)) return;
+  if (!Array.isArray(list)) return false;
   const stored = collaboratorsForStorage(list, readLocal("collaborators"));
-  writeLocal("collaborators", JSON.stringify(stored));
+  const ok = writeLocal("collaborators", JSON.stringify(stored));
   backupSettings();
+  return ok;
 }
 
-/** `writeCollaboratorList`, then "pm-settings-changed". */
+/** `writeCollaboratorList`, then "pm-settings-changed"; false when the list could not be written. */
 export function saveCollaboratorList(list) {
-  writeCollaboratorList(list);
+  const ok = writeCollaboratorList(list);
   fire(SETTINGS_EVENT);
+  return ok;
 }
 
 /** Asks the root view to open the Settings drawer. */
