@@ -148,3 +148,33 @@ test("the settings drawer, the notes over it and the knowledge base: Tab stays i
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
+
+test("tooltips say what is true now; the active mode's bold label never shifts the bar; no favicon is asked for", async () => {
+  const page = await openPage(app.browser, app.url + "/", { localStorage: quiet });
+  const asked = [];
+  page.on("request", (r) => asked.push(new URL(r.url()).pathname));
+  await page.reload();
+  await started(page);
+  const tip = (sel) => page.$eval(sel, (el) => getComputedStyle(el, "::after").content);
+  await page.hover(".theme-toggle");
+  assert.match(await tip(".theme-toggle"), /^"Day — switch to night/);
+  await page.click(".theme-toggle");
+  await page.waitForFunction(() => document.documentElement.dataset.theme === "dark");
+  assert.match(await tip(".theme-toggle"), /^"Night — switch to day/, "the tooltip changes with the switch, under the pointer");
+
+  const lefts = () => page.$$eval(".mode-switch > button", (bs) => bs.map((b) => Math.round(b.getBoundingClientRect().left)));
+  const before = await lefts();
+  await page.click('.mode-switch-btn[data-mode="read"]');
+  await page.waitForSelector('.mode-switch-btn[data-mode="read"].active');
+  assert.deepEqual(await lefts(), before, "every button keeps its place");
+
+  await page.click(".settings-btn");
+  await page.waitForSelector(".st-panel");
+  assert.equal(await tip(".settings-btn"), "none", "the gear's tooltip is gone while the drawer is open");
+  await page.hover(".st-card-toggle");
+  assert.equal(await tip(".st-card-line"), '"Open to change"');
+  await page.click(".st-card-toggle");
+  assert.equal(await tip(".st-card-line"), '"Fold"', "the card's tooltip changes when it opens");
+  assert.ok(!asked.includes("/favicon.ico"), "the page names its own icon");
+  await page.context().close();
+});

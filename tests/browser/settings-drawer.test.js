@@ -205,7 +205,7 @@ test("card forms: models a provider does not list, the Other choice, and what Te
   const b = card(page, "b");
   assert.equal(await a.locator(".st-card-body").count(), 0, "a key and a model: folded");
   await a.locator(".st-card-line").click();
-  assert.equal(await a.locator(".st-card-line").getAttribute("title"), "Fold");
+  assert.equal(await a.locator(".st-card-line").getAttribute("data-tip"), "Fold");
   assert.equal(await a.locator(".st-model").inputValue(), "\u0000other");
   assert.equal(await a.locator(".st-model-id").inputValue(), "claude-custom-preview");
   assert.equal(await a.locator(".st-name").getAttribute("placeholder"), 'Name — blank uses "Claude"');

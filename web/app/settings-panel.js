@@ -63,7 +63,7 @@ function CardLine({ c, list, open, test, onToggle, onChange }) {
   else if (test && test !== "testing") status = e("span", { className: "st-card-status " + (test.ok ? "st-ok" : "st-bad") }, test.ok ? "✓" : "✗");
   return e(
     "div",
-    { className: "st-card-line", title: open ? L("Fold", "收起") : L("Open to change", "展开修改"), onClick: onToggle },
+    { className: "st-card-line pm-tip", "data-tip": open ? L("Fold", "收起") : L("Open to change", "展开修改"), onClick: onToggle },
     e(
       "button",
       { type: "button", className: "st-card-toggle", "aria-expanded": open },

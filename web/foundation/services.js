@@ -138,3 +138,20 @@ export async function appVersion() {
     return BROWSER_VERSION;
   }
 }
+
+/** The event by which the page tells the desktop program its look, so that its menu and dialogs follow. */
+export const LOOK_EVENT = "penmoor:look";
+
+/**
+ * Tells the desktop program the page's day or night ("light" / "dark") and
+ * interface language ("en" / "zh"); nothing in a plain browser. Never fails.
+ */
+export function tellShellLook(theme, lang) {
+  const b = bridge();
+  if (!b || !b.event || typeof b.event.emit !== "function") return;
+  try {
+    Promise.resolve(b.event.emit(LOOK_EVENT, { theme, lang })).catch(() => {});
+  } catch {
+    // an older shell without events: its menu stays as it is
+  }
+}

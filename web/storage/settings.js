@@ -81,9 +81,8 @@ export function readSetting(key, fallback = "") {
 export function saveSetting(key, value) {
   let text = value === null || value === undefined ? "" : String(value);
   if (key === "tavilykey") text = searchKeyForStorage(text.trim(), readLocal("tavilykey"));
-  const ok = writeLocal(key, text);
+  writeLocal(key, text);
   fire(SETTINGS_EVENT);
-  return ok;
 }
 
 /**
@@ -91,19 +90,20 @@ export function saveSetting(key, value) {
  * mirror without waiting for it. Fires no event: Write mode calls it whenever
  * its own list changes.
  */
+// These writers return nothing on purpose: views call them from effects
+// (`useEffect(() => writeCollaboratorList(list))`), where a returned value
+// would be taken for a clean-up. A refused write is announced by its event.
 export function writeCollaboratorList(list) {
-  if (!Array.isArray(list)) return false;
+  if (!Array.isArray(list)) return;
   const stored = collaboratorsForStorage(list, readLocal("collaborators"));
-  const ok = writeLocal("collaborators", JSON.stringify(stored));
+  writeLocal("collaborators", JSON.stringify(stored));
   backupSettings();
-  return ok;
 }
 
-/** `writeCollaboratorList`, then "pm-settings-changed"; false when the list could not be written. */
+/** `writeCollaboratorList`, then "pm-settings-changed". */
 export function saveCollaboratorList(list) {
-  const ok = writeCollaboratorList(list);
+  writeCollaboratorList(list);
   fire(SETTINGS_EVENT);
-  return ok;
 }
 
 /** Asks the root view to open the Settings drawer. */

@@ -56,11 +56,11 @@ test("settings are read synchronously and written with their event, even when st
     saveSetting("autonomy", "off");
     assert.equal(p.ls.getItem("pm:autonomy"), "off");
     p.ls.full = true;
-    assert.equal(saveSetting("username", "Bea"), false, "a refused write says so");
+    saveSetting("username", "Bea");
     assert.equal(readSetting("username"), "Ada");
     assert.deepEqual(p.events, [SETTINGS_EVENT, SETTING_NOT_SAVED_EVENT, SETTINGS_EVENT], "the event fires also when the write was refused, after the refusal's own");
     p.ls.full = false;
-    assert.equal(saveSetting("username", "Bea"), true);
+    saveSetting("username", "Bea");
     assert.equal(p.events.at(-2), SETTING_NOT_SAVED_EVENT, "and the next write that succeeds says so too");
     p.ls.full = true;
     p.ls.unreadable = true;
