@@ -159,7 +159,8 @@ test("tooltips say what is true now; the active mode's bold label never shifts t
   await page.hover(".theme-toggle");
   assert.match(await tip(".theme-toggle"), /^"Day — switch to night/);
   await page.click(".theme-toggle");
-  await page.waitForFunction(() => document.documentElement.dataset.theme === "dark");
+  await page.waitForFunction(() => document.documentElement.dataset.theme === "dark" && !document.documentElement.classList.contains("vt-theme"));
+  await page.hover(".theme-toggle");
   assert.match(await tip(".theme-toggle"), /^"Night — switch to day/, "the tooltip changes with the switch, under the pointer");
 
   const lefts = () => page.$$eval(".mode-switch > button", (bs) => bs.map((b) => Math.round(b.getBoundingClientRect().left)));
