@@ -304,6 +304,37 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     }
   });
 
+  test("the menu bar follows the page's night look; Help holds About, reached from the keyboard", { skip: !TRY && "needs penmoor-try" }, async () => {
+    const dirs = makeHome();
+    homes.push(dirs);
+    const ai = await startTryAi(process.env.PENMOOR_TEST_CERTS);
+    try {
+      // A desktop at night: the page settles on its night look and tells the program.
+      const app = start(TRY, dirs, { display: xvfb.display, env: { ...ai.env, GTK_THEME: "Adwaita:dark" } });
+      const id = await mainWindow();
+      await waitFor("the store's first file", () => existsSync(join(dirs.appData, "_migrated-from-localstorage.json")));
+      await sleep(3000);
+      await x.focus(id);
+      await x.key("F10");
+      await sleep(400);
+      // Left from the first menu wraps round to Help, whose one item is About.
+      await x.key("Left");
+      await sleep(300);
+      await x.key("Return");
+      await sleep(600);
+      await x.screenshot(join(SHOTS, "shell-menu-help-dark.png"));
+      await x.key("Return");
+      const about = await waitFor("the About window", async () => (await x.windows("^(About|关于) Penmoor$"))[0], { timeout: 10000 });
+      await sleep(800);
+      await x.screenshot(join(SHOTS, "shell-about-dark.png"));
+      await x.focus(about);
+      await x.key("Escape");
+      await closeAndExpectZero(app, () => x.close("Penmoor"));
+    } finally {
+      ai.close();
+    }
+  });
+
   test("without a display the program stops with status 101 and says why", async () => {
     const dirs = makeHome();
     homes.push(dirs);
