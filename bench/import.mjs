@@ -1,15 +1,17 @@
 // Import speed, measured in Chromium on the built page's libraries:
-//   - a PDF of 100+ pages: the whole article import against the PDF library's
-//     own text extraction of the same file (the floor); target at most 1.25 ×;
+//   - two PDFs of 100+ pages, a one-column paper and a two-column paper: the
+//     whole article import against the PDF library's own text extraction of
+//     the same file (the floor); target at most 1.1 ×;
 //   - a large .docx: the program's own Word reader against the Word
 //     converter's raw-text extraction of the same file; target: faster.
 //
-//   make build && node bench/import.mjs [--pdf FILE] [--docx FILE] [--rounds N]
+//   make build && node bench/import.mjs [--pdf FILE] [--pdf2 FILE] [--docx FILE] [--rounds N]
 //
 // Without files it makes them once under test-output/bench/: the .docx here in
-// JavaScript (bench/docx-maker.mjs), the PDF with groff and ghostscript, or,
-// where they are missing, from the copy in bench/inputs/ that the same code
-// made. Not part of `make test`.
+// JavaScript (bench/docx-maker.mjs); the one-column PDF with groff and
+// ghostscript or, where they are missing, from the copy in bench/inputs/ that
+// the same code made; the two-column one with LaTeX through the paper
+// fixtures' make-papers.py. Not part of `make test`.
 import { existsSync, mkdirSync, writeFileSync, readFileSync, copyFileSync } from "node:fs";
 import { join, basename } from "node:path";
 import { execFileSync } from "node:child_process";
@@ -73,9 +75,15 @@ function has(program) {
   }
 }
 
+/** A two-column IEEE paper of 100 pages, typeset by LaTeX (the paper fixtures' generator installs it when missing). */
+function makeTwoColumnPdf(path) {
+  execFileSync("python3", [join(ROOT, "tests/fixtures/import/papers/make-papers.py"), "--long", path], { stdio: "inherit" });
+}
+
 function inputs() {
   mkdirSync(OUT, { recursive: true });
   let pdf = opt("pdf");
+  let pdf2 = opt("pdf2");
   let docx = opt("docx");
   if (!pdf) {
     pdf = join(OUT, "long-paper.pdf");
@@ -86,11 +94,15 @@ function inputs() {
       else copyFileSync(join(ROOT, "bench/inputs/long-paper.pdf"), pdf);
     }
   }
+  if (!pdf2) {
+    pdf2 = join(OUT, "long-twocolumn.pdf");
+    if (!existsSync(pdf2)) makeTwoColumnPdf(pdf2);
+  }
   if (!docx) {
     docx = join(OUT, "large-report.docx");
     if (!existsSync(docx)) makeLargeDocx(docx);
   }
-  return { pdf, docx };
+  return { pdfs: [pdf, pdf2], docx };
 }
 
 // ---- measuring -----------------------------------------------------------------------
@@ -99,7 +111,7 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 async function main() {
   if (!existsSync(join(ROOT, "dist/index.html"))) throw new Error("dist/ is not built: run `make build` first");
-  const { pdf, docx } = inputs();
+  const { pdfs, docx } = inputs();
   const polyfill = await bundleScript(join(ROOT, "web/import/stream-polyfill.js"));
   const pdfModule = readFileSync(join(ROOT, "web/import/pdf-module.js"), "utf8");
   const harness = await bundleScript(join(ROOT, "tests/browser/import-harness.js"));
@@ -109,7 +121,8 @@ async function main() {
         `<!doctype html><meta charset="utf-8"><script src="vendor/mammoth.browser.min.js"></script>` +
         `<script>${polyfill}</script><script type="module">${pdfModule}</script><script>${harness}</script>`,
     },
-    "/fixtures/bench.pdf": { type: "application/pdf", body: readFileSync(pdf) },
+    "/fixtures/bench.pdf": { type: "application/pdf", body: readFileSync(pdfs[0]) },
+    "/fixtures/bench2.pdf": { type: "application/pdf", body: readFileSync(pdfs[1]) },
     "/fixtures/bench.docx": { type: "application/octet-stream", body: readFileSync(docx) },
   });
   const b = await launchBrowser();
@@ -117,52 +130,66 @@ async function main() {
     const page = await openPage(b.browser, srv.url + "/bench.html");
     await page.waitForFunction(() => window.__pdfjsLib && window.__imp);
     const result = await page.evaluate(async (rounds) => {
-      const pdfFile = await __imp.fixture("bench.pdf");
+      const pdfFiles = [await __imp.fixture("bench.pdf"), await __imp.fixture("bench2.pdf")];
       const docxFile = await __imp.fixture("bench.docx");
       const time = async (fn) => {
         const t0 = performance.now();
         await fn();
         return performance.now() - t0;
       };
-      const extractText = async () => {
+      const extractText = async (pdfFile) => {
         const task = __pdfjsLib.getDocument({ data: new Uint8Array(await pdfFile.arrayBuffer()) });
         const doc = await task.promise;
         for (let n = 1; n <= doc.numPages; n++) await (await doc.getPage(n)).getTextContent();
         await task.destroy();
         return doc.numPages;
       };
-      const importArticle = () => __imp.pdfFileToArticle(pdfFile);
+      const importArticle = (pdfFile) => __imp.pdfFileToArticle(pdfFile);
       const ownWord = async () => __imp.docxToArticle(new Uint8Array(await docxFile.arrayBuffer()));
       const mammothText = async () => mammoth.extractRawText({ arrayBuffer: await docxFile.arrayBuffer() });
 
-      const pages = await extractText(); // warm-up of both sides
-      const article = await importArticle();
+      const pdfResults = [];
+      for (const pdfFile of pdfFiles) {
+        const pages = await extractText(pdfFile); // warm-up of both sides
+        const article = await importArticle(pdfFile);
+        const t = { floor: [], article: [] };
+        for (let r = 0; r < rounds; r++) {
+          // Alternate the order so neither side always runs on a warmer engine.
+          if (r % 2) {
+            t.article.push(await time(() => importArticle(pdfFile)));
+            t.floor.push(await time(() => extractText(pdfFile)));
+          } else {
+            t.floor.push(await time(() => extractText(pdfFile)));
+            t.article.push(await time(() => importArticle(pdfFile)));
+          }
+        }
+        pdfResults.push({ pages, paras: article.paras.length, t });
+      }
       const words = (await ownWord()).paras.length;
       await mammothText();
-      const t = { floor: [], article: [], own: [], mammoth: [] };
+      const t = { own: [], mammoth: [] };
       for (let r = 0; r < rounds; r++) {
-        // Alternate the order so neither side always runs on a warmer engine.
         if (r % 2) {
-          t.article.push(await time(importArticle));
-          t.floor.push(await time(extractText));
           t.mammoth.push(await time(mammothText));
           t.own.push(await time(ownWord));
         } else {
-          t.floor.push(await time(extractText));
-          t.article.push(await time(importArticle));
           t.own.push(await time(ownWord));
           t.mammoth.push(await time(mammothText));
         }
       }
-      return { pages, paras: article.paras.length, words, t };
+      return { pdfResults, words, t };
     }, ROUNDS);
+    result.pdfResults.forEach((r, k) => {
+      const floor = median(r.t.floor);
+      const article = median(r.t.article);
+      const ratio = article / floor;
+      console.log(`PDF  ${basename(pdfs[k])}: ${r.pages} pages, ${r.paras} paragraphs`);
+      console.log(`  PDF library's text extraction (floor) ${floor.toFixed(0)} ms`);
+      console.log(`  whole article import                  ${article.toFixed(0)} ms`);
+      console.log(`  ratio ${ratio.toFixed(3)} × (target ≤ 1.1) ${ratio <= 1.1 ? "ok" : "OVER"}`);
+    });
     const m = Object.fromEntries(Object.entries(result.t).map(([k, v]) => [k, median(v)]));
-    const pdfRatio = m.article / m.floor;
     const docxRatio = m.own / m.mammoth;
-    console.log(`PDF  ${basename(pdf)}: ${result.pages} pages, ${result.paras} paragraphs`);
-    console.log(`  PDF library's text extraction (floor) ${m.floor.toFixed(0)} ms`);
-    console.log(`  whole article import                  ${m.article.toFixed(0)} ms`);
-    console.log(`  ratio ${pdfRatio.toFixed(3)} × (target ≤ 1.25) ${pdfRatio <= 1.25 ? "ok" : "OVER"}`);
     console.log(`DOCX ${basename(docx)}: ${result.words} paragraphs`);
     console.log(`  Word converter's raw text (floor)     ${m.mammoth.toFixed(0)} ms`);
     console.log(`  own Word reader                       ${m.own.toFixed(0)} ms`);

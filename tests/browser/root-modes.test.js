@@ -1,6 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { appUnderTest, openPage, readLocalStorage, screenshot } from "../support/browser.js";
+import { watchFlashes, waitForFlash } from "./read-harness.js";
 
 const app = appUnderTest();
 
@@ -97,8 +98,12 @@ test("a language switch relabels everything without remounting the mode screen",
   await page.context().close();
 });
 
+const storedReading = (id, title) => ({
+  ["pm:read-session-v1:" + id]: JSON.stringify({ id, paras: ["One.", "Two.", "Three.", "Four.", "Five."], customTitle: title, annotations: [], createdAt: 1, updatedAt: 1 }),
+});
+
 test("knowledge base: the button toggles it, every opening starts afresh, a reading opens in Read mode", async () => {
-  const page = await openApp();
+  const page = await openApp({ localStorage: { ...storedReading("s7", "Seven"), ...storedReading("s8", "Eight") } });
   const panel = () => page.evaluate(() => document.querySelector(".kb-panel")?.dataset.mount ?? null);
   // Opens the panel by the event and waits for the new panel to be drawn.
   const openKb = async (detail) => {
@@ -123,19 +128,19 @@ test("knowledge base: the button toggles it, every opening starts afresh, a read
   assert.equal(await page.getAttribute(".kb-panel", "data-tab"), "ask");
 
   // from Write mode: the panel closes and Read mode opens on the reading at its paragraph
+  await watchFlashes(page);
   await openKb({ tab: "all", open: { kind: "reading", id: "s7", para: 3 }, words: ["law"] });
   await page.click('.kb-panel button:has-text("Open in Read mode")');
-  await page.waitForSelector(".pm-placeholder-jump");
+  await waitForFlash(page, 3);
   assert.equal(await panel(), null);
-  const jump = () => page.$eval(".pm-placeholder-jump", (el) => [el.dataset.session, el.dataset.para]);
-  assert.deepEqual(await jump(), ["s7", "3"]);
+  assert.equal(await page.textContent(".rd-title"), "Seven");
 
   // with Read mode showing it jumps without remounting
   const readMount = (await screen(page)).mount;
   await openKb({ tab: "all", open: { kind: "reading", id: "s8" } });
   await page.click('.kb-panel button:has-text("Open in Read mode")');
-  await page.waitForFunction(() => document.querySelector(".pm-placeholder-jump")?.dataset.session === "s8");
-  assert.deepEqual(await jump(), ["s8", "0"]);
+  await page.waitForFunction(() => document.querySelector(".rd-title")?.textContent === "Eight");
+  await waitForFlash(page, 0);
   assert.equal((await screen(page)).mount, readMount);
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();

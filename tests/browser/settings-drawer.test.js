@@ -274,6 +274,38 @@ test("the AI's memory: newest first, forgotten one by one or all at once, each h
   await page.context().close();
 });
 
+test("a memory that cannot be read is neither listed nor written over; a forget whose read fails writes nothing and says so", async () => {
+  const MEMORY = "/home/person/.local/share/com.penmoor.app/shared-ai-memory-v5.json";
+  const stored = JSON.stringify([
+    { id: "m1", text: "Prefers short sentences", addedAt: 1 },
+    { id: "m2", text: "Writes about contract law", addedAt: 2 },
+  ]);
+  const refuse = { op: "fs.readTextFile", message: "Permission denied (os error 13)", match: "shared-ai-memory" };
+  const page = await openApp(app, { bridge: { files: { [MEMORY]: stored }, fail: [refuse] } });
+  await watchSettings(page);
+  await openDrawer(page);
+  const unread = await page.waitForSelector(".st-memory-unread");
+  assert.match(await unread.innerText(), /^The AI's memory could not be read, so it is not shown and nothing is written over it\. The stored record “shared-ai-memory-v5” could not be read: Permission denied/);
+  assert.equal(await page.locator(".st-forget, .st-forget-all").count(), 0);
+  assert.match(await page.locator(".store-read-notice").innerText(), /“shared-ai-memory-v5” could not be read.*writes nothing over it/s);
+  await unread.scrollIntoViewIfNeeded();
+  await page.screenshot({ path: "test-output/screenshots/settings-memory-unreadable.png" });
+
+  // Readable again when the drawer opens; the read fails again right before a forget.
+  await page.keyboard.press("Escape");
+  await page.evaluate(() => window.__PENMOOR__.__fake.clearFailures());
+  await openDrawer(page);
+  await page.waitForFunction(() => document.querySelectorAll(".st-memory-note").length === 2);
+  await page.evaluate((f) => window.__PENMOOR__.__fake.fail(f.op, f.message, { match: f.match }), refuse);
+  await page.locator(".st-memory-note", { hasText: "Prefers short sentences" }).locator(".st-forget").click();
+  const unchanged = await page.waitForSelector(".st-memory-unchanged");
+  assert.match(await unchanged.innerText(), /^Nothing was forgotten, and the stored memory was left as it was\. .*Permission denied/);
+  assert.equal(await page.locator(".st-memory-note").count(), 2);
+  assert.equal((await fakeBridgeState(page)).files[MEMORY], stored);
+  assert.equal((await heard(page)).count, 0, "nothing changed, nothing announced");
+  await page.context().close();
+});
+
 test("a key the credential store refuses: the drawer says so where the person is typing, without the key", async () => {
   const page = await openApp(app, { bridge: { fail: [{ op: "keyring.set", message: "The Secret Service is not running" }] } });
   await openDrawer(page);

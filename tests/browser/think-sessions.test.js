@@ -32,6 +32,13 @@ test("a session from first topic to deletion: setup message, answers in turn, no
     window.dispatchEvent(new Event("pm-settings-changed"));
   }, [ADA, BO]);
   await page.waitForSelector(".tk-setup", { state: "detached" });
+  // Enter while an input method is composing picks characters: nothing starts.
+  await page.evaluate(() => {
+    const box = document.querySelector(".tk-start-input");
+    box.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true, isComposing: true }));
+  });
+  assert.ok(await page.$(".tk-start"));
+  assert.equal(aiCalls(ai).length, 0);
   ai.replyFor("anthropic", '{"reply": "What pulls you toward it — the work or the place?", "note": "The pull may be the place, not the job"}');
   ai.replyFor("deepseek", '{"reply": "To add: who would you be leaving behind?", "note": null}');
   await page.click(".tk-start .pm-send-in");
@@ -44,6 +51,16 @@ test("a session from first topic to deletion: setup message, answers in turn, no
   ]);
   assert.deepEqual((await notesShown(page)).notes, [["The pull may be the place, not the job", "Ada", false]]);
   assert.equal(await page.textContent(".tk-title"), "Should I move abroad for the new job?");
+
+  // The chat search: only matching messages, hits marked; nothing found says so.
+  await page.click(".pm-chat-search-toggle");
+  await page.fill(".pm-chat-search-field", "LEAVING");
+  assert.deepEqual(await chatShown(page), [["Bo", "To add: who would you be leaving behind?"]]);
+  assert.equal(await page.textContent(".tk-chat-log .pm-hit"), "leaving");
+  await page.fill(".pm-chat-search-field", "zebra");
+  assert.equal(await page.textContent(".tk-chat-log .pm-chat-empty"), "No messages contain “zebra”.");
+  await page.press(".pm-chat-search-field", "Escape");
+  assert.equal((await chatShown(page)).length, 3);
 
   // Own notes, pinned in an order, one unpinned and pinned again.
   for (const text of ["My family is near", "Rent there is lower"]) {

@@ -9,10 +9,10 @@
 //   the release notes       WhatsNewDialog { version, all, onShowAll, onClose }, WHATS_NEW, isNewerVersion, WHATS_NEW_EVENT
 //   the update check        checkForUpdate() → UpdateInfo
 //   the daily backup        startDailyBackups()
-import { WritePlaceholder, ReadPlaceholder, KnowledgePlaceholder } from "./placeholders.js";
+import { WritePlaceholder, KnowledgePlaceholder } from "./placeholders.js";
 
 export const WriteModeApp = WritePlaceholder;
-export const ReadModeApp = ReadPlaceholder;
+export { ReadModeApp } from "../read/ReadModeApp.js";
 export { ThinkModeApp } from "../think/app.js";
 export { SettingsPanel } from "./settings-panel.js";
 export const KnowledgePanel = KnowledgePlaceholder;

@@ -4,8 +4,7 @@
 import { e, useState, useEffect, useRef } from "../foundation/react.js";
 import { useDialogFocus } from "../foundation/dialog.js";
 import { L, uid } from "../foundation/lang.js";
-import { PenIcon, BookIcon } from "../foundation/icons.js";
-import { READ_JUMP_EVENT, takePendingReadJump } from "../foundation/navigation.js";
+import { PenIcon } from "../foundation/icons.js";
 import { writeCollaboratorList } from "../storage/settings.js";
 import { loadCollaborators } from "../ai/providers.js";
 
@@ -28,31 +27,6 @@ export function WritePlaceholder() {
     title: L("Write", "写作"),
     text: L("Documents written together with your AIs will open here.", "和 AI 一起写的文档会在这里打开。"),
   });
-}
-
-export function ReadPlaceholder() {
-  const [jump, setJump] = useState(() => takePendingReadJump());
-  useEffect(() => {
-    const take = () => setJump(takePendingReadJump());
-    window.addEventListener(READ_JUMP_EVENT, take);
-    return () => window.removeEventListener(READ_JUMP_EVENT, take);
-  }, []);
-  return e(
-    Screen,
-    {
-      mode: "read",
-      icon: BookIcon,
-      title: L("Read together", "共读"),
-      text: L("Articles you read with your AIs will open here.", "和 AI 一起读的文章会在这里打开。"),
-    },
-    jump
-      ? e(
-          "p",
-          { className: "pm-placeholder-jump", "data-session": jump.sessionId, "data-para": jump.para },
-          L(`Reading ${jump.sessionId}, paragraph ${jump.para + 1}`, `读物 ${jump.sessionId}，第 ${jump.para + 1} 段`),
-        )
-      : null,
-  );
 }
 
 const closeButton = (onClose) =>

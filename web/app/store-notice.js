@@ -11,8 +11,8 @@ const ended = (text, stop) => (text && !/[.。!！?？]$/.test(text) ? text + st
 /** The notice text for a failed read's message. */
 export function storeReadNoticeText(message) {
   return L(
-    `${ended(message, ".")} Penmoor left it as it was and writes nothing over it. Make sure the file can be read, then start Penmoor again.`,
-    `${ended(message, "。")}Penmoor 没有动它，也不会覆盖它。请确认这个文件可以读取，然后重新打开 Penmoor。`,
+    `${ended(message, ".")} Penmoor left it as it was and writes nothing over it. Once it can be read again, start Penmoor again.`,
+    `${ended(message, "。")}Penmoor 没有动它，也不会覆盖它。等它能读了，请重新打开 Penmoor。`,
   );
 }
 

@@ -5,7 +5,7 @@ import { pdfFileToText } from "./pdf-article.js";
 import { docxToArticle } from "./docx.js";
 import { pptxToText } from "./pptx.js";
 import { htmlToText } from "./html.js";
-import { readTextFile, textToParagraphs } from "./text-file.js";
+import { readTextFile, textToParagraphsSteps } from "./text-file.js";
 import { importFailure } from "./failures.js";
 
 /** The extensions whose text can be read. */
@@ -23,7 +23,9 @@ export function fileExt(name) {
 /**
  * `file` (a browser file: name, type, contents) → its plain text.
  * `options.pdfLib` and `options.wordConverter` stand in for the page's PDF
- * library and Word converter (tests; Node).
+ * library and Word converter (tests; Node). `options.pause`, when given, is
+ * awaited between slices of a long text's splitting, so the page keeps
+ * drawing while a very long file is read; the text is the same either way.
  */
 export async function fileToPlainText(file, options = {}) {
   const ext = fileExt(file.name);
@@ -50,7 +52,16 @@ export async function fileToPlainText(file, options = {}) {
   if (ext === "pptx") return pptxToText(file);
   if (ext === "html" || ext === "htm") return htmlToText(await file.text());
   if (OLD_OFFICE.has(ext)) throw importFailure("oldOffice");
-  if (ext === "txt" || ext === "") return textToParagraphs(await readTextFile(file)).join("\n\n").trim();
+  if (ext === "txt" || ext === "") return (await paragraphsOf(await readTextFile(file), options.pause)).join("\n\n").trim();
   if (KEEP_LINES.has(ext) || type.startsWith("text/")) return (await readTextFile(file)).trim();
   throw importFailure("unreadable");
+}
+
+async function paragraphsOf(text, pause) {
+  const steps = textToParagraphsSteps(text);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+    if (pause) await pause();
+  }
 }

@@ -15,6 +15,7 @@ import {
   linesToParaBlocks,
   endsLikeSentence,
 } from "./pdf-lines.js";
+import { splitColumns } from "./pdf-layout.js";
 import { looksLikeHeading, NUMBERED_HEADING_RE } from "./headings.js";
 import { cleanWebClutter } from "./web-clutter.js";
 import { importFailure } from "./failures.js";
@@ -25,6 +26,13 @@ export const COVER_PAGE_RE =
 /** A footnote's own mark at the start of its line, followed by text. */
 export const NOTE_MARK_RE =
   /^(?:\d{1,3}(?:\.\s*|\s+)|[*†‡§¶]{1,3}\s*|[\u2460-\u2473\u2474-\u2487\u2776-\u277f]\s*)(?=\S)/;
+/**
+ * A note number set tight against the Chinese text of its note ("1本文所引…"),
+ * as CJK typesetting does; one to three digits, so a year is not one.
+ */
+const CJK_NOTE_MARK_RE = /^\d{1,3}(?=[\u3400-\u9FFF])/;
+/** A note's own mark at the start of a line of a footnote zone. */
+const hasNoteMark = (text) => NOTE_MARK_RE.test(text) || CJK_NOTE_MARK_RE.test(text);
 /** A circled, bracketed or dingbat number at the start, as Chinese journals number their notes. */
 export const CIRCLED_MARK_RE = /^[\u2460-\u2473\u2474-\u2487\u2776-\u277f]/;
 /** A circled note number that the text layer gives back as a plain letter. */
@@ -35,6 +43,10 @@ const AUTHORS_LINE_RE = /^Author\(s\)\s*:/i;
 const BARE_NUMBER_RE = /^\d{1,4}$/;
 const WORDS_IN_A_ROW = /[A-Za-z]{2}|[\u3400-\u9FFF]{2}/;
 const LIST_START_RE = /^[第一二三四五六七八九十\d]+[、.．]/;
+/** A lettered list item's opening: "d) Convey…", "b. The work…", "(c) You must…". */
+const LETTERED_ITEM_RE = /^(?:[a-z][.)]|\([a-z]\))\s/;
+/** A block that starts in lower case runs on from the one before, unless it opens a lettered item. */
+const startsInLowerCase = (text) => /^[a-z]/.test(text) && !LETTERED_ITEM_RE.test(text);
 const YEAR_IN_BRACKETS_AT_START = /^\(\d{4}[a-z]?\)/;
 const YEAR_IN_BRACKETS = /\(\d{4}[a-z]?\)/;
 const NO_TITLE_END = /[。！？!?；;，,:：.]$/;
@@ -70,6 +82,17 @@ function moveMarginNumbers(lines) {
 }
 
 /**
+ * Whether `line` stands apart from the text above it as notes do: by a gap of
+ * 1.15 body steps, or, in small type right under a body-size line, by a full
+ * step (type a size smaller tells a note from running text as well as a gap).
+ */
+function setOffAsNote(above, line, bodyHeight, bodyStep) {
+  const gap = above.y - line.y;
+  if (gap >= 1.15 * bodyStep) return true;
+  return gap >= bodyStep && line.height < 0.88 * bodyHeight && above.height >= 0.88 * bodyHeight;
+}
+
+/**
  * Where the page's footnotes start: the index of the zone's first line, or -1.
  * `left` is set on `out` to the text's left edge on the page.
  */
@@ -84,6 +107,8 @@ function findFootnoteStart(lines, bodyHeight, bodyStep, previousHadNotes, out) {
     else break;
   }
   if (cand < 2) return -1;
+  // Small type right under a references heading is the bibliography, set a size smaller.
+  if (REFERENCES_HEADING_RE.test(lines[cand - 1].text.trim())) return -1;
   const above = lines.slice(0, cand).filter((l) => !small(l));
   if (above.length < 2) return -1;
   const left = percentileOf(above.map((l) => l.x0), 0.25);
@@ -91,14 +116,14 @@ function findFootnoteStart(lines, bodyHeight, bodyStep, previousHadNotes, out) {
   const indented = (l) => l.x0 >= left + 0.6 * bodyHeight;
   for (let i = cand; i < n; i++) {
     const l = lines[i];
-    if (lines[i - 1].y - l.y < 1.15 * bodyStep) continue;
-    if (NOTE_MARK_RE.test(l.text)) return i;
+    if (!setOffAsNote(lines[i - 1], l, bodyHeight, bodyStep)) continue;
+    if (hasNoteMark(l.text)) return i;
     if (indented(l) && l.text.length >= 25 && !looksLikeHeading(l.text)) return i;
     if (
       i === cand &&
       previousHadNotes &&
       !looksLikeHeading(l.text) &&
-      (/^[a-z]/.test(l.text) || lines.slice(i + 1, i + 6).some((m) => indented(m) && NOTE_MARK_RE.test(m.text)))
+      (/^[a-z]/.test(l.text) || lines.slice(i + 1, i + 6).some((m) => indented(m) && hasNoteMark(m.text)))
     )
       return i;
   }
@@ -158,6 +183,48 @@ function readsLikeTitle(text) {
   return digits <= text.length / 4;
 }
 
+/**
+ * Paragraphs cut by a page or column break joined again: the first body block
+ * of a column continues the last body block before it when neither is a
+ * heading and the earlier one is over 40 characters and does not end like a
+ * sentence (and the new one does not open a numbered or lettered list item),
+ * or the new one starts in lower case (but not with a letter that numbers an
+ * item). Floats (table rows, captions) never take part: one
+ * standing at the top or the foot of a column is passed over, so the
+ * paragraph it interrupts is still joined.
+ */
+function stitchColumns(columnBlocks) {
+  const blocks = [];
+  let lastBody = null;
+  for (const list of columnBlocks) {
+    let opening = true;
+    for (const b of list) {
+      if (b.float) {
+        blocks.push({ ...b });
+        continue;
+      }
+      const last = lastBody;
+      const continues =
+        opening &&
+        last &&
+        !last.heading &&
+        !b.heading &&
+        ((last.text.length > 40 && !endsLikeSentence(last) && !LIST_START_RE.test(b.text) && !LETTERED_ITEM_RE.test(b.text)) ||
+          startsInLowerCase(b.text));
+      opening = false;
+      if (continues) {
+        last.text = joinTextFragments(last.text, b.text);
+        if (b.endMark) last.endMark = b.endMark;
+        else delete last.endMark;
+      } else {
+        lastBody = { ...b };
+        blocks.push(lastBody);
+      }
+    }
+  }
+  return blocks;
+}
+
 /** Every page's lines (one list of `PdfLine` per page, in page order) → `Article`. */
 export function pdfLinesToArticle(pageLines) {
   let pages = (pageLines || []).map((p) => (Array.isArray(p) ? p.filter((l) => l && l.text) : []));
@@ -175,10 +242,12 @@ export function pdfLinesToArticle(pageLines) {
   const { bodyHeight, lineStep: bodyStep } = stats;
 
   const paraBlocks = (lines) =>
-    linesToParaBlocks(lines, stats).map((b) => ({ ...b, heading: looksLikeHeading(b.text, b, bodyHeight) }));
+    linesToParaBlocks(lines, stats).map((b) => ({ ...b, heading: !b.contentsEntry && looksLikeHeading(b.text, b, bodyHeight) }));
 
   const zones = [];
-  const pageBlocks = [];
+  // The blocks of each column in reading order, one list per column: the
+  // first block of each list starts a page or a column.
+  const columnBlocks = [];
   let inReferences = false;
   let previousHadNotes = false;
   pages.forEach((raw, pageIndex) => {
@@ -190,33 +259,36 @@ export function pdfLinesToArticle(pageLines) {
       return keptTitle || !isPageFurniture(l, i, total, repeated);
     });
 
-    let body = lines;
-    if (!inReferences) {
-      const zone = {};
-      const start = findFootnoteStart(lines, bodyHeight, bodyStep, previousHadNotes, zone);
-      previousHadNotes = start >= 0;
-      if (start >= 0) {
-        zones.push({ lines: lines.slice(start), left: zone.left });
-        body = lines.slice(0, start);
-      }
-    } else previousHadNotes = false;
+    // Each column has its own foot, with its own notes.
+    for (const column of splitColumns(lines, bodyHeight)) {
+      let body = column;
+      if (!inReferences) {
+        const zone = {};
+        const start = findFootnoteStart(column, bodyHeight, bodyStep, previousHadNotes, zone);
+        previousHadNotes = start >= 0;
+        if (start >= 0) {
+          zones.push({ lines: column.slice(start), left: zone.left });
+          body = column.slice(0, start);
+        }
+      } else previousHadNotes = false;
 
-    if (inReferences) {
-      pageBlocks.push(referenceEntries(body, bodyHeight));
-      return;
+      if (inReferences) {
+        columnBlocks.push(referenceEntries(body, bodyHeight));
+        continue;
+      }
+      const at = body.findIndex((l) => REFERENCES_HEADING_RE.test(l.text.trim()));
+      if (at < 0) {
+        columnBlocks.push(paraBlocks(body));
+        continue;
+      }
+      const head = body[at];
+      columnBlocks.push([
+        ...paraBlocks(body.slice(0, at)),
+        { text: head.text.trim(), height: head.height, lines: 1, x0: head.x0, heading: true },
+        ...referenceEntries(body.slice(at + 1), bodyHeight),
+      ]);
+      inReferences = true;
     }
-    const at = body.findIndex((l) => REFERENCES_HEADING_RE.test(l.text.trim()));
-    if (at < 0) {
-      pageBlocks.push(paraBlocks(body));
-      return;
-    }
-    const head = body[at];
-    pageBlocks.push([
-      ...paraBlocks(body.slice(0, at)),
-      { text: head.text.trim(), height: head.height, lines: 1, x0: head.x0, heading: true },
-      ...referenceEntries(body.slice(at + 1), bodyHeight),
-    ]);
-    inReferences = true;
   });
 
   // Footnotes, zone by zone in page order; a note runs on across a page break.
@@ -227,7 +299,7 @@ export function pdfLinesToArticle(pageLines) {
       const indented = l.x0 >= zone.left + 0.6 * bodyHeight;
       const opens =
         CIRCLED_MARK_RE.test(l.text) ||
-        (NOTE_MARK_RE.test(l.text) && (indented || k === 0)) ||
+        (hasNoteMark(l.text) && (indented || k === 0)) ||
         (LETTER_MARK_RE.test(l.text) && (indented || l.height > 1.08 * noteHeight)) ||
         (k === 0 && (indented || !notes.length));
       if (opens || !notes.length) notes.push(l.text);
@@ -235,24 +307,7 @@ export function pdfLinesToArticle(pageLines) {
     });
   }
 
-  // Paragraphs cut by a page break are joined again.
-  const blocks = [];
-  for (const list of pageBlocks) {
-    list.forEach((b, k) => {
-      const last = blocks[blocks.length - 1];
-      const continues =
-        k === 0 &&
-        last &&
-        !last.heading &&
-        !b.heading &&
-        ((last.text.length > 40 && !endsLikeSentence(last) && !LIST_START_RE.test(b.text)) || /^[a-z]/.test(b.text));
-      if (continues) {
-        last.text = joinTextFragments(last.text, b.text);
-        if (b.endMark) last.endMark = b.endMark;
-        else delete last.endMark;
-      } else blocks.push({ ...b });
-    });
-  }
+  const blocks = stitchColumns(columnBlocks);
 
   const paras = [];
   for (const b of blocks) {

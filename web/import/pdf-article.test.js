@@ -228,3 +228,14 @@ test("a PDF's plain text, and one without text", async () => {
   assert.ok(readable > 0.95);
   assert.deepEqual(await pdfFileToText(fixtureFile("scan.pdf"), { pdfLib }), { text: "", readable: 0 });
 });
+
+test("a lettered item opening a page is a paragraph of its own, even after a colon or in lower case", () => {
+  const p1 = page([...body(6, "one"), "You may convey such code, provided that you do both of the following:"]);
+  for (const item of ["a) Give prominent notice with each copy of the work.", "(b) Accompany it with a copy of this License.", "c. Keep every notice intact."]) {
+    const a = pdfLinesToArticle([p1, page([item, ...body(6, "two")])]);
+    assert.ok(a.paras.some((p) => p.startsWith(item)), `${item}\n${a.paras.join("\n")}`);
+  }
+  // A lower-case word still carries the sentence on.
+  const a = pdfLinesToArticle([p1, page(["and so the sentence ends here.", ...body(6, "two")])]);
+  assert.ok(a.paras.some((p) => p.includes("the following: and so the sentence ends here.")), a.paras.join("\n"));
+});

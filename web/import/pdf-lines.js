@@ -5,14 +5,15 @@
 //
 // Coordinates are the page's own: y grows up the page, so a lower line has a
 // smaller y.
-import { joinTextFragments, medianOf } from "./text-join.js";
+import { joinTextFragments, medianOf, percentileOf, SENTENCE_END_RE, endsLikeSentence } from "./text-join.js";
+import { splitColumns, tableRowIndexes, opensCaption, isBodySizeHeadingLine } from "./pdf-layout.js";
+
+export { SENTENCE_END_RE, endsLikeSentence };
 
 /** Lines at the top and at the bottom of a page that may be furniture. */
 export const EDGE_LINES = 3;
 const DEFAULT_HEIGHT = 12;
 
-/** The text ends like a sentence (after optional white space). */
-export const SENTENCE_END_RE = /[。．.！!？?；;："”』」）)\]】]\s*$/;
 
 /**
  * A browser's print stamp at the start of a line: a date, then a time with
@@ -36,6 +37,26 @@ function raisedOrLowered(line, y, h) {
   return h < line.height && y - line.y <= 0.6 * line.height && line.y - y <= 0.35 * line.height;
 }
 
+/**
+ * A drop cap: a line that is so far one capital letter, in type at least 1.8
+ * times that of the run that follows, with the run standing right beside it and
+ * raised above the capital's baseline (the words of the paragraph's first line
+ * beside the cap's top). The run joins the capital without a space ("T" and
+ * "HE licenses" read "THE licenses") and the line takes the run's baseline and
+ * type, so the paragraph's first line neither stands apart nor looks like a
+ * title.
+ */
+function continuesDropCap(line, x, y, h) {
+  if (line.runs !== 1 || !/^\p{Lu}$/u.test(line.text) || line.height < 1.8 * h) return false;
+  return y > line.y + 0.3 * h && y - line.y <= line.height && x >= line.xEnd - 0.5 * h && x - line.xEnd <= 1.5 * h;
+}
+
+/**
+ * A gap between two runs at least this many type heights wide separates the
+ * cells of a table row: such a line keeps `cells`, the start and end of each.
+ */
+const CELL_GAP = 1.0;
+
 /** One page's text runs → its lines (`PdfLine`: y, x0, xEnd, height, text), in the runs' own order. */
 export function pdfItemsToLines(items) {
   const lines = [];
@@ -48,22 +69,42 @@ export function pdfItemsToLines(items) {
     if (!Number.isFinite(x) || !Number.isFinite(y)) continue;
     const h = Math.abs(Number(t[3])) || Math.abs(Number(it.height)) || DEFAULT_HEIGHT;
     const w = Number(it.width) || 0;
-    if (cur && (Math.abs(cur.y - y) <= Math.max(1.5, 0.45 * h) || raisedOrLowered(cur, y, h))) {
-      cur.text =
-        x - cur.xEnd > 0.28 * h ? squash(joinTextFragments(cur.text, " " + it.str)) : joinTextFragments(cur.text, it.str);
+    if (cur && continuesDropCap(cur, x, y, h)) {
+      cur.text += it.str;
+      cur.y = y;
+      cur.lastY = y;
+      cur.height = h;
       cur.xEnd = x + w;
+      cur.runs++;
+      continue;
+    }
+    if (cur && (Math.abs(cur.y - y) <= Math.max(1.5, 0.45 * h) || raisedOrLowered(cur, y, h))) {
+      const gap = x - cur.xEnd;
+      if (touchesOnBaseline(cur, gap, y, h)) cur.text += it.str;
+      else cur.text = gap > 0.28 * h ? squash(joinTextFragments(cur.text, " " + it.str)) : joinTextFragments(cur.text, it.str);
+      if (gap > CELL_GAP * h) {
+        if (!cur.cells) cur.cells = [[cur.x0, cur.xEnd]];
+        cur.cells.push([x, x + w]);
+      } else if (cur.cells) cur.cells[cur.cells.length - 1][1] = x + w;
+      cur.xEnd = x + w;
+      cur.lastY = y;
+      cur.runs++;
       // A note mark raised after the last words is remembered, so it does not hide a sentence end.
       if (h < cur.height && y - cur.y >= 0.15 * cur.height) cur.endMark = (cur.endMark || "") + it.str;
       else delete cur.endMark;
       if (h > cur.height) cur.height = h;
     } else {
-      cur = { y, x0: x, xEnd: x + w, height: h, text: it.str };
+      cur = { y, x0: x, xEnd: x + w, height: h, text: it.str, lastY: y, runs: 1 };
       lines.push(cur);
     }
   }
   const out = [];
   for (const l of lines) {
-    l.text = squash(l.text).trim();
+    delete l.lastY;
+    delete l.runs;
+    const text = dropDotLeaders(l.text);
+    if (text !== l.text) l.contentsEntry = true;
+    l.text = squash(text).trim();
     if (l.endMark !== undefined) {
       l.endMark = squash(l.endMark).trim();
       if (!l.endMark) delete l.endMark;
@@ -74,13 +115,24 @@ export function pdfItemsToLines(items) {
 }
 
 /**
- * Whether a line or block ends like a sentence, also when a raised note mark
- * (`endMark`) follows the sentence's last mark.
+ * The dot leaders of a contents line ("2.1 Copies . . . . . 3") made one
+ * space: five dots or more, spaced or not, before the page number or the
+ * line's end. Such a line is marked `contentsEntry`: a block of its own and
+ * never a heading.
  */
-export function endsLikeSentence(item) {
-  if (SENTENCE_END_RE.test(item.text)) return true;
-  const mark = item.endMark;
-  return !!mark && item.text.endsWith(mark) && SENTENCE_END_RE.test(item.text.slice(0, -mark.length));
+function dropDotLeaders(text) {
+  return text.replace(/\s*(?:\.\s*){5,}(?=\d{0,4}\s*$)/, " ");
+}
+
+/**
+ * Two runs that touch on the line's own baseline are one word set in two
+ * fonts: small capitals ("I" and "NTRODUCTION"), a bold label and its dash.
+ * They join without a space. A raised or lowered run, or a run after one, is
+ * left to the join rule.
+ */
+function touchesOnBaseline(line, gap, y, h) {
+  const level = 0.1 * Math.max(h, 1);
+  return gap < level && gap > -3 * level && Math.abs(y - line.y) <= level && Math.abs(line.lastY - line.y) <= level;
 }
 
 // ---- page furniture ---------------------------------------------------------------
@@ -160,6 +212,13 @@ export function printedTitleFrom(pageLines) {
  * One page's lines (already free of furniture) → paragraph blocks
  * (`ParaBlock`: text, height, lines, x0). `docStats` carries the document's
  * `bodyHeight` and `lineStep`; either may be missing.
+ *
+ * Each column of the page (see `splitColumns`) has its own left margin, so a
+ * first-line indent is seen in either column of a two-column page. A block
+ * that opens a column after the page's first carries `columnStart`; a table
+ * row is a block of its own and a caption starts one, both marked `float`
+ * ("table" or "caption"); a heading in body type and a line of a contents
+ * page stand alone.
  */
 export function linesToParaBlocks(lines, docStats = {}) {
   if (!lines || !lines.length) return [];
@@ -175,17 +234,41 @@ export function linesToParaBlocks(lines, docStats = {}) {
   if (steps.length) candidates.push(medianOf(steps));
   if (stats.lineStep) candidates.push(stats.lineStep);
   const lineStep = candidates.length ? Math.min(...candidates) : 1.4 * bodyHeight;
+
+  const blocks = [];
+  splitColumns(lines, bodyHeight).forEach((column, c) => {
+    const from = blocks.length;
+    blocks.push(...columnBlocks(column, bodyHeight, lineStep));
+    if (c > 0 && blocks.length > from) blocks[from].columnStart = true;
+  });
+  return blocks;
+}
+
+/** A line that ends in a colon introduces what follows: an indented line after it opens a paragraph (a list item). */
+const INTRODUCES_RE = /:\s*$/;
+
+/** One column's lines → its paragraph blocks. */
+function columnBlocks(lines, bodyHeight, lineStep) {
   const leftMargin = medianOf(lines.map((l) => l.x0));
+  const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
+  const rows = tableRowIndexes(lines);
+  const alone = new Set();
+  for (let i = 0; i < lines.length; i++) {
+    if (!rows.has(i) && isBodySizeHeadingLine(lines, i, { rightEdge, bodyHeight, lineStep })) alone.add(i);
+  }
 
   const blocks = [];
   let cur = [lines[0]];
   let text = lines[0].text;
+  let kind = rows.has(0) ? "table" : opensCaption(lines, 0, lineStep) ? "caption" : "";
   const close = () => {
     const t = text.trim();
     if (!t) return;
     const block = { text: t, height: medianOf(cur.map((l) => l.height)), lines: cur.length, x0: cur[0].x0 };
     const last = cur[cur.length - 1];
     if (last.endMark) block.endMark = last.endMark;
+    if (kind) block.float = kind;
+    if (cur.length === 1 && cur[0].contentsEntry) block.contentsEntry = true;
     blocks.push(block);
   };
   for (let i = 1; i < lines.length; i++) {
@@ -193,15 +276,24 @@ export function linesToParaBlocks(lines, docStats = {}) {
     const line = lines[i];
     const drop = prev.y - line.y;
     const taller = Math.max(line.height, prev.height);
+    const caption = !rows.has(i) && opensCaption(lines, i, lineStep);
     const breaks =
       drop > 1.45 * lineStep ||
       drop < -bodyHeight ||
-      (line.x0 - leftMargin > 0.8 * bodyHeight && endsLikeSentence(prev)) ||
-      (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller);
+      (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
+      (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
+      rows.has(i) ||
+      rows.has(i - 1) ||
+      caption ||
+      alone.has(i) ||
+      alone.has(i - 1) ||
+      !!line.contentsEntry ||
+      !!prev.contentsEntry;
     if (breaks) {
       close();
       cur = [line];
       text = line.text;
+      kind = rows.has(i) ? "table" : caption ? "caption" : "";
     } else {
       cur.push(line);
       text = joinTextFragments(text, line.text);

@@ -145,3 +145,110 @@ test("the tighter of the page's and the document's line step decides", () => {
   // Without steps or document figures the step is 1.4 × body height.
   assert.equal(linesToParaBlocks([line("one", 700)], {}).length, 1);
 });
+
+// ---- typeset papers: small capitals, drop caps, tables, captions, columns -----------------
+
+test("runs that touch on the baseline join without a space; a raised or lowered run keeps the join rule", () => {
+  const text = (runs) => pdfItemsToLines(runs).map((l) => l.text);
+  // Small capitals: "I. I" at 10 points, "NTRODUCTION" at 8 right against it.
+  assert.deepEqual(text([run("I. I", 135.6, 518.4, { h: 10, w: 15.1 }), run("NTRODUCTION", 151.2, 518.4, { h: 8, w: 62 })]), ["I. INTRODUCTION"]);
+  // A bold label and its dash; a hyphenated word set in two fonts keeps its hyphen.
+  assert.deepEqual(text([run("Abstract", 58.9, 643.9, { h: 9, w: 30.9 }), run("—The licenses", 89.8, 643.9, { h: 9, w: 60 })]), ["Abstract—The licenses"]);
+  assert.deepEqual(text([run("non-", 50, 300, { w: 24 }), run("free", 74, 300, { w: 24 })]), ["non-free"]);
+  // A word gap stays a space.
+  assert.deepEqual(text([run("two", 50, 300, { w: 18 }), run("words", 71, 300, { w: 30 })]), ["two words"]);
+});
+
+test("a drop cap joins the word it begins, and the line takes the text's baseline and type", () => {
+  const lines = pdfItemsToLines([
+    run("W", 49, 488.8, { h: 28.5, w: 28.5 }),
+    run("HEN we speak of free software, we are referring to", 79, 501.9, { h: 10, w: 221 }),
+    run("freedom, not price. Our General Public Licenses are", 79, 490, { h: 10, w: 221 }),
+  ]);
+  assert.deepEqual(
+    lines.map((l) => [l.text, l.y, l.x0, l.height]),
+    [
+      ["WHEN we speak of free software, we are referring to", 501.9, 49, 10],
+      ["freedom, not price. Our General Public Licenses are", 490, 79, 10],
+    ],
+  );
+  // A capital in the same type as its neighbours is no drop cap, nor is a large "A" standing apart.
+  assert.equal(pdfItemsToLines([run("A", 49, 500, { h: 10, w: 7 }), run("word", 58, 500, { h: 10, w: 20 })])[0].text, "A word");
+  assert.equal(pdfItemsToLines([run("A", 49, 480, { h: 28, w: 20 }), run("far away", 200, 490, { h: 10, w: 40 })])[0].text, "A far away");
+});
+
+test("dot leaders of a contents line become one space and mark the line", () => {
+  const [entry, prose] = pdfItemsToLines([
+    run("2.1 Copies and Changes . . . . . . . . . . . . 3", 56, 700, { w: 480 }),
+    run("It ends so...", 56, 680, { w: 80 }),
+  ]);
+  assert.equal(entry.text, "2.1 Copies and Changes 3");
+  assert.equal(entry.contentsEntry, true);
+  assert.equal(prose.text, "It ends so...");
+  assert.equal(prose.contentsEntry, undefined);
+});
+
+test("blocks of a typeset column: margin per column, table rows, captions, headings in body type", () => {
+  const col = (x0, rows, top = 700) => rows.map(([text, o = {}], i) => line(text, top - 12 * i - (o.drop || 0), { x0: x0 + (o.indent || 0), xEnd: o.xEnd ?? x0 + 250, height: o.h ?? 10, ...o }));
+  // Left column indented paragraphs at 49 (indent 59), right column at 312 (indent 322): one page-wide median would miss
+  // every indent in the right column.
+  const left = col(49, [["The first paragraph runs on and"], ["ends here."], ["A second paragraph.", { indent: 10 }], ["and its end."]]);
+  const right = col(312, [["A third paragraph begins"], ["and ends."], ["The fourth starts indented.", { indent: 10 }], ["and runs on.", {}]]);
+  const blocks = linesToParaBlocks([...left, ...right], { bodyHeight: 10, lineStep: 12 });
+  assert.deepEqual(blocks.map((b) => b.text), [
+    "The first paragraph runs on and ends here.",
+    "A second paragraph. and its end.",
+    "A third paragraph begins and ends.",
+    "The fourth starts indented. and runs on.",
+  ]);
+  assert.deepEqual(blocks.map((b) => !!b.columnStart), [false, false, true, false]);
+
+  // A table: caption, then rows whose cells stand a type height or more apart.
+  // Cells left-aligned at 230, 290 and 340 (the last row's third cell empty).
+  const rowLine = (text, y, ends) => ({ ...line(text, y, { x0: 230, xEnd: 380, height: 8 }), cells: [[230, ends[0]], [290, ends[1]], ...(ends[2] ? [[340, ends[2]]] : [])] });
+  const table = linesToParaBlocks(
+    [
+      line("TABLE I", 727.6, { x0: 290, xEnd: 321, height: 8 }),
+      line("LICENCES AND WHAT THEY ASK OF A COPY", 718.6, { x0: 231, xEnd: 380, height: 8 }),
+      rowLine("Licence Notice Source", 701.4, [260, 315, 370]),
+      rowLine("GPL-3 kept offered", 692, [250, 305, 368]),
+      rowLine("MPL-2.0 kept", 683, [262, 305]),
+      line("the case of interfaces specified for a particular programming", 640.5, { x0: 49, xEnd: 300, height: 10 }),
+    ],
+    { bodyHeight: 10, lineStep: 12 },
+  );
+  assert.deepEqual(table.map((b) => [b.text, b.float || ""]), [
+    ["TABLE I LICENCES AND WHAT THEY ASK OF A COPY", "caption"],
+    ["Licence Notice Source", "table"],
+    ["GPL-3 kept offered", "table"],
+    ["MPL-2.0 kept", "table"],
+    ["the case of interfaces specified for a particular programming", ""],
+  ]);
+
+  // Two lines of prose, each with one wide word gap at a different place, are no table.
+  const prose = linesToParaBlocks(
+    [
+      { ...line("A narrow column stretches", 700, { x0: 49, xEnd: 300 }), cells: [[49, 120], [135, 300]] },
+      { ...line("its spaces now and then", 688, { x0: 49, xEnd: 300 }), cells: [[49, 180], [198, 300]] },
+    ],
+    { bodyHeight: 10, lineStep: 12 },
+  );
+  assert.deepEqual(prose.map((b) => b.text), ["A narrow column stretches its spaces now and then"]);
+
+  // A short numbered line, or a stock heading word, followed by a new sentence, stands alone; a full line does not.
+  const heading = (first, next = "You may make and give out copies of the work,") =>
+    linesToParaBlocks(
+      [line("came before it.", 712, { xEnd: 150 }), line(first, 700, { xEnd: 160 }), line(next, 688, { xEnd: 322 }), line("and so on.", 676, { xEnd: 120 })],
+      { bodyHeight: 10, lineStep: 12 },
+    ).map((b) => b.text);
+  assert.deepEqual(heading("A. Copies and Changes"), ["came before it.", "A. Copies and Changes", "You may make and give out copies of the work, and so on."]);
+  assert.deepEqual(heading("1.1 密码更改", "如果有旧密码，首先提示用户输入旧密码。"), ["came before it.", "1.1 密码更改", "如果有旧密码，首先提示用户输入旧密码。and so on."]);
+  assert.deepEqual(heading("Abstract"), ["came before it.", "Abstract", "You may make and give out copies of the work, and so on."]);
+  assert.equal(heading("A. Copies and Changes", "and the sentence runs on here").length, 1); // no new sentence
+  // A list of short numbered lines is no heading.
+  const list = linesToParaBlocks(
+    [line("came before it.", 712, { xEnd: 322 }), line("1. One short item", 700, { xEnd: 160 }), line("2. Another short item", 688, { xEnd: 170 }), line("and a line of prose to the column's edge.", 676, { xEnd: 322 })],
+    { bodyHeight: 10, lineStep: 12 },
+  );
+  assert.equal(list.length, 1);
+});

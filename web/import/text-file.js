@@ -65,6 +65,22 @@ export async function readTextFile(file) {
 
 /** Plain text → its paragraphs. */
 export function textToParagraphs(text) {
+  const steps = textToParagraphsSteps(text);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}
+
+// How many lines between two chances for the page to draw.
+const LINES_PER_SLICE = 256;
+
+/**
+ * `textToParagraphs` as a generator that yields between slices of lines and
+ * returns the paragraphs, so a long text can be split while the page keeps
+ * drawing (`fileToPlainText`'s `pause`).
+ */
+export function* textToParagraphsSteps(text) {
   const lines = String(text == null ? "" : text)
     .replace(/^\uFEFF/, "")
     .replace(/\r\n?/g, "\n")
@@ -84,7 +100,9 @@ export function textToParagraphs(text) {
   const paras = [];
   let cur = null;
   let prev = "";
+  let n = 0;
   for (const raw of lines) {
+    if (++n % LINES_PER_SLICE === 0) yield;
     const t = raw.trim();
     if (!t) {
       if (cur !== null) paras.push(cur);

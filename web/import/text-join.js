@@ -19,6 +19,19 @@ export function countCjk(text) {
   return m ? m.length : 0;
 }
 
+/** The text ends like a sentence (after optional white space). */
+export const SENTENCE_END_RE = /[。．.！!？?；;："”』」）)\]】]\s*$/;
+
+/**
+ * Whether a line or block ends like a sentence, also when a raised note mark
+ * (`endMark`) follows the sentence's last mark.
+ */
+export function endsLikeSentence(item) {
+  if (SENTENCE_END_RE.test(item.text)) return true;
+  const mark = item.endMark;
+  return !!mark && item.text.endsWith(mark) && SENTENCE_END_RE.test(item.text.slice(0, -mark.length));
+}
+
 const WS = /\s/;
 
 /** `left` and `right` joined as they ran on the page or in the file. */

@@ -111,12 +111,17 @@ export function programEnv(dirs, display) {
 /**
  * Starts `binary` in its own session bus with an unlocked keyring daemon. The
  * keyring's file stays in the test home, so a later start finds its entries.
+ * `asOwner`: when the tests run as root, the program runs without root's power
+ * to read and write any file, so that file modes hold for it as for a person.
  */
-export function launch(binary, dirs, { display, env: extra = {} } = {}) {
+export function launch(binary, dirs, { display, asOwner = false, env: extra = {} } = {}) {
   const env = { ...programEnv(dirs, display), ...extra };
   const script =
     'printf penmoor-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$0"';
-  const child = spawn("dbus-run-session", ["--", "sh", "-c", script, binary], {
+  const command = ["dbus-run-session", "--", "sh", "-c", script, binary];
+  if (asOwner && process.getuid && process.getuid() === 0)
+    command.unshift("setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--");
+  const child = spawn(command[0], command.slice(1), {
     env,
     stdio: ["ignore", "pipe", "pipe"],
     detached: true,  // a process group of its own, so that a failed test can end all of it
@@ -283,4 +288,40 @@ export async function startCheckServer(certDir) {
     }
   };
   return { port: server.address().port, events, state, releaseHeld, close: () => server.close() };
+}
+
+/**
+ * An HTTPS server for a test page's reports: POST /report keeps the report,
+ * POST /shot takes a screenshot through `takeShot(name)` before it answers.
+ * `report(n)` resolves to the n-th report once it has come.
+ */
+export async function startReportServer(certDir, takeShot) {
+  const reports = [];
+  let waiting = [];
+  const server = createServer(
+    { key: readFileSync(join(certDir, "server.key")), cert: readFileSync(join(certDir, "server.pem")) },
+    (req, res) => {
+      let body = "";
+      req.setEncoding("utf8");
+      req.on("data", (d) => (body += d));
+      req.on("end", async () => {
+        const msg = body ? JSON.parse(body) : {};
+        if (req.url === "/shot") await takeShot(msg.name).catch(() => {});
+        if (req.url === "/report") {
+          reports.push(msg);
+          for (const w of waiting) w();
+          waiting = [];
+        }
+        res.writeHead(200, { "content-type": "application/json" });
+        res.end("{}");
+      });
+    },
+  );
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  const report = (n) =>
+    new Promise((resolve) => {
+      const check = () => (reports.length >= n ? resolve(reports[n - 1]) : waiting.push(check));
+      check();
+    });
+  return { port: server.address().port, report, close: () => server.close() };
 }

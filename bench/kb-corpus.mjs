@@ -1,0 +1,109 @@
+// A seeded knowledge base of real-looking English and Chinese legal text:
+// files and readings (with translations and notes), made the same way for a
+// given seed. Used by the ranking tests and the knowledge-base benchmark.
+
+/** A small fast seeded random source: () → [0, 1). */
+export function seededRandom(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+const EN = (
+  "court appeal judgment contract breach damages liability negligence duty care plaintiff defendant claimant respondent " +
+  "statute section provision interpretation construction meaning intention parties agreement term clause condition warranty " +
+  "remedy injunction specific performance restitution unjust enrichment tort nuisance trespass property lease landlord tenant " +
+  "company director shareholder fiduciary trust trustee beneficiary estate equity estoppel promise consideration offer acceptance " +
+  "evidence witness testimony burden proof standard reasonable doubt balance probabilities precedent ratio obiter dicta holding " +
+  "employment dismissal discrimination wages pension insurance policy premium indemnity subrogation carrier cargo shipment " +
+  "arbitration tribunal award jurisdiction forum convention treaty sovereign immunity constitution rights freedom expression privacy " +
+  "data protection consent processing controller subcontract subcontractor lawyer lawyers counsel solicitor barrister professor student " +
+  "lecture slides seminar reading week notes summary chapter article paper analysis argument objection reply conclusion 2019 2021 1998 " +
+  "the of and to in a is that for on with as by was be it this which or from are"
+).split(" ");
+
+const ZH = (
+  "合同 解释 违约 责任 损害 赔偿 法院 判决 上诉 原告 被告 当事人 条款 约定 履行 解除 侵权 过错 因果 关系 证据 证明 " +
+  "标准 法律 规定 适用 公司 董事 股东 信义 义务 信托 受益人 财产 租赁 出租人 承租人 劳动 解雇 歧视 工资 保险 " +
+  "仲裁 裁决 管辖 宪法 权利 自由 隐私 数据 保护 同意 处理 课程 讲义 论文 分析 论证 结论 法官 认为 本案 争议 焦点 " +
+  "的 了 是 在 和 对 就 也 与 及 其"
+).split(" ");
+
+function sentence(rand, zh) {
+  const n = 6 + Math.floor(rand() * 14);
+  const words = [];
+  for (let i = 0; i < n; i++) {
+    // a skewed pick, so some words are common and many are rare, as in real text
+    const list = zh ? ZH : EN;
+    words.push(list[Math.floor(list.length * rand() ** 1.6)]);
+  }
+  if (zh) return words.join("") + "。";
+  const s = words.join(" ");
+  return s[0].toUpperCase() + s.slice(1) + ".";
+}
+
+function paragraph(rand, zh) {
+  const n = 2 + Math.floor(rand() * 5);
+  const out = [];
+  for (let i = 0; i < n; i++) out.push(sentence(rand, zh && rand() < 0.95));
+  return out.join(zh ? "" : " ");
+}
+
+/**
+ * `docs` documents holding `paras` paragraphs in all (as `KbDoc`s, without
+ * their rank indexes), about a third of them Chinese; every fifth a reading
+ * with a few notes and, now and then, translated paragraphs.
+ */
+export function makeCorpus({ seed = 7, docs = 100, paras = 10000 } = {}) {
+  const rand = seededRandom(seed);
+  const out = [];
+  const per = Math.max(1, Math.round(paras / docs));
+  let left = paras;
+  for (let d = 0; d < docs && left > 0; d++) {
+    const count = d === docs - 1 ? left : Math.min(left, Math.max(1, Math.round(per * (0.5 + rand()))));
+    left -= count;
+    const zh = rand() < 0.33;
+    const reading = d % 5 === 4;
+    const list = [];
+    for (let i = 0; i < count; i++) list.push(paragraph(rand, zh));
+    const doc = {
+      id: (reading ? "r" : "f") + d,
+      kind: reading ? "read" : "file",
+      title: (zh ? "案例 " : "Case ") + d + (reading ? "" : zh ? ".docx" : ".pdf"),
+      folder: reading ? "" : "course/" + (d % 3),
+      paras: list,
+    };
+    if (reading) {
+      doc.annotations = [];
+      for (let k = 0; k < Math.min(count, 3); k++) {
+        const at = Math.floor(rand() * count);
+        doc.annotations.push({ paraIndex: at, note: sentence(rand, !zh), quote: list[at].slice(0, 20) });
+      }
+      doc.translation = { paras: {} };
+      for (let k = 0; k < Math.min(count, 4); k++) doc.translation.paras[Math.floor(rand() * count)] = [sentence(rand, !zh), sentence(rand, !zh)];
+    }
+    out.push(doc);
+  }
+  return out;
+}
+
+/** Queries of the kinds people ask: words, phrases, Chinese terms, mixed. */
+export const QUERIES = [
+  ["contract interpretation"],
+  ["breach", "damages", "remedy"],
+  ["contract law"],
+  ["合同解释"],
+  ["违约责任", "损害赔偿"],
+  ["fiduciary duty", "信义义务"],
+  ["specific performance", "injunction", "2019"],
+  ["unjust enrichment restitution"],
+  ["data protection consent", "数据保护"],
+  ["subcontract lawyer"],
+  ["arbitration award jurisdiction"],
+  ["法院认为本案争议焦点"],
+];

@@ -1,0 +1,122 @@
+// Mind-map layout speed, in Node:
+//   - `layoutMindMap` on a generated tree of 2,000 boxes (up to 8 children
+//     each, four levels below the centre) against the same function on a
+//     20-box tree (target: at most 200 × the small tree's time, that is
+//     roughly linear in the number of boxes);
+//   - against d3-hierarchy's `hierarchy()` plus `tree()` on the same large
+//     tree (target: no slower). d3-hierarchy cannot give the map's own
+//     positions (it packs subtrees together; `cluster()` puts a parent at the
+//     mean of its children); it is only the yardstick here.
+//
+//   node bench/mindmap-layout.mjs [--rounds N]
+//
+// The three are measured in interleaved rounds so a busy machine slows all
+// of them alike; the ratios of the medians are what to compare. Not part of
+// `make test`.
+import { hierarchy, tree as d3tree } from "d3-hierarchy";
+import { layoutMindMap, withMapIds, MAP_ROW, MAP_GAP } from "../web/mindmap/model.js";
+
+const args = process.argv.slice(2);
+const at = args.indexOf("--rounds");
+const ROUNDS = at >= 0 ? Number(args[at + 1]) : 31;
+
+// A small deterministic generator, so every run lays out the same trees.
+function random(seed) {
+  let s = seed >>> 0;
+  return () => {
+    s = (s * 1664525 + 1013904223) >>> 0;
+    return s / 2 ** 32;
+  };
+}
+
+/**
+ * A tree of exactly `size` boxes, filled level by level, at most `levels`
+ * below the centre, 6 to 8 children per box (2,000 boxes need about 6.5 a box
+ * in four levels), the last level cut where the count is reached.
+ */
+function makeTree(size, levels, seed) {
+  const rnd = random(seed);
+  const root = { label: "Centre", detail: "", para: null, children: [] };
+  let count = 1;
+  let level = [root];
+  for (let depth = 1; depth <= levels && count < size; depth++) {
+    const next = [];
+    for (const parent of level) {
+      const n = 6 + Math.floor(rnd() * 3);
+      for (let i = 0; i < n && count < size; i++, count++) {
+        const child = { label: `Box ${count}`, detail: rnd() < 0.3 ? "A one-sentence explanation." : "", para: 1 + Math.floor(rnd() * 40), children: [] };
+        parent.children.push(child);
+        next.push(child);
+      }
+      if (count >= size) break;
+    }
+    level = next;
+  }
+  if (count !== size) throw new Error(`the generator made ${count} boxes, not ${size}`);
+  return withMapIds(root);
+}
+
+const countBoxes = (n) => 1 + n.children.reduce((s, c) => s + countBoxes(c), 0);
+const depthOf = (n) => (n.children.length ? 1 + Math.max(...n.children.map(depthOf)) : 0);
+
+const big = makeTree(2000, 4, 7);
+const small = makeTree(20, 4, 11);
+const folded = new Set();
+
+// Each sample repeats the work until it has run for a few milliseconds, and reports the time per run.
+function sample(fn, minMs = 20) {
+  let runs = 0;
+  let sink = 0;
+  const start = performance.now();
+  let elapsed = 0;
+  do {
+    sink += fn();
+    runs++;
+    elapsed = performance.now() - start;
+  } while (elapsed < minMs);
+  if (sink < 0) console.log(sink); // keeps the work from being thrown away
+  return elapsed / runs;
+}
+
+const ours = (t) => () => layoutMindMap(t, folded).nodes.length;
+const layoutD3 = d3tree().nodeSize([MAP_ROW, 196 + MAP_GAP]);
+const theirs = (t) => () => layoutD3(hierarchy(t, (d) => d.children)).descendants().length;
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const m = s.length >> 1;
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+};
+
+// warm-up, so the compiler has settled before anything counts
+for (let i = 0; i < 5; i++) {
+  sample(ours(big), 10);
+  sample(ours(small), 10);
+  sample(theirs(big), 10);
+}
+
+const times = { big: [], small: [], d3: [] };
+for (let r = 0; r < ROUNDS; r++) {
+  // the order turns each round, so none of the three always runs first
+  const order = [
+    ["big", ours(big)],
+    ["small", ours(small)],
+    ["d3", theirs(big)],
+  ];
+  for (let i = 0; i < r % 3; i++) order.push(order.shift());
+  for (const [name, fn] of order) times[name].push(sample(fn));
+}
+
+const us = (ms) => (ms * 1000).toFixed(1) + " µs";
+const mBig = median(times.big);
+const mSmall = median(times.small);
+const mD3 = median(times.d3);
+console.log(`mind-map layout, ${ROUNDS} interleaved rounds (medians)`);
+console.log(`  trees: ${countBoxes(big)} boxes (${depthOf(big)} levels below the centre), ${countBoxes(small)} boxes`);
+console.log(`  layoutMindMap, ${countBoxes(big)} boxes:  ${us(mBig)}`);
+console.log(`  layoutMindMap, ${countBoxes(small)} boxes:    ${us(mSmall)}`);
+console.log(`  d3 hierarchy() + tree(), ${countBoxes(big)} boxes: ${us(mD3)}`);
+const r1 = mBig / mSmall;
+const r2 = mBig / mD3;
+console.log(`  2,000 boxes / 20 boxes:   ${r1.toFixed(1)} ×  (target at most 200 ×) ${r1 <= 200 ? "met" : "MISSED"}`);
+console.log(`  layoutMindMap / d3:       ${r2.toFixed(2)} ×  (target at most 1 ×) ${r2 <= 1 ? "met" : "MISSED"}`);

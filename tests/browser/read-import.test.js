@@ -1,0 +1,114 @@
+// Read mode's importer and tidy-up screen, as a person gets an article in:
+// pasted and tidied, or taken from a PDF or Word file.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { join } from "node:path";
+import { appUnderTest, screenshot } from "../support/browser.js";
+import { ROOT } from "../../scripts/bundle.mjs";
+import { openRead, stored, readingKey } from "./read-harness.js";
+
+const app = appUnderTest();
+const FIXTURES = join(ROOT, "tests/fixtures/import");
+
+const tidyTexts = (page) => page.$$eval(".rd-tidy-para .rd-tidy-text-view", (els) => els.map((el) => el.textContent));
+const hoverTool = async (page, i, label) => {
+  await page.hover(`.rd-tidy-para[data-index="${i}"] .rd-tidy-text-view`);
+  await page.click(`.rd-tidy-para[data-index="${i}"] .rd-tidy-tools button:text-is("${label}")`);
+};
+
+test("paste, tidy (split, merge up, heading, undo), start reading with a paragraph still open", async () => {
+  const page = await openRead(app);
+  assert.equal(await page.isDisabled(".rd-start"), true, "nothing to start with a blank box");
+  await page.fill(".rd-import-box", "Alpha one is here.\n\nBeta two is here. And more.\n\nGamma three ends.");
+  await page.click(".rd-open-tidy");
+  assert.equal(await page.textContent(".rd-tidy-count"), "3 paragraphs");
+  assert.equal(await page.isDisabled(".rd-tidy-undo"), true);
+
+  // split: a blank line in the editor makes two paragraphs of the same style
+  await page.click('.rd-tidy-para[data-index="1"] .rd-tidy-text-view');
+  await page.fill(".rd-tidy-text", "Beta two is here.\n\nAnd more.");
+  await page.keyboard.press("Control+Enter");
+  assert.deepEqual(await tidyTexts(page), ["Alpha one is here.", "Beta two is here.", "And more.", "Gamma three ends."]);
+
+  await hoverTool(page, 2, "Merge up");
+  assert.deepEqual(await tidyTexts(page), ["Alpha one is here.", "Beta two is here. And more.", "Gamma three ends."]);
+  await hoverTool(page, 0, "Heading");
+  assert.equal(await page.getAttribute('.rd-tidy-para[data-index="0"] .rd-tidy-text-view', "class"), "rd-para rd-tidy-text-view st-h2");
+  await screenshot(page, "read-tidy-en");
+
+  await page.click(".rd-tidy-undo");
+  assert.equal(await page.getAttribute('.rd-tidy-para[data-index="0"] .rd-tidy-text-view', "class"), "rd-para rd-tidy-text-view");
+  await page.mouse.move(5, 400);
+  await page.keyboard.press("Control+z");
+  assert.equal((await tidyTexts(page)).length, 4, "Ctrl+Z with no paragraph open undoes the merge");
+
+  // with a paragraph open, Ctrl+Z belongs to the editor
+  await page.click('.rd-tidy-para[data-index="0"] .rd-tidy-text-view');
+  await page.fill(".rd-tidy-text", "Alpha one, edited.");
+  await page.keyboard.press("Control+z");
+  await page.fill(".rd-tidy-text", "Alpha one, edited.");
+  assert.equal(await page.textContent(".rd-tidy-count"), "4 paragraphs");
+  assert.equal(await page.isVisible(".rd-tidy-text"), true);
+
+  await page.click(".rd-start");
+  await page.waitForSelector(".rd-reading");
+  const shown = () => page.$$eval(".rd-article .rd-para", (els) => els.map((el) => el.textContent));
+  assert.deepEqual(await shown(), ["Alpha one, edited.", "Beta two is here."], "the open paragraph's text is kept; two shown");
+  await page.click(".rd-continue");
+  await page.click(".rd-continue");
+  assert.equal((await shown()).length, 4);
+  assert.equal(await page.textContent(".rd-end"), "End of article.");
+
+  await page.click(".rd-library-btn");
+  assert.equal(await page.textContent(".rd-library-row .rd-library-name"), "Alpha one, edited.");
+  const index = await stored(page, "pm:read-session-index-v1");
+  const session = await stored(page, readingKey(index[0].id));
+  assert.deepEqual(session.paras, ["Alpha one, edited.", "Beta two is here.", "And more.", "Gamma three ends."]);
+  assert.equal(session.paraStyles, undefined, "all body: no styles stored");
+  assert.equal(await stored(page, readingKey(index[0].id) + ":chat"), undefined);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("files: a PDF, then a scanned PDF that keeps the box, its title and styles, then Word", async () => {
+  const page = await openRead(app);
+  const choose = (name) => page.setInputFiles(".rd-file-input", join(FIXTURES, name));
+
+  await choose("report.docx");
+  await page.waitForFunction(() => document.querySelector(".rd-import-box").value.startsWith("Quarterly Review"));
+  const docxText = await page.inputValue(".rd-import-box");
+  assert.equal(await page.$(".rd-import-error"), null);
+
+  await choose("scan.pdf");
+  await page.waitForSelector(".rd-import-error");
+  assert.equal(
+    await page.textContent(".rd-import-error"),
+    "Could not find any text in that PDF — it may be a scanned image without a text layer.",
+  );
+  assert.equal(await page.inputValue(".rd-import-box"), docxText, "the box keeps what it held");
+
+  await page.click(".rd-start");
+  await page.waitForSelector(".rd-reading");
+  const index = await stored(page, "pm:read-session-index-v1");
+  const fromWord = await stored(page, readingKey(index[0].id));
+  assert.equal(fromWord.customTitle, "Quarterly Review of the Records Office", "the Word file's title survived the failed PDF");
+  assert.ok(fromWord.paraStyles && fromWord.paraStyles.includes("h2"), "and its styles");
+
+  await page.click(".rd-new-article");
+  await choose("judgment.pdf");
+  await page.waitForFunction(() => document.querySelector(".rd-import-box").value.includes("Harlow v Minet"));
+  assert.equal(await page.$(".rd-import-error"), null);
+  await page.click(".rd-start");
+  await page.waitForFunction(() => document.querySelector(".rd-title")?.textContent !== "Quarterly Review of the Records Office");
+  const judgment = await stored(page, readingKey((await stored(page, "pm:read-session-index-v1"))[0].id));
+  assert.ok(judgment.paras.includes("Harlow v Minet"));
+  assert.equal(judgment.customTitle, null, "this PDF has no title of its own");
+
+  await page.click(".rd-new-article");
+  await choose("plain.docx");
+  await page.waitForFunction(() => document.querySelector(".rd-import-box").value.trim().length > 0);
+  assert.equal(await page.$(".rd-import-error"), null);
+  await screenshot(page, "read-importer-en");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});

@@ -1,0 +1,77 @@
+// Records that cannot be read, inside the real desktop program (the test build
+// shows this as records.html): the page starts as the application does, with
+// local storage that lost the collaborator list and two records the test made
+// unreadable, then a person opens Settings and forgets one note of the AI's
+// memory, a save of another record. The test checks the disk; the page reports
+// what it showed and asks for screenshots (answered once they are taken).
+import { e, createRoot, flushSync } from "../../../web/foundation/react.js";
+import { setLang } from "../../../web/foundation/lang.js";
+import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
+import { beforeFirstRender } from "../../../web/app/start.js";
+import { RootApp } from "../../../web/app/root.js";
+import { netFetch } from "../../../web/ai/call.js";
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitFor(what, fn, timeout = 20000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const got = fn();
+    if (got) return got;
+    if (Date.now() > end) throw new Error("timed out waiting for " + what + "; the page says: " + document.body.innerText.slice(0, 2000));
+    await sleep(50);
+  }
+}
+
+const text = (sel) => {
+  const el = document.querySelector(sel);
+  return el ? el.textContent : null;
+};
+
+async function main() {
+  const bridge = shellBridge();
+  const appData = await bridge.path.appDataDir();
+  const orders = JSON.parse(await bridge.fs.readTextFile(appData + "/shell-test.json"));
+  const base = `https://127.0.0.1:${orders.port}`;
+  const post = async (path, body) =>
+    (await netFetch(base + path, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) })).text();
+  const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 400))));
+  const shot = async (name) => {
+    await painted();
+    await post("/shot", { name });
+  };
+  const report = {};
+  try {
+    // Local storage lost the list; the first-run guide and the release notes stay shut.
+    for (const k of Object.keys(localStorage)) if (k.startsWith("pm:")) localStorage.removeItem(k);
+    for (const [k, v] of Object.entries(orders.local)) localStorage.setItem(k, v);
+    sessionStorage.setItem("pm:welcome-seen", "1");
+
+    // The start, as the application's: store chosen, list restored (or not), first render.
+    setLang("en");
+    chooseStorage();
+    await beforeFirstRender();
+    const root = createRoot(document.getElementById("root"));
+    flushSync(() => root.render(e(RootApp)));
+
+    report.notice = (await waitFor("the notice", () => document.querySelector(".store-read-notice"))).textContent;
+    report.listAfterStart = localStorage.getItem("pm:collaborators");
+    await shot("records-shell-start");
+
+    // Settings: the usage book says why it is empty; the memory is listed; one note is forgotten.
+    document.querySelector(".settings-btn").click();
+    report.usage = (await waitFor("the usage warning", () => document.querySelector(".st-usage-unread"))).textContent;
+    await waitFor("the memory", () => document.querySelectorAll(".st-memory-note").length === 2);
+    document.querySelector(".st-memory-note .st-forget").click();
+    await waitFor("one note left", () => document.querySelectorAll(".st-memory-note").length === 1);
+    report.memoryShown = [...document.querySelectorAll(".st-memory-text")].map((n) => n.textContent);
+    report.noticeAfterSave = text(".store-read-notice");
+    document.querySelector(".st-usage-unread").scrollIntoView({ block: "center" });
+    await shot("records-shell-settings");
+  } catch (err) {
+    report.error = String(err && err.stack ? err.stack : err);
+  }
+  await post("/report", report);
+}
+
+main();

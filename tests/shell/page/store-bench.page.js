@@ -1,0 +1,68 @@
+// The page of bench/store-updates.mjs (the test build shows it as
+// store-bench.html): keystroke saves of a 3 MB document through the store and
+// the real file service, against single 3 MB writes measured in the same run.
+// Reports { oneWriteMs, typingMs, keystrokes, totalMs, writes, landed } to the bench.
+import { chooseStorage, shellBridge, storage } from "../../../web/storage/store.js";
+import { netFetch } from "../../../web/ai/call.js";
+
+const KEY = "shared-document-v5:bench";
+const now = () => performance.now();
+const nextTask = () => new Promise((r) => setTimeout(r, 0));
+
+async function main() {
+  const bridge = shellBridge();
+  const appData = await bridge.path.appDataDir();
+  const orders = JSON.parse(await bridge.fs.readTextFile(appData + "/shell-test.json"));
+  const post = async (body) =>
+    (await netFetch(`https://127.0.0.1:${orders.port}/report`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) })).text();
+  const report = {};
+  try {
+    // Count what reaches the file service.
+    const write = bridge.fs.writeTextFile;
+    let writes = 0;
+    bridge.fs.writeTextFile = (path, text, o) => {
+      if (String(path).endsWith("shared-document-v5_bench.json")) writes++;
+      return write(path, text, o);
+    };
+    chooseStorage();
+    const doc = JSON.stringify({ docId: "bench", sections: [{ id: "s1", title: "Notes", text: "<p>" + "x".repeat(orders.bytes) + "</p>" }] });
+    await storage.set(KEY, doc); // the folder is prepared, the file exists
+
+    // The floor: one 3 MB save, the median of a few.
+    const singles = [];
+    for (let i = 0; i < orders.singles; i++) {
+      const t = now();
+      await storage.set(KEY, doc + i);
+      singles.push(now() - t);
+    }
+    singles.sort((a, b) => a - b);
+    report.oneWriteMs = singles[Math.floor(singles.length / 2)];
+
+    // Typing: one save per keystroke, each a task after the one before; and
+    // the same typing without saves, what the page spends on the text alone.
+    const type = async (save) => {
+      const saves = [];
+      let typed = doc;
+      const t = now();
+      for (let i = 0; i < orders.keystrokes; i++) {
+        typed = typed.slice(0, -5) + String.fromCharCode(97 + (i % 26)) + typed.slice(-5);
+        if (save) saves.push(storage.set(KEY, typed));
+        await nextTask();
+      }
+      await Promise.all(saves);
+      return { ms: now() - t, typed };
+    };
+    report.typingMs = (await type(false)).ms;
+    writes = 0;
+    const { ms, typed } = await type(true);
+    report.totalMs = ms;
+    report.keystrokes = orders.keystrokes;
+    report.writes = writes;
+    report.landed = (await bridge.fs.readTextFile(appData + "/shared-document-v5_bench.json")) === typed;
+  } catch (err) {
+    report.error = String(err && err.stack ? err.stack : err);
+  }
+  await post(report);
+}
+
+main();

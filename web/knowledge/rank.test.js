@@ -1,0 +1,190 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { RANK_STOP, rankTokens, rankIndex, rankLibraryParagraphs, prepareRanking } from "./rank.js";
+import { makeCorpus, QUERIES } from "../../bench/kb-corpus.mjs";
+
+// ---- a plain transcription of the ranking rules, row by row ----------------------------
+
+function plainTokens(text) {
+  const s = String(text).toLowerCase();
+  const latin = [];
+  const cjk = [];
+  let word = "";
+  let run = "";
+  const endWord = () => {
+    if (word && (word.length >= 2 || /[0-9]/.test(word)) && !RANK_STOP.has(word)) latin.push(word);
+    word = "";
+  };
+  const endRun = () => {
+    if (run.length === 1) cjk.push(run);
+    for (let i = 0; i + 1 < run.length; i++) cjk.push(run[i] + run[i + 1]);
+    run = "";
+  };
+  for (const ch of s) {
+    if (/[a-z0-9]/.test(ch)) word += ch;
+    else endWord();
+    const c = ch.charCodeAt(0);
+    if (ch.length === 1 && c >= 0x4e00 && c <= 0x9fff) run += ch;
+    else endRun();
+  }
+  endWord();
+  endRun();
+  return [...latin, ...cjk];
+}
+
+function plainSearchable(doc, i) {
+  const tr = doc.translation && doc.translation.paras && doc.translation.paras[i];
+  const notes = (doc.annotations || []).filter((a) => a.paraIndex === i).map((a) => a.note + " " + a.quote);
+  return doc.paras[i] + " " + (tr ? tr.join(" ") : "") + " " + notes.join(" ");
+}
+
+const rowsOf = new WeakMap();
+function plainRows(docs) {
+  if (rowsOf.has(docs)) return rowsOf.get(docs);
+  const rows = [];
+  for (const doc of docs) {
+    for (let i = 0; i < doc.paras.length; i++) {
+      const text = plainSearchable(doc, i);
+      const toks = plainTokens(text);
+      const tf = new Map();
+      for (const t of toks) tf.set(t, (tf.get(t) || 0) + 1);
+      rows.push({ doc, i, tf, len: toks.length, norm: text.toLowerCase().replace(/\s+/g, " ") });
+    }
+  }
+  rowsOf.set(docs, rows);
+  return rows;
+}
+
+function plainRank(docs, terms, likelyIds, opts = {}) {
+  const limit = opts.limit ?? 12;
+  const perDoc = opts.perDoc ?? 4;
+  const exclude = opts.exclude ?? new Set();
+  const words = [...new Set(terms.flatMap(plainTokens))];
+  if (!words.length) return [];
+  const phrases = [...new Set(terms.map((t) => t.toLowerCase().replace(/\s+/g, " ").trim()))].filter((p) => plainTokens(p).length >= 2);
+  const rows = plainRows(docs);
+  const N = rows.length || 1;
+  const avg = rows.reduce((s, r) => s + r.len, 0) / (rows.length || 1) || 1;
+  const idf = (w) => {
+    const df = rows.filter((r) => r.tf.has(w)).length;
+    return Math.log(1 + (N - df + 0.5) / (df + 0.5));
+  };
+  const idfs = new Map(words.map((w) => [w, idf(w)]));
+  const weight = new Map(phrases.map((p) => [p, 0.5 * plainTokens(p).reduce((s, t) => s + idfs.get(t), 0)]));
+  const scored = [];
+  rows.forEach((r, order) => {
+    let score = 0;
+    for (const w of words) {
+      const f = r.tf.get(w) || 0;
+      if (f > 0) score += (idfs.get(w) * f * 2.2) / (f + 1.2 * (0.25 + (0.75 * r.len) / avg));
+    }
+    for (const p of phrases) if (r.norm.includes(p)) score += weight.get(p);
+    if (score > 0 && likelyIds && likelyIds.includes(r.doc.id)) score *= 1.25;
+    if (score > 0 && !exclude.has(r.doc.id + ":" + r.i)) scored.push({ r, score, order });
+  });
+  scored.sort((a, b) => b.score - a.score || a.order - b.order);
+  const count = new Map();
+  const out = [];
+  for (const s of scored) {
+    const c = (count.get(s.r.doc) || 0) + 1;
+    count.set(s.r.doc, c);
+    if (c <= perDoc) out.push({ id: s.r.doc.id, para: s.r.i, score: s.score });
+  }
+  return out.slice(0, limit);
+}
+
+const brief = (hits) => hits.map((h) => ({ id: h.session.id, para: h.para, score: h.score }));
+
+// ---- tokens ---------------------------------------------------------------------------------
+
+test("tokens: Latin words first (stop words and lone letters out, digits kept), then Chinese pairs", () => {
+  const cases = [
+    ["The Court of Appeal held", ["court", "appeal", "held"]],
+    ["a b c 7 x9 and or", ["7", "x9"]],
+    ["café naïve", ["caf", "na", "ve"]],
+    ["合同解释", ["合同", "同解", "解释"]],
+    ["法", ["法"]],
+    ["2019年 合同 law", ["2019", "law", "年", "合同"]],
+    ["the of and", []],
+    ["", []],
+  ];
+  for (const [text, want] of cases) {
+    assert.deepEqual(rankTokens(text), want, text);
+    assert.deepEqual(plainTokens(text), want, "transcription: " + text);
+  }
+  assert.equal(RANK_STOP.size, 76);
+});
+
+test("rank-index entries give each paragraph's counts, length and searchable text", () => {
+  const doc = {
+    id: "r1",
+    paras: ["Contract  law\nmatters.", "Other text"],
+    translation: { paras: { 0: ["合同法", "很重要"] } },
+    annotations: [{ paraIndex: 0, note: "Key point", quote: "Contract" }, { paraIndex: 1, note: "x", quote: "y" }],
+  };
+  const [first] = rankIndex(doc);
+  assert.equal(first.norm, "contract law matters. 合同法 很重要 key point contract");
+  assert.deepEqual([...first.tf], [["contract", 2], ["law", 1], ["matters", 1], ["key", 1], ["point", 1], ["合同", 1], ["同法", 1], ["很重", 1], ["重要", 1]]);
+  assert.equal(first.len, 10);
+  assert.equal(rankIndex(doc), rankIndex(doc), "built once");
+  doc.paras.push("A third paragraph");
+  assert.equal(rankIndex(doc).length, 3, "built again when the paragraphs changed");
+});
+
+// ---- the fast ranking against the plain one ------------------------------------------------
+
+test("ranking equals the plain transcription on a seeded corpus (scores, order, ties, perDoc, exclude, likely)", async () => {
+  const docs = makeCorpus({ seed: 11, docs: 40, paras: 1500 });
+  // ties: two documents holding the very same paragraphs
+  docs.push({ id: "twin-a", kind: "file", title: "Twin A", paras: ["Estoppel by convention binds.", "Nothing here."] });
+  docs.push({ id: "twin-b", kind: "file", title: "Twin B", paras: ["Estoppel by convention binds.", "Nothing here."] });
+  // a phrase inside longer words
+  docs.push({ id: "sub", kind: "file", title: "Sub", paras: ["The subcontract lawyer signed.", "Contract law, then."] });
+  docs.push({ id: "empty", kind: "file", title: "Empty", paras: [] });
+  await prepareRanking(docs.slice(0, 10), null);
+  const cases = [
+    ...QUERIES.map((terms) => [terms, null, {}]),
+    [["estoppel convention"], null, {}],
+    [["contract law"], null, { limit: 30 }],
+    [["contract", "合同"], ["f3", "sub"], {}],
+    [["damages"], null, { perDoc: 1, limit: 20 }],
+    [["breach damages"], ["r4"], { exclude: new Set(["f0:0", "f0:1", "f1:2", "sub:1"]) }],
+    [["the", "a", "of"], null, {}],
+    [["x"], null, {}],
+    [["7"], null, {}],
+  ];
+  for (const [terms, likely, opts] of cases) {
+    const want = plainRank(docs, terms, likely, opts);
+    const got = brief(rankLibraryParagraphs(docs, terms, likely, opts));
+    assert.deepEqual(got, want, JSON.stringify(terms));
+  }
+});
+
+test("ranking: a phrase bonus needs the exact text; perDoc holds back one document's surplus", () => {
+  const docs = [
+    {
+      id: "a",
+      paras: ["breach of contract remedies", "contract remedies for breach", "breach of the contract", "contract", "contract", "contract breach"],
+    },
+    { id: "b", paras: ["contract", "unrelated"] },
+  ];
+  const hits = rankLibraryParagraphs(docs, ["breach of contract"], null, { perDoc: 4 });
+  assert.deepEqual(
+    hits.map((h) => h.session.id + ":" + h.para),
+    ["a:0", "a:2", "a:5", "a:1", "b:0"],
+  );
+  assert.ok(hits[0].score > hits[1].score + 0.5 * 0, "only the exact text gets the bonus");
+  assert.equal(hits[0].text, "breach of contract remedies");
+  assert.equal(hits[0].it.len, 3);
+  assert.deepEqual(rankLibraryParagraphs(docs, ["of the"], null), []);
+  assert.deepEqual(rankLibraryParagraphs([], ["contract"], null), []);
+});
+
+test("ranking: translations and notes count, the paragraph alone is what hits carry", () => {
+  const docs = [
+    { id: "r", kind: "read", paras: ["The court held the clause void.", "Costs follow."], translation: { paras: { 0: ["法院认定该条款无效。"] } }, annotations: [{ paraIndex: 1, note: "Indemnity point", quote: "Costs" }] },
+  ];
+  assert.deepEqual(rankLibraryParagraphs(docs, ["条款"], null).map((h) => h.para), [0]);
+  assert.deepEqual(rankLibraryParagraphs(docs, ["indemnity"], null).map((h) => h.para), [1]);
+  assert.equal(rankLibraryParagraphs(docs, ["indemnity"], null)[0].text, "Costs follow.");
+});

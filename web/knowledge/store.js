@@ -1,0 +1,271 @@
+// The knowledge base's records: the added files (one index, one record per
+// file) and the in-memory documents every search works on, files and readings.
+//
+// The index is never written over when it could not be read: a read that
+// failed is not kept, only a missing index counts as empty, and an add or a
+// removal over an unreadable one changes nothing and says why. Every change
+// of the index is one ordered read-change-write of the store, so an add and a
+// removal that overlap both survive.
+import { L } from "../foundation/lang.js";
+import { uid } from "../foundation/lang.js";
+import { storage, updateJsonRecord } from "../storage/store.js";
+import { fileToPlainText, fileExt } from "../import/index.js";
+import { kbSplitParasSteps } from "./paras.js";
+import { drainSliced } from "./slices.js";
+import { READ_SESSION_INDEX_KEY, readSessionKeyFor, deriveReadingTitle } from "./readings.js";
+
+export const KB_INDEX_KEY = "kb-index-v1";
+export const kbItemKey = (id) => "kb-item-v1:" + id;
+/** Characters kept from one file. */
+export const KB_MAX_TEXT = 3000000;
+/** Window event fired after every save of the index. */
+export const KB_EVENT = "pm-kb-changed";
+
+/** The index as last loaded or saved (null until a load succeeded). */
+export let kbIndexCache = null;
+/** key → { stamp, doc }: "id" for a file, "read:" + id for a reading. */
+export const kbDocCache = new Map();
+
+// Index changes whose write failed: kept in memory and carried by the next save.
+let unsaved = [];
+
+/** The reason given when the index could not be read. */
+export const indexUnreadableText = () =>
+  L("the knowledge-base list could not be read — nothing was changed", "知识库的清单读不出来 —— 什么都没改");
+
+function unreadable() {
+  const err = new Error(indexUnreadableText());
+  err.code = "KbIndexUnreadable";
+  return err;
+}
+
+const isEntry = (x) => !!x && typeof x === "object" && typeof x.id === "string";
+
+/** The stored index, strictly: [] only when missing; rejects when it cannot be read. */
+async function readIndexStrict() {
+  let rec;
+  try {
+    rec = await storage.get(KB_INDEX_KEY, true);
+  } catch {
+    throw unreadable();
+  }
+  if (!rec) return [];
+  let list;
+  try {
+    list = JSON.parse(rec.value);
+  } catch {
+    throw unreadable();
+  }
+  if (!Array.isArray(list)) throw unreadable();
+  return list.filter(isEntry);
+}
+
+/** The index for a change: the cache, else a strict read (which is then kept). */
+async function indexForChange() {
+  if (kbIndexCache) return kbIndexCache;
+  kbIndexCache = await readIndexStrict();
+  return kbIndexCache;
+}
+
+/** The list of added files; an index that cannot be read lists nothing (and is read again next time). */
+export async function kbLoadIndex() {
+  try {
+    return await indexForChange();
+  } catch {
+    return [];
+  }
+}
+
+function announce() {
+  if (typeof window !== "undefined" && typeof window.dispatchEvent === "function") window.dispatchEvent(new Event(KB_EVENT));
+}
+
+/** Sets the cache, writes the index whole and fires "pm-kb-changed". */
+export async function kbSaveIndex(list) {
+  kbIndexCache = list;
+  try {
+    await storage.set(KB_INDEX_KEY, JSON.stringify(list), true);
+  } finally {
+    announce();
+  }
+}
+
+/**
+ * One change of the index, made on the stored list as it stands inside the
+ * store's ordered step for the key. An unreadable index rejects with the
+ * reason and is left alone. A write that fails keeps the change in memory; the
+ * next change carries it.
+ */
+async function changeIndex(change) {
+  const pending = [...unsaved, change];
+  const apply = (list) => pending.reduce((l, f) => f(l), list);
+  let stored;
+  try {
+    stored = await updateJsonRecord(KB_INDEX_KEY, (cur) => {
+      if (cur !== null && !Array.isArray(cur)) throw unreadable();
+      return apply((cur || []).filter(isEntry));
+    });
+    unsaved = [];
+    kbIndexCache = stored;
+  } catch (err) {
+    if (err && (err.code === "KbIndexUnreadable" || err.code === "ReadFailed")) throw unreadable();
+    // written nowhere: the change holds for this run and goes out with the next save
+    unsaved = pending;
+    kbIndexCache = apply(kbIndexCache || []);
+    announce();
+    throw err;
+  }
+  announce();
+  return stored;
+}
+
+// ---- documents --------------------------------------------------------------------------
+
+const cached = (key, stamp) => {
+  const c = kbDocCache.get(key);
+  return c && c.stamp === stamp ? c.doc : null;
+};
+
+/** A file's document, or null when its record is missing or unreadable. `pause` slices the splitting. */
+export async function kbFileDoc(entry, pause) {
+  const hit = cached(entry.id, entry.addedAt);
+  if (hit) return hit;
+  let item;
+  try {
+    const rec = await storage.get(kbItemKey(entry.id), true);
+    if (!rec) return null;
+    item = JSON.parse(rec.value);
+  } catch {
+    return null;
+  }
+  if (!item || typeof item.content !== "string") return null;
+  const paras = await drainSliced(kbSplitParasSteps(item.content), pause);
+  const doc = { id: entry.id, kind: "file", title: entry.name, folder: entry.folder || "", ext: entry.ext || "", paras };
+  kbDocCache.set(entry.id, { stamp: entry.addedAt, doc });
+  return doc;
+}
+
+/** Read mode's list of readings, read afresh; missing or unreadable gives none. */
+export async function kbReadingIndex() {
+  try {
+    const rec = await storage.get(READ_SESSION_INDEX_KEY, true);
+    const list = rec ? JSON.parse(rec.value) : [];
+    return Array.isArray(list) ? list.filter(isEntry) : [];
+  } catch {
+    return [];
+  }
+}
+
+/** A reading's document, or null when its record is missing or unreadable. */
+export async function kbReadingDoc(entry) {
+  const key = "read:" + entry.id;
+  const hit = cached(key, entry.updatedAt);
+  if (hit) return hit;
+  let session;
+  try {
+    const rec = await storage.get(readSessionKeyFor(entry.id), true);
+    if (!rec) return null;
+    session = JSON.parse(rec.value);
+  } catch {
+    return null;
+  }
+  if (!session || typeof session !== "object") return null;
+  const doc = {
+    id: entry.id,
+    kind: "read",
+    title: deriveReadingTitle(session),
+    folder: "",
+    paras: Array.isArray(session.paras) ? session.paras.map((p) => String(p ?? "")) : [],
+    annotations: Array.isArray(session.annotations) ? session.annotations : [],
+  };
+  if (session.translation && typeof session.translation === "object") doc.translation = session.translation;
+  kbDocCache.set(key, { stamp: entry.updatedAt, doc });
+  return doc;
+}
+
+/** Every document: the files in index order, then the readings (newest save first). */
+export async function kbAllDocs(pause) {
+  const files = await kbLoadIndex();
+  const readings = await kbReadingIndex();
+  const docs = [];
+  for (const entry of files) {
+    const doc = await kbFileDoc(entry, pause);
+    if (doc) docs.push(doc);
+  }
+  for (const entry of readings) {
+    const doc = await kbReadingDoc(entry);
+    if (doc) docs.push(doc);
+    if (pause) await pause();
+  }
+  return docs;
+}
+
+// ---- adding and removing --------------------------------------------------------------------
+
+const lessFinalStop = (message) => String(message ?? "").replace(/[.。]$/, "");
+
+/**
+ * Adds one browser file (name, size, contents) from `folder` ("" for a file
+ * added by itself): { ok: true, cut } or { skipped: reason }. A store write
+ * that fails rejects with its message. `pause` lets the page draw between
+ * slices of the reading and splitting.
+ */
+export async function kbAddFile(file, folder, pause) {
+  const where = folder || "";
+  const list = await indexForChange().catch(() => {
+    throw unreadable();
+  });
+  if (list.some((x) => x.name === file.name && x.bytes === file.size && (x.folder || "") === where)) {
+    return { skipped: L("already in the knowledge base", "知识库里已经有了") };
+  }
+  let text;
+  try {
+    text = await fileToPlainText(file, pause ? { pause } : {});
+  } catch (err) {
+    return { skipped: lessFinalStop(err && err.message ? err.message : String(err)) };
+  }
+  text = String(text ?? "");
+  if (!text) return { skipped: L("no text in it", "里面没有文字") };
+  const cut = text.length > KB_MAX_TEXT;
+  if (cut) text = text.slice(0, KB_MAX_TEXT);
+  const entry = { id: uid() + uid(), name: file.name, folder: where, ext: fileExt(file.name), chars: text.length, bytes: file.size, addedAt: Date.now() };
+  if (pause) await pause();
+  await storage.set(kbItemKey(entry.id), JSON.stringify({ id: entry.id, name: entry.name, content: text }), true);
+  if (pause) await pause();
+  try {
+    await changeIndex((l) => (l.some((x) => x.id === entry.id) ? l : [...l, entry]));
+  } catch (err) {
+    if (err && err.code === "KbIndexUnreadable") {
+      await storage.delete(kbItemKey(entry.id), true).catch(() => {});
+      throw err;
+    }
+    // the index write failed: listed for this run, stored with the next save
+  }
+  return { ok: true, cut };
+}
+
+/**
+ * Removes the files with these entry ids: the index first (so nothing listed
+ * points at a record already gone), then their records and cached documents.
+ */
+export async function kbRemove(ids) {
+  const gone = new Set(ids || []);
+  if (!gone.size) return;
+  try {
+    await changeIndex((l) => l.filter((x) => !gone.has(x.id)));
+  } catch (err) {
+    if (err && err.code === "KbIndexUnreadable") throw err;
+    // the index write failed: unlisted for this run, stored with the next save
+  }
+  for (const id of gone) {
+    kbDocCache.delete(id);
+    await storage.delete(kbItemKey(id), true).catch(() => {});
+  }
+}
+
+/** Forgets everything kept in memory (tests; a restore reloads the page anyway). */
+export function kbForgetCaches() {
+  kbIndexCache = null;
+  kbDocCache.clear();
+  unsaved = [];
+}

@@ -1,0 +1,131 @@
+// The reading column's scroller: the shown paragraphs, the continue button
+// or the end note, and the box of actions over a selection. The paragraphs
+// are memoised (article-text.js); the lists each one gets keep their identity
+// while their content is unchanged, so a reveal, a new note or a find step
+// redraws only the paragraphs it touches.
+import { e, useRef, useMemo } from "../foundation/react.js";
+import { L } from "../foundation/lang.js";
+import { ArticleParagraph } from "./article-text.js";
+
+const NONE = [];
+
+function sameList(a, b) {
+  if (a === b) return true;
+  if (!a || !b || a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+// Per-paragraph lists of `items` (by `paraOf`), reusing last time's list of a
+// paragraph when it holds the same items.
+function useByPara(items, paraOf) {
+  const prev = useRef(new Map());
+  return useMemo(() => {
+    const next = new Map();
+    for (const it of items || NONE) {
+      const i = paraOf(it);
+      let list = next.get(i);
+      if (!list) next.set(i, (list = []));
+      list.push(it);
+    }
+    for (const [i, list] of next) if (sameList(prev.current.get(i), list)) next.set(i, prev.current.get(i));
+    prev.current = next;
+    return next;
+  }, [items]); // eslint-disable-line react-hooks/exhaustive-deps
+}
+
+// The reader's own notes decide the looked-up words; AI notes arriving do not
+// redraw every paragraph.
+function useSeenNotes(annotations) {
+  const prev = useRef(NONE);
+  return useMemo(() => {
+    const mine = (annotations || NONE).filter((a) => a && a.role !== "ai");
+    if (sameList(prev.current.__mine, mine)) return prev.current;
+    const list = annotations || NONE;
+    const kept = list.slice();
+    kept.__mine = mine;
+    prev.current = kept;
+    return kept;
+  }, [annotations]);
+}
+
+export function ArticleView(p) {
+  const { session, revealedCount, hits, currentHit, activeId, flashId, freshIds, selAction, rc, slots } = p;
+  const paras = session.paras;
+  const styles = session.paraStyles || NONE;
+  const notesByPara = useByPara(session.annotations, (a) => a.paraIndex);
+  const hitsByPara = useByPara(hits, (h) => h.para);
+  const seenNotes = useSeenNotes(session.annotations);
+  const shown = Math.min(revealedCount, paras.length);
+
+  const children = [];
+  for (let i = 0; i < shown; i++) {
+    const above = slots.paraAbove ? slots.paraAbove(i) : null;
+    if (above === false) continue; // the paragraph is replaced (a folded one)
+    if (above) children.push(e("div", { key: "a" + i, className: "rd-para-above" }, above));
+    const notes = notesByPara.get(i) || NONE;
+    const fresh = freshIds.length ? freshIds.filter((id) => notes.some((a) => a.id === id)) : NONE;
+    children.push(
+      e(ArticleParagraph, {
+        key: "p" + i,
+        index: i,
+        text: paras[i],
+        style: styles[i] || "",
+        extraClass: slots.paraClass ? slots.paraClass(i) : "",
+        notes,
+        seenNotes,
+        hits: hitsByPara.get(i) || null,
+        current: currentHit && currentHit.para === i ? currentHit : null,
+        activeId: activeId && notes.some((a) => a.id === activeId) ? activeId : null,
+        flashId: flashId && notes.some((a) => a.id === flashId) ? flashId : null,
+        freshIds: fresh.length ? fresh.join(" ") : "",
+        register: rc.registerPara,
+        onNote: rc.focusAnnotationFromText,
+      }),
+    );
+    const below = slots.paraBelow ? slots.paraBelow(i) : null;
+    if (below) children.push(e("div", { key: "b" + i, className: "rd-para-below" }, below));
+  }
+
+  return e(
+    "div",
+    {
+      className: "rd-scroller",
+      ref: rc.scrollerRef,
+      onScroll: rc.handleArticleScroll,
+      onMouseUp: rc.handleArticleMouseUp,
+      onMouseDown: (ev) => {
+        if (!(ev.target.closest && ev.target.closest(".rd-sel-actions"))) rc.hideSelection();
+      },
+    },
+    slots.scrollerTop ? slots.scrollerTop() : null,
+    e(
+      "article",
+      { className: "rd-article" },
+      slots.articleTop ? slots.articleTop() : null,
+      children,
+      slots.articleEnd ? slots.articleEnd() : null,
+      shown < paras.length
+        ? e("button", { type: "button", className: "rd-continue", onClick: rc.revealNext }, L("Continue reading ↓", "继续往下读 ↓"))
+        : e("p", { className: "rd-end" }, L("End of article.", "全文完。")),
+    ),
+    selAction ? e(SelectionBox, { sel: selAction, rc, slots }) : null,
+  );
+}
+
+function SelectionBox({ sel, rc, slots }) {
+  const btn = (cls, label, onClick) => e("button", { type: "button", className: "rd-sel-btn " + cls, onClick }, label);
+  return e(
+    "div",
+    {
+      className: "rd-sel-actions",
+      style: { top: sel.top + "px", left: sel.left + "px" },
+      // keeps the selection while a button is pressed
+      onMouseDown: (ev) => ev.preventDefault(),
+    },
+    btn("rd-sel-annotate", L("＋ Annotate", "＋ 注释"), rc.startDraftFromSelection),
+    btn("rd-sel-ask", L("Ask AI", "问 AI"), () => rc.askAboutSelection(sel)),
+    btn("rd-sel-term", L("Keep term", "记术语"), () => rc.keepTermFromSelection(sel)),
+    slots.selectionActions ? slots.selectionActions(sel) : null,
+  );
+}

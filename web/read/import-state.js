@@ -1,0 +1,198 @@
+// The importer's and tidy screen's state and actions, as one hook that
+// ReadModeApp holds (so the box keeps its text while a reading shows).
+//
+// The tidy editor is tied to the paragraph it was opened on: it remembers
+// that paragraph's index and text, and its text is saved only while that
+// same paragraph still stands at that index. A toolbar action or a click on
+// another paragraph while one is open first saves the open one (as leaving a
+// field does), then acts on the paragraph it was meant for, found again past
+// the paragraphs the save added or removed. So the editor's text never lands
+// on another paragraph.
+import { useState, useRef, useEffect, useCallback } from "../foundation/react.js";
+import { L } from "../foundation/lang.js";
+import { clock } from "./clock.js";
+import { draftFromText, draftWithPendingEdit, pushUndo } from "./draft.js";
+import { newReading } from "./sessions-model.js";
+import { importFile } from "./import-files.js";
+
+const isInsert = (editing) => typeof editing === "string" && editing.startsWith("after:");
+const editIndex = (editing) => (isInsert(editing) ? Number(editing.slice(6)) : editing);
+
+export function useImporter(store) {
+  const [importText, setImportText] = useState("");
+  const [importTitle, setImportTitle] = useState("");
+  const [importStyles, setImportStyles] = useState(null);
+  const [importError, setImportError] = useState("");
+  const [importBusy, setImportBusy] = useState(false);
+  const [tidy, setTidy] = useState(null);
+  const [tidyEditing, setTidyEditing] = useState(null);
+  const [tidyText, setTidyText] = useState("");
+  const [tidyUndo, setTidyUndo] = useState([]);
+  const [discardAsk, setDiscardAsk] = useState(false);
+  // The text of the paragraph the editor was opened on (for an insert, the one above).
+  const openedOn = useRef(undefined);
+  const importSeq = useRef(0);
+
+  const chooseFile = async (file) => {
+    if (!file) return;
+    const mine = ++importSeq.current;
+    setImportError("");
+    setImportBusy(true);
+    const result = await importFile(file);
+    if (mine !== importSeq.current) return;
+    setImportBusy(false);
+    if ("title" in result) setImportTitle(result.title);
+    if ("styles" in result) setImportStyles(result.styles);
+    if ("text" in result) setImportText(result.text);
+    setImportError(result.warning || result.error || "");
+  };
+
+  const pendingDraft = () => draftWithPendingEdit(tidy, tidyEditing, tidyText, openedOn.current);
+
+  const closeEditor = () => {
+    setTidyEditing(null);
+    setTidyText("");
+    openedOn.current = undefined;
+  };
+
+  const applyTidy = (next, from = tidy) => {
+    if (!next || next === from) return;
+    setTidyUndo((list) => pushUndo(list, from));
+    setTidy(next);
+  };
+
+  /** Saves the open paragraph; returns the draft and where paragraph `j` (of the draft before) now stands. */
+  const commitFor = (j) => {
+    if (tidyEditing === null) return { draft: tidy, at: j };
+    const next = pendingDraft();
+    const anchor = editIndex(tidyEditing);
+    const shift = next.paras.length - tidy.paras.length;
+    applyTidy(next);
+    closeEditor();
+    return { draft: next, at: j > anchor ? j + shift : j };
+  };
+
+  const openTidy = () => {
+    const d = draftFromText(importText.trim(), importStyles);
+    if (!d.paras.length) {
+      setImportError(L("Could not find any paragraphs in that text.", "这段文字里没找到段落。"));
+      return;
+    }
+    setImportError("");
+    setTidyUndo([]);
+    closeEditor();
+    setTidy(d);
+  };
+
+  const openParagraph = (i) => {
+    const { draft, at } = commitFor(i);
+    if (!draft || at < 0 || at >= draft.paras.length) return;
+    openedOn.current = draft.paras[at];
+    setTidyText(draft.paras[at]);
+    setTidyEditing(at);
+  };
+
+  const openInsert = (i) => {
+    const { draft, at } = commitFor(i);
+    if (!draft || at < 0 || at >= draft.paras.length) return;
+    openedOn.current = draft.paras[at];
+    setTidyText("");
+    setTidyEditing("after:" + at);
+  };
+
+  /** A toolbar action `op(draft, index)` on paragraph `i`, after saving an open paragraph. */
+  const tidyAction = (i, op) => {
+    const { draft, at } = commitFor(i);
+    if (!draft || at < 0 || at >= draft.paras.length) return;
+    applyTidy(op(draft, at), draft);
+  };
+
+  const commitTidyEdit = () => {
+    const next = pendingDraft();
+    if (next !== tidy) applyTidy(next);
+    closeEditor();
+  };
+
+  const undoRef = useRef(tidyUndo);
+  undoRef.current = tidyUndo;
+  const undoTidy = useCallback(() => {
+    const list = undoRef.current;
+    if (!list.length) return;
+    undoRef.current = list.slice(0, -1);
+    setTidyUndo(undoRef.current);
+    setTidy(list[list.length - 1]);
+    setTidyEditing(null);
+    setTidyText("");
+    openedOn.current = undefined;
+  }, []);
+
+  const discardTidy = () => {
+    setTidy(null);
+    closeEditor();
+    setDiscardAsk(false);
+    setTidyUndo([]);
+  };
+
+  const askDiscard = () => {
+    if (!tidyUndo.length) discardTidy();
+    else setDiscardAsk(true);
+  };
+
+  // Ctrl+Z / ⌘Z on the tidy screen while no paragraph is open: one step back.
+  useEffect(() => {
+    if (!tidy || tidyEditing !== null || discardAsk) return undefined;
+    const onKey = (ev) => {
+      if (!(ev.metaKey || ev.ctrlKey) || ev.shiftKey || ev.altKey || (ev.key !== "z" && ev.key !== "Z")) return;
+      ev.preventDefault();
+      undoTidy();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [tidy, tidyEditing, discardAsk, undoTidy]);
+
+  const startImport = () => {
+    const draft = tidy ? pendingDraft() : draftFromText(importText.trim(), importStyles);
+    if (!tidy && !importText.trim()) {
+      setImportError(L("Paste some article text first.", "先粘贴一些文章内容。"));
+      return;
+    }
+    if (!draft || !draft.paras.length) {
+      setImportError(L("Could not find any paragraphs in that text.", "这段文字里没找到段落。"));
+      return;
+    }
+    const session = newReading(draft, importTitle, clock.now());
+    discardTidy();
+    setImportError("");
+    setImportText("");
+    setImportTitle("");
+    setImportStyles(null);
+    importSeq.current++;
+    setImportBusy(false);
+    store.startReading(session, Math.min(2, session.paras.length));
+  };
+
+  return {
+    importText,
+    setImportText,
+    importError,
+    importBusy,
+    chooseFile,
+    tidy,
+    tidyEditing,
+    tidyText,
+    setTidyText,
+    canUndo: tidyUndo.length > 0,
+    discardAsk,
+    setDiscardAsk,
+    openTidy,
+    openParagraph,
+    openInsert,
+    tidyAction,
+    commitTidyEdit,
+    cancelTidyEdit: closeEditor,
+    undoTidy,
+    discardTidy,
+    askDiscard,
+    startImport,
+  };
+}
