@@ -172,7 +172,7 @@ test("tooltips say what is true now; the active mode's bold label never shifts t
   await page.click(".settings-btn");
   await page.waitForSelector(".st-panel");
   // Hover only once the drawer has slid in, so the pointer lands where the card is.
-  await page.waitForFunction(() => document.querySelector(".st-panel").getAnimations({ subtree: true }).length === 0);
+  await page.waitForFunction(() => document.querySelector(".st-panel").getAnimations().every((a) => a.playState !== "running"));
   assert.equal(await tip(".settings-btn"), "none", "the gear's tooltip is gone while the drawer is open");
   await page.hover(".st-card-toggle");
   assert.equal(await tip(".st-card-line"), '"Open to change"');
