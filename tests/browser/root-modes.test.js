@@ -90,7 +90,7 @@ test("a language switch relabels everything without remounting the mode screen",
   await page.waitForFunction(() => document.documentElement.lang === "zh-CN");
   const labels = await page.$$eval(".mode-switch-btn, .kb-btn", (els) => els.map((el) => el.textContent));
   assert.deepEqual(labels, ["写作", "共读", "想一想", "知识库"]);
-  assert.equal(await page.textContent("main[data-mode] h1"), "写作");
+  assert.equal(await page.textContent("main[data-mode] .wr-dialog-title"), "选一个模板开始");
   assert.equal(await page.getAttribute(".settings-btn", "aria-label"), "设置");
   assert.deepEqual(await screen(page), before, "the same screen, not a new one");
   assert.equal((await readLocalStorage(page))["pm:ui-lang"], "zh");
@@ -103,7 +103,13 @@ const storedReading = (id, title) => ({
 });
 
 test("knowledge base: the button toggles it, every opening starts afresh, a reading opens in Read mode", async () => {
-  const page = await openApp({ localStorage: { ...storedReading("s7", "Seven"), ...storedReading("s8", "Eight") } });
+  const page = await openApp({
+    localStorage: {
+      ...storedReading("s7", "Seven"),
+      ...storedReading("s8", "Eight"),
+      "pm:read-session-index-v1": JSON.stringify([{ id: "s7", title: "Seven", updatedAt: 1 }, { id: "s8", title: "Eight", updatedAt: 1 }]),
+    },
+  });
   const panel = () => page.evaluate(() => document.querySelector(".kb-panel")?.dataset.mount ?? null);
   // Opens the panel by the event and waits for the new panel to be drawn.
   const openKb = async (detail) => {
@@ -129,7 +135,7 @@ test("knowledge base: the button toggles it, every opening starts afresh, a read
 
   // from Write mode: the panel closes and Read mode opens on the reading at its paragraph
   await watchFlashes(page);
-  await openKb({ tab: "all", open: { kind: "reading", id: "s7", para: 3 }, words: ["law"] });
+  await openKb({ tab: "all", open: { kind: "read", id: "s7", para: 3 }, words: ["law"] });
   await page.click('.kb-panel button:has-text("Open in Read mode")');
   await waitForFlash(page, 3);
   assert.equal(await panel(), null);
@@ -137,7 +143,7 @@ test("knowledge base: the button toggles it, every opening starts afresh, a read
 
   // with Read mode showing it jumps without remounting
   const readMount = (await screen(page)).mount;
-  await openKb({ tab: "all", open: { kind: "reading", id: "s8" } });
+  await openKb({ tab: "all", open: { kind: "read", id: "s8" } });
   await page.click('.kb-panel button:has-text("Open in Read mode")');
   await page.waitForFunction(() => document.querySelector(".rd-title")?.textContent === "Eight");
   await waitForFlash(page, 0);

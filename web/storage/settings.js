@@ -6,6 +6,7 @@ import { isKeyRef, keyFromStored } from "./keyrefs.js";
 import { localStore, STORE_PREFIX } from "./store.js";
 import { collaboratorsForStorage, searchKeyForStorage } from "./credentials.js";
 import { backupSettings } from "./mirror.js";
+import { reportSaveTrouble, SAVE_RETRY_MS } from "./save-trouble.js";
 
 export { backupSettings, restoreSettingsIfMissing, SETTINGS_BACKUP_KEY } from "./mirror.js";
 export { moveKeysToCredentialStore, loadAccessKeys } from "./credentials.js";
@@ -13,9 +14,10 @@ export { moveKeysToCredentialStore, loadAccessKeys } from "./credentials.js";
 /** Fired on the window after a setting was saved in Settings (no detail). */
 export const SETTINGS_EVENT = "pm-settings-changed";
 /**
- * Fired on the window when a setting could not be written (local storage full
- * or refused), with the detail { name, saved: false }, and again with
- * { name, saved: true } once a write succeeds after such a failure.
+ * Fired on the window each time a setting's write is refused (local storage
+ * full), with the detail { name, saved: false }, and with { name, saved: true }
+ * once a write lands again after such a refusal: the Settings drawer says it
+ * at once, beside the field, while the root's strip tells it once per run.
  */
 export const SETTING_NOT_SAVED_EVENT = "pm-setting-not-saved";
 /** Fired on the window to ask the root view to open the Settings drawer (no detail). */
@@ -34,31 +36,50 @@ function readLocal(name) {
   }
 }
 
-// Whether the last write was refused, so that the first one to succeed again says so.
-let refused = false;
+// Settings whose write was refused, by name: the value to try again.
+const unsaved = new Map();
+let retryTimer = null;
 
-function tell(name, saved) {
+function tellDrawer(name, saved) {
   if (typeof window === "undefined" || typeof window.dispatchEvent !== "function" || typeof CustomEvent !== "function") return;
   window.dispatchEvent(new CustomEvent(SETTING_NOT_SAVED_EVENT, { detail: { name, saved } }));
 }
 
-/** Writes one setting; false when local storage refused it (full), which is announced, never silent. */
-function writeLocal(name, text) {
-  let ok = true;
+function tryWrite(name, text) {
   try {
     const ls = localStore();
     if (ls) ls.setItem(STORE_PREFIX + name, text);
-  } catch {
-    ok = false; // the setting keeps its old value; the person is told
+    const wasRefused = unsaved.delete(name);
+    if (wasRefused && unsaved.size === 0) tellDrawer(name, true);
+    return true;
+  } catch (err) {
+    unsaved.set(name, text);
+    reportSaveTrouble(err);
+    tellDrawer(name, false);
+    return false;
   }
-  if (!ok) {
-    refused = true;
-    tell(name, false);
-  } else if (refused) {
-    refused = false;
-    tell(name, true);
-  }
-  return ok;
+}
+
+// A refused write is said once in the root's strip and tried again until it
+// lands (or a later write of the same setting replaces it).
+function writeLocal(name, text) {
+  if (!tryWrite(name, text) && !retryTimer && typeof setTimeout === "function")
+    retryTimer = later(retryUnsavedSettings);
+}
+
+// A retry never keeps a process alive by itself (Node's tests).
+function later(fn) {
+  const t = setTimeout(fn, SAVE_RETRY_MS);
+  if (t && typeof t.unref === "function") t.unref();
+  return t;
+}
+
+/** Tries every refused settings write again; resolves to how many are still unsaved. */
+export function retryUnsavedSettings() {
+  retryTimer = null;
+  for (const [name, text] of [...unsaved]) tryWrite(name, text);
+  if (unsaved.size && typeof setTimeout === "function") retryTimer = later(retryUnsavedSettings);
+  return unsaved.size;
 }
 
 /**
@@ -90,9 +111,6 @@ export function saveSetting(key, value) {
  * mirror without waiting for it. Fires no event: Write mode calls it whenever
  * its own list changes.
  */
-// These writers return nothing on purpose: views call them from effects
-// (`useEffect(() => writeCollaboratorList(list))`), where a returned value
-// would be taken for a clean-up. A refused write is announced by its event.
 export function writeCollaboratorList(list) {
   if (!Array.isArray(list)) return;
   const stored = collaboratorsForStorage(list, readLocal("collaborators"));
