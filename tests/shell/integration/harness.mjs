@@ -85,7 +85,8 @@ export function makeHome(at) {
         if (r.status !== 0) spawnSync("fusermount", ["-u", "-z", point]);
       }
     }
-    rmSync(root, { recursive: true, force: true });
+    // A web process that outlived its program may still be writing its shader cache.
+    rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   };
   return dirs;
 }
