@@ -90,7 +90,7 @@ test("a language switch relabels everything without remounting the mode screen",
   await page.waitForFunction(() => document.documentElement.lang === "zh-CN");
   const labels = await page.$$eval(".mode-switch-btn, .kb-btn", (els) => els.map((el) => el.textContent));
   assert.deepEqual(labels, ["写作", "共读", "想一想", "知识库"]);
-  assert.equal(await page.textContent("main[data-mode] h1"), "写作");
+  assert.equal(await page.textContent("main[data-mode] .wr-dialog-title"), "选一个模板开始");
   assert.equal(await page.getAttribute(".settings-btn", "aria-label"), "设置");
   assert.deepEqual(await screen(page), before, "the same screen, not a new one");
   assert.equal((await readLocalStorage(page))["pm:ui-lang"], "zh");

@@ -105,7 +105,7 @@ async function personSetsUp(page, { shell }) {
   const before = (await heard(page)).count;
   await page.click(".st-lang-btn:has-text('中文')");
   assert.equal(await page.locator(".st-title").innerText(), "设置");
-  assert.equal(await page.locator(".pm-placeholder-screen h1").innerText(), "写作");
+  assert.equal(await page.locator("main[data-mode=write] .wr-dialog-title").innerText(), "选一个模板开始");
   assert.equal((await readLocalStorage(page))["pm:ui-lang"], "zh");
   assert.equal((await heard(page)).count, before, "the language is not a setting the modes re-read");
   await page.click(".st-lang-btn:has-text('English')");

@@ -9,9 +9,9 @@
 //   the release notes       WhatsNewDialog { version, all, onShowAll, onClose }, WHATS_NEW, isNewerVersion, WHATS_NEW_EVENT
 //   the update check        checkForUpdate() → UpdateInfo
 //   the daily backup        startDailyBackups()
-import { WritePlaceholder, KnowledgePlaceholder } from "./placeholders.js";
+import { KnowledgePlaceholder } from "./placeholders.js";
 
-export const WriteModeApp = WritePlaceholder;
+export { WriteModeApp } from "../write/app.js";
 export { ReadModeApp } from "../read/ReadModeApp.js";
 export { ThinkModeApp } from "../think/app.js";
 export { SettingsPanel } from "./settings-panel.js";

@@ -1,0 +1,189 @@
+// Write mode's stored records: the documents, the document index, the id of
+// the document open last, the chat logs and the AI memory. Every call passes
+// the flag asking for the shared copy. A read that failed is never taken for
+// an empty record: the readers here reject, and the callers decide.
+//
+// The index is the one list that several copies of the page change: it is
+// only ever written through the store's ordered update, each write re-reading
+// the stored list and laying this copy's own changes over it (`mergeIndex`).
+import { storage, updateJsonRecord, unreadableRecordMessage } from "../storage/store.js";
+import {
+  DOC_INDEX_KEY,
+  CURRENT_DOC_ID_KEY,
+  AI_MEMORY_KEY,
+  docKeyFor,
+  chatKeyFor,
+  parseStoredDocument,
+  indexEntriesOf,
+  mergeIndex,
+} from "./model.js";
+
+/** The stored text of a key, or null when nothing is stored. Rejects when the read failed. */
+export async function readText(key) {
+  const rec = await storage.get(key, true);
+  return rec && typeof rec.value === "string" ? rec.value : null;
+}
+
+/** The document index, newest first (absent: empty). Rejects on a failed read or a damaged list. */
+export async function readIndex() {
+  const text = await readText(DOC_INDEX_KEY);
+  return text === null ? [] : indexEntriesOf(JSON.parse(text));
+}
+
+/** The id of the document open last, or null (a failed read counts as none). */
+export async function readCurrentDocId() {
+  try {
+    const text = await readText(CURRENT_DOC_ID_KEY);
+    return text ? text.trim() || null : null;
+  } catch {
+    return null;
+  }
+}
+
+/** Remembers the open document (bare text); failures are ignored. */
+export function writeCurrentDocId(docId) {
+  storage.set(CURRENT_DOC_ID_KEY, String(docId), true).catch(() => {});
+}
+
+export function clearCurrentDocId() {
+  storage.delete(CURRENT_DOC_ID_KEY, true).catch(() => {});
+}
+
+/** { doc, version } stored for a document, or null when its key holds nothing. Rejects on a failed read or damaged JSON. */
+export async function readDocument(docId) {
+  const text = await readText(docKeyFor(docId));
+  return text === null ? null : parseStoredDocument(text);
+}
+
+/** Writes the whole document with its version; resolves when stored. */
+export function writeDocument(doc, version) {
+  return storage.set(docKeyFor(doc.docId), JSON.stringify({ doc, version }), true);
+}
+
+/** Deletes a document and its chat log (failures ignored). */
+export function deleteDocumentRecords(docId) {
+  storage.delete(docKeyFor(docId), true).catch(() => {});
+  storage.delete(chatKeyFor(docId), true).catch(() => {});
+}
+
+// ---- chat logs ---------------------------------------------------------------------------
+
+// Per chat key: writes not yet settled, and a count of writes ever issued, so
+// a read can tell whether a write began while it was on its way.
+const chatWrites = new Map();
+const chatState = (key) => {
+  let s = chatWrites.get(key);
+  if (!s) chatWrites.set(key, (s = { pending: 0, seq: 0 }));
+  return s;
+};
+
+/** A mark taken before reading a chat log; `chatMarkHolds(mark)` says whether the read may be used. */
+export function chatReadMark(docId) {
+  const key = chatKeyFor(docId);
+  const s = chatState(key);
+  return { key, seq: s.seq, pendingAtStart: s.pending };
+}
+
+/** True when no write of the log was pending when the read began or was issued since. */
+export function chatMarkHolds(mark) {
+  const s = chatState(mark.key);
+  return mark.pendingAtStart === 0 && s.pending === 0 && s.seq === mark.seq;
+}
+
+/** The stored chat log of a document (null id: the "legacy" log), or null when none. Rejects on failure. */
+export async function readChatLog(docId) {
+  const text = await readText(chatKeyFor(docId));
+  if (text === null) return null;
+  const list = JSON.parse(text);
+  return Array.isArray(list) ? list : null;
+}
+
+/**
+ * Changes a document's stored chat log in the store's ordered update:
+ * `change(list)` gets the stored messages (none stored: []) and returns the
+ * new list (undefined: no write). Resolves to the list after the step;
+ * rejects when the log could not be read or written (a damaged log is never
+ * written over).
+ */
+export function updateChatLog(docId, change) {
+  const key = chatKeyFor(docId);
+  const s = chatState(key);
+  s.pending++;
+  s.seq++;
+  return updateJsonRecord(key, (value) => {
+    if (value !== null && !Array.isArray(value)) throw new Error(unreadableRecordMessage(key));
+    return change(value || []);
+  }).finally(() => {
+    s.pending--;
+  });
+}
+
+/** Whether a write of the document's chat log is still on its way. */
+export function chatWritePending(docId) {
+  return chatState(chatKeyFor(docId)).pending > 0;
+}
+
+/** The AI memory list, or null when none is stored. Rejects on failure. */
+export async function readMemory() {
+  const text = await readText(AI_MEMORY_KEY);
+  if (text === null) return null;
+  const list = JSON.parse(text);
+  return Array.isArray(list) ? list : null;
+}
+
+// ---- the index -------------------------------------------------------------------------------
+
+/**
+ * The writer of one copy's index changes. `touch(entry)` puts a saved
+ * document first, `remove(docId)` drops a deleted one. Changes asked for while
+ * a write waits its turn join it; each write re-reads the stored list and
+ * writes its merge with the changes not yet written (a change whose write
+ * failed is tried again with the next). `onIndex(list)` gets the list written;
+ * `onFail(err)` a write that did not happen (a stored index that is not a list
+ * is never written over).
+ */
+export function makeIndexWriter({ onIndex = () => {}, onFail = () => {} } = {}) {
+  let pending = new Map(); // docId → the newest entry saved and not yet written
+  const deleted = new Set();
+  let first = null;
+  let queued = false;
+
+  const flush = () => {
+    if (queued) return;
+    queued = true;
+    let taken = null;
+    updateJsonRecord(DOC_INDEX_KEY, (value) => {
+      queued = false;
+      const stored = indexEntriesOf(value);
+      taken = { own: pending, first };
+      pending = new Map();
+      first = null;
+      return mergeIndex(stored, { first: taken.first, own: [...taken.own.values()], deleted });
+    }).then(
+      (list) => onIndex(indexEntriesOf(list)),
+      (err) => {
+        queued = false;
+        if (taken) {
+          for (const [id, entry] of taken.own) if (!pending.has(id) && !deleted.has(id)) pending.set(id, entry);
+          if (!first && taken.first && !deleted.has(taken.first.docId)) first = taken.first;
+        }
+        onFail(err);
+      },
+    );
+  };
+
+  return {
+    touch(entry) {
+      deleted.delete(entry.docId);
+      pending.set(entry.docId, entry);
+      first = entry;
+      flush();
+    },
+    remove(docId) {
+      pending.delete(docId);
+      deleted.add(docId);
+      if (first && first.docId === docId) first = null;
+      flush();
+    },
+  };
+}
