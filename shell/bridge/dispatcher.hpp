@@ -23,12 +23,21 @@ class Dispatcher {
   Dispatcher(std::shared_ptr<const PermissionAuthority> authority, const Router& router)
       : authority_(std::move(authority)), router_(router) {}
 
-  // `message` is the JSON text {"op": name, "args": {...}} the page posted.
+  // The run's token: only the script injected into the application's top
+  // page holds it, so a call from a frame (or anything else that reaches the
+  // message handler) cannot act. Empty means no token is asked for (tests).
+  void require_token(std::string token) { token_ = std::move(token); }
+
+  // `message` is the JSON text {"op": name, "args": {...}, "token": ...} the page posted.
   void dispatch(const std::string& message, const CallOrigin& origin, Reply reply) const;
 
  private:
   std::shared_ptr<const PermissionAuthority> authority_;
   const Router& router_;
+  std::string token_;
 };
+
+// A fresh token for this run: 32 random bytes as hexadecimal.
+std::string make_bridge_token();
 
 }  // namespace penmoor

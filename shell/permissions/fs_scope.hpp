@@ -22,6 +22,20 @@ struct ScopePattern {
   Glob glob;
 };
 
+// Where a checked path lies: a folder the scope trusts (a standard folder, a
+// fixed folder of a pattern, or the folder of a path picked in the Save
+// dialog) and the path below it, relative and free of "." and "..". The file
+// service opens `rel` from a descriptor of `anchor` and never follows a link on
+// the way, so a link swapped in after the check cannot lead it elsewhere.
+struct Place {
+  std::string anchor;  // absolute, resolved
+  std::string rel;     // at least one component
+  std::string path() const { return anchor == "/" ? "/" + rel : anchor + "/" + rel; }
+};
+
+// The place of an absolute, resolved path: its folder and its last component.
+Place place_of(const std::string& resolved);
+
 // Parses one listed pattern; a pattern that does not start with a known
 // variable or whose glob does not parse is an error.
 Result<ScopePattern> parse_scope_pattern(const std::string& raw);
@@ -36,6 +50,10 @@ class FsScope {
   Result<std::string> check(const std::string& op, const std::string& path,
                             FinalLink final_link = FinalLink::Follow) const;
 
+  // As check, and also the deepest trusted folder above the resolved path.
+  Result<Place> locate(const std::string& op, const std::string& path,
+                       FinalLink final_link = FinalLink::Follow) const;
+
   // Whether an already resolved path is inside the scope.
   bool allows_resolved(const std::string& resolved) const;
 
@@ -45,6 +63,9 @@ class FsScope {
   const std::vector<ScopePattern>& patterns() const { return allow_; }
 
  private:
+  // The deepest trusted folder strictly above `resolved`, or "" when the scope does not allow it.
+  std::string anchor_for(const std::string& resolved) const;
+
   std::vector<ScopePattern> allow_;
   std::map<std::string, std::string> folders_;
   mutable std::mutex mu_;

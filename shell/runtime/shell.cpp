@@ -25,6 +25,7 @@ struct Shell::Impl {
   GtkWindow* window = nullptr;
   WebKitWebView* web_view = nullptr;
   GdkTexture* icon = nullptr;
+  std::string token;  // this run's bridge token, held only by the top page's injected script
 
   const WindowConfig& window_config() const { return context->config.windows.front(); }
   void activate();
@@ -54,14 +55,20 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   return TRUE;
 }
 
-bool navigation_allowed(const std::string& uri) {
-  return is_app_address(uri) || uri == "about:blank" || uri == "about:srcdoc" ||
-         uri.rfind(std::string("blob:") + kAppOrigin + "/", 0) == 0;
-}
+// The application's page is the only document: the window goes nowhere else,
+// and a frame gets nothing to show (about:blank, about:srcdoc and blob:
+// documents can only ever be frames here).
+bool navigation_allowed(const std::string& uri) { return is_app_address(uri); }
 
-// The window never leaves the application's own pages, and opens no other window.
+// The window never leaves the application's own pages, opens no other window
+// and loads no frame.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE &&
+      !webkit_response_policy_decision_is_main_frame_main_resource(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -97,6 +104,53 @@ void set_window_icon(GtkWidget* window, gpointer data) {
 #endif
 }
 
+// Inside the shell every request the page needs leaves through the HTTP
+// service and its allow-list. The web view itself loads nothing but the
+// application's own scheme (and data held in memory): no fetch, image, beacon,
+// form, socket or frame reaches the network behind the allow-list's back.
+constexpr const char* kOwnLoadsOnly = R"([
+  {"trigger": {"url-filter": ".*"}, "action": {"type": "block"}},
+  {"trigger": {"url-filter": "^penmoor://app/"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^data:"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^blob:"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": ".*", "resource-type": ["document"], "load-context": ["child-frame"]}, "action": {"type": "block"}}
+])";
+
+// Compiles the filter, adds it to the web view, then loads the page: the page
+// never runs without it.
+void load_behind_filter(Shell::Impl& impl, const std::string& uri) {
+  struct Pending {
+    WebKitWebView* view;
+    std::string uri;
+  };
+  std::string store_dir = impl.env.folders.cache + "/webkit/content-filters";
+  WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(store_dir.c_str());
+  GBytes* rules = g_bytes_new_static(kOwnLoadsOnly, std::char_traits<char>::length(kOwnLoadsOnly));
+  auto* pending = new Pending{WEBKIT_WEB_VIEW(g_object_ref(impl.web_view)), uri};
+  webkit_user_content_filter_store_save(
+      store, "penmoor-own-loads-only", rules, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+        GError* err = nullptr;
+        WebKitUserContentFilter* filter =
+            webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result, &err);
+        auto* content = static_cast<WebKitUserContentManager*>(g_object_get_data(G_OBJECT(p->view), "penmoor-content"));
+        if (filter && content) {
+          webkit_user_content_manager_add_filter(content, filter);
+          webkit_user_content_filter_unref(filter);
+          webkit_web_view_load_uri(p->view, p->uri.c_str());
+        } else {
+          // Without the filter the page would reach hosts the allow-list does not name: it is not shown.
+          g_printerr("Penmoor: the web view's load filter could not be set up: %s\n", err ? err->message : "unknown");
+          g_clear_error(&err);
+        }
+        g_object_unref(p->view);
+        g_object_unref(source);
+      },
+      pending);
+  g_bytes_unref(rules);
+}
+
 WebKitWebView* make_web_view(Shell::Impl& impl) {
   const Folders& f = impl.env.folders;
   WebKitWebContext* web_context = webkit_web_context_new();
@@ -108,8 +162,12 @@ WebKitWebView* make_web_view(Shell::Impl& impl) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string allow = std::string(kAppOrigin) + "/*";
   const char* allow_list[] = {allow.c_str(), nullptr};
+  bool first = true;
   for (const auto& [name, source] : impl.context->bridge_scripts) {
     std::string code(source);
+    // The core bridge (the first script) alone holds the run's token, in its closure.
+    if (first) code = "((__penmoorToken) => {\n" + code + "\n})(\"" + impl.token + "\");\n";
+    first = false;
     WebKitUserScript* script = webkit_user_script_new(code.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(content, script);
@@ -125,6 +183,7 @@ WebKitWebView* make_web_view(Shell::Impl& impl) {
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "network-session", network,
                                             "user-content-manager", content, "settings", settings, nullptr));
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_object_set_data_full(G_OBJECT(view), "penmoor-content", g_object_ref(content), g_object_unref);
   g_object_unref(settings);
   g_object_unref(content);
   g_object_unref(network);
@@ -168,7 +227,7 @@ void Shell::Impl::activate() {
                     icon};
   install_default_menu(&menu);
 
-  webkit_web_view_load_uri(web_view, (std::string(kAppOrigin) + "/" + w.url).c_str());
+  load_behind_filter(*this, std::string(kAppOrigin) + "/" + w.url);
   gtk_window_present(window);
   gtk_widget_grab_focus(GTK_WIDGET(web_view));
 }
@@ -193,11 +252,16 @@ Result<std::unique_ptr<Shell>> ShellBuilder::build() {
   impl->env.context = impl->context.get();
   impl->env.folders = standard_folders(id.identifier);
   const Folders& f = impl->env.folders;
+  // The program's own folders are the person's alone (documents, keys' references, cookies).
+  g_mkdir_with_parents(f.app_data.c_str(), 0700);
+  g_mkdir_with_parents(f.cache.c_str(), 0700);
   impl->env.fs_scope = std::make_shared<FsScope>(
       impl->context->authority->fs_patterns(),
       std::map<std::string, std::string>{{"APPDATA", f.app_data}, {"HOME", f.home}, {"DOCUMENT", f.document}});
   impl->env.http_scope = std::make_shared<HttpScope>(impl->context->authority->http_patterns());
   impl->dispatcher = std::make_unique<Dispatcher>(impl->context->authority, impl->router);
+  impl->token = make_bridge_token();
+  impl->dispatcher->require_token(impl->token);
 
   g_set_application_name(id.product_name.c_str());
   impl->app = gtk_application_new(id.identifier.c_str(), G_APPLICATION_NON_UNIQUE);

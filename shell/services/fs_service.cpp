@@ -9,11 +9,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include <vector>
+
 #include "shell/common/main_thread.hpp"
+#include "shell/services/beneath.hpp"
 
 namespace penmoor {
 namespace files {
 namespace {
+
+using beneath::Fd;
 
 // A path that is not there is its own outcome, so that the page can tell a
 // record that does not exist from one it failed to read.
@@ -21,58 +26,101 @@ Error os_error(const std::string& what, const std::string& path, int err = errno
   return Error{what + " " + path + ": " + std::strerror(err), err == ENOENT ? kNotFound : ""};
 }
 
-mode_t process_umask() {
-  static const mode_t mask = [] {
-    mode_t m = umask(022);
-    umask(m);
-    return m;
-  }();
-  return mask;
+// Folders the program makes are the owner's alone, and so is every file it writes.
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+
+// Removes `name` inside the folder `dirfd`, a folder with all it holds; links are removed, never followed.
+int remove_at(int dirfd, const std::string& name, bool recursive) {
+  struct stat st {};
+  if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  if (!S_ISDIR(st.st_mode)) return unlinkat(dirfd, name.c_str(), 0);
+  if (recursive) {
+    int fd = openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    DIR* d = fdopendir(fd);
+    if (!d) {
+      close(fd);
+      return -1;
+    }
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    int rc = 0;
+    for (const auto& n : names)
+      if ((rc = remove_at(::dirfd(d), n, true)) != 0) break;
+    int err = errno;
+    closedir(d);
+    if (rc != 0) {
+      errno = err;
+      return -1;
+    }
+  }
+  return unlinkat(dirfd, name.c_str(), AT_REMOVEDIR);
 }
 
-Status remove_tree(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return os_error("cannot remove", path);
-  if (S_ISDIR(st.st_mode)) {
-    DIR* d = opendir(path.c_str());
-    if (!d) return os_error("cannot read folder", path);
-    while (dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
-      auto s = remove_tree(path + "/" + name);
-      if (!s) {
-        closedir(d);
-        return s;
-      }
-    }
-    closedir(d);
-    if (rmdir(path.c_str()) != 0) return os_error("cannot remove", path);
-    return ok_status();
-  }
-  if (unlink(path.c_str()) != 0) return os_error("cannot remove", path);
-  return ok_status();
+std::string random_suffix() {
+  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string s(6, 'X');
+  for (auto& c : s) c = alphabet[g_random_int_range(0, 62)];
+  return s;
+}
+
+Result<Json> details(const struct stat& st, bool is_symlink) {
+  double mtime = static_cast<double>(st.st_mtim.tv_sec) * 1000.0 + static_cast<double>(st.st_mtim.tv_nsec / 1000000);
+  return Json{{"size", static_cast<uint64_t>(st.st_size)}, {"isDirectory", S_ISDIR(st.st_mode) != 0},
+              {"isFile", S_ISREG(st.st_mode) != 0},        {"isSymlink", is_symlink},
+              {"mtime", mtime}};
 }
 
 }  // namespace
 
-Result<bool> exists(const std::string& path) {
+Result<bool> exists(const Place& at) {
+  std::string leaf;
+  Fd dir(beneath::open_parent(at.anchor, at.rel, &leaf));
+  if (!dir) return false;
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
+  return fstatat(dir.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-Status make_dir(const std::string& path, bool recursive) {
-  mode_t mode = 0777 & ~process_umask();
-  if (recursive) {
-    if (g_mkdir_with_parents(path.c_str(), static_cast<int>(mode)) != 0) return os_error("cannot create folder", path);
+Status make_dir(const Place& at, bool recursive) {
+  if (!recursive) {
+    std::string leaf;
+    Fd dir(beneath::open_parent(at.anchor, at.rel, &leaf));
+    if (!dir || mkdirat(dir.get(), leaf.c_str(), kFolderMode) != 0) return os_error("cannot create folder", at.path());
     return ok_status();
   }
-  if (mkdir(path.c_str(), mode) != 0) return os_error("cannot create folder", path);
+  // The trusted folder itself may be missing (a fresh home): it is made as it is named.
+  if (g_mkdir_with_parents(at.anchor.c_str(), kFolderMode) != 0) return os_error("cannot create folder", at.path());
+  Fd cur(open(at.anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!cur) return os_error("cannot create folder", at.path());
+  size_t start = 0;
+  while (start < at.rel.size()) {
+    size_t slash = at.rel.find('/', start);
+    std::string comp = at.rel.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    start = slash == std::string::npos ? at.rel.size() : slash + 1;
+    if (comp.empty()) continue;
+    if (mkdirat(cur.get(), comp.c_str(), kFolderMode) != 0 && errno != EEXIST)
+      return os_error("cannot create folder", at.path());
+    Fd next(beneath::open_below(cur.get(), comp, O_PATH | O_DIRECTORY));
+    if (!next) return os_error("cannot create folder", at.path());
+    cur = std::move(next);
+  }
   return ok_status();
 }
 
-Result<Json> read_dir(const std::string& path) {
-  DIR* d = opendir(path.c_str());
-  if (!d) return os_error("cannot read folder", path);
+Result<Json> read_dir(const Place& at) {
+  Fd anchor(open(at.anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  int fd = anchor ? beneath::open_below(anchor.get(), at.rel, O_RDONLY | O_DIRECTORY) : -1;
+  if (fd < 0) return os_error("cannot read folder", at.path());
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    int err = errno;
+    close(fd);
+    return os_error("cannot read folder", at.path(), err);
+  }
   Json out = Json::array();
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
@@ -80,7 +128,7 @@ Result<Json> read_dir(const std::string& path) {
     unsigned char type = e->d_type;
     if (type == DT_UNKNOWN) {
       struct stat st {};
-      if (lstat((path + "/" + name).c_str(), &st) == 0)
+      if (fstatat(::dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
     }
     out.push_back({{"name", name}, {"isDirectory", type == DT_DIR}, {"isFile", type == DT_REG}, {"isSymlink", type == DT_LNK}});
@@ -89,31 +137,44 @@ Result<Json> read_dir(const std::string& path) {
   return out;
 }
 
-Result<std::string> read_bytes(const std::string& path) {
-  gchar* data = nullptr;
-  gsize len = 0;
-  GError* err = nullptr;
-  if (!g_file_get_contents(path.c_str(), &data, &len, &err)) {
-    Error out{err ? err->message : "cannot read " + path};
-    if (err && g_error_matches(err, G_FILE_ERROR, G_FILE_ERROR_NOENT)) out.code = kNotFound;
-    g_clear_error(&err);
-    return out;
+Result<std::string> read_bytes(const Place& at) {
+  std::string leaf;
+  Fd dir(beneath::open_parent(at.anchor, at.rel, &leaf));
+  if (!dir) return os_error("cannot read", at.path());
+  Fd fd(openat(dir.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) return os_error("cannot read", at.path());
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0) return os_error("cannot read", at.path());
+  if (!S_ISREG(st.st_mode)) return os_error("cannot read", at.path(), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  std::string out;
+  out.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return os_error("cannot read", at.path());
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
   }
-  std::string out(data, len);
-  g_free(data);
   return out;
 }
 
-Status write_atomically(const std::string& path, const std::string& bytes, int mode) {
-  auto slash = path.rfind('/');
-  std::string dir = slash == 0 ? "/" : path.substr(0, slash);
-  std::string tmp = dir + "/." + path.substr(slash + 1) + ".penmoor-XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) return os_error("cannot write", path);
+Status write_atomically(const Place& at, const std::string& bytes, int mode) {
+  std::string leaf;
+  Fd dir(beneath::open_parent(at.anchor, at.rel, &leaf));
+  if (!dir) return os_error("cannot write", at.path());
+  std::string tmp;
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+    tmp = "." + leaf + ".penmoor-" + random_suffix();
+    fd = openat(dir.get(), tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return os_error("cannot write", at.path());
   auto abandon = [&](int err) {
     close(fd);
-    unlink(tmp.c_str());
-    return Status(os_error("cannot write", path, err));
+    unlinkat(dir.get(), tmp.c_str(), 0);
+    return Status(os_error("cannot write", at.path(), err));
   };
   size_t done = 0;
   while (done < bytes.size()) {
@@ -122,45 +183,79 @@ Status write_atomically(const std::string& path, const std::string& bytes, int m
     if (n < 0) return abandon(errno);
     done += static_cast<size_t>(n);
   }
-  struct stat old {};
-  mode_t bits = mode >= 0                          ? static_cast<mode_t>(mode) & 07777
-                : ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777
-                                                  : 0666 & ~process_umask();
+  // The page may narrow the bits, never widen them past the owner's read and write.
+  mode_t bits = mode >= 0 ? static_cast<mode_t>(mode) & kFileMode : kFileMode;
   if (fchmod(fd, bits) != 0) return abandon(errno);
   if (fdatasync(fd) != 0) return abandon(errno);
   if (close(fd) != 0) {
     int err = errno;
-    unlink(tmp.c_str());
-    return os_error("cannot write", path, err);
+    unlinkat(dir.get(), tmp.c_str(), 0);
+    return os_error("cannot write", at.path(), err);
   }
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
+  // The rename replaces a link at the name, never what it points at.
+  if (renameat(dir.get(), tmp.c_str(), dir.get(), leaf.c_str()) != 0) {
     int err = errno;
-    unlink(tmp.c_str());
-    return os_error("cannot write", path, err);
+    unlinkat(dir.get(), tmp.c_str(), 0);
+    return os_error("cannot write", at.path(), err);
   }
+  // The new name must reach the disk too, or a power loss could bring back the old file.
+  if (fsync(dir.get()) != 0 && errno != EINVAL) return os_error("cannot write", at.path());
   return ok_status();
 }
 
-Status remove(const std::string& path, bool recursive) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return os_error("cannot remove", path);
-  if (S_ISDIR(st.st_mode)) {
-    if (recursive) return remove_tree(path);
-    if (rmdir(path.c_str()) != 0) return os_error("cannot remove", path);
-    return ok_status();
-  }
-  if (unlink(path.c_str()) != 0) return os_error("cannot remove", path);
+Status remove(const Place& at, bool recursive) {
+  std::string leaf;
+  Fd dir(beneath::open_parent(at.anchor, at.rel, &leaf));
+  if (!dir || remove_at(dir.get(), leaf, recursive) != 0) return os_error("cannot remove", at.path());
+  fsync(dir.get());
   return ok_status();
 }
 
-Result<Json> stat(const std::string& path, bool is_symlink) {
+Result<Json> stat(const Place& at, bool* is_symlink) {
+  std::string leaf;
+  Fd dir(beneath::open_parent(at.anchor, at.rel, &leaf));
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return os_error("cannot read details of", path);
-  double mtime = static_cast<double>(st.st_mtim.tv_sec) * 1000.0 + static_cast<double>(st.st_mtim.tv_nsec / 1000000);
-  return Json{{"size", static_cast<uint64_t>(st.st_size)}, {"isDirectory", S_ISDIR(st.st_mode) != 0},
-              {"isFile", S_ISREG(st.st_mode) != 0},        {"isSymlink", is_symlink},
-              {"mtime", mtime}};
+  if (!dir || fstatat(dir.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return os_error("cannot read details of", at.path());
+  if (is_symlink) *is_symlink = S_ISLNK(st.st_mode);
+  return details(st, S_ISLNK(st.st_mode));
 }
+
+void protect_folder(const std::string& folder, bool files_too) {
+  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!dir) return;
+  struct stat st {};
+  if (fstat(dir.get(), &st) != 0 || st.st_uid != geteuid()) return;
+  if ((st.st_mode & 07777) != kFolderMode) fchmod(dir.get(), kFolderMode);
+  DIR* d = fdopendir(dup(dir.get()));
+  if (!d) return;
+  std::vector<std::string> leftovers;
+  std::vector<std::string> loose;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (beneath::is_temporary_name(name)) leftovers.push_back(name);
+    else if (files_too && (st.st_mode & 077) != 0 && st.st_uid == geteuid()) loose.push_back(name);
+  }
+  closedir(d);
+  // What a write left behind when the program or the machine stopped in the middle.
+  for (const auto& name : leftovers) unlinkat(dir.get(), name.c_str(), 0);
+  for (const auto& name : loose) {
+    Fd f(openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (f && fstat(f.get(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(f.get(), st.st_mode & 0700 & ~0111);
+  }
+  if (!leftovers.empty()) fsync(dir.get());
+}
+
+// Path forms, for the tests and the start-up sweep.
+Result<bool> exists(const std::string& path) { return exists(place_of(path)); }
+Status make_dir(const std::string& path, bool recursive) { return make_dir(place_of(path), recursive); }
+Result<Json> read_dir(const std::string& path) { return read_dir(place_of(path)); }
+Result<std::string> read_bytes(const std::string& path) { return read_bytes(place_of(path)); }
+Status write_atomically(const std::string& path, const std::string& bytes, int mode) {
+  return write_atomically(place_of(path), bytes, mode);
+}
+Status remove(const std::string& path, bool recursive) { return remove(place_of(path), recursive); }
 
 }  // namespace files
 
@@ -180,17 +275,27 @@ void FsService::start(ShellEnv& env, Router& router) {
   scope_ = env.fs_scope;
   workers_ = std::make_unique<SerialExecutor>(4);
 
-  using Work = std::function<Result<Json>(const std::string& resolved, const Json& args)>;
+  // Before the page runs: the program's folders are made private, and what an
+  // interrupted write left beside its file is swept away.
+  const Folders& f = env.folders;
+  files::protect_folder(f.app_data, true);
+  files::protect_folder(f.cache, false);
+  for (const auto& backups : {f.home + "/Library/Mobile Documents/com~apple~CloudDocs/Penmoor Backups",
+                              f.document + "/Penmoor Backups"})
+    files::protect_folder(backups, true);
+
+  using Work = std::function<Result<Json>(const Place& place, const Json& args)>;
   // Each operation: the path is resolved and checked on the main thread, in
-  // the order of the calls; the work then runs on the path's own queue.
+  // the order of the calls; the work then runs on the path's own queue,
+  // starting from the folder the scope trusts and following no link.
   auto add = [this, &router](const std::string& op, FinalLink link, Work work) {
     router.add(op, [this, op, link, work](const Json& args, Reply reply) {
       auto path = arg_string(args, "path");
       if (!path) return reply.fail(path.error());
-      auto resolved = scope_->check(op, *path, link);
-      if (!resolved) return reply.fail(resolved.error());
-      workers_->submit(*resolved, [work, args, reply, key = *resolved]() mutable {
-        auto result = work(key, args);
+      auto place = scope_->locate(op, *path, link);
+      if (!place) return reply.fail(place.error());
+      workers_->submit(place->path(), [work, args, reply, at = *place]() mutable {
+        auto result = work(at, args);
         run_on_main([reply, result = std::move(result)]() mutable { reply.settle(result); });
       });
     });
@@ -200,21 +305,21 @@ void FsService::start(ShellEnv& env, Router& router) {
     return Json();
   };
 
-  add("fs.exists", FinalLink::Follow, [](const std::string& p, const Json&) -> Result<Json> {
+  add("fs.exists", FinalLink::Follow, [](const Place& p, const Json&) -> Result<Json> {
     auto r = files::exists(p);
     if (!r) return Error{r.error(), r.error_code()};
     return Json(*r);
   });
-  add("fs.mkdir", FinalLink::Follow, [status](const std::string& p, const Json& a) {
+  add("fs.mkdir", FinalLink::Follow, [status](const Place& p, const Json& a) {
     return status(files::make_dir(p, arg_bool(a, "recursive")));
   });
-  add("fs.readDir", FinalLink::Follow, [](const std::string& p, const Json&) { return files::read_dir(p); });
-  add("fs.readTextFile", FinalLink::Follow, [](const std::string& p, const Json&) -> Result<Json> {
+  add("fs.readDir", FinalLink::Follow, [](const Place& p, const Json&) { return files::read_dir(p); });
+  add("fs.readTextFile", FinalLink::Follow, [](const Place& p, const Json&) -> Result<Json> {
     auto bytes = files::read_bytes(p);
     if (!bytes) return Error{bytes.error(), bytes.error_code()};
     return Json(valid_utf8(*bytes));
   });
-  add("fs.readFile", FinalLink::Follow, [](const std::string& p, const Json&) -> Result<Json> {
+  add("fs.readFile", FinalLink::Follow, [](const Place& p, const Json&) -> Result<Json> {
     auto bytes = files::read_bytes(p);
     if (!bytes) return Error{bytes.error(), bytes.error_code()};
     gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(bytes->data()), bytes->size());
@@ -222,26 +327,27 @@ void FsService::start(ShellEnv& env, Router& router) {
     g_free(b64);
     return out;
   });
-  add("fs.writeTextFile", FinalLink::Follow, [status](const std::string& p, const Json& a) -> Result<Json> {
+  add("fs.writeTextFile", FinalLink::Follow, [status](const Place& p, const Json& a) -> Result<Json> {
     if (!a.contains("text") || !a["text"].is_string()) return fail("missing argument \"text\"");
     int mode = a.contains("mode") && a["mode"].is_number_integer() ? a["mode"].get<int>() : -1;
     if (mode > 07777) return fail("invalid file mode");
     return status(files::write_atomically(p, a["text"].get_ref<const std::string&>(), mode));
   });
   // Removing a link removes the link, never what it points at.
-  add("fs.remove", FinalLink::Keep, [status](const std::string& p, const Json& a) {
+  add("fs.remove", FinalLink::Keep, [status](const Place& p, const Json& a) {
     return status(files::remove(p, arg_bool(a, "recursive")));
   });
-  add("fs.stat", FinalLink::Keep, [this](const std::string& p, const Json&) -> Result<Json> {
-    struct stat st {};
-    bool link = lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-    std::string target = p;
-    if (link) {
-      auto followed = resolve_path(p);
-      if (!followed || !scope_->allows_resolved(*followed)) return fail("not allowed: fs.stat " + p);
-      target = *followed;
-    }
-    return files::stat(target, link);
+  // The details of a link are those of what it points at, when that lies inside the scope.
+  add("fs.stat", FinalLink::Keep, [this](const Place& p, const Json&) -> Result<Json> {
+    bool link = false;
+    auto own = files::stat(p, &link);
+    if (!own || !link) return own;
+    auto target = scope_->locate("fs.stat", p.path(), FinalLink::Follow);
+    if (!target) return fail("not allowed: fs.stat " + p.path());
+    auto followed = files::stat(*target, nullptr);
+    if (!followed) return followed;
+    (*followed)["isSymlink"] = true;
+    return followed;
   });
 }
 

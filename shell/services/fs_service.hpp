@@ -20,17 +20,33 @@ class FsService : public NativeService {
   std::unique_ptr<SerialExecutor> workers_;
 };
 
-// The file operations themselves, on resolved paths (also used by tests).
+// The file operations themselves (also used by tests). Each takes the place
+// the scope checked and opens it from its trusted folder without following a
+// link; the path forms take the folder of the path as the trusted one.
 namespace files {
+Result<bool> exists(const Place& at);
+Status make_dir(const Place& at, bool recursive);
+Result<Json> read_dir(const Place& at);
+Result<std::string> read_bytes(const Place& at);
+// Writes beside the file (".NAME.penmoor-XXXXXX"), flushes, renames it over
+// the file and flushes the folder. Files are the owner's only (0600); `mode`
+// (>= 0) may narrow that, never widen it.
+Status write_atomically(const Place& at, const std::string& bytes, int mode);
+Status remove(const Place& at, bool recursive);
+// Details of the thing itself (a link is not followed); `is_symlink` is set when given.
+Result<Json> stat(const Place& at, bool* is_symlink);
+
 Result<bool> exists(const std::string& path);
 Status make_dir(const std::string& path, bool recursive);
 Result<Json> read_dir(const std::string& path);
 Result<std::string> read_bytes(const std::string& path);
-// Writes beside the file, flushes, then renames over it. `mode` < 0 keeps an
-// existing file's permission bits (a new file gets the usual ones).
 Status write_atomically(const std::string& path, const std::string& bytes, int mode);
 Status remove(const std::string& path, bool recursive);
-Result<Json> stat(const std::string& path, bool is_symlink);
+
+// At start: the folder (when it exists and is the person's own) becomes 0700,
+// leftover temporaries of this program's writes in it are removed, and with
+// `files_too` its files lose every bit for others.
+void protect_folder(const std::string& folder, bool files_too);
 }  // namespace files
 
 }  // namespace penmoor

@@ -103,7 +103,13 @@ const storedReading = (id, title) => ({
 });
 
 test("knowledge base: the button toggles it, every opening starts afresh, a reading opens in Read mode", async () => {
-  const page = await openApp({ localStorage: { ...storedReading("s7", "Seven"), ...storedReading("s8", "Eight") } });
+  const page = await openApp({
+    localStorage: {
+      ...storedReading("s7", "Seven"),
+      ...storedReading("s8", "Eight"),
+      "pm:read-session-index-v1": JSON.stringify([{ id: "s7", title: "Seven", updatedAt: 1 }, { id: "s8", title: "Eight", updatedAt: 1 }]),
+    },
+  });
   const panel = () => page.evaluate(() => document.querySelector(".kb-panel")?.dataset.mount ?? null);
   // Opens the panel by the event and waits for the new panel to be drawn.
   const openKb = async (detail) => {
@@ -129,7 +135,7 @@ test("knowledge base: the button toggles it, every opening starts afresh, a read
 
   // from Write mode: the panel closes and Read mode opens on the reading at its paragraph
   await watchFlashes(page);
-  await openKb({ tab: "all", open: { kind: "reading", id: "s7", para: 3 }, words: ["law"] });
+  await openKb({ tab: "all", open: { kind: "read", id: "s7", para: 3 }, words: ["law"] });
   await page.click('.kb-panel button:has-text("Open in Read mode")');
   await waitForFlash(page, 3);
   assert.equal(await panel(), null);
@@ -137,7 +143,7 @@ test("knowledge base: the button toggles it, every opening starts afresh, a read
 
   // with Read mode showing it jumps without remounting
   const readMount = (await screen(page)).mount;
-  await openKb({ tab: "all", open: { kind: "reading", id: "s8" } });
+  await openKb({ tab: "all", open: { kind: "read", id: "s8" } });
   await page.click('.kb-panel button:has-text("Open in Read mode")');
   await page.waitForFunction(() => document.querySelector(".rd-title")?.textContent === "Eight");
   await waitForFlash(page, 0);

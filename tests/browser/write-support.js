@@ -65,3 +65,32 @@ export async function waitStored(page, pred, what = "the stored document") {
   }
   throw new Error("never stored: " + what);
 }
+
+/**
+ * A browser context whose clock is installed before any page opens (so the
+ * 3-second poll runs only when the test moves time on), Write mode chosen and
+ * the first-run guide seen. `viewport` as in `openPage`.
+ */
+export async function writeContext(app, { viewport = { width: 1200, height: 800 }, localStorage = {} } = {}) {
+  const context = await app.browser.newContext({ viewport, locale: "en-US" });
+  await context.clock.install();
+  await context.addInitScript((ls) => {
+    sessionStorage.setItem("pm:welcome-seen", "1");
+    if (!localStorage.getItem("pm:app-mode")) {
+      localStorage.setItem("pm:app-mode", "write");
+      for (const [k, v] of Object.entries(ls)) localStorage.setItem(k, v);
+    }
+  }, localStorage);
+  return context;
+}
+
+/** A page of `context` showing the app. */
+export async function newWritePage(context, url) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (err) => errors.push(err));
+  page.pageErrors = errors;
+  await page.goto(url);
+  await page.waitForSelector(".wr-picker, .wr-box");
+  return page;
+}

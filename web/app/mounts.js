@@ -9,13 +9,11 @@
 //   the release notes       WhatsNewDialog { version, all, onShowAll, onClose }, WHATS_NEW, isNewerVersion, WHATS_NEW_EVENT
 //   the update check        checkForUpdate() → UpdateInfo
 //   the daily backup        startDailyBackups()
-import { KnowledgePlaceholder } from "./placeholders.js";
-
 export { WriteModeApp } from "../write/app.js";
 export { ReadModeApp } from "../read/ReadModeApp.js";
 export { ThinkModeApp } from "../think/app.js";
 export { SettingsPanel } from "./settings-panel.js";
-export const KnowledgePanel = KnowledgePlaceholder;
+export { KnowledgePanel } from "../knowledge/panel.js";
 export { WelcomeGuide } from "./welcome.js";
 export { WhatsNewDialog } from "./whats-new.js";
 

@@ -11,6 +11,7 @@ import { appVersion, openExternal } from "../foundation/services.js";
 import { localStore, sessionStore, hasShellBridge } from "../storage/store.js";
 import { readSetting, saveSetting, OPEN_SETTINGS_EVENT } from "../storage/settings.js";
 import { KEY_NOT_SAVED_EVENT, keyStoreProblem } from "../storage/credentials.js";
+import { SAVE_TROUBLE_EVENT, saveTroubleTold } from "../storage/save-trouble.js";
 import { loadCollaborators } from "../ai/providers.js";
 import { StoreReadNotice } from "./store-notice.js";
 import {
@@ -170,7 +171,7 @@ function ModeBar({ mode, theme, kbOpen, pill, barRef, onMode, onKb, onTheme, onS
   );
 }
 
-function NoticeStrip({ update, keyProblem, onDownload, onDismissUpdate, onDismissKey }) {
+function NoticeStrip({ update, keyProblem, saveTrouble, onDownload, onDismissUpdate, onDismissKey, onDismissSave }) {
   if (update) {
     return e(
       "div",
@@ -215,6 +216,27 @@ function NoticeStrip({ update, keyProblem, onDownload, onDismissUpdate, onDismis
       ),
     );
   }
+  if (saveTrouble) {
+    const why = saveTrouble.reason || "";
+    const sep = why && !/[.。!！?？]$/.test(why);
+    return e(
+      "div",
+      { className: "update-bar update-bar-warn", role: "alert" },
+      e(
+        "span",
+        { className: "update-bar-text" },
+        L(
+          `A setting could not be saved: ${why}${sep ? "." : ""} Penmoor keeps it and tries again by itself.`,
+          `有一项设置没能保存：${why}${sep ? "。" : ""}Penmoor 会留着它，自己再试。`,
+        ),
+      ),
+      e(
+        "button",
+        { type: "button", className: "update-bar-close", "aria-label": L("Close", "关闭"), title: L("Close", "关闭"), onClick: onDismissSave },
+        "✕",
+      ),
+    );
+  }
   return null;
 }
 
@@ -229,6 +251,7 @@ export function RootApp() {
   const [notes, setNotes] = useState(null);
   const [update, setUpdate] = useState(null);
   const [keyProblem, setKeyProblem] = useState(keyStoreProblem);
+  const [saveTrouble, setSaveTrouble] = useState(saveTroubleTold);
   const [pill, setPill] = useState(null);
 
   const rootRef = useRef(null);
@@ -370,6 +393,8 @@ export function RootApp() {
 
     const onKeyNotSaved = (ev) => setKeyProblem(ev.detail || { message: "", kept: false });
     win.addEventListener(KEY_NOT_SAVED_EVENT, onKeyNotSaved);
+    const onSaveTrouble = (ev) => setSaveTrouble(ev.detail || { reason: "" });
+    win.addEventListener(SAVE_TROUBLE_EVENT, onSaveTrouble);
 
     mounted = { switchMode: changeMode, switchLang: changeLang, openReadingFromKb: openReading };
     return () => {
@@ -380,6 +405,7 @@ export function RootApp() {
       win.removeEventListener(OPEN_KB_EVENT, onOpenKb);
       win.removeEventListener(WHATS_NEW_EVENT, onWhatsNew);
       win.removeEventListener(KEY_NOT_SAVED_EVENT, onKeyNotSaved);
+      win.removeEventListener(SAVE_TROUBLE_EVENT, onSaveTrouble);
       themeListeners.delete(setTheme);
     };
   }, [changeMode, changeLang, openReading, placePill]);
@@ -420,12 +446,14 @@ export function RootApp() {
     e(NoticeStrip, {
       update,
       keyProblem,
+      saveTrouble,
       onDownload: () => openExternal(update.url),
       onDismissUpdate: () => {
         saveSetting("update-dismissed", update.latest);
         setUpdate(null);
       },
       onDismissKey: () => setKeyProblem(null),
+      onDismissSave: () => setSaveTrouble(null),
     }),
     e(StoreReadNotice),
     e(SCREENS[mode], { key: mode, lang }),

@@ -1,17 +1,27 @@
 // Any supported file → plain text, paragraphs separated by blank lines. A
-// failure's message is the reason shown to the person, after the file's name.
+// failure's message is the reason shown to the person, after the file's name:
+// always one of the importer's own, in the interface language; what a library
+// said instead goes to the log.
 import mammoth from "mammoth";
 import { pdfFileToText } from "./pdf-article.js";
 import { docxToArticle } from "./docx.js";
+import { unzipTextEntries, storedZip, hasRawDeflate, checkDeclaredSizes } from "./zip.js";
 import { pptxToText } from "./pptx.js";
 import { htmlToText } from "./html.js";
 import { readTextFile, textToParagraphsSteps } from "./text-file.js";
-import { importFailure } from "./failures.js";
+import { importFailure, isImportFailure, asImportFailure, logImportDetail } from "./failures.js";
 
 /** The extensions whose text can be read. */
 export const READABLE_EXTS = ["pdf", "docx", "pptx", "txt", "md", "markdown", "csv", "json", "html", "htm"];
 
 const OLD_OFFICE = new Set(["doc", "ppt", "xls"]);
+/** The parts of a Word file the converter reads: XML and relationships, never media. */
+const WORD_TEXT_PART_RE = /\.(?:xml|rels)$/i;
+/** No real document gives more text than this many characters per byte of its file (and this many at least). */
+const TEXT_PER_BYTE_LIMIT = 64;
+const TEXT_FLOOR = 2 * 1024 * 1024;
+/** Text and HTML files past this size are no document a person reads or looks things up in. */
+export const MAX_TEXT_FILE_BYTES = 20 * 1024 * 1024;
 const KEEP_LINES = new Set(["md", "markdown", "csv", "json"]);
 
 /** The letters and digits after the name's last dot, in lower case; "" when the name does not end that way. */
@@ -28,6 +38,19 @@ export function fileExt(name) {
  * drawing while a very long file is read; the text is the same either way.
  */
 export async function fileToPlainText(file, options = {}) {
+  let text;
+  try {
+    text = await readAnyFile(file, options);
+  } catch (err) {
+    const where = fileExt(file && file.name) || "file";
+    throw asImportFailure(err, where, err && err.name === "PasswordException" ? "pdfLocked" : "damaged");
+  }
+  // A small file that "reads" as a flood of text is a hostile or broken one.
+  if (text.length > Math.max(TEXT_FLOOR, TEXT_PER_BYTE_LIMIT * (Number(file.size) || 0))) throw importFailure("tooLarge");
+  return text;
+}
+
+async function readAnyFile(file, options) {
   const ext = fileExt(file.name);
   const type = String(file.type || "").toLowerCase();
 
@@ -37,24 +60,50 @@ export async function fileToPlainText(file, options = {}) {
     if (readable < 0.55) throw importFailure("pdfDamaged");
     return text;
   }
-  if (ext === "docx") {
-    const bytes = await file.arrayBuffer();
-    try {
-      const article = await docxToArticle(new Uint8Array(bytes.slice(0)));
-      return article.paras.join("\n\n").trim();
-    } catch {
-      const converter = "wordConverter" in options ? options.wordConverter : mammoth;
-      if (!converter || typeof converter.extractRawText !== "function") throw importFailure("wordMissing");
-      const result = await converter.extractRawText({ arrayBuffer: bytes });
-      return String((result && result.value) || "").trim();
-    }
-  }
+  if (ext === "docx") return wordFileToText(file, options);
+  const textual = ext === "html" || ext === "htm" || ext === "txt" || ext === "" || KEEP_LINES.has(ext) || type.startsWith("text/");
+  if (textual && !OLD_OFFICE.has(ext) && Number(file.size) > MAX_TEXT_FILE_BYTES) throw importFailure("tooLarge");
   if (ext === "pptx") return pptxToText(file);
   if (ext === "html" || ext === "htm") return htmlToText(await file.text());
   if (OLD_OFFICE.has(ext)) throw importFailure("oldOffice");
   if (ext === "txt" || ext === "") return (await paragraphsOf(await readTextFile(file), options.pause)).join("\n\n").trim();
   if (KEEP_LINES.has(ext) || type.startsWith("text/")) return (await readTextFile(file)).trim();
   throw importFailure("unreadable");
+}
+
+/**
+ * Word: the program's own reader; when it cannot read the document's XML, the
+ * converter's raw text. The converter never gets the file itself: it gets a
+ * copy holding only the text parts, inflated here under the same caps, so no
+ * path into the archive escapes them. An archive this reader refuses (damaged,
+ * a bomb, entries that overlap) is refused, not handed on. (Where the platform
+ * cannot inflate at all, the converter reads the file after its structure and
+ * declared sizes passed the same checks.)
+ */
+async function wordFileToText(file, options) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  let refusal;
+  try {
+    const article = await docxToArticle(bytes.slice(0));
+    return article.paras.join("\n\n").trim();
+  } catch (err) {
+    refusal = err;
+  }
+  const converter = "wordConverter" in options ? options.wordConverter : mammoth;
+  if (!converter || typeof converter.extractRawText !== "function") throw importFailure("wordMissing");
+  if (isImportFailure(refusal)) throw refusal;
+  logImportDetail("docx", refusal);
+  if (!hasRawDeflate()) {
+    // Nothing here can inflate: the converter reads the file itself, once its
+    // structure and declared sizes passed the same checks.
+    checkDeclaredSizes(bytes, (name) => WORD_TEXT_PART_RE.test(name));
+    const result = await converter.extractRawText({ arrayBuffer: bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) });
+    return String((result && result.value) || "").trim();
+  }
+  const parts = await unzipTextEntries(bytes, (name) => WORD_TEXT_PART_RE.test(name));
+  const copy = storedZip(parts);
+  const result = await converter.extractRawText({ arrayBuffer: copy.buffer });
+  return String((result && result.value) || "").trim();
 }
 
 async function paragraphsOf(text, pause) {

@@ -2,6 +2,7 @@ import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { fileToPlainText, fileExt, READABLE_EXTS } from "./any-file.js";
 import { fixtureFile, nodePdfLib, makeZip } from "./test-support.js";
+import { unzipTextEntries } from "./zip.js";
 import { setLang } from "../foundation/lang.js";
 
 let pdfLib;
@@ -76,7 +77,7 @@ test("the refusals, in both languages", async () => {
   }
 });
 
-test("a Word file the own reader cannot read falls back to the converter's raw text", async () => {
+test("a Word file the own reader cannot read falls back to the converter's raw text, read from a checked copy", async () => {
   let given = null;
   const wordConverter = {
     async extractRawText(input) {
@@ -84,10 +85,46 @@ test("a Word file the own reader cannot read falls back to the converter's raw t
       return { value: "\n  The raw text.  \n" };
     },
   };
-  const noDocument = new File([makeZip([{ name: "word/other.xml", data: "<x/>" }])], "odd.docx");
+  const noDocument = new File([makeZip([{ name: "word/other.xml", data: "<x/>" }, { name: "word/media/a.png", data: "png" }])], "odd.docx");
   assert.equal(await text(noDocument, { wordConverter }), "The raw text.");
-  assert.ok(given.arrayBuffer instanceof ArrayBuffer && given.arrayBuffer.byteLength > 0);
-  // The converter's own failure passes on as it is.
+  // The converter gets a copy with the text parts only, stored as inflated here.
+  const copy = await unzipTextEntries(new Uint8Array(given.arrayBuffer), () => true);
+  assert.deepEqual([...copy.keys()], ["word/other.xml"]);
+  // The converter's own failure comes back as the importer's reason; its words go to the log.
   const failing = { extractRawText: async () => Promise.reject(new Error("Can't find end of central directory")) };
-  await assert.rejects(text(new File(["not a zip"], "x.docx"), { wordConverter: failing }), /central directory/);
+  const badXml = new File([makeZip([{ name: "word/document.xml", data: "<w:document>&nbsp;</w:document>" }])], "x.docx");
+  await quietly(() => assert.rejects(text(badXml, { wordConverter: failing }), { message: "the file is damaged." }));
+  // An archive the own reader refuses never reaches the converter.
+  given = null;
+  const bomb = new File([makeZip([{ name: "word/document.xml", data: new Uint8Array(16 * 1024 * 1024) }])], "bomb.docx");
+  await assert.rejects(text(bomb, { wordConverter }), { message: "the file is damaged." });
+  assert.equal(given, null);
 });
+
+test("whatever a library says, the person gets one of the importer's own reasons", async () => {
+  const throwing = (err) => ({ getDocument: () => ({ promise: Promise.reject(err), destroy: async () => {} }) });
+  const locked = Object.assign(new Error("No password given"), { name: "PasswordException" });
+  const cases = [
+    [new File(["%PDF-1.4 nonsense"], "a.pdf"), { pdfLib: throwing(new Error("Invalid PDF structure.")) }, "the file is damaged."],
+    [new File(["%PDF-1.4"], "a.pdf"), { pdfLib: throwing(new RangeError("Maximum call stack size exceeded")) }, "the file is damaged."],
+    [new File(["%PDF-1.4"], "a.pdf"), { pdfLib: throwing(locked) }, "it is locked with a password — save a copy without the password first."],
+    [new File([makeZip([{ name: "word/document.xml", data: "<w:document><w:body>" + "<w:r>".repeat(5000) + "</w:body></w:document>" }])], "deep.docx"), {}, "the file is damaged."],
+  ];
+  for (const [file, options, message] of cases) await quietly(() => assert.rejects(text(file, options), { message }, file.name));
+});
+
+test("a small file that reads as a flood of text is refused", async () => {
+  const flood = { extractRawText: async () => ({ value: "x".repeat(3 * 1024 * 1024) }) };
+  const small = new File([makeZip([{ name: "word/document.xml", data: "<w:document>&nbsp;</w:document>" }])], "small.docx");
+  await quietly(() => assert.rejects(text(small, { wordConverter: flood }), { message: "it holds more than can be read here — split it into smaller files first." }));
+});
+
+/** Runs `fn` with the importer's log lines kept out of the test output. */
+async function quietly(fn) {
+  globalThis.__penmoorQuietImport = true;
+  try {
+    return await fn();
+  } finally {
+    delete globalThis.__penmoorQuietImport;
+  }
+}

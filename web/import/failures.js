@@ -15,7 +15,35 @@ export const IMPORT_FAILURES = {
   unreadable: ["this kind of file can’t be read.", "这种格式读不了。"],
   noDeflate: ["this computer’s system is too old to read PowerPoint files here.", "这台电脑的系统太旧，读不了 PowerPoint。"],
   damaged: ["the file is damaged.", "文件损坏了。"],
+  tooLarge: ["it holds more than can be read here — split it into smaller files first.", "内容太多，这里读不了 —— 先拆成几个小文件再放。"],
+  pdfLocked: ["it is locked with a password — save a copy without the password first.", "它设了密码 —— 先另存一份没有密码的再放。"],
 };
+
+/** Whether `err` is one of the importer's own failures (its message is for the person). */
+export function isImportFailure(err) {
+  return !!(err && typeof err.code === "string" && Object.prototype.hasOwnProperty.call(IMPORT_FAILURES, err.code));
+}
+
+/**
+ * A library's or the platform's own words about a failure ("Invalid PDF
+ * structure.", "Maximum call stack size exceeded") go to the log for whoever
+ * looks into it; the person sees the importer's reason instead.
+ */
+export function logImportDetail(where, err) {
+  try {
+    if (typeof console !== "undefined" && !globalThis.__penmoorQuietImport)
+      console.warn(`import (${where}):`, err && err.message ? err.message : String(err));
+  } catch {
+    // logging is best effort
+  }
+}
+
+/** `err` as one of the importer's own failures: kept when it is one, else logged and given as `fallback`. */
+export function asImportFailure(err, where, fallback = "damaged") {
+  if (isImportFailure(err)) return err;
+  logImportDetail(where, err);
+  return importFailure(fallback);
+}
 
 /** A failure whose message is the reason in the interface language; `code` names the case. */
 export function importFailure(code) {

@@ -4,6 +4,15 @@
 // what is not well-formed XML: mismatched or unclosed tags, stray markup, an
 // undeclared prefix, an unknown entity. A document type declaration is
 // refused too (Office parts never carry one), so no entity is ever expanded.
+// Elements nested deeper than any document nests them, or more of them than a
+// real document holds, stop the reading with an importer's reason, so no part
+// can exhaust the stack or the memory of whoever walks the tree.
+import { importFailure } from "./failures.js";
+
+/** Elements may nest this deep (real Office parts stay far below, nested tables included). */
+export const MAX_XML_DEPTH = 400;
+/** A part of more elements than this is refused as too large. */
+export const MAX_XML_ELEMENTS = 1500000;
 
 const XML_NS = "http://www.w3.org/XML/1998/namespace";
 const ROOT_SCOPE = Object.freeze(Object.assign(Object.create(null), { xml: XML_NS }));
@@ -83,6 +92,7 @@ export function parseXml(text) {
 
 function parse(src) {
   let root = null;
+  let elements = 0;
   const stack = [];
   let pos = 0;
   const addText = (seg) => {
@@ -132,10 +142,14 @@ function parse(src) {
     const [prefix, local] = splitName(qname);
     const ns = prefix ? scope[prefix] : scope[""] || "";
     if (ns === undefined) throw new NotWellFormed("undeclared prefix");
+    if (++elements > MAX_XML_ELEMENTS) throw importFailure("tooLarge");
     const el = new XmlElement(qname, local, ns, rawAttrs, scope);
     if (parent) parent.kids.push(el);
     else root = el;
-    if (!m[5]) stack.push(el);
+    if (!m[5]) {
+      if (stack.length >= MAX_XML_DEPTH) throw importFailure("damaged");
+      stack.push(el);
+    }
   }
   if (stack.length || !root) throw new NotWellFormed("unclosed element");
   return root;

@@ -125,7 +125,7 @@ function SelectionBox({ sel, rc, slots }) {
     },
     btn("rd-sel-annotate", L("＋ Annotate", "＋ 注释"), rc.startDraftFromSelection),
     btn("rd-sel-ask", L("Ask AI", "问 AI"), () => rc.askAboutSelection(sel)),
-    btn("rd-sel-term", L("Keep term", "记术语"), () => rc.keepTermFromSelection(sel)),
+    slots.openTermDraft ? btn("rd-sel-term", L("Keep term", "记术语"), () => rc.keepTermFromSelection(sel)) : null,
     slots.selectionActions ? slots.selectionActions(sel) : null,
   );
 }

@@ -39,7 +39,9 @@ function NoteCard({ a, active, collabs, userName, rc, slots }) {
       e("span", { className: "rd-note-para" }, L("¶ " + (a.paraIndex + 1), "第 " + (a.paraIndex + 1) + " 段")),
       e("span", { className: "rd-grow" }),
       slots.cardButtons ? slots.cardButtons(a) : null,
-      e(
+      // the term list's button, once the term list is there
+      slots.openTermDraft
+        ? e(
         "button",
         {
           type: "button",
@@ -48,7 +50,8 @@ function NoteCard({ a, active, collabs, userName, rc, slots }) {
           onClick: stop(() => rc.keepTermFromNote(a)),
         },
         a.termSaved ? L("Kept ✓", "已记 ✓") : L("Keep term", "记术语"),
-      ),
+      )
+        : null,
       e(
         "button",
         {

@@ -7,6 +7,7 @@
 // can be undone, then puts the chosen copy back and reloads the page.
 //
 // Backup files are written readable by their owner only: they hold the keys.
+import { writeFailureText } from "./save-trouble.js";
 import { L } from "../foundation/lang.js";
 import { appVersion } from "../foundation/services.js";
 import { settableClock } from "../foundation/clock.js";
@@ -302,7 +303,11 @@ export async function writeBackup(tag = "") {
   const text = await backupText(await snapshot(b));
   const { dir } = await backupFolder();
   const name = backupFileName(localDay(), kind);
-  await b.fs.writeTextFile(await inDir(b, dir, name), text, { mode: OWNER_ONLY });
+  try {
+    await b.fs.writeTextFile(await inDir(b, dir, name), text, { mode: OWNER_ONLY });
+  } catch (err) {
+    throw new Error(writeFailureText(err)); // a full disk said as such
+  }
   if (!kind) {
     writeLastBackup();
     try {

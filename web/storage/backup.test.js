@@ -203,7 +203,7 @@ test("a backup that cannot read everything writes nothing and records nothing", 
   const cases = [
     { what: "the data folder cannot be listed", fail: [{ op: "fs.readDir", match: "com.penmoor.app", message: "Input/output error" }], error: /data folder could not be read: Input\/output error/ },
     { what: "a data file cannot be read", fail: [{ op: "fs.readTextFile", match: "b.json", message: "Permission denied" }], error: /Permission denied/ },
-    { what: "the backup file cannot be written", fail: [{ op: "fs.writeTextFile", match: "penmoor-backup", message: "No space left on device" }], error: /No space left on device/ },
+    { what: "the backup file cannot be written", fail: [{ op: "fs.writeTextFile", match: "penmoor-backup", message: "No space left on device" }], error: /There is no space left on the disk, so this was not saved\. Free some space and try again\./ },
   ];
   for (const c of cases) {
     await t.test(c.what, async (t) => {
@@ -473,7 +473,7 @@ test("a restore that cannot start changes nothing", async (t) => {
       what: "the before-restore copy cannot be written",
       text: backupText({ files: {}, local: {} }),
       fail: [{ op: "fs.writeTextFile", match: "before-restore", message: "No space left on device" }],
-      error: /No space left on device/,
+      error: /no space left on the disk/,
     },
   ];
   for (const c of cases) {

@@ -4,7 +4,8 @@
 // local storage lost it. A mirror that could not be read is never written
 // over: it may hold the very list that local storage lost.
 import { withoutClearKeys } from "./keyrefs.js";
-import { storage, updateRecord, storageKind, localStore, STORE_PREFIX } from "./store.js";
+import { storage, updateRecord, storageKind, localStore, STORE_PREFIX, READ_FAILED } from "./store.js";
+import { reportSaveTrouble, SAVE_RETRY_MS } from "./save-trouble.js";
 
 export const SETTINGS_BACKUP_KEY = "settings-backup-v1";
 const LIST_KEY = STORE_PREFIX + "collaborators";
@@ -23,6 +24,8 @@ export function holdsCollaborators(text) {
 // Refreshes run one after another, each reading the list when its turn comes,
 // so the mirror always ends holding the list that was written last.
 let refreshes = Promise.resolve();
+// A refresh that failed is tried again after a while (one retry pending at a time).
+let retry = null;
 
 // Set when the start could not read the mirror to put a lost list back: the
 // default list the page then runs with must not replace it, so the mirror is
@@ -33,8 +36,9 @@ let unreadAtStart = false;
  * Copies `pm:collaborators` into the store. Keys in the clear never go there;
  * a hosting page's store, shared with whoever has it open, gets no keys at all.
  * The mirror is read first, in its queue: one that cannot be read is left as
- * it is, and one that already holds the list is not written again. Best
- * effort: every failure is swallowed (the store tells the page of a failed read).
+ * it is, and one that already holds the list is not written again. Never
+ * fails: the store tells the page of a failed read; a failed write is said
+ * once in the root's strip and tried again after a while.
  */
 export function backupSettings() {
   const run = refreshes.then(async () => {
@@ -46,8 +50,16 @@ export function backupSettings() {
       const safe = withoutClearKeys("collaborators", text, { dropRefs: storageKind() === "host" });
       if (safe === null) return;
       await updateRecord(SETTINGS_BACKUP_KEY, (stored) => (stored === safe ? undefined : safe));
-    } catch {
-      // the next write or start tries again
+    } catch (err) {
+      if (err && err.code === READ_FAILED) return;
+      reportSaveTrouble(err);
+      if (!retry && typeof setTimeout === "function") {
+        retry = setTimeout(() => {
+          retry = null;
+          backupSettings();
+        }, SAVE_RETRY_MS);
+        if (typeof retry.unref === "function") retry.unref();
+      }
     }
   });
   refreshes = run;

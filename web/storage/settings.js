@@ -6,6 +6,7 @@ import { isKeyRef, keyFromStored } from "./keyrefs.js";
 import { localStore, STORE_PREFIX } from "./store.js";
 import { collaboratorsForStorage, searchKeyForStorage } from "./credentials.js";
 import { backupSettings } from "./mirror.js";
+import { reportSaveTrouble, SAVE_RETRY_MS } from "./save-trouble.js";
 
 export { backupSettings, restoreSettingsIfMissing, SETTINGS_BACKUP_KEY } from "./mirror.js";
 export { moveKeysToCredentialStore, loadAccessKeys } from "./credentials.js";
@@ -28,13 +29,43 @@ function readLocal(name) {
   }
 }
 
-function writeLocal(name, text) {
+// Settings whose write was refused, by name: the value to try again.
+const unsaved = new Map();
+let retryTimer = null;
+
+function tryWrite(name, text) {
   try {
     const ls = localStore();
     if (ls) ls.setItem(STORE_PREFIX + name, text);
-  } catch {
-    // a refused write is ignored; the setting keeps its old value
+    unsaved.delete(name);
+    return true;
+  } catch (err) {
+    unsaved.set(name, text);
+    reportSaveTrouble(err);
+    return false;
   }
+}
+
+// A refused write is said once in the root's strip and tried again until it
+// lands (or a later write of the same setting replaces it).
+function writeLocal(name, text) {
+  if (!tryWrite(name, text) && !retryTimer && typeof setTimeout === "function")
+    retryTimer = later(retryUnsavedSettings);
+}
+
+// A retry never keeps a process alive by itself (Node's tests).
+function later(fn) {
+  const t = setTimeout(fn, SAVE_RETRY_MS);
+  if (t && typeof t.unref === "function") t.unref();
+  return t;
+}
+
+/** Tries every refused settings write again; resolves to how many are still unsaved. */
+export function retryUnsavedSettings() {
+  retryTimer = null;
+  for (const [name, text] of [...unsaved]) tryWrite(name, text);
+  if (unsaved.size && typeof setTimeout === "function") retryTimer = later(retryUnsavedSettings);
+  return unsaved.size;
 }
 
 /**

@@ -18,7 +18,9 @@ import {
   SETTINGS_EVENT,
   OPEN_SETTINGS_EVENT,
   SETTINGS_BACKUP_KEY,
+  retryUnsavedSettings,
 } from "./settings.js";
+import { SAVE_TROUBLE_EVENT, resetSaveTrouble } from "./save-trouble.js";
 
 const APP = "/home/person/.local/share/com.penmoor.app";
 const REF1 = collabKeyRef("c1");
@@ -57,7 +59,7 @@ test("settings are read synchronously and written with their event, even when st
     p.ls.full = true;
     saveSetting("username", "Bea");
     assert.equal(readSetting("username"), "Ada");
-    assert.deepEqual(p.events, [SETTINGS_EVENT, SETTINGS_EVENT], "the event fires also when the write was refused");
+    assert.deepEqual(p.events.filter((n) => n === SETTINGS_EVENT), [SETTINGS_EVENT, SETTINGS_EVENT], "the event fires also when the write was refused");
     p.ls.unreadable = true;
     assert.equal(readSetting("username", "fallback"), "fallback");
     openSettings();
@@ -279,6 +281,53 @@ test("a hosting page's shared store never receives a key", async () => {
     assert.deepEqual(loadList(p.ls), [{ id: "c1", apiKey: "", name: "N5", modelId: "m" }], "back with name and model, without the key");
     assert.deepEqual(await storage.get("never"), null);
   } finally {
+    p.restore();
+  }
+});
+
+test("a refused write is said once, in words a person understands, and tried again until it lands", async () => {
+  const p = page({ where: "shell", local: { "pm:username": "Ada", "pm:collaborators": "[]" } });
+  resetSaveTrouble();
+  const heard = [];
+  const onTrouble = (ev) => heard.push(ev.detail);
+  p.window.addEventListener(SAVE_TROUBLE_EVENT, onTrouble);
+  try {
+    // Settings: the browser's storage refuses, twice; the strip hears of it once.
+    p.ls.full = true;
+    saveSetting("username", "Bea");
+    saveSetting("autonomy", "off");
+    assert.equal(heard.length, 1);
+    assert.equal(heard[0].reason, "There is no space left on the disk, so this was not saved. Free some space and try again.");
+    assert.equal(retryUnsavedSettings(), 2, "still refused: both kept for the next try");
+    p.ls.full = false;
+    assert.equal(retryUnsavedSettings(), 0);
+    assert.equal(p.ls.getItem("pm:username"), "Bea");
+    assert.equal(p.ls.getItem("pm:autonomy"), "off");
+    // A later write of the same setting wins over the one waiting.
+    p.ls.full = true;
+    saveSetting("username", "Cy");
+    p.ls.full = false;
+    saveSetting("username", "Dee");
+    assert.equal(retryUnsavedSettings(), 0);
+    assert.equal(p.ls.getItem("pm:username"), "Dee");
+
+    // The collaborator mirror on a full disk: the file store says so in words, the strip is not told twice.
+    p.bridge.__fake.fail("fs.writeTextFile", "cannot write /x/settings-backup-v1.json: No space left on device", { match: "settings-backup", times: 1 });
+    saveCollaboratorList([{ id: "c1", name: "Ash", providerId: "openai", modelId: "m", apiKey: "", enabled: true }]);
+    await backupSettings();
+    assert.equal(heard.length, 1);
+    await assert.rejects(
+      (async () => {
+        p.bridge.__fake.fail("fs.writeTextFile", "cannot write /x/doc.json: No space left on device", { times: 1 });
+        await storage.set("doc", "{}");
+      })(),
+      { message: "There is no space left on the disk, so this was not saved. Free some space and try again." },
+    );
+    await backupSettings();
+    assert.match((await storage.get(SETTINGS_BACKUP_KEY)).value, /Ash/, "the mirror landed on the next try");
+  } finally {
+    p.window.removeEventListener(SAVE_TROUBLE_EVENT, onTrouble);
+    resetSaveTrouble();
     p.restore();
   }
 });

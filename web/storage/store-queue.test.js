@@ -79,7 +79,7 @@ test("a damaged record or a failed write rejects its step, writes nothing and le
   await assert.rejects(updateJsonRecord("damaged-v1", () => []), /could not be read/);
   assert.equal(file("damaged-v1.json"), "{not json");
   bridge.__fake.fail("fs.writeTextFile", "No space left on device (os error 28)", { match: "notes-v1", times: 1 });
-  await assert.rejects(updateJsonRecord("notes-v1", (l) => [...l, 4]), /No space/);
+  await assert.rejects(updateJsonRecord("notes-v1", (l) => [...l, 4]), /no space left on the disk/);
   assert.deepEqual(await updateJsonRecord("notes-v1", (l) => [...l, 5]), [1, 2, 3, 5]);
   assert.equal(await updateRecord("notes-v1", () => undefined), "[1,2,3,5]", "undefined writes nothing");
 });
@@ -127,7 +127,7 @@ test("a read of a key after a failed write asks the back-end, not the value that
   bridge.__fake.fail("fs.writeTextFile", "No space left on device (os error 28)", { match: "rec-v1", times: 1 });
   const failing = storage.set("rec-v1", "lost");
   const behind = updateRecord("rec-v1", (text) => text + "+1");
-  await assert.rejects(failing, /No space/);
+  await assert.rejects(failing, /no space left on the disk/);
   assert.equal(await behind, "old+1", "the update behind it read what is stored");
   assert.deepEqual(await storage.get("rec-v1"), { key: "rec-v1", value: "old+1" });
 });

@@ -25,6 +25,7 @@
 //     next, and every caller's promise settles with that write.
 import { L } from "../foundation/lang.js";
 import { KEYED_SETTINGS, withoutClearKeys } from "./keyrefs.js";
+import { writeFailureText } from "./save-trouble.js";
 
 /** Prefix of every local- and session-storage key of the page. */
 export const STORE_PREFIX = "pm:";
@@ -242,7 +243,11 @@ export function makeShellStorage(bridge, { localStorage: ls = localStore() } = {
     },
     async set(key, value) {
       const dir = await prepare();
-      await bridge.fs.writeTextFile(inFolder(dir, fileNameFor(key)), String(value));
+      try {
+        await bridge.fs.writeTextFile(inFolder(dir, fileNameFor(key)), String(value));
+      } catch (err) {
+        throw new Error(writeFailureText(err));
+      }
       return { key, value: String(value) };
     },
     async delete(key) {

@@ -27,7 +27,11 @@ import { DocumentList } from "./doc-list.js";
 import { renderChatPlace, renderRefsPlace, busyNames } from "./chat-place.js";
 import { importFileForWriting, exportDocument } from "./io.js";
 
-export function WriteModeApp() {
+/**
+ * The Write-mode screen. The root mounts it without props; `onWorkspace(w)`,
+ * when given, hears the workspace after every render (a test harness uses it).
+ */
+export function WriteModeApp({ onWorkspace = null } = {}) {
   const [mountId] = useState(uid);
   const chatShowingRef = useRef(false);
   const resetExtrasRef = useRef(null);
@@ -49,6 +53,10 @@ export function WriteModeApp() {
     editor.reset();
     ai.reset();
   };
+
+  useEffect(() => {
+    if (onWorkspace) onWorkspace(w);
+  });
 
   // Enter starts a new paragraph, not a DIV (an engine that refuses is ignored).
   useEffect(() => {

@@ -1,18 +1,20 @@
 // Core bridge: defines window.__PENMOOR__ with the call mechanism and the
 // shell's own modules (application information, paths, events). Injected
-// before any script of the page, into the application's own pages only.
+// before any script of the page, into the application's own top page only.
 (() => {
   "use strict";
   if (window.__PENMOOR__) return;
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.penmoor;
   if (!handler) return;
   const post = handler.postMessage.bind(handler);
+  // The shell hands this script alone a token for the run; a call without it is refused.
+  const token = typeof __penmoorToken === "string" ? __penmoorToken : "";
 
   // Every call is checked by the shell; a refusal or failure comes back as
   // {"err": message, "code"?} and rejects with an Error carrying that message,
   // and the code where the shell gives one ("NotFound": nothing is there).
   async function invoke(op, args) {
-    const reply = JSON.parse(await post(JSON.stringify({ op: String(op), args: args == null ? {} : args })));
+    const reply = JSON.parse(await post(JSON.stringify({ op: String(op), args: args == null ? {} : args, token })));
     if (Object.prototype.hasOwnProperty.call(reply, "err")) {
       const err = new Error(reply.err);
       if (typeof reply.code === "string" && reply.code) err.code = reply.code;

@@ -3,7 +3,9 @@
 // page drives the bridge end to end (tests/shell/page/scenario.js).
 import { test, before, after, describe } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, readFileSync, writeFileSync, mkdirSync, statSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync, mkdirSync, statSync, readdirSync, chmodSync } from "node:fs";
+import { createServer as createHttpServer } from "node:http";
+import { spawn } from "node:child_process";
 import { join } from "node:path";
 import { startXvfb, makeHome, launch, xActions, startCheckServer, waitFor, sleep } from "./harness.mjs";
 
@@ -13,7 +15,8 @@ const SHOTS = process.env.PENMOOR_SCREENSHOTS || "test-output/screenshots";
 const ready = APP && TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 
 describe("the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
-  let xvfb, x, server;
+  let xvfb, x, server, leakServer;
+  const leakHits = [];
   const homes = [];
   const apps = [];
   const start = (binary, dirs, options) => {
@@ -26,11 +29,18 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     xvfb = await startXvfb();
     x = xActions(xvfb.display, process.env.PENMOOR_XWIN);
     server = await startCheckServer(process.env.PENMOOR_TEST_CERTS);
+    // A plain-http host on loopback that the page must never reach from the web view.
+    leakServer = createHttpServer((req, res) => {
+      leakHits.push(req.method + " " + req.url);
+      res.end("leaked");
+    });
+    await new Promise((r) => leakServer.listen(0, "127.0.0.1", r));
     mkdirSync(SHOTS, { recursive: true });
   });
   after(async () => {
     for (const app of apps) await app.stop();
     server && server.close();
+    leakServer && leakServer.close();
     xvfb && xvfb.stop();
     for (const h of homes) h.remove();
   });
@@ -71,7 +81,11 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
 
     test("first start: every service answers, within its scope", async () => {
       mkdirSync(dirs.appData, { recursive: true });
-      writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, run: 1 }));
+      writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, leakPort: leakServer.address().port, run: 1 }));
+      const outside = join(dirs.root, "outside");
+      mkdirSync(outside);
+      writeFileSync(join(outside, "f0.json"), "not the page's");
+      let swapper = null;
       steps = [];
       const app = (app1 = start(TESTSHELL, dirs, { display: xvfb.display }));
       const main = await mainWindow();
@@ -96,6 +110,13 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
             await x.key("ctrl+a");
             await x.type(join(dirs.documents, "picked.md"));
             await x.key("Return");
+          } else if (name === "race-start") {
+            // Swaps appData/race for a link to a folder outside, over and over, while the page writes.
+            const race = join(dirs.appData, "race");
+            swapper = spawn("sh", ["-c", `ln -s "$2" "$1.link"; while :; do mv "$1" "$1.real"; mv "$1.link" "$1"; mv "$1" "$1.link"; mv "$1.real" "$1"; done`, "sh", race, outside], { stdio: "ignore" });
+          } else if (name === "race-stop") {
+            swapper.kill();
+            await new Promise((r) => swapper.once("exit", r));
           } else if (name === "click-copy") {
             await x.focus(main);
             await x.click(main, 600, 400);
@@ -144,6 +165,40 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       assert.equal(r.refused.etc.error, "not allowed: fs.writeTextFile /etc/penmoor-test");
       assert.ok(!existsSync(join(dirs.home, "outside.txt")));
       assert.ok(!existsSync(join(dirs.documents, "loose.md")));
+
+      // Private by default: the folders and the files the program writes.
+      const mode = (p) => statSync(p).mode & 0o7777;
+      assert.equal(mode(dirs.appData), 0o700, "data folder");
+      assert.equal(mode(join(dirs.cache, "com.penmoor.app")), 0o700, "cache folder");
+      assert.equal(mode(join(dirs.documents, "Penmoor Backups")), 0o700, "backup folder");
+      assert.equal(mode(join(dirs.appData, "shell-test_note.json")), 0o600, "a store file");
+      assert.equal(mode(join(dirs.appData, "setuid.json")), 0o600, "no mode bits from the page beyond the owner's read and write");
+
+      // Frames get nothing from the bridge.
+      const f = r.frames;
+      assert.equal(f.handlerInTop, true);
+      assert.equal(f.sandboxedShows !== null && /sk-frame-secret/.test(JSON.stringify(f)), false, "no secret reached a frame");
+      for (const heard of f.sandboxedHeard) for (const answer of heard.sandboxed) assert.doesNotMatch(String(answer), /"ok"/);
+      for (const call of [...f.plain, f.topWithoutToken]) {
+        assert.equal(call.ok, true, "the handler answers");
+        assert.deepEqual(Object.keys(call.value), ["err"]);
+        assert.match(call.value.err, /did not come from the application's page/);
+      }
+      assert.equal(f.frameWrote, false);
+      assert.ok(!existsSync(join(dirs.appData, "from-a-frame.json")));
+
+      // Nothing left the web view but through the HTTP service.
+      assert.deepEqual(leakHits, [], "the plain-http host on loopback heard nothing");
+      assert.equal(r.leaks.fetch.ok, false, "fetch");
+      assert.equal(r.leaks.image, "refused", "image");
+      assert.equal(r.leaks.httpsFetch.ok, false, "an allowed host, but not through the HTTP service");
+      assert.equal(r.leaks.stillHere, "penmoor://app/index.html", "the form did not take the window away");
+
+      // A racing link never let a write out.
+      assert.equal(r.race.written + r.race.refused, 10000);
+      assert.ok(r.race.written > 0, "writes went on while the link was swapped");
+      assert.deepEqual(readdirSync(outside), ["f0.json"]);
+      assert.equal(readFileSync(join(outside, "f0.json"), "utf8"), "not the page's");
 
       // The credential store (the Secret Service).
       assert.equal(r.keyringGet, "sk-test-123");
@@ -206,6 +261,14 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       if (!report1) return t.skip("needs the first start");
       await app1.stop();  // still open when the first start's checks failed
       writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, run: 2 }));
+      // What a write cut short leaves, and what an older version left open to others.
+      const backups = join(dirs.documents, "Penmoor Backups");
+      for (const leftover of [join(dirs.appData, ".doc.json.penmoor-Ab12Cd"), join(backups, ".penmoor-backup-2026-01-02.json.penmoor-x9Y8z7")])
+        writeFileSync(leftover, "half");
+      writeFileSync(join(dirs.appData, ".someone-elses.tmp"), "kept");
+      writeFileSync(join(dirs.appData, "old-record.json"), "{}", { mode: 0o644 });
+      chmodSync(join(dirs.appData, "old-record.json"), 0o644);
+      chmodSync(dirs.appData, 0o755);
       const answered = new Promise((resolve) => server.events.once("report", resolve));
       const app = start(TESTSHELL, dirs, { display: xvfb.display });
       const main = await mainWindow();
@@ -219,6 +282,11 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       assert.deepEqual(r.keyringKept, { ok: true, value: "sk-kept-456" });
       assert.equal(r.cookieKept.cookie, "pm_check=kept-cookie");
       assert.equal(r.pickedAfterRestart.ok, false, "a path picked in the dialog is open for that run only");
+      assert.ok(!r.afterSweep.some((n) => n.includes(".penmoor-")), "temporaries swept: " + r.afterSweep);
+      assert.ok(r.afterSweep.includes(".someone-elses.tmp"), "only this program's pattern is swept");
+      assert.deepEqual(readdirSync(join(dirs.documents, "Penmoor Backups")), []);
+      assert.equal(statSync(dirs.appData).mode & 0o777, 0o700);
+      assert.equal(statSync(join(dirs.appData, "old-record.json")).mode & 0o777, 0o600);
       assert.ok(existsSync(join(dirs.cache, "com.penmoor.app/.cookies")));
       await closeAndExpectZero(app, async () => {
         await x.focus(main);

@@ -5,10 +5,13 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "shell/bridge/router.hpp"
 #include "shell/common/serial_executor.hpp"
+#include "shell/services/beneath.hpp"
 #include "shell/services/fs_service.hpp"
 
 namespace fs = std::filesystem;
@@ -104,10 +107,97 @@ TEST_F(Files, ListingAndDetails) {
   EXPECT_TRUE(by_name["sub"]["isDirectory"].get<bool>());
   EXPECT_TRUE(by_name["a.json"]["isFile"].get<bool>());
   EXPECT_TRUE(by_name["l.json"]["isSymlink"].get<bool>());
-  auto st = files::stat(dir + "/a.json", false);
+  auto st = files::stat(place_of(dir + "/a.json"), nullptr);
   ASSERT_TRUE(st);
   EXPECT_EQ((*st)["size"], 5);
   EXPECT_GT((*st)["mtime"].get<double>(), 1e12);
+}
+
+TEST_F(Files, FilesAreTheOwnersOnlyAndThePageCannotWidenTheirBits) {
+  struct Case {
+    int asked;
+    mode_t got;
+  };
+  const Case cases[] = {{-1, 0600}, {0600, 0600}, {0644, 0600}, {04777, 0600}, {0400, 0400}, {02755, 0600}};
+  for (const auto& c : cases) {
+    std::string p = dir + "/m.json";
+    ASSERT_TRUE(files::write_atomically(p, "x", c.asked));
+    struct stat st {};
+    ASSERT_EQ(stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.got) << std::oct << c.asked;
+    chmod(p.c_str(), 0600);
+  }
+  ASSERT_TRUE(files::make_dir(dir + "/sub/deeper", true));
+  struct stat st {};
+  ASSERT_EQ(stat((dir + "/sub").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST_F(Files, TheStartSweepRemovesOnlyThisProgramsLeftoversAndMakesTheFolderPrivate) {
+  chmod(dir.c_str(), 0755);
+  const char* leftovers[] = {".doc.json.penmoor-Ab12Cd", ".shared-document-v5_x.json.penmoor-000000"};
+  const char* kept[] = {"doc.json", ".doc.json.penmoor-abc", ".doc.json.penmoor-Ab12C!", "doc.json.penmoor-Ab12Cd",
+                        ".other-tmp-Ab12Cd"};
+  for (auto n : leftovers) std::ofstream(dir + "/" + n) << "half";
+  for (auto n : kept) std::ofstream(dir + "/" + n) << "whole";
+  chmod((dir + "/doc.json").c_str(), 0644);
+  fs::create_directories(dir + "/.folder.penmoor-Ab12Cd");  // not a file: left alone
+  files::protect_folder(dir, true);
+  for (auto n : leftovers) EXPECT_FALSE(fs::exists(dir + "/" + n)) << n;
+  for (auto n : kept) EXPECT_TRUE(fs::exists(dir + "/" + n)) << n;
+  EXPECT_TRUE(fs::exists(dir + "/.folder.penmoor-Ab12Cd"));
+  struct stat st {};
+  ASSERT_EQ(stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  ASSERT_EQ(stat((dir + "/doc.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+static void race_links_against_writes(const std::string& base) {
+  std::string inside = base + "/data", outside = base + "/outside";
+  fs::create_directories(inside + "/race");
+  fs::create_directories(outside);
+  std::ofstream(outside + "/secret.json") << "secret";
+  std::ofstream(outside + "/gone.json") << "must stay";
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    std::string real = inside + "/race", parked = inside + "/race-real", link = inside + "/race-link";
+    symlink(outside.c_str(), link.c_str());
+    while (!stop) {
+      rename(real.c_str(), parked.c_str());
+      rename(link.c_str(), real.c_str());  // now a link to outside
+      std::this_thread::yield();
+      rename(real.c_str(), link.c_str());
+      rename(parked.c_str(), real.c_str());
+    }
+  });
+  int written = 0, refused = 0;
+  for (int i = 0; i < 10000; ++i) {
+    Place at{inside, "race/secret.json"};
+    auto w = files::write_atomically(at, "overwritten " + std::to_string(i), -1);
+    (w ? written : refused)++;
+    auto r = files::read_bytes(at);
+    if (r) EXPECT_NE(*r, "secret");
+    (void)files::remove(Place{inside, "race/gone.json"}, false);
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_GT(written, 0);
+  EXPECT_EQ(slurp(outside + "/secret.json"), "secret");
+  EXPECT_EQ(slurp(outside + "/gone.json"), "must stay");
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 2);
+  std::cout << base << ": written "  << written
+            << ", refused " << refused << "\n";
+}
+
+// A link swapped in after the scope check must never carry a write, read or
+// removal out of the trusted folder.
+TEST_F(Files, ALinkSwappedInAfterTheCheckNeverLeadsOutside) {
+  for (bool walk : {false, true}) {
+    beneath::use_component_walk(walk);
+    race_links_against_writes(dir + (walk ? "/walk" : "/kernel"));
+  }
+  beneath::use_component_walk(false);
 }
 
 TEST(SerialExecutor, RunsOnePathsWorkInTheOrderGivenAndOthersAlongside) {

@@ -125,6 +125,35 @@ TEST_F(FolderScope, APathPickedInTheSaveDialogIsOpenForThisRunOnly) {
   EXPECT_FALSE(next_run->check("fs.writeTextFile", picked));
 }
 
+TEST_F(FolderScope, APlaceStartsFromTheDeepestFolderTheScopeTrusts) {
+  struct Case {
+    std::string path, anchor, rel;
+  };
+  const std::string icloud = home + "/Library/Mobile Documents/com~apple~CloudDocs";
+  const Case cases[] = {
+      {app_data + "/a.json", app_data, "a.json"},
+      {app_data + "/sub/a.json", app_data, "sub/a.json"},
+      {app_data, home + "/.local/share", "com.penmoor.app"},
+      {docs + "/Penmoor Backups", docs, "Penmoor Backups"},
+      {docs + "/Penmoor Backups/penmoor-backup-2026-01-02.json", docs + "/Penmoor Backups",
+       "penmoor-backup-2026-01-02.json"},
+      {icloud + "/Penmoor Backups", icloud, "Penmoor Backups"},
+  };
+  for (const auto& c : cases) {
+    auto place = scope->locate("fs.writeTextFile", c.path);
+    ASSERT_TRUE(place) << c.path;
+    EXPECT_EQ(place->anchor, c.anchor) << c.path;
+    EXPECT_EQ(place->rel, c.rel) << c.path;
+  }
+  scope->allow_for_run(docs + "/essay.md");
+  auto picked = scope->locate("fs.writeTextFile", docs + "/essay.md");
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(picked->anchor, docs);
+  EXPECT_EQ(picked->rel, "essay.md");
+  EXPECT_FALSE(scope->locate("fs.writeTextFile", docs + "/other.md"));
+  EXPECT_FALSE(scope->locate("fs.writeTextFile", "/"));
+}
+
 TEST_F(FolderScope, RefusalsNameTheOperationAndThePath) {
   auto r = scope->check("fs.writeTextFile", "/etc/passwd");
   ASSERT_FALSE(r);
@@ -226,6 +255,22 @@ TEST(LinkPattern, OpensMailPhoneAndWebAddressesOnly) {
       {"mailto:", false},
       {"  https://example.com", false},
       {"HTTPS://EXAMPLE.COM", false},
+      // One address, one argument: no control character or white space anywhere.
+      {"https://x.test/\nfile:///etc/passwd", false},
+      {"https://x.test/a b", false},
+      {"https://x.test/\tb", false},
+      {"https://x.test/\x7f", false},
+      {"https://x.test/a\xc2\xa0b", false},
+      {"https://x.test/a\xe2\x80\xa8b", false},
+      {"https://x.test/a\xe3\x80\x80b", false},
+      {"https://x.test/a%20b", true},
+      {"https://x.test/\xe4\xb8\xad\xe6\x96\x87", true},
+      // Mail with its usual fields, never a file to attach.
+      {"mailto:someone@example.com?subject=Hi&body=Read%20this", true},
+      {"mailto:?attach=/etc/passwd", false},
+      {"mailto:a@b.c?subject=x&attach=/etc/passwd", false},
+      {"mailto:a@b.c?Attachment=~/.ssh/id_rsa", false},
+      {"mailto:a@b.c?%61ttach=/etc/passwd", false},
   };
   for (const auto& c : cases) EXPECT_EQ(link_allowed(c.url), c.allowed) << c.url;
 }

@@ -1,0 +1,280 @@
+// The knowledge base as a person uses it, in the page inside the fake shell:
+// adding a whole folder (hidden file, old .doc, damaged PDF, Word, PowerPoint,
+// texts), finding, opening a snippet, Escape twice, removing a folder; asking
+// (plan, answer with citations, a citation opened, the panel closed and opened
+// again while the answer is on its way); and a Think chat's lookup notice
+// opening its passage.
+import { test, after } from "node:test";
+import assert from "node:assert/strict";
+import { mkdtempSync, mkdirSync, writeFileSync, copyFileSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { tmpdir } from "node:os";
+import { appUnderTest, openPage, screenshot } from "../support/browser.js";
+import { ROOT } from "../../scripts/bundle.mjs";
+import { fakeBridgeState } from "../support/fake-bridge.js";
+import { gate } from "../support/fake-ai.js";
+import { useFakeAi } from "./settings-harness.js";
+import { ADA, aiCalls, startTopic } from "./think-harness.js";
+
+const app = appUnderTest();
+const fake = useFakeAi();
+const APP = "/home/person/.local/share/com.penmoor.app";
+const FIX = join(ROOT, "tests/fixtures/import");
+
+const CONTRACTS =
+  "Introduction\n\nThis note collects cases on contract law and how courts read a contract as a whole. The subcontract lawyer argued otherwise.\n\n" +
+  Array.from({ length: 40 }, (_, i) =>
+    i === 20
+      ? "In the end, contract law asks what a reasonable person would have understood the words to mean."
+      : `Paragraph ${i + 1} discusses estoppel, waiver and the weight given to a later variation of the terms.`,
+  ).join("\n\n");
+
+const folder = mkdtempSync(join(tmpdir(), "kb-folder-"));
+after(() => rmSync(folder, { recursive: true, force: true }));
+const course = join(folder, "Course");
+mkdirSync(join(course, "cases"), { recursive: true });
+mkdirSync(join(course, "slides"), { recursive: true });
+writeFileSync(join(course, ".DS_Store"), "hidden");
+writeFileSync(join(course, "old.doc"), "an old Word file");
+writeFileSync(join(course, "cases", "broken.pdf"), "%PDF-1.4\nthis is not really a PDF at all\n%%EOF");
+writeFileSync(join(course, "cases", "contracts.txt"), CONTRACTS);
+copyFileSync(join(FIX, "report.docx"), join(course, "cases", "report.docx"));
+copyFileSync(join(FIX, "slides.pptx"), join(course, "slides", "slides.pptx"));
+copyFileSync(join(FIX, "notes.md"), join(course, "notes.md"));
+
+async function openApp(ai, { lang = "en", mode = "write", files = {}, colorScheme = "light", collabs = [ADA] } = {}) {
+  const page = await openPage(app.browser, app.url + "/", {
+    colorScheme,
+    reducedMotion: "reduce",
+    sessionStorage: { "pm:welcome-seen": "1" },
+    localStorage: { "pm:ui-lang": lang, "pm:seen-version": "99.0.0", "pm:app-mode": mode, "pm:collaborators": JSON.stringify(collabs), "pm:username": "Mia" },
+    bridge: { hosts: ai.hosts, files: Object.fromEntries(Object.entries(files).map(([k, v]) => [APP + "/" + k, v])) },
+  });
+  await page.waitForSelector(".mode-switch");
+  return page;
+}
+
+const stored = async (page, name) => {
+  const text = (await fakeBridgeState(page)).appData[name];
+  return text === undefined ? undefined : JSON.parse(text);
+};
+
+const openPanel = async (page) => {
+  await page.click(".kb-btn");
+  await page.waitForSelector(".kb-panel");
+};
+
+test("adding a folder, finding, opening a snippet, Escape twice, removing a folder", async () => {
+  const page = await openApp(fake.ai);
+  await openPanel(page);
+  assert.equal(await page.textContent(".kb-empty-title"), "The knowledge base is empty.");
+  assert.equal(await page.evaluate(() => document.activeElement.classList.contains("kb-panel")), true, "the drawer takes the focus");
+
+  // the job line as it is drawn, every state it passes through
+  await page.evaluate(() => {
+    window.__job = [];
+    new MutationObserver(() => {
+      const t = document.querySelector(".kb-job.running .kb-job-text");
+      if (t && window.__job.at(-1) !== t.textContent) window.__job.push(t.textContent);
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  });
+  await page.setInputFiles(".kb-folder-input", course);
+  await page.waitForSelector(".kb-job.done", { timeout: 60000 });
+  const seen = await page.evaluate(() => window.__job);
+  // six files: the hidden one is left out without a word
+  assert.ok(seen[0].startsWith("Adding 0 / 6 — "), seen.join(" | "));
+  assert.ok(seen.some((t) => t.startsWith("Adding 5 / 6 — ")), "it counts up: " + seen.join(" | "));
+  assert.equal(await page.textContent(".kb-job.done .kb-job-text"), "Added 4. Skipped 2. ");
+  assert.equal(await page.textContent(".kb-job-which"), "Which ones?");
+  await page.click(".kb-job-which");
+  const skipped = await page.$$eval(".kb-skipped li", (els) => els.map((el) => el.textContent));
+  assert.deepEqual(skipped.map((s) => s.split(" —— ")[0]).sort(), ["Course/cases/broken.pdf", "Course/old.doc"]);
+  assert.ok(skipped.includes("Course/old.doc —— old Office format — save it as .docx / .pptx first"));
+  assert.equal(await page.textContent(".kb-job-which"), "Hide");
+
+  // the list: three folders, all open; the index as stored
+  const groups = await page.$$eval(".kb-group", (els) => els.map((el) => [el.dataset.folder, el.querySelectorAll(".kb-row").length]));
+  assert.deepEqual(groups, [["Course", 1], ["Course/cases", 2], ["Course/slides", 1]]);
+  const index = await stored(page, "kb-index-v1.json");
+  assert.deepEqual(index.map((x) => [x.folder, x.name]).sort(), [
+    ["Course", "notes.md"],
+    ["Course/cases", "contracts.txt"],
+    ["Course/cases", "report.docx"],
+    ["Course/slides", "slides.pptx"],
+  ]);
+  assert.equal(await page.textContent(".kb-counts"), "4 files · 0 read");
+  assert.equal(await page.textContent('.kb-row:has-text("slides.pptx") .kb-size'), "PPT");
+  await screenshot(page, "kb-list-en-light");
+
+  // find, then a snippet: the viewer lands on it, the words marked
+  await page.fill(".kb-find-input", "contract law");
+  await page.waitForSelector(".kb-result");
+  assert.equal(await page.textContent(".kb-count"), "2 places in 1 files");
+  assert.equal(await page.textContent(".kb-tab.on"), "Found");
+  await screenshot(page, "kb-find-en-light");
+  await page.click('.kb-snippet[data-para]:nth-of-type(2)');
+  await page.waitForSelector(".kb-viewer .kb-para.landing");
+  const landing = await page.evaluate(() => {
+    const body = document.querySelector(".kb-body").getBoundingClientRect().top;
+    const p = document.querySelector(".kb-para.landing");
+    return { gap: Math.round(p.getBoundingClientRect().top - body), marks: [...p.querySelectorAll(".kb-mark")].map((m) => m.textContent) };
+  });
+  assert.equal(landing.gap, 110);
+  assert.deepEqual(landing.marks, ["contract", "law"]);
+  assert.equal(await page.textContent(".kb-back"), "‹ Back to results");
+  await screenshot(page, "kb-viewer-en-light");
+  await page.keyboard.press("Escape");
+  await page.waitForSelector(".kb-results");
+  await page.keyboard.press("Escape");
+  await page.waitForSelector(".kb-panel", { state: "detached" });
+
+  // remove a folder: the index and the records go, the list follows
+  await openPanel(page);
+  assert.equal(await page.$(".kb-job"), null, "a finished add's line went with the panel");
+  await page.click('.kb-group[data-folder="Course/cases"] .kb-group-remove');
+  assert.equal(
+    await page.textContent(".kb-remove-text"),
+    "Remove the folder “Course/cases” (2 files) from the knowledge base? (The original files on your computer are not touched.)",
+  );
+  await page.click(".kb-remove-ok");
+  await page.waitForFunction(() => !document.querySelector('.kb-group[data-folder="Course/cases"]'));
+  const left = await stored(page, "kb-index-v1.json");
+  assert.deepEqual(left.map((x) => x.name).sort(), ["notes.md", "slides.pptx"]);
+  const items = Object.keys((await fakeBridgeState(page)).appData).filter((n) => n.startsWith("kb-item"));
+  assert.equal(items.length, 2);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+// ---- asking -------------------------------------------------------------------------------
+
+const FILE_A = { id: "fa", name: "Offer and acceptance.pdf", folder: "Contracts", ext: "pdf", chars: 300, bytes: 1000, addedAt: 1 };
+const FILE_B = { id: "fb", name: "Tort notes.md", folder: "", ext: "md", chars: 200, bytes: 500, addedAt: 2 };
+const seeded = {
+  "kb-index-v1.json": JSON.stringify([FILE_A, FILE_B]),
+  "kb-item-v1_fa.json": JSON.stringify({
+    id: "fa",
+    name: FILE_A.name,
+    content:
+      "An offer is a definite promise to be bound on specific terms, made with the intention that it becomes binding on acceptance.\n\n" +
+      "Acceptance must mirror the offer exactly; a counter-offer rejects the original offer and cannot later be accepted.\n\n" +
+      "Silence does not generally amount to acceptance, as the court held in Felthouse v Bindley.",
+  }),
+  "kb-item-v1_fb.json": JSON.stringify({ id: "fb", name: FILE_B.name, content: "Negligence needs a duty of care, its breach and damage that is not too remote, as the classic cases show." }),
+  "read-session-index-v1.json": JSON.stringify([{ id: "r1", title: "合同法讲义", updatedAt: 5 }]),
+  "read-session-v1_r1.json": JSON.stringify({ id: "r1", paras: ["要约是希望和他人订立合同的意思表示。", "承诺是受要约人同意要约的意思表示。"], customTitle: "合同法讲义", annotations: [], createdAt: 1, updatedAt: 5 }),
+};
+
+test("asking: plan, answer citing excerpts, a citation opened, the answer found after closing and reopening", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const page = await openApp(ai, { files: seeded });
+  await openPanel(page);
+  await page.click('.kb-tab:has-text("Ask the AI")');
+  assert.equal(await page.evaluate(() => document.activeElement.classList.contains("lq-input")), true, "the box takes the focus");
+  assert.equal(await page.textContent(".lq-empty"), "Questions you ask here are kept, so you can come back to the answers.");
+
+  const hold = gate();
+  ai.replyFor("anthropic", '{"terms": ["offer", "acceptance", "要约", "counter-offer"], "likely": [0, 7, "x"]}');
+  ai.replyFor("anthropic", { steps: ['{"answer": "A counter-offer kills the offer [2]. ', { wait: hold }, 'Silence is not acceptance [3]; see also [9]."}'] });
+  await page.fill(".lq-input", "What happens to an offer after a counter-offer?");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => /Writing the answer…/.test(document.querySelector(".lq-stage")?.textContent || ""));
+  assert.equal(await page.isDisabled(".lq-input"), true);
+  const [plan, answer] = aiCalls(ai).slice(-2);
+  assert.match(plan.system, /^You help search someone's personal knowledge base \(court judgments, statutes, course slides, papers, notes, articles\)\. /);
+  assert.equal(plan.prompt, "QUESTION: What happens to an offer after a counter-offer?\n\nTITLES:\n[0] Offer and acceptance.pdf\n[1] Tort notes.md\n[2] 合同法讲义");
+  assert.match(answer.system, /^Answer the person's question using ONLY the numbered excerpts/);
+  assert.match(answer.system, / and more excerpts will be added\.$/);
+  assert.match(answer.prompt, /^QUESTION: What happens to an offer after a counter-offer\?\n\nEXCERPTS:\n\[1\] Offer and acceptance\.pdf — paragraph \d+:\n/);
+  await screenshot(page, "kb-ask-stage-en-light");
+
+  // closed while the answer is on its way, opened again: the question is still running
+  await page.click(".kb-close");
+  await page.waitForSelector(".kb-panel", { state: "detached" });
+  await openPanel(page);
+  await page.click('.kb-tab:has-text("Ask the AI")');
+  await page.waitForSelector(".lq-stage");
+  hold.open();
+  await page.waitForSelector(".lq-card");
+  assert.equal(await page.$(".lq-stage"), null);
+  assert.equal(await page.inputValue(".lq-input"), "", "the box is emptied");
+  const history = await stored(page, "library-qa-v1.json");
+  assert.equal(history.length, 1);
+  assert.equal(history[0].q, "What happens to an offer after a counter-offer?");
+  assert.deepEqual(history[0].sources.map((s) => s.n), [2, 3]);
+  assert.deepEqual(await page.$$eval(".lq-card .lq-cite", (els) => els.map((el) => el.textContent)), ["2", "3"]);
+  assert.match(await page.textContent(".lq-answer"), /see also \[9\]\.$/, "a marker naming no excerpt stays text");
+  await screenshot(page, "kb-ask-en-light");
+
+  // a citation opens its passage in the viewer
+  const cited = history[0].sources[0];
+  await page.click(".lq-card .lq-cite >> nth=0");
+  await page.waitForSelector(".kb-viewer .kb-para.landing");
+  assert.equal(await page.getAttribute(".kb-para.landing", "data-para"), String(cited.para));
+  assert.equal(await page.textContent(".kb-view-title"), cited.title);
+  await page.keyboard.press("Escape");
+
+  // no key: the hint, no call
+  const calls = aiCalls(ai).length;
+  await page.evaluate(() => localStorage.setItem("pm:collaborators", JSON.stringify([{ id: "x", providerId: "anthropic", modelId: "m", apiKey: "", enabled: true }])));
+  await page.fill(".lq-input", "Anything?");
+  await page.click(".pm-send-in");
+  await page.waitForSelector(".lq-error");
+  assert.equal(await page.textContent(".lq-error"), "Add an API key in Settings (⚙ at the top right) first.");
+  assert.equal(aiCalls(ai).length, calls);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("Chinese at night: list, find, viewer and ask tab", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const qa = [{ id: "q1", q: "要约什么时候失效？", answer: "反要约会让原要约失效 [1]。\n沉默一般不算承诺 [2]。", sources: [
+    { n: 1, kind: "read", docId: "r1", title: "合同法讲义", para: 0, snippet: "要约是希望和他人订立合同的意思表示。" },
+    { n: 2, kind: "file", docId: "fa", title: "Offer and acceptance.pdf", para: 2, snippet: "Silence does not generally amount to acceptance…" },
+  ], at: 1 }];
+  const page = await openApp(ai, { lang: "zh", colorScheme: "dark", files: { ...seeded, "library-qa-v1.json": JSON.stringify(qa) } });
+  await openPanel(page);
+  await page.waitForSelector(".kb-row");
+  assert.equal(await page.textContent(".kb-counts"), "2 份材料 · 共读 1 篇");
+  await screenshot(page, "kb-list-zh-dark");
+  await page.fill(".kb-find-input", "要约");
+  await page.waitForSelector(".kb-result");
+  assert.equal(await page.textContent(".kb-count"), "1 份材料里找到 2 处");
+  await screenshot(page, "kb-find-zh-dark");
+  await page.click(".kb-result-title");
+  await page.waitForSelector(".kb-viewer");
+  assert.equal(await page.textContent(".kb-open-read"), "在共读里打开");
+  await screenshot(page, "kb-viewer-zh-dark");
+  await page.keyboard.press("Escape");
+  await page.click('.kb-tab:has-text("问 AI")');
+  await page.waitForSelector(".lq-card");
+  await screenshot(page, "kb-ask-zh-dark");
+  await page.click(".lq-delete");
+  await page.waitForSelector(".lq-empty");
+  assert.deepEqual(await stored(page, "library-qa-v1.json"), []);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("a Think answer that looked in the knowledge base shows the notice, which opens its passage", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const page = await openApp(ai, { mode: "think", files: seeded });
+  await page.waitForSelector(".tk-app");
+  ai.replyFor("anthropic", '{"searchKB": "counter-offer, 反要约"}', '{"reply": "A counter-offer ends the first offer.", "note": null}');
+  await startTopic(page, "Can I still accept after I made a counter-offer?");
+  await page.waitForSelector(".pm-notice-link");
+  const [first, second] = aiCalls(ai).slice(-2);
+  assert.match(first.system, /\n\nThe person keeps a knowledge base — .*: 2 files \(folders: Contracts 1, — 1\) and 1 articles read in this app\. Titles: Offer and acceptance; Tort notes; 合同法讲义\. /);
+  assert.doesNotMatch(second.system, /keeps a knowledge base/);
+  assert.match(second.prompt, /\n\n---\nKNOWLEDGE BASE — passages found for "counter-offer, 反要约":\n\[《Offer and acceptance\.pdf》 ¶2\]\nAcceptance must mirror/);
+  assert.equal(await page.textContent(".pm-notice-text"), "Ada looked in the knowledge base: 《Offer and acceptance》, 《合同法讲义》");
+  await page.click(".pm-notice-link >> nth=0");
+  await page.waitForSelector(".kb-viewer .kb-para.landing");
+  assert.equal(await page.getAttribute(".kb-para.landing", "data-para"), "1");
+  assert.deepEqual(await page.$$eval(".kb-para.landing .kb-mark", (els) => els.map((m) => m.textContent.toLowerCase())), ["counter-offer"]);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});

@@ -1,0 +1,57 @@
+// When something the page keeps cannot be written (a full disk, storage the
+// browser refuses), the person hears it once, in the root's notice strip, in
+// words they understand; the page keeps the value and tries again by itself.
+import { L } from "../foundation/lang.js";
+
+/** Window event fired once per run (detail: { reason }) when a setting or the collaborator mirror could not be saved. */
+export const SAVE_TROUBLE_EVENT = "pm-save-trouble";
+/** How long the page waits before it tries a failed settings write again. */
+export const SAVE_RETRY_MS = 30_000;
+
+const DISK_FULL_RE = /No space left on device|ENOSPC|Disk quota exceeded|EDQUOT/i;
+const BROWSER_FULL_RE = /QuotaExceeded|quota|exceeded the quota/i;
+
+/** Whether a failure says the disk (or the browser's storage) is full. */
+export function isFullDisk(err) {
+  const text = `${err && err.name ? err.name : ""} ${err && err.message ? err.message : String(err || "")}`;
+  return DISK_FULL_RE.test(text) || BROWSER_FULL_RE.test(text);
+}
+
+/**
+ * A failed write in a person's words: a full disk is said as such (the file
+ * service's "No space left on device" means nothing to most people); any other
+ * failure keeps its own message.
+ */
+export function writeFailureText(err) {
+  if (isFullDisk(err))
+    return L(
+      "There is no space left on the disk, so this was not saved. Free some space and try again.",
+      "磁盘没有空间了，这次没能保存。腾出一些空间后再试。",
+    );
+  return err && err.message ? err.message : String(err || "");
+}
+
+let told = null;
+
+/** The trouble already told in this run ({ reason }), or null. */
+export function saveTroubleTold() {
+  return told;
+}
+
+/** Tells the page, once per run, that a setting or the mirror could not be saved. */
+export function reportSaveTrouble(err) {
+  if (told) return;
+  told = { reason: writeFailureText(err) };
+  if (typeof window === "undefined" || typeof window.dispatchEvent !== "function") return;
+  const detail = told;
+  window.dispatchEvent(
+    typeof CustomEvent === "function"
+      ? new CustomEvent(SAVE_TROUBLE_EVENT, { detail })
+      : Object.assign(new Event(SAVE_TROUBLE_EVENT), { detail }),
+  );
+}
+
+/** Tests: forget what was told. */
+export function resetSaveTrouble() {
+  told = null;
+}
