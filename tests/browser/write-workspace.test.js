@@ -94,3 +94,69 @@ test("a first start: template, typing, formatting from the bar, reshaping sectio
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
+
+test("chapters pasted as paragraphs: the hint, the split, Undo restores the list (ids too) after a click elsewhere, typing withdraws it", async () => {
+  const page = await openWrite(app);
+  await page.click('[data-template="blogpost"]');
+  await box(page, "body1").click();
+  await page.evaluate(() =>
+    document.execCommand("insertHTML", false, "<p>第一章 起</p><p>一段。</p><p>第二章 承</p><p>二段。</p><p>第三章 转</p><p>三段。</p>"),
+  );
+  await box(page, "title").click();
+  assert.equal(await page.locator(".wr-chapter-hint-text").innerText(), "Found 3 chapter headings (第一章 起 … 第三章 转).");
+  const before = (await waitStored(page, (d) => d.sections[2].text.includes("第三章"))).docs;
+  const beforeSections = Object.values(before)[0].doc.sections;
+
+  await page.click(".wr-chapter-hint .wr-chip-btn");
+  assert.equal(await page.locator(".wr-split-banner span").first().innerText(), "Split into 3 sections — one per chapter. The contents list now jumps between them.");
+  let ids = await sectionIdsOnScreen(page);
+  assert.equal(ids.length, 7);
+  assert.deepEqual(await page.$$eval(".wr-sec-title", (els) => els.slice(2, 5).map((x) => x.textContent)), ["第一章 起", "第二章 承", "第三章 转"]);
+  assert.equal(await boxHtml(page, ids[3]), "<p>二段。</p>");
+
+  await box(page, "title").click(); // a click into a box, then Undo: the offer survives the box losing focus
+  await page.click(".wr-split-banner .wr-chip-btn");
+  assert.deepEqual(await sectionIdsOnScreen(page), beforeSections.map((s) => s.id));
+  const restored = await waitStored(page, (d) => d.sections.length === 5);
+  assert.deepEqual(restored.docs[restored.current].doc.sections, beforeSections);
+
+  await page.click(".wr-chapter-hint .wr-chip-btn");
+  ids = await sectionIdsOnScreen(page);
+  await box(page, ids[2]).click();
+  await page.keyboard.type("x");
+  assert.equal(await page.locator(".wr-split-banner").count(), 0, "typing withdraws the undo");
+  await page.context().close();
+});
+
+test("deleting the open document opens the newest other one; deleting the last shows the picker and forgets the current id", async () => {
+  const page = await openWrite(app);
+  await page.click('[data-template="productdoc"]');
+  await box(page, "overview").click();
+  await page.keyboard.type("First doc");
+  await page.click(".wr-doc-menu");
+  await page.click('.pm-menu-item:has-text("New document")');
+  await page.click('[data-template="blank"]');
+  await page.locator(".wr-box").click();
+  await page.keyboard.type("Second doc");
+  assert.equal(await page.locator(".wr-section").count(), 1);
+  assert.equal(await page.locator(".wr-sec-head").count(), 0, "a one-page document shows no head");
+
+  await page.click(".wr-doc-menu");
+  assert.equal(await page.locator('.pm-menu-item-title:has-text("My documents")').innerText(), "My documents (2)");
+  await page.click('.pm-menu-item:has-text("My documents")');
+  assert.deepEqual(await page.$$eval(".wr-doc-row-title", (els) => els.map((x) => x.textContent)), ["Second doc · current", "First doc"]);
+  await page.locator(".wr-doc-row.current .wr-doc-delete").click();
+  await page.locator('.wr-doc-row-confirm button:has-text("Yes")').click();
+  await page.waitForSelector('.wr-section[data-section="overview"]');
+  assert.equal(await box(page, "overview").innerText(), "First doc");
+
+  await page.click(".wr-doc-menu");
+  await page.click('.pm-menu-item:has-text("My documents")');
+  await page.locator(".wr-doc-row.current .wr-doc-delete").click();
+  await page.locator('.wr-doc-row-confirm button:has-text("Yes")').click();
+  await page.waitForSelector(".wr-picker");
+  const s = await storedWrite(page);
+  assert.deepEqual([s.index, s.current, Object.keys(s.docs)], [[], null, []]);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});

@@ -74,8 +74,8 @@ export function DockPanel({ layout, width, height = null, maxHeight = null, clas
   const style = { width: w + "px", left: a.left + "px" };
   if (a.top !== undefined) style.top = a.top + "px";
   else style.bottom = a.bottom + "px";
-  // Opened below the dock, a panel is no taller than the room down to the window's bottom less 8.
-  const cap = (v) => (a.maxHeight !== undefined ? Math.min(v, a.maxHeight) : v);
+  // A panel never reaches past the window: below the dock down to its bottom less 8, above it up to its top less 8.
+  const cap = (v) => Math.min(v, a.maxHeight);
   if (height !== null) style.height = cap(height) + "px";
   if (maxHeight !== null) style.maxHeight = cap(maxHeight) + "px";
   return e(

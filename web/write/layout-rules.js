@@ -47,7 +47,8 @@ export function parseDockPos(text) {
  * Where a panel of `panelWidth` opened from the dock goes: right edges lined
  * up, kept 8 px inside the window. Near the top (dock top under 200) it opens
  * below the dock and is no taller than the room down to the window's bottom
- * less 8; otherwise it grows upward from 10 px above the dock.
+ * less 8; otherwise it grows upward from 10 px above the dock, no taller than
+ * the room up to the window's top less 8.
  */
 export function panelAnchor(panelWidth, rect, win) {
   let left = rect.left + rect.width - panelWidth;
@@ -57,7 +58,8 @@ export function panelAnchor(panelWidth, rect, win) {
     const top = rect.top + rect.height + 10;
     return { left, top, maxHeight: Math.max(0, win.height - top - EDGE) };
   }
-  return { left, bottom: win.height - rect.top + 10 };
+  // Growing upward, it is likewise no taller than the room up to the window's top less 8.
+  return { left, bottom: win.height - rect.top + 10, maxHeight: Math.max(0, rect.top - 10 - EDGE) };
 }
 
 /** A panel's width: at window widths of 520 or less, no wider than the window less 24. */

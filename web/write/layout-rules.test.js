@@ -33,7 +33,7 @@ test("dock panels: right edges lined up, below a dock near the top (never past t
   const nearTop = panelAnchor(340, { left: 600, top: 190, width: 100, height: 52 }, win);
   assert.deepEqual(nearTop, { left: 360, top: 252, maxHeight: 440 });
   const lower = panelAnchor(340, { left: 600, top: 200, width: 100, height: 52 }, win);
-  assert.deepEqual(lower, { left: 360, bottom: 510 });
+  assert.deepEqual(lower, { left: 360, bottom: 510, maxHeight: 182 });
   // pushed back inside on both sides
   assert.equal(panelAnchor(340, { left: 950, top: 400, width: 100, height: 52 }, win).left, 652);
   assert.equal(panelAnchor(340, { left: 8, top: 400, width: 100, height: 52 }, win).left, 8);
