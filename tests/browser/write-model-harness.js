@@ -1,0 +1,7 @@
+// Write mode's pure functions on a page of their own, where the platform's
+// HTML parser does their parsing.
+import * as model from "../../web/write/model.js";
+import * as chapters from "../../web/write/chapters.js";
+import { setLang } from "../../web/foundation/lang.js";
+
+window.__m = { ...model, ...chapters, setLang };
