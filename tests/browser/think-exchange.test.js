@@ -176,6 +176,10 @@ test("races: an answer held while another session opens lands nowhere; deleting 
   await startTopic(page, "Session A — what does everyone think?");
   await page.waitForFunction(() => /Late/.test(document.querySelector(".pm-live-replies")?.textContent || ""));
   const callsBefore = aiCalls(ai).length;
+  // Picking the open session itself in History changes nothing: its answer is still on its way.
+  await page.click(".tk-new");
+  await openFromHistory(page, "Session A — what does everyone think?");
+  assert.match((await liveBubbles()).join(), /Late/);
   await openFromHistory(page, "Session B — what does everyone think?");
   assert.deepEqual(await chatShown(page), chatB);
   assert.deepEqual(await liveBubbles(), [], "A's answer does not show in B");
@@ -226,6 +230,10 @@ test("a stored list that cannot be read is never written over; the person is tol
   const damaged = '[{"id":"n1","text":"kept safe"';
   await page.evaluate(({ path, damaged }) => window.__PENMOOR__.__fake.setFile(path, damaged), { path: `${dir}think-session-v1_${id}_notes.json`, damaged });
   await page.click(".tk-new");
+  ai.replyFor("anthropic", '{"reply": "Sure.", "note": null}');
+  await startTopic(page, "Something else");
+  await page.waitForFunction(() => document.querySelector(".tk-title")?.textContent === "Something else");
+  await settled(page);
   await openFromHistory(page, "A damaged session");
   assert.match(await page.textContent(".tk-notes-col .tk-problem"), /notes could not be read/);
   await page.fill(".tk-note-input", "A new note");

@@ -137,12 +137,11 @@ export function listZipEntries(bytes) {
 export async function unzipTextEntries(bytes, want, { maxEntryBytes = MAX_ENTRY_BYTES } = {}) {
   const { entries, bytes: u8 } = listZipEntries(bytes);
   const out = new Map();
+  const wanted = entries.filter((e) => want(e.name) && (e.method === 0 || e.method === 8));
+  if (wanted.length > MAX_WANTED_ENTRIES) throw importFailure("tooLarge");
   let budget = maxEntryBytes;
-  let wanted = 0;
-  for (const entry of entries) {
+  for (const entry of wanted) {
     const { name, method } = entry;
-    if (!want(name) || (method !== 0 && method !== 8)) continue;
-    if (++wanted > MAX_WANTED_ENTRIES) throw importFailure("tooLarge");
     const data = u8.subarray(entry.start, entry.end);
     if (method === 0) {
       if (data.length > budget) throw importFailure("tooLarge");

@@ -41,7 +41,13 @@ export function saveTroubleTold() {
 /** Tells the page, once per run, that a setting or the mirror could not be saved. */
 export function reportSaveTrouble(err) {
   if (told) return;
-  told = { reason: writeFailureText(err) };
+  told = {
+    reason: isFullDisk(err)
+      ? L("the disk is full — free some space", "磁盘满了，请腾出一些空间")
+      : err && err.message
+        ? err.message
+        : String(err || ""),
+  };
   if (typeof window === "undefined" || typeof window.dispatchEvent !== "function") return;
   const detail = told;
   window.dispatchEvent(

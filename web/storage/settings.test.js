@@ -297,7 +297,7 @@ test("a refused write is said once, in words a person understands, and tried aga
     saveSetting("username", "Bea");
     saveSetting("autonomy", "off");
     assert.equal(heard.length, 1);
-    assert.equal(heard[0].reason, "There is no space left on the disk, so this was not saved. Free some space and try again.");
+    assert.equal(heard[0].reason, "the disk is full — free some space");
     assert.equal(retryUnsavedSettings(), 2, "still refused: both kept for the next try");
     p.ls.full = false;
     assert.equal(retryUnsavedSettings(), 0);

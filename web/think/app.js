@@ -141,6 +141,7 @@ export function ThinkModeApp() {
             "div",
             { className: "tk-columns" },
             e(ChatColumn, {
+              sessionId: session.id,
               chat: think.chat,
               collabs: think.collabs,
               liveCollabs,

@@ -202,6 +202,16 @@ export function makeThinkSessions(think) {
 
   /** Opens a past session; resolves to true when it opened. */
   async function openSession(id) {
+    // The session already open (under the starting screen, or picked again in
+    // History) is shown as it is: its answers under way still belong to it.
+    if (think.open && think.open.session.id === id) {
+      openSeq++;
+      opening = null;
+      think.showStart = false;
+      think.historyOpen = false;
+      think.refresh();
+      return true;
+    }
     const seq = ++openSeq;
     opening = id;
     const session = await readSession(id);

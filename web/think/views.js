@@ -1,7 +1,7 @@
 // Think mode's screens: the starting card, the session's top bar, the chat
 // column and the notes column. They draw what they are given and call back;
 // the state and every change of it live in ThinkModeApp.
-import { e, useLayoutEffect, useRef, useState } from "../foundation/react.js";
+import { e, useEffect, useLayoutEffect, useRef, useState } from "../foundation/react.js";
 import { L, colorForCollaborator } from "../foundation/lang.js";
 import { PinIcon, PlusIcon } from "../foundation/icons.js";
 import { DropMenu } from "../foundation/menu.js";
@@ -29,7 +29,12 @@ const historyLabel = (count) => (count > 0 ? [L("History", "历史"), " ", e("sp
 /** The starting screen: "What's on your mind?" and the box that starts a session. */
 export function StartScreen({ draft, setDraft, onStart, setupShown, busy, historyCount, onHistory }) {
   const blank = !String(draft || "").trim();
+  const fieldRef = useRef(null);
+  useEffect(() => {
+    if (fieldRef.current) fieldRef.current.focus({ preventScroll: true });
+  }, []);
   const field = e("textarea", {
+    ref: fieldRef,
     className: "tk-start-input",
     value: draft,
     placeholder: L("e.g. \"I don't know if I should take the new job offer…\"", "比如：「我不知道该不该接受那个新工作…」"),
@@ -161,8 +166,13 @@ export function SessionTopBar({ session, title, busy, hasMessages, search, histo
 }
 
 /** The chat column: search, the log with the live answers, the input row. */
-export function ChatColumn({ chat, collabs, liveCollabs, search, draft, setDraft, onSend, problem }) {
+export function ChatColumn({ sessionId, chat, collabs, liveCollabs, search, draft, setDraft, onSend, problem }) {
   const logRef = useRef(null);
+  const boxRef = useRef(null);
+  // A session that starts or opens is ready to be talked to.
+  useEffect(() => {
+    if (boxRef.current) boxRef.current.focus({ preventScroll: true });
+  }, [sessionId]);
   const query = String(search.query || "").trim();
   const shown = filterChatMessages(chat, search.query);
   useLayoutEffect(() => {
@@ -171,6 +181,7 @@ export function ChatColumn({ chat, collabs, liveCollabs, search, draft, setDraft
   }, [chat, query]);
   const blank = !String(draft || "").trim();
   const box = e("textarea", {
+    ref: boxRef,
     className: "pm-chat-input tk-chat-input",
     rows: 2,
     value: draft,

@@ -1,6 +1,5 @@
 // Where the AI collaboration plugs into the workspace. The workspace calls
-// these hooks at fixed moments; until the collaboration fills them in, each
-// does nothing and no section carries a rewrite mark.
+// these hooks at fixed moments (the pause is still a no-op here).
 //
 //   noteCaret(sectionId, box)                 on every change in a box, before anything else
 //   negotiateEdit(sectionId, aiVersion, userVersion)
@@ -10,9 +9,13 @@
 //   reset()                                   another document was opened or created
 //   renderCursors()                           the AIs' cursors in the document pane
 //
-// Rewrite marks: `marks` maps a section id to { collabId, name } while an AI's
+// Rewrite marks: `marks` maps a section id to { collabId, name, before } while an AI's
 // rewrite of it stands; `setMark` / `dropMark` change it (the ref at once).
 import { useState, useRef, useCallback } from "../foundation/react.js";
+import { useAiCalls } from "./ai-calls.js";
+import { useAiWork } from "./ai-work.js";
+import { useRefFiles } from "./ref-work.js";
+import { renderAiCursors } from "./ai-cursor.js";
 
 export function useRewriteMarks() {
   const [marks, setMarks] = useState({});
@@ -35,26 +38,36 @@ export function useRewriteMarks() {
   return { marks, marksRef, setMark, dropMark, clearMarks };
 }
 
-/** The AI hooks of the workspace; `ctx` is the workspace (document life, editor, layout, settings). */
+/**
+ * The AI hooks of the workspace; `ctx` is the workspace (document life,
+ * editor, layout, settings). Besides the hooks above, it carries what the chat
+ * and the pause build on: the call pieces (`callAIWithSearch`, `contextWant`,
+ * `addNamedParts`, `buildDocContext`, `refBlock`, `caretFocusText`,
+ * `buildPersonaPrefix`, `buildMemoryContext`, `addMemory`), the edits
+ * (`applyAiTextEdits`, `undoTextEdits`, `applyAiRewrite`, `aiEditSection`,
+ * `moveAiCursorTo`, `hideAiCursor`) and the reference files
+ * (`aiSaveRefFile`, `aiRemoveRefFile`, `handleRefFileUpload`, …).
+ */
 export function useWriteAi(ctx) {
   const rewrite = useRewriteMarks();
-  const [negotiating, setNegotiating] = useState(null);
+  const calls = useAiCalls(ctx);
+  const work = useAiWork(ctx, calls, rewrite);
+  const refs = useRefFiles(ctx);
   return {
     ...rewrite,
-    negotiating,
-    setNegotiating,
-    noteCaret() {},
-    negotiateEdit() {},
+    ...calls,
+    ...work,
+    ...refs,
     scheduleIdleCheck() {},
-    undoRewrite(sectionId) {
-      rewrite.dropMark(sectionId);
-    },
+    undoRewrite: work.undoAiEdit,
     reset() {
       rewrite.clearMarks();
-      setNegotiating(null);
+      calls.resetCalls();
+      work.resetWork();
+      refs.resetRefs();
     },
     renderCursors() {
-      return null;
+      return renderAiCursors(work.cursors, ctx.settings.collaborators);
     },
     ctx,
   };

@@ -128,6 +128,16 @@ export function useDocumentLife({ chatShowingRef, resetExtrasRef }) {
     [showChat, chatShowingRef],
   );
 
+  /** Changes one message of the open document's log (an undo mark), here and in the whole stored log. */
+  const changeMessage = useCallback(
+    (id, patch) => {
+      const docId = docRef.current ? docRef.current.docId : null;
+      showChat(chatRef.current.map((m) => (m && m.id === id ? { ...m, ...patch } : m)));
+      updateChatLog(docId, (stored) => (stored.some((m) => m && m.id === id) ? stored.map((m) => (m && m.id === id ? { ...m, ...patch } : m)) : undefined)).catch(() => {});
+    },
+    [showChat],
+  );
+
   /** Takes a chat log read for `docId` (begun at `mark`, in generation `gen`) when it is still the right one. */
   const takeChatLog = useCallback(
     (docId, gen, mark, log, countUnread) => {
@@ -360,6 +370,7 @@ export function useDocumentLife({ chatShowingRef, resetExtrasRef }) {
     generationRef: genRef,
     saveDoc,
     pushMessage,
+    changeMessage,
     updateChatLog,
     resetLocalDocState,
     startWithTemplate,
