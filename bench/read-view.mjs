@@ -30,8 +30,11 @@ function article(n, notes) {
     const p = Math.floor((j * n) / notes);
     const text = paras[p];
     const nested = j % 2 === 1;
-    const start = nested ? 20 : 0;
-    const end = nested ? 28 : Math.min(text.length, 120);
+    // a nested note is a word the reader looked up, inside a longer AI note
+    const word = WORDS[(j * 7) % WORDS.length].length > 3 ? WORDS[(j * 7) % WORDS.length] : "estoppel";
+    const at = Math.max(0, text.indexOf(" " + word + " ") + 1);
+    const start = nested ? at : 0;
+    const end = nested ? at + word.length : Math.min(text.length, 120);
     annotations.push({
       id: "n" + j,
       paraIndex: p,
@@ -40,12 +43,12 @@ function article(n, notes) {
       quote: text.slice(start, end),
       note: "A note on this passage.",
       kind: ["key", "term", "issue", "doubt", "note"][j % 5],
-      role: j % 3 ? "ai" : "user",
+      role: nested ? "user" : "ai",
       byName: "Claude",
       collabId: "c1",
       createdAt: j,
     });
-    if (nested) annotations.push({ ...annotations[annotations.length - 1], id: "w" + j, start: 0, end: 80, kind: "key", role: "ai" });
+    if (nested) annotations.push({ ...annotations[annotations.length - 1], id: "w" + j, start: 0, end: Math.max(end, 80), kind: "key", role: "ai" });
   }
   return { paras, annotations: annotations.slice(0, notes) };
 }

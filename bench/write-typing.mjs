@@ -23,25 +23,22 @@ function longDocument() {
 
 const emptyDocument = () => ({ docId: "empty-doc", templateId: "blank", customTitle: null, refFiles: [], sections: [{ id: "s1", title: "", hint: "", text: "" }] });
 
-// A hosting page's store over local storage that times each document save.
+// A hosting page's store, in memory (the page's own work is measured, not a
+// storage back-end's), that times each document save as it is issued.
 function timedStore(seed) {
-  if (!sessionStorage.getItem("seeded")) {
-    sessionStorage.setItem("seeded", "1");
-    for (const [k, v] of Object.entries(seed)) localStorage.setItem("host:" + k, v);
-  }
+  const data = new Map(Object.entries(seed));
   window.__saves = [];
   window.storage = {
     async get(key) {
-      const v = localStorage.getItem("host:" + key);
-      return v === null ? null : { key, value: v };
+      return data.has(key) ? { key, value: data.get(key) } : null;
     },
     async set(key, value) {
       if (key.startsWith("shared-document-v5:")) window.__saves.push(performance.now());
-      localStorage.setItem("host:" + key, String(value));
+      data.set(key, String(value));
       return { key, value };
     },
     async delete(key) {
-      localStorage.removeItem("host:" + key);
+      data.delete(key);
       return { key, deleted: true };
     },
   };

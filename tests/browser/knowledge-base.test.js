@@ -181,6 +181,7 @@ test("asking: plan, answer citing excerpts, a citation opened, the answer found 
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => /Writing the answer…/.test(document.querySelector(".lq-stage")?.textContent || ""));
   assert.equal(await page.isDisabled(".lq-input"), true);
+  await ai.waitForRequests(2);
   const [plan, answer] = aiCalls(ai).slice(-2);
   assert.match(plan.system, /^You help search someone's personal knowledge base \(court judgments, statutes, course slides, papers, notes, articles\)\. /);
   assert.equal(plan.prompt, "QUESTION: What happens to an offer after a counter-offer?\n\nTITLES:\n[0] Offer and acceptance.pdf\n[1] Tort notes.md\n[2] 合同法讲义");

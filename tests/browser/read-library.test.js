@@ -126,11 +126,19 @@ test("rename, delete another reading, start a new one over a stored discussion, 
 
 test("knowledge-base jumps: open at the paragraph without the toast; a deleted reading changes nothing", async () => {
   const page = await openRead(app, { ...seed(), "pm:read-session-v1:ra:pos": JSON.stringify({ para: 20, offset: 0, at: 1 }) });
-  const jump = async (id, para) => {
-    await page.evaluate(([id, para]) => window.dispatchEvent(new CustomEvent("pm-open-kb", { detail: { tab: "all", open: { kind: "reading", id, para } } })), [id, para]);
-    await page.click('.kb-panel button:has-text("Open in Read mode")');
+  // the knowledge base's viewer of a reading, and its "Open in Read mode"
+  const showInKb = async (id, para) => {
+    await page.evaluate(([id, para]) => window.dispatchEvent(new CustomEvent("pm-open-kb", { detail: { tab: "all", open: { kind: "read", id, para } } })), [id, para]);
+    await page.waitForSelector(`.kb-viewer[data-id="${id}"] .kb-open-read`);
+  };
+  const openFromKb = async () => {
+    await page.click(".kb-open-read");
     await page.waitForFunction(() => !document.querySelector(".kb-panel"));
     await page.clock.runFor(200);
+  };
+  const jump = async (id, para) => {
+    await showInKb(id, para);
+    await openFromKb();
   };
   await page.clock.install();
   await watchFlashes(page);
@@ -148,14 +156,22 @@ test("knowledge-base jumps: open at the paragraph without the toast; a deleted r
   assert.equal(await title(page), "Beta paper");
 
   // a jump to a reading deleted meanwhile: the open reading stays as it is, nothing flashes
-  await page.evaluate(() => localStorage.removeItem("pm:read-session-v1:ra"));
-  await page.$eval(".rd-scroller", (el) => (el.scrollTop = 0));
   await page.evaluate(() => (window.__flashes = []));
-  await jump("ra", 2);
+  await showInKb("ra", 2);
+  await page.evaluate(() => localStorage.removeItem("pm:read-session-v1:ra"));
+  // the scroll to the last jump's paragraph has come to rest
+  await page.waitForFunction(() => {
+    const top = document.querySelector(".rd-scroller").scrollTop;
+    const same = window.__lastTop === top && top > 0;
+    window.__lastTop = top;
+    return same;
+  }, null, { polling: 250 });
+  const before = await page.$eval(".rd-scroller", (el) => el.scrollTop);
+  await openFromKb();
   await page.clock.runFor(2000);
   assert.equal(await title(page), "Beta paper");
   assert.deepEqual(await page.evaluate(() => window.__flashes), []);
-  assert.equal(await page.$eval(".rd-scroller", (el) => el.scrollTop), 0);
+  assert.equal(await page.$eval(".rd-scroller", (el) => el.scrollTop), before);
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

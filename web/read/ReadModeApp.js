@@ -17,6 +17,7 @@
 //   rc.scrollerRef, rc.paraEls (index → element), rc.cards (note id → card)
 //   rc.store.*, rc.act.*         the functions above
 //   rc.hooks.onReveal(i, id), rc.hooks.onScrollFrame(), rc.hooks.onReadingChange()
+//   rc.slotsKey                  change it when what the paragraph slots draw changes
 //   rc.slots.*                   places in the view: paraAbove(i) (false hides the
 //                                paragraph), paraBelow(i), paraClass(i), articleTop(),
 //                                articleEnd(), scrollerTop(), selectionActions(sel),
@@ -97,8 +98,13 @@ function makeContext() {
   };
   rc.v.collabs = rc.collabsRef.current;
   rc.registerPara = (i, el) => {
-    if (el) rc.paraEls.set(i, el);
-    else if (rc.paraEls.get(i) && !rc.paraEls.get(i).isConnected) rc.paraEls.delete(i);
+    if (el) {
+      if (rc.paraEls.get(i) !== el) rc.paraKeys = null;
+      rc.paraEls.set(i, el);
+    } else if (rc.paraEls.get(i) && !rc.paraEls.get(i).isConnected) {
+      rc.paraEls.delete(i);
+      rc.paraKeys = null;
+    }
   };
   rc.registerCard = (id, el) => {
     if (el) rc.cards.set(id, el);

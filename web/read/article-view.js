@@ -3,7 +3,7 @@
 // are memoised (article-text.js); the lists each one gets keep their identity
 // while their content is unchanged, so a reveal, a new note or a find step
 // redraws only the paragraphs it touches.
-import { e, useRef, useMemo } from "../foundation/react.js";
+import { e, useRef, useMemo, memo, Fragment } from "../foundation/react.js";
 import { L } from "../foundation/lang.js";
 import { ArticleParagraph } from "./article-text.js";
 
@@ -49,23 +49,27 @@ function useSeenNotes(annotations) {
   }, [annotations]);
 }
 
-export function ArticleView(p) {
-  const { session, revealedCount, hits, currentHit, activeId, flashId, freshIds, selAction, rc, slots } = p;
-  const paras = session.paras;
-  const styles = session.paraStyles || NONE;
-  const notesByPara = useByPara(session.annotations, (a) => a.paraIndex);
-  const hitsByPara = useByPara(hits, (h) => h.para);
-  const seenNotes = useSeenNotes(session.annotations);
-  const shown = Math.min(revealedCount, paras.length);
+// Paragraphs are drawn in chunks of this many: a reveal, a find step or a new
+// note redraws the chunks it touches, not a list of thousands.
+const CHUNK = 64;
 
-  const children = [];
-  for (let i = 0; i < shown; i++) {
+const inRange = (i, from, to) => i >= from && i < to;
+
+/**
+ * One chunk of shown paragraphs [from, to). Its props keep their identity
+ * while nothing in the chunk changes; `slotsKey` is what the view's slots
+ * draw from (an extension changes it when its paragraph pieces change).
+ */
+const ArticleChunk = memo(function ArticleChunk(p) {
+  const { from, to, paras, styles, notesByPara, hitsByPara, seenNotes, currentHit, activeId, flashId, freshIds, rc, slots } = p;
+  const out = [];
+  for (let i = from; i < to; i++) {
     const above = slots.paraAbove ? slots.paraAbove(i) : null;
     if (above === false) continue; // the paragraph is replaced (a folded one)
-    if (above) children.push(e("div", { key: "a" + i, className: "rd-para-above" }, above));
+    if (above) out.push(e("div", { key: "a" + i, className: "rd-para-above" }, above));
     const notes = notesByPara.get(i) || NONE;
     const fresh = freshIds.length ? freshIds.filter((id) => notes.some((a) => a.id === id)) : NONE;
-    children.push(
+    out.push(
       e(ArticleParagraph, {
         key: "p" + i,
         index: i,
@@ -84,7 +88,58 @@ export function ArticleView(p) {
       }),
     );
     const below = slots.paraBelow ? slots.paraBelow(i) : null;
-    if (below) children.push(e("div", { key: "b" + i, className: "rd-para-below" }, below));
+    if (below) out.push(e("div", { key: "b" + i, className: "rd-para-below" }, below));
+  }
+  return e(Fragment, null, out);
+});
+
+// What of a per-paragraph map concerns paragraphs [from, to): the map itself
+// when any of them has an entry, else one empty map (so the chunk stays put).
+const EMPTY = new Map();
+function sliceKey(map, from, to) {
+  for (const i of map.keys()) if (inRange(i, from, to)) return map;
+  return EMPTY;
+}
+
+export function ArticleView(p) {
+  const { session, revealedCount, hits, currentHit, activeId, flashId, freshIds, selAction, rc, slots } = p;
+  const paras = session.paras;
+  const styles = session.paraStyles || NONE;
+  const notesByPara = useByPara(session.annotations, (a) => a.paraIndex);
+  const hitsByPara = useByPara(hits, (h) => h.para);
+  const seenNotes = useSeenNotes(session.annotations);
+  const shown = Math.min(revealedCount, paras.length);
+  const paraOf = (id) => {
+    const a = id && (session.annotations || NONE).find((x) => x.id === id);
+    return a ? a.paraIndex : -1;
+  };
+  const activePara = paraOf(activeId);
+  const flashPara = paraOf(flashId);
+  const freshParas = freshIds.map(paraOf);
+
+  const children = [];
+  for (let from = 0; from < shown; from += CHUNK) {
+    const to = Math.min(from + CHUNK, shown);
+    const fresh = freshIds.filter((_, k) => inRange(freshParas[k], from, to));
+    children.push(
+      e(ArticleChunk, {
+        key: "c" + from,
+        from,
+        to,
+        paras,
+        styles,
+        notesByPara: sliceKey(notesByPara, from, to),
+        hitsByPara: sliceKey(hitsByPara, from, to),
+        seenNotes,
+        currentHit: currentHit && inRange(currentHit.para, from, to) ? currentHit : null,
+        activeId: inRange(activePara, from, to) ? activeId : null,
+        flashId: inRange(flashPara, from, to) ? flashId : null,
+        freshIds: fresh.length ? fresh : NONE,
+        rc,
+        slots,
+        slotsKey: rc.slotsKey,
+      }),
+    );
   }
 
   return e(

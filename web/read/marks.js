@@ -85,13 +85,26 @@ export function seenMatcher(annotations) {
   if (byKey.size) {
     const spellings = [...byKey.keys()].sort((x, y) => y.length - x.length);
     const alts = spellings.map((s) => escapeForPattern(s).replace(/ /g, "\\s+")).join("|");
-    matcher = { re: new RegExp("(?<!\\p{L})(?:" + alts + ")(?![A-Za-z])", "giu"), byKey, hits: new Map() };
+    // A paragraph can hold a spelling only where one of its words is a
+    // spelling's first word; that look-up is much cheaper than the pattern.
+    const plain = spellings.every((sp) => /^[a-z][\x20-\x7e]*$/.test(sp));
+    const firstWords = plain ? new Set(spellings.map((sp) => sp.match(/^[a-z]+/)[0])) : null;
+    matcher = { re: new RegExp("(?<!\\p{L})(?:" + alts + ")(?![A-Za-z])", "giu"), byKey, firstWords, hits: new Map() };
   }
   matcherCache.set(annotations, matcher);
   return matcher;
 }
 
 const overlaps = (a, b) => a.start < b.end && b.start < a.end;
+
+const WORD_RE = /[A-Za-z]+/g;
+
+function mayHold(firstWords, text) {
+  WORD_RE.lastIndex = 0;
+  let m;
+  while ((m = WORD_RE.exec(text))) if (firstWords.has(m[0].toLowerCase())) return true;
+  return false;
+}
 
 function seenHits(matcher, text, paraIndex, annotations, pages) {
   const cached = matcher.hits.get(paraIndex);
@@ -100,6 +113,10 @@ function seenHits(matcher, text, paraIndex, annotations, pages) {
     (a) => isReaderNote(a) && a.paraIndex === paraIndex && Number.isFinite(a.start) && Number.isFinite(a.end),
   );
   const hits = [];
+  if (matcher.firstWords && !mayHold(matcher.firstWords, text)) {
+    matcher.hits.set(paraIndex, { text, hits });
+    return hits;
+  }
   matcher.re.lastIndex = 0;
   let m;
   while ((m = matcher.re.exec(text))) {

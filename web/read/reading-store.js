@@ -51,7 +51,7 @@ export function firstParaBelow(rc, line) {
   const scroller = rc.scrollerRef.current;
   if (!scroller || !rc.paraEls.size) return -1;
   const top = scroller.scrollTop + line;
-  const indexes = [...rc.paraEls.keys()].sort((a, b) => a - b);
+  const indexes = rc.paraKeys || (rc.paraKeys = [...rc.paraEls.keys()].sort((a, b) => a - b));
   let lo = 0;
   let hi = indexes.length;
   while (lo < hi) {

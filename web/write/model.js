@@ -47,8 +47,10 @@ export function plainTextOf(html) {
   if (text === undefined) {
     text = stripHtmlToText(key);
     if (plainMemo.size >= PLAIN_MEMO_MAX) plainMemo.delete(plainMemo.keys().next().value);
-    plainMemo.set(key, text);
+  } else {
+    plainMemo.delete(key); // kept as the most recently used, so unchanged sections stay remembered
   }
+  plainMemo.set(key, text);
   return text;
 }
 
