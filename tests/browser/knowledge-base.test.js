@@ -267,6 +267,8 @@ test("a Think answer that looked in the knowledge base shows the notice, which o
   ai.replyFor("anthropic", '{"searchKB": "counter-offer, 反要约"}', '{"reply": "A counter-offer ends the first offer.", "note": null}');
   await startTopic(page, "Can I still accept after I made a counter-offer?");
   await page.waitForSelector(".pm-notice-link");
+  // the notice goes up between the two calls: wait for the second to arrive
+  await ai.waitForRequests(2);
   const [first, second] = aiCalls(ai).slice(-2);
   assert.match(first.system, /\n\nThe person keeps a knowledge base — .*: 2 files \(folders: Contracts 1, — 1\) and 1 articles read in this app\. Titles: Offer and acceptance; Tort notes; 合同法讲义\. /);
   assert.doesNotMatch(second.system, /keeps a knowledge base/);
