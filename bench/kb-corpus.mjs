@@ -34,12 +34,22 @@ const ZH = (
   "的 了 是 在 和 对 就 也 与 及 其"
 ).split(" ");
 
+// The long tail of real text: names, places and rare terms, made from syllables.
+const SYL = "ar bel cor dan el fen gar hal in jor kel lan mor nes or pel quin ros sal tor ul ven wil yor zan".split(" ");
+const HAN = "甲乙丙丁戊己庚辛壬癸张王李赵刘陈杨黄周吴徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董潘袁蔡蒋余于杜叶程魏苏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤";
+const tail = (seed, n, make) => {
+  const rand = seededRandom(seed);
+  return Array.from({ length: n }, () => make(rand));
+};
+const RARE_EN = tail(3, 4000, (r) => Array.from({ length: 2 + Math.floor(r() * 2) }, () => SYL[Math.floor(r() * SYL.length)]).join(""));
+const RARE_ZH = tail(5, 3000, (r) => HAN[Math.floor(r() * HAN.length)] + HAN[Math.floor(r() * HAN.length)]);
+
 function sentence(rand, zh) {
   const n = 6 + Math.floor(rand() * 14);
   const words = [];
   for (let i = 0; i < n; i++) {
     // a skewed pick, so some words are common and many are rare, as in real text
-    const list = zh ? ZH : EN;
+    const list = rand() < 0.3 ? (zh ? RARE_ZH : RARE_EN) : zh ? ZH : EN;
     words.push(list[Math.floor(list.length * rand() ** 1.6)]);
   }
   if (zh) return words.join("") + "。";

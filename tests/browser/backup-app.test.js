@@ -27,7 +27,16 @@ test("the application makes its first daily backup 30 seconds after it starts, w
   await page.goto(app.url + "/");
   await page.waitForSelector(".mode-switch");
   // The checks were scheduled with the first render, just now; from here time moves only when told.
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
+  // (On a busy machine the page's clock may pass the chosen moment before the
+  // pause reaches it: then pause a little later.)
+  for (let tries = 0; ; tries++) {
+    try {
+      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
+      break;
+    } catch (err) {
+      if (tries >= 20 || !/past/.test(String(err))) throw err;
+    }
+  }
 
   const backups = async () => Object.entries((await fakeBridgeState(page)).files).filter(([p]) => p.startsWith(BACKUPS));
   await page.clock.runFor(27_000);

@@ -181,6 +181,7 @@ test("asking: plan, answer citing excerpts, a citation opened, the answer found 
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => /Writing the answer…/.test(document.querySelector(".lq-stage")?.textContent || ""));
   assert.equal(await page.isDisabled(".lq-input"), true);
+  await ai.waitForRequests(2);
   const [plan, answer] = aiCalls(ai).slice(-2);
   assert.match(plan.system, /^You help search someone's personal knowledge base \(court judgments, statutes, course slides, papers, notes, articles\)\. /);
   assert.equal(plan.prompt, "QUESTION: What happens to an offer after a counter-offer?\n\nTITLES:\n[0] Offer and acceptance.pdf\n[1] Tort notes.md\n[2] 合同法讲义");
@@ -266,6 +267,8 @@ test("a Think answer that looked in the knowledge base shows the notice, which o
   ai.replyFor("anthropic", '{"searchKB": "counter-offer, 反要约"}', '{"reply": "A counter-offer ends the first offer.", "note": null}');
   await startTopic(page, "Can I still accept after I made a counter-offer?");
   await page.waitForSelector(".pm-notice-link");
+  // the notice goes up between the two calls: wait for the second to arrive
+  await ai.waitForRequests(2);
   const [first, second] = aiCalls(ai).slice(-2);
   assert.match(first.system, /\n\nThe person keeps a knowledge base — .*: 2 files \(folders: Contracts 1, — 1\) and 1 articles read in this app\. Titles: Offer and acceptance; Tort notes; 合同法讲义\. /);
   assert.doesNotMatch(second.system, /keeps a knowledge base/);

@@ -2,6 +2,7 @@
 // HTML parser does their parsing.
 import * as model from "../../web/write/model.js";
 import * as chapters from "../../web/write/chapters.js";
+import * as transfer from "../../web/write/transfer.js";
 import { setLang } from "../../web/foundation/lang.js";
 
-window.__m = { ...model, ...chapters, setLang };
+window.__m = { ...model, ...chapters, ...transfer, setLang };

@@ -275,35 +275,39 @@ export function rankLibraryParagraphs(docs, terms, likelyIds, opts = {}) {
     }
   }
 
-  const keep = [];
-  let d = 0;
-  for (let r = 0; r < rows; r++) {
-    if (!(score[r] > 0)) continue;
-    while (r >= bases[d + 1]) d++;
-    if (exclude && exclude.size && exclude.has(list[d].id + ":" + (r - bases[d]))) continue;
-    keep.push(r);
+  // A document's rows past its perDoc best can never be kept (the walk meets
+  // them after its best ones), so each document offers only its best rows:
+  // the sort then works on a few rows per document, not on every row.
+  const byOrder = (a, b) => score[b] - score[a] || a - b;
+  const offered = [];
+  const best = [];
+  for (let d = 0; d < list.length; d++) {
+    best.length = 0;
+    const id = list[d].id;
+    for (let r = bases[d]; r < bases[d + 1]; r++) {
+      if (!(score[r] > 0)) continue;
+      if (best.length === perDoc && byOrder(r, best[best.length - 1]) >= 0) continue;
+      if (exclude && exclude.size && exclude.has(id + ":" + (r - bases[d]))) continue;
+      let at = best.length === perDoc ? best.length - 1 : best.length;
+      while (at > 0 && byOrder(r, best[at - 1]) < 0) {
+        best[at] = best[at - 1];
+        at--;
+      }
+      best[at] = r;
+    }
+    for (const r of best) offered.push(d, r);
   }
-  keep.sort((a, b) => score[b] - score[a] || a - b);
+  const picks = [];
+  for (let k = 0; k < offered.length; k += 2) picks.push(k);
+  picks.sort((x, y) => byOrder(offered[x + 1], offered[y + 1]));
 
   const out = [];
-  const perDocCount = new Map();
-  for (const r of keep) {
-    let lo = 0;
-    let hi = list.length - 1;
-    while (lo < hi) {
-      const mid = (lo + hi + 1) >> 1;
-      if (bases[mid] <= r) lo = mid;
-      else hi = mid - 1;
-    }
-    // empty documents share their base with the next one: take the last document starting here that holds rows
-    while (lo < list.length - 1 && bases[lo + 1] <= r) lo++;
-    const doc = list[lo];
-    const c = (perDocCount.get(lo) || 0) + 1;
-    perDocCount.set(lo, c);
-    if (c > perDoc) continue;
-    const para = r - bases[lo];
-    out.push({ session: doc, para, text: doc.paras[para], it: indexes[lo].entries[para], score: score[r] });
-    if (out.length >= limit) break;
+  for (const k of picks.slice(0, Math.max(0, limit))) {
+    const d = offered[k];
+    const r = offered[k + 1];
+    const doc = list[d];
+    const para = r - bases[d];
+    out.push({ session: doc, para, text: doc.paras[para], it: indexes[d].entries[para], score: score[r] });
   }
   return out;
 }
