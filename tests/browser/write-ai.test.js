@@ -65,19 +65,21 @@ async function openHarness({ clock = false } = {}) {
  * Chooses a file of `size` bytes made in the page (large files need not cross
  * to it); `then`, when given, runs in the same moment, while it is being read.
  */
-async function chooseInPage(page, name, size, then = null) {
+async function chooseInPage(page, name, size, then = null, middle = "") {
   await page.evaluate(
-    ([n, bytes, after]) => {
+    ([n, bytes, after, mid]) => {
       const text = new Uint8Array(bytes).fill(97);
       for (let i = 60; i < bytes; i += 61) text[i] = 10;
+      const half = Math.floor(bytes / 2 / 61) * 61;
+      const parts = mid ? [text.slice(0, half), "\n\n" + mid + "\n\n", text.slice(half)] : [text];
       const dt = new DataTransfer();
-      dt.items.add(new File([text], n, { type: "text/plain" }));
+      dt.items.add(new File(parts, n, { type: "text/plain" }));
       const input = document.querySelector(".wr-ref-input");
       input.files = dt.files;
       input.dispatchEvent(new Event("change", { bubbles: true }));
       if (after) (0, eval)("(" + after + ")")();
     },
-    [name, size, then ? String(then) : null],
+    [name, size, then ? String(then) : null, middle],
   );
 }
 
@@ -101,7 +103,7 @@ test("reference files: a PDF and a Word file with their sizes, the passages an A
 
   // with material past 8,000 characters, an AI's small edit of the ruling reads
   // only the passages about it, and the viewer marks them
-  await chooseInPage(page, "filler.txt", 9000);
+  await chooseInPage(page, "filler.txt", 9000, null, "Here the court held that the contract was void.");
   await page.waitForFunction(() => document.querySelectorAll(".wr-ref-row").length === 3);
   ai.replyFor("anthropic", '{"edits": [], "summary": ""}');
   await page.evaluate(() => window.__w.aiEditSection(window.__w.ctx.settings.collaborators[0], "long", "contract"));
@@ -110,16 +112,25 @@ test("reference files: a PDF and a Word file with their sizes, the passages an A
   assert.ok(call.prompt.includes("REFERENCE MATERIAL FOR THIS DOCUMENT"));
   const shown = await page.evaluate(() => window.__w.refShown);
   assert.ok(call.prompt.includes("[opening] "));
-  const some = Object.entries(shown).find(([, list]) => list.length > 0);
-  assert.ok(some, "some passages were read");
-  await page.click(`.wr-ref-row:has-text("${files.find((f) => f.id === some[0]).name}") .wr-ref-name`);
-  await page.waitForSelector(".wr-ref-viewer");
-  const marked = await page.$$eval(".wr-ref-passage.read", (els) => els.length);
-  const all = await page.$$eval(".wr-ref-passage", (els) => els.length);
-  assert.equal(marked, some[1].length < all ? some[1].length : 0);
-  if (marked) assert.equal(await page.locator(".wr-ref-legend").innerText(), "highlighted: what the AI read last time");
-  await screenshot(page, "write-ai-ref-viewer");
-  await page.click(".wr-ref-back");
+  assert.ok(Object.values(shown).some((list) => list.length > 0), "some passages were read");
+  // each file read in part shows those passages marked, with the legend; one read whole shows no marks
+  const named = new Map((await page.evaluate(() => window.__w.ctx.life.docRef.current.refFiles)).map((f) => [f.id, f.name]));
+  let markedFiles = 0;
+  for (const [id, list] of Object.entries(shown)) {
+    await page.click(`.wr-ref-row:has-text("${named.get(id)}") .wr-ref-name`);
+    await page.waitForSelector(".wr-ref-viewer");
+    const marked = await page.$$eval(".wr-ref-passage.read", (els) => els.length);
+    const all = await page.$$eval(".wr-ref-passage", (els) => els.length);
+    assert.equal(marked, list.length < all ? list.length : 0);
+    assert.equal(await page.locator(".wr-ref-legend").count(), marked ? 1 : 0);
+    if (marked) {
+      markedFiles++;
+      assert.equal(await page.locator(".wr-ref-legend").innerText(), "highlighted: what the AI read last time");
+      await screenshot(page, "write-ai-ref-viewer");
+    }
+    await page.click(".wr-ref-back");
+  }
+  assert.ok(markedFiles > 0, "a file read in part is marked");
 
   // a sixth file, and one over 25 MiB
   await page.setInputFiles(".wr-ref-input", ["notes.md", "figures.csv", "wrapped.txt"].map((n) => join(FIX, n)));

@@ -7,16 +7,233 @@
 //   openDebate()  the Tools item "Debate it"
 //   stopDebate()  the top bar's "Stop debate"
 //   overlays      the dialogs the tools draw (null while none is open)
-// They reach the session through `think` (the open session and its token, the
-// chat, the notes, the collaborators, the busy flags), `sessions` (saveSession,
-// pushMessage with the token their work began with) and `exchange` (callAI);
-// Think's persona preface is `buildPersonaPrefix` of prompts.js.
-//
-// Until the map and the debate are in place the items are there and do nothing.
+// Work belongs to the session it began in: it takes the open session's token
+// and every write checks it, so a map or a debate turn that comes back after
+// the person opened another session (or deleted this one) changes nothing.
+import { e, useRef, useState } from "../foundation/react.js";
+import { APP_NAME, nowLabel, uid } from "../foundation/lang.js";
+import { activeCollaborators, collabName } from "../ai/providers.js";
+import { replyText } from "../ai/replies.js";
+import { extractJson } from "../ai/replies.js";
+import { MindMapModal } from "../mindmap/index.js";
+import { deriveThinkTitle } from "./model.js";
+import { buildPersonaPrefix } from "./prompts.js";
+import { isOpenToken, openToken } from "./sessions.js";
+import { setBusy } from "./exchange.js";
+import {
+  DEBATE_MODERATOR_SYSTEM,
+  DEBATE_ROUNDS,
+  SETUP_FIRST,
+  THINK_MAP_SYSTEM,
+  debateAnnouncement,
+  debateBrokeText,
+  debateContext,
+  debateSetupFor,
+  debateSpeaker,
+  debateStoppedText,
+  debateTurnSystem,
+  mapErrorText,
+  noAnswerReason,
+  readThinkMap,
+  thinkMapPrompt,
+  transcriptEntry,
+} from "./tools-model.js";
+import { renderDebateSetup } from "./tool-views.js";
+
+// Ends a debate quietly: its session is no longer the open one.
+class Left extends Error {}
+class Stopped extends Error {}
+
+const replyOf = (raw) => {
+  const text = replyText(raw, extractJson(raw));
+  return typeof text === "string" ? text.trim() : "";
+};
+
+/** The map and debate functions over the screen state; `redraw` redraws the screen. */
+export function makeThinkTools(think, sessions, exchange) {
+  const callAI = exchange.callAI;
+  // The map dialog: open, and its busy mark and error, each for the session they began in.
+  const map = { open: false, busyFor: null, error: null };
+  const debate = { running: false, stop: false, setup: null };
+
+  const openId = () => (think.open ? think.open.session.id : null);
+
+  function openMap() {
+    if (!think.open) return;
+    if (map.error && map.error.id === openId()) map.error = null;
+    map.open = true;
+    think.refresh();
+  }
+
+  function closeMap() {
+    map.open = false;
+    think.refresh();
+  }
+
+  /** Draws the map of the open session and keeps it there while that session stays open. */
+  async function generateThinkMap() {
+    const open = think.open;
+    if (!open) return;
+    const token = open.token;
+    const id = open.session.id;
+    const drawer = activeCollaborators(think.collabs)[0];
+    if (!drawer) {
+      map.error = { id, text: SETUP_FIRST() };
+      think.refresh();
+      return;
+    }
+    map.busyFor = id;
+    map.error = null;
+    think.refresh();
+    try {
+      const prompt = thinkMapPrompt({ topic: open.session.topic, chat: think.chat, notes: think.notes });
+      const raw = await callAI(drawer, THINK_MAP_SYSTEM, prompt, { feature: "map" });
+      const root = readThinkMap(raw);
+      // The session's latest record (a rename made meanwhile stays), and only while it is open.
+      if (isOpenToken(think, token)) sessions.saveSession({ ...think.open.session, mindMap: { root, createdAt: Date.now() } }, token);
+    } catch (err) {
+      if (isOpenToken(think, token)) map.error = { id, text: mapErrorText(err) };
+    } finally {
+      if (map.busyFor === id) map.busyFor = null;
+      think.refresh();
+    }
+  }
+
+  /** Keeps the person's edit of the map: the root replaced, `createdAt` kept, `editedAt` now. */
+  function saveEditedMap(sessionId, root) {
+    const open = think.open;
+    if (!open || open.session.id !== sessionId || !open.session.mindMap || !root) return false;
+    const mindMap = { ...open.session.mindMap, root, editedAt: Date.now() };
+    return sessions.saveSession({ ...open.session, mindMap }, open.token);
+  }
+
+  function openDebateSetup() {
+    if (!think.open || debate.running) return;
+    debate.setup = debateSetupFor(think.open.session.topic, activeCollaborators(think.collabs));
+    think.refresh();
+  }
+
+  function closeDebateSetup() {
+    debate.setup = null;
+    think.refresh();
+  }
+
+  function stopDebate() {
+    if (!debate.running) return;
+    debate.stop = true;
+    think.refresh();
+  }
+
+  /** Runs the debate the setup dialog holds. */
+  async function runDebate(setup = debate.setup) {
+    if (!setup || debate.running) return;
+    const pro = think.collabs.find((c) => c.id === setup.proId);
+    const con = think.collabs.find((c) => c.id === setup.conId);
+    const motion = String(setup.motion ?? "").trim();
+    if (!think.open || !pro || !con || !motion) return;
+    const token = think.open.token;
+    const topic = think.open.session.topic;
+    debate.setup = null;
+    debate.running = true;
+    debate.stop = false;
+    const proName = collabName(pro);
+    const conName = collabName(con);
+    const post = (m) => {
+      if (!isOpenToken(think, token)) throw new Left();
+      sessions.pushMessage({ id: uid(), role: "ai", time: nowLabel(), ...m }, token);
+    };
+    const transcript = [];
+    const context = () => debateContext({ topic, chat: think.chat, transcript });
+    const call = async (collab, sys) => {
+      setBusy(think, collab.id, true);
+      try {
+        return await callAI(collab, buildPersonaPrefix(collab) + sys, context(), { feature: "debate" });
+      } finally {
+        setBusy(think, collab.id, false);
+      }
+    };
+    try {
+      post({ name: APP_NAME, tag: "debate", text: debateAnnouncement(motion, proName, conName) });
+      for (const round of DEBATE_ROUNDS) {
+        for (const [side, collab, name] of [
+          ["pro", pro, proName],
+          ["con", con, conName],
+        ]) {
+          if (debate.stop) throw new Stopped();
+          if (!isOpenToken(think, token)) throw new Left();
+          const raw = await call(collab, debateTurnSystem(side, motion, round));
+          if (debate.stop) throw new Stopped();
+          if (!isOpenToken(think, token)) throw new Left();
+          const text = replyOf(raw);
+          if (!text) throw new Error(noAnswerReason());
+          transcript.push(transcriptEntry(side, round.key, text));
+          post({ name: debateSpeaker(name, side), collabId: collab.id, tag: side === "pro" ? "debate-pro" : "debate-con", text });
+        }
+      }
+      if (debate.stop) throw new Stopped();
+      if (!isOpenToken(think, token)) throw new Left();
+      const raw = await call(pro, DEBATE_MODERATOR_SYSTEM);
+      if (debate.stop) throw new Stopped();
+      const text = replyOf(raw);
+      if (text) post({ name: debateSpeaker(proName, "sum"), collabId: pro.id, tag: "debate-sum", text });
+    } catch (err) {
+      if (!(err instanceof Left) && isOpenToken(think, token)) {
+        const text = err instanceof Stopped ? debateStoppedText() : debateBrokeText(err && typeof err.message === "string" ? err.message : String(err));
+        sessions.pushMessage({ id: uid(), role: "ai", name: APP_NAME, tag: "debate", time: nowLabel(), text }, token);
+      }
+    } finally {
+      debate.running = false;
+      debate.stop = false;
+      think.refresh();
+    }
+  }
+
+  return { map, debate, openId, openMap, closeMap, generateThinkMap, saveEditedMap, openDebateSetup, closeDebateSetup, stopDebate, runDebate };
+}
 
 export function useThinkTools(think, sessions, exchange) {
-  void think;
-  void sessions;
-  void exchange;
-  return { debating: false, openMap() {}, openDebate() {}, stopDebate() {}, overlays: null };
+  const holder = useRef(null);
+  if (!holder.current) holder.current = makeThinkTools(think, sessions, exchange);
+  const tools = holder.current;
+  const [, setDraft] = useState(0);
+  const open = think.open;
+  const overlays = [];
+  if (tools.map.open && open) {
+    const id = open.session.id;
+    overlays.push(
+      e(MindMapModal, {
+        key: "map-" + id,
+        title: deriveThinkTitle(open.session),
+        fileName: deriveThinkTitle(open.session),
+        map: open.session.mindMap || null,
+        busy: tools.map.busyFor === id,
+        error: tools.map.error && tools.map.error.id === id ? tools.map.error.text : "",
+        onGenerate: () => tools.generateThinkMap(),
+        onSave: (root) => tools.saveEditedMap(id, root),
+        onClose: () => tools.closeMap(),
+      }),
+    );
+  }
+  if (tools.debate.setup && open) {
+    overlays.push(
+      renderDebateSetup({
+        key: "debate-setup",
+        setup: tools.debate.setup,
+        ready: activeCollaborators(think.collabs),
+        onChange: (patch) => {
+          tools.debate.setup = { ...tools.debate.setup, ...patch };
+          setDraft((n) => n + 1);
+        },
+        onStart: () => tools.runDebate(),
+        onCancel: () => tools.closeDebateSetup(),
+      }),
+    );
+  }
+  return {
+    debating: tools.debate.running,
+    openMap: tools.openMap,
+    openDebate: tools.openDebateSetup,
+    stopDebate: tools.stopDebate,
+    overlays: overlays.length ? overlays : null,
+  };
 }

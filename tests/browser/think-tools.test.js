@@ -1,0 +1,126 @@
+// The thinking map and the debate as a person uses them, on the built page
+// with the fake AI service: the texts the collaborators receive word for
+// word, the map kept and edited in its session, the debate's six turns and
+// summary, its stop and its breaks, and work held while another session opens.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { appUnderTest } from "../support/browser.js";
+import { gate } from "../support/fake-ai.js";
+import { useFakeAi } from "./settings-harness.js";
+import { ADA, BO, aiCalls, openThink, thinkFiles, chatShown, settled, startTopic, send, openFromHistory, screenshot } from "./think-harness.js";
+
+const app = appUnderTest();
+const fake = useFakeAi();
+
+const persona = (name) =>
+  `You are "${name}" in this conversation — answer as that name and no other. ` +
+  "The interface already labels every message with your name, so never sign off: do not put your name, a dash-and-name, or any closing signature at the end of what you write. " +
+  "This interface does not render Markdown, so Markdown syntax arrives as raw punctuation on screen. " +
+  'Do not use **bold** or __bold__, *italics* or _italics_, `backticks` or ``` fences, "#" or "##" headings, list markers such as "- ", "* " or "1. ", [links](with the address in parentheses), or tables drawn with | bars. ' +
+  "Write ordinary prose; where you need to separate points, use separate sentences or plain line breaks. ";
+const MAP_SYSTEM =
+  "Draw a mind map of where a person's thinking has got to on a question they are weighing. The root is the question itself; first-level branches are the main considerations (3 to 6) — options, reasons for and against, worries, values, open questions; below them the specific points raised (at most 5 under any node, at most 3 levels below the root). Map what was actually said, giving the person's own points priority over the AI's; do not add a verdict. Each node has a SHORT label (at most about 12 Chinese characters or 6 English words) and a one-sentence \"detail\", both in the language of the conversation. Plain text only. Respond in strict JSON only, no markdown fences: {\"label\": \"...\", \"detail\": \"...\", \"children\": [{\"label\": \"...\", \"detail\": \"...\", \"children\": [...]}]}.";
+const BRIEFS = {
+  opening: "OPENING: make your side's case. Give your two or three strongest reasons, grounded in what the person has actually said about their situation.",
+  rebuttal: "REBUTTAL: answer the other side's points directly — quote or name them — and show where they are weaker than they look. Concede anything that is simply true.",
+  closing: "CLOSING: in three or four sentences, state the single strongest reason for your side and what the person would have to believe for the other side to be right.",
+};
+const turnSystem = (name, side, motion, round) =>
+  persona(name) +
+  `You are the ${side} side in a structured debate held to help a person think through a decision. The motion: "${motion}". Argue your side as well and as honestly as you can: concrete reasons, no strawmen, nothing invented about the person's life beyond what they have said. ` +
+  BRIEFS[round] +
+  ' Keep it tight: at most about 150 words (or 250 Chinese characters). Write in the same language as the person\'s topic. Plain text, no Markdown. Respond in strict JSON only, no markdown fences: {"reply": "..."}.';
+const MODERATOR = (name) =>
+  persona(name) +
+  'You moderated a debate held to help a person decide. Do NOT pick a winner and do not tell them what to do. In the same language as the person\'s topic, write: the real crux the two sides disagree about (one or two sentences), the strongest point each side made, and two or three questions the person could ask themselves to decide. Plain text with line breaks, no Markdown. Respond in strict JSON only, no markdown fences: {"reply": "..."}.';
+
+const MAP = JSON.stringify({
+  label: "Move to Lisbon?",
+  detail: "The question",
+  children: [
+    { label: "Rent", detail: "Cheaper there", children: [{ label: "Half of now", detail: "d" }] },
+    { label: "Friends", detail: "They stay here" },
+  ],
+});
+const only = (text) => JSON.stringify({ reply: text, note: null, others: false });
+const box = (page, label) => page.locator(`.mm-node[aria-label="${label}"]`);
+
+async function moreItem(page, label) {
+  await page.click(".mm-more");
+  return page.getByRole("menuitem", { name: new RegExp("^" + label) });
+}
+
+async function tool(page, name) {
+  await page.click(".tk-tools");
+  await page.getByRole("menuitem", { name: new RegExp("^" + name) }).click();
+}
+
+/** A session on `topic` with one exchange (Ada answers alone). */
+async function session(page, ai, topic, answer = "What pulls you?") {
+  ai.replyFor("anthropic", only(answer));
+  await startTopic(page, topic);
+  await page.waitForSelector(".tk-session");
+  await settled(page);
+}
+
+const shown = async (page) => (await chatShown(page)).map((m) => m.join(" | "));
+
+test("the map: drawn from the chat and notes, edited, kept after a reload, and a failed redraw leaves it", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  let page = await openThink(app, ai);
+  await session(page, ai, "Move to Lisbon?");
+  await page.fill(".tk-note-input", "Rent is half");
+  await page.press(".tk-note-input", "Enter");
+  await page.click(".tk-note .tk-note-pin");
+  await page.fill(".tk-note-input", "Friends stay");
+  await page.press(".tk-note-input", "Enter");
+  await page.click(".tk-new");
+  await session(page, ai, "Another question");
+  await openFromHistory(page, "Move to Lisbon?");
+
+  await tool(page, "Mind map");
+  await page.waitForSelector(".mm-modal");
+  ai.replyFor("anthropic", "```json\n" + MAP + "\n```");
+  await page.getByRole("button", { name: "Draw the map" }).click();
+  await box(page, "Rent").waitFor();
+  const call = aiCalls(ai).at(-1);
+  assert.equal(call.system, MAP_SYSTEM, "no persona preface, no search offer");
+  assert.equal(call.prompt, "QUESTION: Move to Lisbon?\n\nCONVERSATION:\nPERSON: Move to Lisbon?\nAda (AI): What pulls you?\n\nNOTES:\n- [pinned] Rent is half\n- Friends stay");
+  let files = await thinkFiles(page);
+  assert.deepEqual(files["think-session-index-v1"].map((s) => s.title), ["Move to Lisbon?", "Another question"], "the drawn session moves to the front");
+
+  await box(page, "Rent").dblclick();
+  await page.keyboard.press("Control+a");
+  await page.keyboard.type("Rent and bills");
+  await page.keyboard.press("Enter");
+  await box(page, "Rent and bills").waitFor();
+  await page.click(".mm-modal .pm-chat-close");
+  await page.waitForSelector(".mm-modal", { state: "detached" });
+  await tool(page, "Mind map");
+  await box(page, "Rent and bills").waitFor();
+  await screenshot(page, "think-map");
+  files = await thinkFiles(page);
+  const stored = Object.values(files).find((v) => v && v.topic === "Move to Lisbon?");
+  assert.ok(stored.mindMap.editedAt >= stored.mindMap.createdAt);
+  assert.equal(stored.mindMap.root.children[0].label, "Rent and bills");
+
+  // after a reload, the edit is there
+  await page.reload();
+  await page.waitForSelector(".tk-start");
+  await openFromHistory(page, "Move to Lisbon?");
+  await tool(page, "Mind map");
+  await box(page, "Rent and bills").waitFor();
+
+  // a redraw that gives no usable map shows its error; the old map stays
+  ai.replyFor("anthropic", '{"label": "Move to Lisbon?", "children": []}');
+  await (await moreItem(page, "Redraw with AI")).click();
+  await page.getByRole("button", { name: "Redraw", exact: true }).click();
+  await page.waitForSelector(".mm-error");
+  assert.equal((await page.textContent(".mm-error")).trim(), "Couldn’t draw the map: The AI returned no map.");
+  await box(page, "Rent and bills").waitFor();
+  files = await thinkFiles(page);
+  assert.equal(Object.values(files).find((v) => v && v.topic === "Move to Lisbon?").mindMap.root.children[0].label, "Rent and bills");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
