@@ -124,3 +124,81 @@ test("the map: drawn from the chat and notes, edited, kept after a reload, and a
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
+
+const turns = (who, side) => ["opening", "rebuttal", "closing"].map((r) => `{"reply": "${who} ${side} ${r}"}`);
+async function debate(page) {
+  await tool(page, "Debate it");
+  await page.waitForSelector(".tk-debate");
+  await page.click(".tk-debate-start");
+}
+const debateDone = (page) => page.waitForFunction(() => !document.querySelector(".tk-stop-debate") && !document.querySelector(".pm-brand-dot.busy"));
+
+test("a debate with two AIs: six turns and the summary, word for word, in a session that held one before; stopped; broken off", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const page = await openThink(app, ai);
+  await session(page, ai, "Take the job abroad?", "What scares you?");
+  await tool(page, "Debate it");
+  await page.waitForSelector(".tk-debate");
+  assert.equal(await page.inputValue(".tk-debate-motion-input"), "Take the job abroad?");
+  assert.deepEqual(await page.$$eval(".tk-debate select", (s) => s.map((x) => x.selectedOptions[0].textContent)), ["Ada", "Bo"]);
+  await page.fill(".tk-debate-motion-input", "  ");
+  assert.equal(await page.isDisabled(".tk-debate-start"), true);
+  await page.fill(".tk-debate-motion-input", "Take the job abroad?");
+  await page.keyboard.press("Escape");
+  await page.waitForSelector(".tk-debate", { state: "detached" });
+
+  for (let n = 0; n < 2; n++) {
+    ai.replyFor("anthropic", ...turns("Ada", "for"), '{"reply": "Crux: money or roots."}');
+    ai.replyFor("deepseek", ...turns("Bo", "against"));
+    await debate(page);
+    await debateDone(page);
+  }
+  const calls = aiCalls(ai).slice(-7);
+  const rounds = ["opening", "opening", "rebuttal", "rebuttal", "closing", "closing"];
+  calls.slice(0, 6).forEach((c, i) =>
+    assert.equal(c.system, turnSystem(i % 2 ? "Bo" : "Ada", i % 2 ? "AGAINST" : "FOR", "Take the job abroad?", rounds[i]), `turn ${i + 1}`),
+  );
+  assert.equal(calls[6].system, MODERATOR("Ada"));
+  const before = "TOPIC: Take the job abroad?\n\nWHAT THE PERSON HAS SAID SO FAR (and the conversation around it):\nMia: Take the job abroad?\nAda (AI): What scares you?";
+  assert.equal(calls[0].prompt, before, "the earlier debate is left out");
+  assert.equal(calls[2].prompt, before + "\n\nDEBATE SO FAR:\nFOR (opening): Ada for opening\n\nAGAINST (opening): Bo against opening");
+  const lines = await shown(page);
+  assert.deepEqual(lines.slice(-8), [
+    "Penmoor | Debate: Take the job abroad?\nFor: Ada   Against: Bo | debate",
+    "Ada · for | Ada for opening | for",
+    "Bo · against | Bo against opening | against",
+    "Ada · for | Ada for rebuttal | for",
+    "Bo · against | Bo against rebuttal | against",
+    "Ada · for | Ada for closing | for",
+    "Bo · against | Bo against closing | against",
+    "Ada · moderator | Crux: money or roots. | summary",
+  ]);
+  await screenshot(page, "think-debate");
+
+  // stopped while Bo's rebuttal is being written: it never appears
+  const held = gate();
+  ai.replyFor("anthropic", '{"reply": "A1"}', '{"reply": "A2"}');
+  ai.replyFor("deepseek", '{"reply": "B1"}', { steps: [{ wait: held }, '{"reply": "B2 late"}'] });
+  const count = ai.requests.length;
+  await debate(page);
+  await ai.waitForRequests(count + 4);
+  assert.equal(await page.isVisible(".tk-stop-debate"), true, "Stop debate shows while it runs");
+  await page.click(".tk-stop-debate");
+  held.open();
+  await debateDone(page);
+  assert.deepEqual((await shown(page)).slice(-4), ["Ada · for | A1 | for", "Bo · against | B1 | against", "Ada · for | A2 | for", "Penmoor | Debate stopped. | debate"]);
+  assert.equal(ai.requests.length, count + 4, "nothing follows the stop");
+
+  // an empty turn, then a failing call, each break it off
+  ai.replyFor("anthropic", '{"reply": ""}');
+  await debate(page);
+  await debateDone(page);
+  assert.equal((await shown(page)).at(-1), "Penmoor | The debate broke off: a debater gave no answer | debate");
+  ai.replyFor("anthropic", { status: 500, error: "Overloaded right now" });
+  await debate(page);
+  await debateDone(page);
+  assert.match((await shown(page)).at(-1), /^Penmoor \| The debate broke off: .*Overloaded right now/);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
