@@ -4,7 +4,7 @@
 NATIVE := build/native
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup page native build run test test-unit test-browser test-native bench clean
+.PHONY: all setup page native build run try test test-unit test-browser test-native bench clean
 
 all: build
 
@@ -23,6 +23,12 @@ build: page native
 
 run: build
 	@$(NATIVE)/penmoor
+
+# The same page in penmoor-try, a program built for development only (never
+# installed): every AI service is a stand-in on this computer, so a
+# conversation can be tried without a key (scripts/try.mjs).
+try: build
+	@node scripts/try.mjs
 
 # The page's tests, then the shell's (GoogleTest, and the program under Xvfb).
 test: build

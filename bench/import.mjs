@@ -7,16 +7,17 @@
 //
 //   make build && node bench/import.mjs [--pdf FILE] [--pdf2 FILE] [--docx FILE] [--rounds N]
 //
-// Without files it makes them once under test-output/bench/ (groff and
-// ghostscript for the one-column PDF, LaTeX through the paper fixtures'
-// make-papers.py for the two-column one, LibreOffice for the .docx). Not part
-// of `make test`.
-import { existsSync, mkdirSync, writeFileSync, readFileSync, rmSync, renameSync } from "node:fs";
+// Without files it makes them once under test-output/bench/: the .docx here in
+// JavaScript (bench/docx-maker.mjs); the one-column PDF with groff and
+// ghostscript or, where they are missing, from the copy in bench/inputs/ that
+// the same code made; the two-column one with LaTeX through the paper
+// fixtures' make-papers.py. Not part of `make test`.
+import { existsSync, mkdirSync, writeFileSync, readFileSync, copyFileSync } from "node:fs";
 import { join, basename } from "node:path";
 import { execFileSync } from "node:child_process";
-import { tmpdir } from "node:os";
 import { ROOT, bundleScript } from "../scripts/bundle.mjs";
 import { launchBrowser, serveApp, openPage } from "../tests/support/browser.js";
+import { largeReportDocx } from "./docx-maker.mjs";
 
 const args = process.argv.slice(2);
 const opt = (name, fallback) => {
@@ -61,37 +62,17 @@ function makeLongPdf(path) {
 }
 
 function makeLargeDocx(path) {
-  const p = (t, style = "Text_20_body") => `<text:p text:style-name="${style}">${t}</text:p>`;
-  let body = p("A Large Report", "Title");
-  for (let s = 1; s <= 150; s++) {
-    body += `<text:h text:style-name="Heading_20_1" text:outline-level="1">Section ${s}</text:h>`;
-    for (let k = 0; k < 8; k++) {
-      const n = s * 8 + k;
-      const fn = k === 3 ? `<text:note text:id="n${n}" text:note-class="footnote"><text:note-citation>${n}</text:note-citation><text:note-body>${p(`A note on section ${s}.`, "Standard")}</text:note-body></text:note>` : "";
-      body += p(paragraph(n) + fn);
-    }
-    body += `<text:list text:style-name="L1">${[1, 2, 3].map((i) => `<text:list-item>${p(`Point ${i} of section ${s}.`, "Standard")}</text:list-item>`).join("")}</text:list>`;
-    body += `<table:table table:name="T${s}"><table:table-column table:number-columns-repeated="3"/>` +
-      [1, 2, 3].map((r) => `<table:table-row>${[1, 2, 3].map((c) => `<table:table-cell>${p(`r${r}c${c}`, "Standard")}</table:table-cell>`).join("")}</table:table-row>`).join("") +
-      `</table:table>`;
+  writeFileSync(path, largeReportDocx((n) => paragraph(n)));
+}
+
+/** Whether a program is on the PATH. */
+function has(program) {
+  try {
+    execFileSync("sh", ["-c", `command -v ${program}`], { stdio: "ignore" });
+    return true;
+  } catch {
+    return false;
   }
-  const fodt =
-    `<?xml version="1.0" encoding="UTF-8"?><office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" ` +
-    `xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" ` +
-    `xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" ` +
-    `office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text"><office:styles>` +
-    `<style:style style:name="Standard" style:family="paragraph"/><style:style style:name="Text_20_body" style:display-name="Text body" style:family="paragraph" style:parent-style-name="Standard"/>` +
-    `<style:style style:name="Title" style:family="paragraph" style:parent-style-name="Standard"/>` +
-    `<style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph" style:parent-style-name="Standard" style:default-outline-level="1"/>` +
-    `</office:styles><office:automatic-styles><text:list-style style:name="L1"><text:list-level-style-number text:level="1" style:num-suffix="." style:num-format="1"/></text:list-style></office:automatic-styles>` +
-    `<office:body><office:text>${body}</office:text></office:body></office:document>`;
-  const work = join(tmpdir(), `pm-bench-${process.pid}`);
-  mkdirSync(work, { recursive: true });
-  const src = join(work, "large-report.fodt");
-  writeFileSync(src, fodt);
-  execFileSync("soffice", [`-env:UserInstallation=file://${join(work, "profile")}`, "--headless", "--convert-to", "docx:MS Word 2007 XML", "--outdir", work, src], { stdio: "ignore" });
-  renameSync(join(work, "large-report.docx"), path);
-  rmSync(work, { recursive: true, force: true });
 }
 
 /** A two-column IEEE paper of 100 pages, typeset by LaTeX (the paper fixtures' generator installs it when missing). */
@@ -106,7 +87,12 @@ function inputs() {
   let docx = opt("docx");
   if (!pdf) {
     pdf = join(OUT, "long-paper.pdf");
-    if (!existsSync(pdf)) makeLongPdf(pdf);
+    // groff and ghostscript make it afresh; without them, the copy made by
+    // the same code and kept beside this script.
+    if (!existsSync(pdf)) {
+      if (has("groff") && has("ps2pdf")) makeLongPdf(pdf);
+      else copyFileSync(join(ROOT, "bench/inputs/long-paper.pdf"), pdf);
+    }
   }
   if (!pdf2) {
     pdf2 = join(OUT, "long-twocolumn.pdf");

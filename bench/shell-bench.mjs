@@ -1,13 +1,20 @@
 // Benchmark of the desktop program against its floor, measured side by side
 // in one run under Xvfb: a bare WebKitGTK window (bench/shell-floor.c) that
 // loads the same dist/index.html from a file.
-//   - cold start: from starting the program to the page's first render on
-//     screen, its mode bar drawn (each start with fresh data folders);
+//   - start to first render: from starting a program to the page's mode bar
+//     drawn on screen. The two are started in pairs, one right after the
+//     other (which goes first alternates), and each pair gives one ratio, so
+//     a machine that is busier at one moment slows both sides of that pair
+//     alike. Reported apart:
+//       cold: every start with fresh data folders (the very first day);
+//       warm: the folders kept from the program's previous start (every
+//             day after the first: local storage, caches and store files);
 //   - resident memory once the page is shown: the program and its web and
 //     network processes together;
-// printed as ratios (targets: start at most 1.15 x, memory at most 1.10 x the
-// floor), then the executable's size and the time to serve each asset.
-//   node bench/shell-bench.mjs [rounds]        (make bench)
+// printed as the minimum, median and maximum of the paired ratios (targets:
+// start at most 1.15 x cold and 1.10 x warm, memory at most 1.10 x), then the
+// executable's size and the time to serve each asset.
+//   node bench/shell-bench.mjs [pairs]        (make bench; at least 8 pairs)
 import { spawn, execFileSync } from "node:child_process";
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
@@ -19,7 +26,7 @@ const APP = join(BUILD, "penmoor");
 const FLOOR = join(BUILD, "penmoor-bench-floor");
 const XWIN = join(BUILD, "tests/shell/penmoor-xwin");
 const ASSETS = join(BUILD, "penmoor-bench-assets");
-const ROUNDS = Number(process.argv[2] || 5);
+const PAIRS = Math.max(8, Number(process.argv[2] || 8));
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -65,8 +72,8 @@ async function startBus() {
 const APP_TOP = 30;
 const FLOOR_TOP = 4;
 
-async function measure(binary, args, display, bus, top) {
-  const dirs = makeHome();
+async function measure(binary, args, display, bus, top, kept = null) {
+  const dirs = kept || makeHome();
   const env = { ...programEnv(dirs, display), DBUS_SESSION_BUS_ADDRESS: bus.address };
   const t0 = performance.now();
   const child = spawn(binary, args, { env, stdio: "ignore" });
@@ -78,28 +85,46 @@ async function measure(binary, args, display, bus, top) {
   const rss = treeRss(child.pid);
   child.kill("SIGTERM");
   await new Promise((r) => child.on("exit", r));
-  dirs.remove();
+  if (!kept) dirs.remove();
   return { start: painted, rss };
+}
+
+const APP_RUN = { bin: APP, args: [], top: APP_TOP };
+const FLOOR_RUN = { bin: FLOOR, args: [join(ROOT, "dist/index.html")], top: FLOOR_TOP };
+
+/** `PAIRS` paired starts, cold (fresh folders each) or warm (each program keeps its own). */
+async function series(kind, display, bus) {
+  const kept = kind === "warm" ? { app: makeHome(), floor: makeHome() } : { app: null, floor: null };
+  const out = { app: [], floor: [], start: [], rss: [] };
+  try {
+    // One start of each first, not counted: it fills the file caches (and,
+    // warm, the folders) for both alike.
+    await measure(APP_RUN.bin, APP_RUN.args, display, bus, APP_RUN.top, kept.app);
+    await measure(FLOOR_RUN.bin, FLOOR_RUN.args, display, bus, FLOOR_RUN.top, kept.floor);
+    for (let i = 0; i < PAIRS; i++) {
+      const order = i % 2 ? ["floor", "app"] : ["app", "floor"];
+      const got = {};
+      for (const who of order) {
+        const run = who === "app" ? APP_RUN : FLOOR_RUN;
+        got[who] = await measure(run.bin, run.args, display, bus, run.top, kept[who]);
+      }
+      out.app.push(got.app.start);
+      out.floor.push(got.floor.start);
+      out.start.push(got.app.start / got.floor.start);
+      out.rss.push(got.app.rss / got.floor.rss);
+    }
+  } finally {
+    kept.app && kept.app.remove();
+    kept.floor && kept.floor.remove();
+  }
+  return out;
 }
 
 const xvfb = await startXvfb();
 const bus = await startBus();
-const app = { start: [], rss: [] };
-const floor = { start: [], rss: [] };
+const results = {};
 try {
-  // One start of each first, not counted: it fills the system's file caches for both alike.
-  await measure(APP, [], xvfb.display, bus, APP_TOP);
-  await measure(FLOOR, [join(ROOT, "dist/index.html")], xvfb.display, bus, FLOOR_TOP);
-  for (let i = 0; i < ROUNDS; i++) {
-    for (const [who, bin, args, top] of [
-      [app, APP, [], APP_TOP],
-      [floor, FLOOR, [join(ROOT, "dist/index.html")], FLOOR_TOP],
-    ]) {
-      const m = await measure(bin, args, xvfb.display, bus, top);
-      who.start.push(m.start);
-      who.rss.push(m.rss);
-    }
-  }
+  for (const kind of ["cold", "warm"]) results[kind] = await series(kind, xvfb.display, bus);
 } finally {
   xvfb.stop();
   try {
@@ -107,17 +132,23 @@ try {
   } catch {}
 }
 
-const row = (label, a, f, unit, target) => {
-  const ratio = a / f;
-  const verdict = ratio <= target ? "within" : "over";
+const spread = (xs) => {
+  const sorted = [...xs].filter(Number.isFinite).sort((a, b) => a - b);
+  return { min: sorted[0], median: median(sorted), max: sorted[sorted.length - 1] };
+};
+const row = (label, ratios, target) => {
+  const r = spread(ratios);
+  const verdict = r.median <= target ? "within" : "over";
   console.log(
-    `${label.padEnd(30)} ${a.toFixed(0).padStart(8)} ${unit}   floor ${f.toFixed(0).padStart(8)} ${unit}   ` +
-      `ratio ${ratio.toFixed(3)}  (target ${target.toFixed(2)}: ${verdict})`,
+    `${label.padEnd(34)} min ${r.min.toFixed(3)}  median ${r.median.toFixed(3)}  max ${r.max.toFixed(3)}   (target ${target.toFixed(2)}: ${verdict})`,
   );
 };
-console.log(`\nShell benchmark, median of ${ROUNDS} cold starts each, side by side\n`);
-row("start to first render", median(app.start), median(floor.start), "ms", 1.15);
-row("resident memory once shown", median(app.rss) / 1024, median(floor.rss) / 1024, "MiB", 1.1);
-console.log(`  (app starts: ${app.start.map((x) => x.toFixed(0)).join(", ")} ms; floor: ${floor.start.map((x) => x.toFixed(0)).join(", ")} ms)`);
+console.log(`\nShell benchmark: ${PAIRS} paired starts each, program / floor\n`);
+for (const [kind, target] of [["cold", 1.15], ["warm", 1.1]]) {
+  const r = results[kind];
+  row(`start to first render, ${kind}`, r.start, target);
+  console.log(`  (program ${r.app.map((x) => x.toFixed(0)).join(", ")} ms; floor ${r.floor.map((x) => x.toFixed(0)).join(", ")} ms)`);
+}
+row("resident memory once shown, warm", results.warm.rss, 1.1);
 console.log(`\nexecutable: ${APP}  ${(statSync(APP).size / 1024).toFixed(0)} KiB\n`);
 console.log(execFileSync(ASSETS, [join(ROOT, "dist")], { encoding: "utf8" }));

@@ -78,7 +78,7 @@ Result<AppContext> build_context(const ContextSource& source, EmbeddedAssets ass
 ContextSource compiled_in_source() {
   ContextSource s;
   s.product_name = "Penmoor";
-  s.version = "0.4.1";
+  s.version = PENMOOR_VERSION;  // from web/foundation/version.js, at build time
   s.identifier = "com.penmoor.app";
   s.window_patterns = {std::string(kGrantWindows[0])};
   s.service_hosts_json = service_hosts_json();

@@ -54,5 +54,9 @@ std::string_view service_hosts_json();
 std::string_view root_certificates();
 BridgeScripts bridge_scripts();
 std::vector<std::string> variant_http_patterns();
+// Where an address the page asked for is really sent: the address itself in
+// the release and test builds; the loopback stand-in of every service in the
+// program for trying things out (make try).
+std::string variant_http_address(const std::string& url);
 
 }  // namespace penmoor

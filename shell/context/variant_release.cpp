@@ -4,4 +4,5 @@
 
 namespace penmoor {
 std::vector<std::string> variant_http_patterns() { return {}; }
+std::string variant_http_address(const std::string& url) { return url; }
 }  // namespace penmoor

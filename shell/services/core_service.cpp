@@ -87,16 +87,18 @@ void CoreService::start(ShellEnv& env, Router& router) {
   // Events: the page listens and emits; every emitted event comes back to the
   // window's listeners.
   auto run_in_page = env.run_in_page;
+  auto on_page_event = env.on_page_event;
   router.add("event.listen", [](const Json& a, Reply r) {
     auto name = arg_string(a, "event");
     if (!name) return r.fail(name.error());
     r.done();
   });
   router.add("event.unlisten", [](const Json&, Reply r) { r.done(); });
-  auto emit = [run_in_page](const Json& a, Reply r) {
+  auto emit = [run_in_page, on_page_event](const Json& a, Reply r) {
     auto name = arg_string(a, "event");
     if (!name) return r.fail(name.error());
     Json payload = a.contains("payload") ? a["payload"] : Json();
+    if (on_page_event) on_page_event(*name, payload);
     std::string call = "window.__PENMOOR__&&window.__PENMOOR__.event.__deliver(" +
                        Json(*name).dump(-1, ' ', true) + "," + payload.dump(-1, ' ', true, Json::error_handler_t::replace) + ")";
     if (run_in_page) run_in_page(call);

@@ -165,6 +165,9 @@ HttpService::HttpService() : alive_(std::make_shared<bool>(true)) {
   });
 }
 
+// Runs on the main thread once the event loop has ended (the window closed or
+// Quit): every transfer still on its way is cancelled, which closes its
+// connection, and its worker is joined before the service goes.
 HttpService::~HttpService() {
   alive_.reset();
   std::vector<std::shared_ptr<HttpRequest>> all = retired_;
@@ -178,7 +181,7 @@ HttpService::~HttpService() {
     req->cv.notify_all();
   }
   for (auto& req : all)
-    if (req->worker.joinable()) req->worker.join();
+    if (req->worker.joinable() && req->worker.get_id() != std::this_thread::get_id()) req->worker.join();
   requests_.clear();
   retired_.clear();
   curl_share_cleanup(share_);
@@ -227,7 +230,7 @@ void HttpService::start(ShellEnv& env, Router& router) {
 void HttpService::create(const Json& a, Reply reply) {
   auto url = arg_string(a, "url");
   if (!url) return reply.fail(url.error());
-  auto checked = scope_->check("http.fetch", *url);
+  auto checked = scope_->check("http.fetch", variant_http_address(*url));
   if (!checked) return reply.fail(checked.error());
   auto req = std::make_shared<HttpRequest>();
   req->url = std::move(*checked);
@@ -298,7 +301,9 @@ void HttpService::retire(uint64_t id) {
       std::lock_guard lock((*r)->mu);
       finished = (*r)->finished;
     }
-    if (finished) {
+    // A worker is never joined from its own thread (that throws
+    // "Resource deadlock avoided" and ends the program).
+    if (finished && (*r)->worker.get_id() != std::this_thread::get_id()) {
       (*r)->worker.join();
       r = retired_.erase(r);
     } else {

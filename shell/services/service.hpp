@@ -33,6 +33,9 @@ struct ShellEnv {
   std::shared_ptr<HttpScope> http_scope;
   GtkWindow* window = nullptr;
   std::function<void(const std::string& script)> run_in_page;
+  // Told of every event the page emits (event.emit), so that the shell itself
+  // can follow the page: its look and language ("penmoor:look").
+  std::function<void(const std::string& name, const Json& payload)> on_page_event;
 };
 
 class NativeService {

@@ -187,7 +187,7 @@ test("a pasted .env: rows, tests three at a time, a changed row's late result dr
 
 test("the importer in Chinese at night", async () => {
   const page = await openPage(app.browser, app.url + "/", {
-    localStorage: { "pm:ui-lang": "zh", "pm:seen-version": "0.4.0" },
+    localStorage: { "pm:ui-lang": "zh", "pm:seen-version": "0.4.1" },
     sessionStorage: { "pm:welcome-seen": "1" },
     colorScheme: "dark",
     locale: "zh-CN",

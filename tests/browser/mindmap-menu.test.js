@@ -60,7 +60,8 @@ test("saving the outline through the desktop's dialog: the file, a cancelled dia
   const state = await fakeBridgeState(page);
   assert.equal(state.files[path], OUTLINE, "every box, folded or not, one line each");
   assert.equal(state.dialogs[0].options.defaultPath, "Carlill-v-Carbolic-offer-&-acceptance-map.md");
-  assert.equal(await flashText(page), "Saved");
+  // the flash follows the write's answer
+  await page.waitForFunction(() => document.querySelector(".mm-flash")?.textContent === "Saved");
   await page.clock.runFor(2600);
   assert.equal(await flashText(page), "");
 

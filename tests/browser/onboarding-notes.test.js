@@ -86,7 +86,7 @@ test("the notes in Chinese at night; a brand-new installation only records the v
   const page = await openPage(app.browser, app.url + "/", { localStorage: { "pm:ui-lang": "zh", "pm:collaborators": withKey }, colorScheme: "dark", locale: "zh-CN" });
   await started(page);
   await page.waitForSelector(".wn-modal");
-  assert.equal((await notes(page)).title, "Penmoor 0.4.0 更新了什么", "an installation from before the check: this version's notes");
+  assert.equal((await notes(page)).title, "Penmoor 0.4.1 更新了什么", "an installation from before the check: this version's notes");
   await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 600)));
   await screenshot(page, "onboarding-notes-one-zh-dark");
   await page.click(".wn-earlier");
@@ -98,7 +98,7 @@ test("the notes in Chinese at night; a brand-new installation only records the v
   await started(fresh);
   assert.equal(await notes(fresh), null);
   assert.equal(await fresh.evaluate(() => !!document.querySelector(".wg-modal")), true);
-  assert.equal((await readLocalStorage(fresh))["pm:seen-version"], "0.4.0");
+  assert.equal((await readLocalStorage(fresh))["pm:seen-version"], "0.4.1");
   await fresh.context().close();
 });
 

@@ -32,6 +32,8 @@ test("a note on a word inside a highlight and a find hit; the word elsewhere is 
   await page.keyboard.press("Control+f");
   await page.keyboard.type("estoppel");
   await page.waitForFunction(() => document.querySelector(".rd-find-count")?.textContent === "1 / 3");
+  // the find scrolls the hit into view a moment after typing, and any scroll hides the box: select once it rests
+  await page.waitForTimeout(300);
   const at = await selectWord(page, 0, "estoppel");
   await page.waitForSelector(".rd-sel-actions");
   await page.click(".rd-sel-annotate");

@@ -166,7 +166,7 @@ test("the day/night switch holds for the run; Settings opens on request", async 
   await page.click(".theme-toggle");
   await page.waitForFunction(() => !document.documentElement.classList.contains("vt-theme"));
   assert.deepEqual(await state(), { theme: "light", checked: "false", knob: "☀", kept: "light" });
-  assert.match(await page.getAttribute(".theme-toggle", "title"), /^Day — switch to night\./);
+  assert.match(await page.getAttribute(".theme-toggle", "data-tip"), /^Day — switch to night\./);
 
   await page.evaluate(() => window.dispatchEvent(new Event("pm-open-settings")));
   await page.waitForSelector(".pm-settings-panel");

@@ -205,7 +205,7 @@ test("card forms: models a provider does not list, the Other choice, and what Te
   const b = card(page, "b");
   assert.equal(await a.locator(".st-card-body").count(), 0, "a key and a model: folded");
   await a.locator(".st-card-line").click();
-  assert.equal(await a.locator(".st-card-line").getAttribute("title"), "Fold");
+  assert.equal(await a.locator(".st-card-line").getAttribute("data-tip"), "Fold");
   assert.equal(await a.locator(".st-model").inputValue(), "\u0000other");
   assert.equal(await a.locator(".st-model-id").inputValue(), "claude-custom-preview");
   assert.equal(await a.locator(".st-name").getAttribute("placeholder"), 'Name — blank uses "Claude"');
@@ -324,7 +324,7 @@ test("a key the credential store refuses: the drawer says so where the person is
 test("About and Backups: in a plain browser no backups and no update check; inside the shell both, with the check's three outcomes", async () => {
   const plain = await openApp(app);
   await openDrawer(plain);
-  assert.equal(await plain.locator(".st-version").innerText(), "Penmoor 0.4.0");
+  assert.equal(await plain.locator(".st-version").innerText(), "Penmoor 0.4.1");
   assert.equal(await plain.locator(".st-check-update").count(), 0);
   assert.equal(await plain.locator(".st-panel .st-section").evaluateAll((s) => s.some((x) => /Backups/i.test(x.querySelector("h3")?.innerText || ""))), false);
   await plain.click(".st-whats-new");
@@ -335,8 +335,9 @@ test("About and Backups: in a plain browser no backups and no update check; insi
   });
   assert.equal(onTop, true, "the release notes open over the drawer");
   await plain.keyboard.press("Escape");
-  assert.equal(await plain.locator(".st-panel").count(), 1, "Escape does not reach the drawer under a dialog");
-  await plain.click(".wn-ok");
+  assert.equal(await plain.locator(".wn-modal").count(), 0, "Escape closes the dialog on top");
+  assert.equal(await plain.locator(".st-panel").count(), 1, "and does not reach the drawer under it");
+  assert.equal(await plain.evaluate(() => document.activeElement.className), "pm-icon-btn st-whats-new", "the focus is back on the button that opened it");
   await plain.keyboard.press("Escape");
   assert.equal(await plain.locator(".st-panel").count(), 0, "Escape closes the drawer");
   await plain.context().close();

@@ -3,6 +3,7 @@
 import * as model from "../../web/write/model.js";
 import * as chapters from "../../web/write/chapters.js";
 import * as transfer from "../../web/write/transfer.js";
+import * as findModel from "../../web/write/find-model.js";
 import { setLang } from "../../web/foundation/lang.js";
 
-window.__m = { ...model, ...chapters, ...transfer, setLang };
+window.__m = { ...model, ...chapters, ...transfer, ...findModel, setLang };

@@ -150,3 +150,34 @@ test("import and export converters", async (t) => {
     assert.equal(await call("documentToHtmlBody", one), "<h1>x</h1>\n<p>x</p>\n");
   });
 });
+
+test("finding in section boxes: across formatting, never across boxes, no overlaps, offsets kept by case folding", async (t) => {
+  const found = (query, htmls) =>
+    page.evaluate(
+      ([q, hs]) => {
+        const boxes = hs.map((h) => {
+          const d = document.createElement("div");
+          d.innerHTML = h;
+          document.body.appendChild(d);
+          return d;
+        });
+        const out = window.__m.collectFindRanges(q, boxes).map((r) => [boxes.indexOf(r.startContainer.parentElement.closest("body > div")), r.toString()]);
+        boxes.forEach((b) => b.remove());
+        return out;
+      },
+      [query, htmls],
+    );
+  const cases = [
+    ["word", ["a <b>wo</b>rd here"], [[0, "word"]]],
+    ["WORD", ["Word and wORD"], [[0, "Word"], [0, "wORD"]]],
+    ["aa", ["aaaa a"], [[0, "aa"], [0, "aa"]]],
+    ["ab", ["xa", "bx"], []],
+    ["bul", ["İstanbul"], [[0, "bul"]]],
+    ["i̇s", ["İstanbul"], []],
+    ["x", ["x", "<p>y</p><p>x</p>"], [[0, "x"], [1, "x"]]],
+    ["", ["anything"], []],
+    ["  ", ["a  b"], [[0, "  "]]],
+  ];
+  for (const [q, htmls, want] of cases) assert.deepEqual(await found(q, htmls), want, q + " in " + htmls.join(" | "));
+  assert.equal(await call("foldForFind", "İSTANBUL Ǆ"), "İstanbul ǆ");
+});

@@ -5,4 +5,5 @@
 
 namespace penmoor {
 std::vector<std::string> variant_http_patterns() { return {"https://127.0.0.1:*/*"}; }
+std::string variant_http_address(const std::string& url) { return url; }
 }  // namespace penmoor

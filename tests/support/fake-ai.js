@@ -41,6 +41,7 @@
 //   results       the web search's results ([{ title, url, content }])
 //   json          a one-piece JSON body as given
 import { createServer } from "node:http";
+import { createServer as createTlsServer } from "node:https";
 import { readFileSync } from "node:fs";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -51,21 +52,24 @@ const HOSTS = JSON.parse(
 
 const DEFAULT_USAGE = { in: 12, out: 5 };
 
-/** Starts the fake on 127.0.0.1. */
-export async function startFakeAi({ fallback = { text: "OK" } } = {}) {
+/**
+ * Starts the fake on 127.0.0.1; with `tls` ({ key, cert }, PEM) it speaks
+ * HTTPS, as the desktop program's HTTP service requires (make try).
+ */
+export async function startFakeAi({ fallback = { text: "OK" }, tls = null, port = 0 } = {}) {
   const requests = [];
   const queues = []; // { match, specs: [] }, the catch-all last
   const anyQueue = { match: () => true, specs: [] };
   const waiters = [];
   const sockets = new Set();
 
-  const server = createServer((req, res) => handle(req, res));
+  const server = tls ? createTlsServer(tls, (req, res) => handle(req, res)) : createServer((req, res) => handle(req, res));
   server.on("connection", (s) => {
     sockets.add(s);
     s.on("close", () => sockets.delete(s));
   });
-  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-  const url = `http://127.0.0.1:${server.address().port}`;
+  await new Promise((ok) => server.listen(port, "127.0.0.1", ok));
+  const url = `${tls ? "https" : "http"}://127.0.0.1:${server.address().port}`;
 
   const hosts = Object.fromEntries(HOSTS.map((h) => [h.host, `${url}/${h.host}`]));
 
@@ -112,6 +116,7 @@ export async function startFakeAi({ fallback = { text: "OK" } } = {}) {
     let spec = picked;
     if (typeof spec === "function") spec = await spec(record);
     if (spec === null || spec === undefined) spec = record.format === "tavily" ? { results: [] } : fallback;
+    if (typeof spec === "function") spec = await spec(record);
     if (typeof spec === "string") spec = { text: spec };
     record.reply = spec;
 

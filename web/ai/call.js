@@ -7,6 +7,7 @@ import { shellBridge } from "../storage/store.js";
 import { ANTHROPIC_MESSAGES_URL, TAVILY_SEARCH_URL, collabName, providerOf } from "./providers.js";
 import { recordUsage } from "./usage.js";
 import { aiClock } from "./clock.js";
+import { couldNotReach } from "./net-reasons.js";
 
 export const CLAUDE_NO_EFFORT = ["claude-haiku-4-5"];
 export const CLAUDE_FALLBACKS = ["claude-opus-5", "claude-fable-5-1"];
@@ -60,7 +61,9 @@ async function send(url, headers, body, who, signal) {
     return await netFetch(url, options);
   } catch (err) {
     const msg = errorMessage(err);
-    throw new Error(L(`Could not reach ${who}: ${msg}`, `连不上 ${who}：${msg}`));
+    // The person reads a plain reason; the client's own words go to the log.
+    if (typeof console !== "undefined") console.warn(`[penmoor] request to ${who} failed: ${msg}`);
+    throw new Error(couldNotReach(who, msg));
   }
 }
 

@@ -216,8 +216,8 @@ describe("every error message, word for word", () => {
     {
       what: "the network fails",
       run: () => ((globalThis.fetch = failingFetch), callProvider(deepseek(), "s", "p")),
-      en: "Could not reach DeepSeek: fetch failed",
-      zh: "连不上 DeepSeek 深度求索：fetch failed",
+      en: "Could not reach DeepSeek: no connection (offline, or blocked by a proxy)",
+      zh: "连不上 DeepSeek 深度求索：连不上（可能没联网，或者被代理挡住了）",
     },
     {
       what: "an HTTP status with the service's JSON error",
@@ -552,7 +552,7 @@ describe("through the shell's HTTP service", () => {
 
   test("a host outside the allow-list is refused by the bridge and reported as unreachable", async () => {
     page.window.__PENMOOR__ = createFakeBridge({ fetch: ai.fetch, allowedHosts: ["api.anthropic.com"] });
-    await assert.rejects(callProvider(deepseek(), "s", "p"), { message: "Could not reach DeepSeek: not allowed: http.fetch https://api.deepseek.com/chat/completions" });
+    await assert.rejects(callProvider(deepseek(), "s", "p"), { message: "Could not reach DeepSeek: the app is not allowed to reach this address" });
   });
 
   test("netFetch uses the page's fetch without the bridge", async () => {

@@ -50,6 +50,7 @@ export function modelIdField(provider, modelId, className, onChange) {
   return e("input", {
     className: `pm-input ${className}`,
     type: "text",
+    maxLength: 200, // a model id is never longer; a stray paste is cut here
     value: modelId ?? "",
     placeholder: (provider && provider.modelPlaceholder && tr(provider.modelPlaceholder)) || L("Model ID, exactly as the provider writes it", "模型 ID，照服务商文档原样填写"),
     "aria-label": L("Model ID", "模型 ID"),

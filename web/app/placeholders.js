@@ -1,7 +1,8 @@
 // Plain stand-ins for the screens and panels the root mounts until their own
 // modules exist. Each takes the props the real one will take, so swapping one
 // in is a one-line change in mounts.js.
-import { e, useState, useEffect } from "../foundation/react.js";
+import { e, useState, useEffect, useRef } from "../foundation/react.js";
+import { useDialogFocus } from "../foundation/dialog.js";
 import { L, uid } from "../foundation/lang.js";
 import { PenIcon } from "../foundation/icons.js";
 import { writeCollaboratorList } from "../storage/settings.js";
@@ -33,13 +34,15 @@ const closeButton = (onClose) =>
 
 export function KnowledgePlaceholder({ tab, open, openWords, onClose, onOpenReading }) {
   const [mount] = useState(uid);
+  const box = useRef(null);
+  useDialogFocus(box, { onClose });
   const reading = open && (open.kind === "reading" || !open.kind) ? open.id ?? open.sessionId ?? open.docId : null;
   return e(
     "div",
     { className: "pm-modal-overlay pm-placeholder-overlay", onMouseDown: (ev) => ev.target === ev.currentTarget && onClose() },
     e(
       "section",
-      { className: "kb-panel pm-modal pm-placeholder-dialog", role: "dialog", "aria-label": L("Knowledge base", "知识库"), "data-tab": tab, "data-mount": mount },
+      { className: "kb-panel pm-modal pm-placeholder-dialog", role: "dialog", "aria-modal": "true", "aria-label": L("Knowledge base", "知识库"), "data-tab": tab, "data-mount": mount, ref: box },
       e("div", { className: "pm-placeholder-head" }, e("h2", null, L("Knowledge base", "知识库")), closeButton(onClose)),
       e("p", null, L("Your files and everything you have read will be listed here.", "你的文件和读过的文章会列在这里。")),
       reading

@@ -7,7 +7,7 @@ import { L, LANG, LANG_KEY, setLang, applyLangAttribute } from "../foundation/la
 import { currentTheme, setThemeOverride, themeListeners, withViewTransition, viewTransitionsAvailable } from "../foundation/theme.js";
 import { PenIcon, BookIcon, BulbIcon, ArchiveIcon, SettingsIcon } from "../foundation/icons.js";
 import { OPEN_KB_EVENT, setPendingReadJump, announceReadJump } from "../foundation/navigation.js";
-import { appVersion, openExternal } from "../foundation/services.js";
+import { appVersion, openExternal, tellShellLook } from "../foundation/services.js";
 import { localStore, sessionStore, hasShellBridge } from "../storage/store.js";
 import { readSetting, saveSetting, OPEN_SETTINGS_EVENT } from "../storage/settings.js";
 import { KEY_NOT_SAVED_EVENT, keyStoreProblem } from "../storage/credentials.js";
@@ -135,7 +135,8 @@ function ModeBar({ mode, theme, kbOpen, pill, barRef, onMode, onKb, onTheme, onS
           onClick: () => onMode(b.mode),
         },
         e(b.icon, { size: 15 }),
-        e("span", { className: "mode-switch-label" }, b.label()),
+        // The bold copy in data-text keeps the label as wide as when it is active.
+        e("span", { className: "mode-switch-label", "data-text": b.label() }, b.label()),
       ),
     ),
     e(
@@ -154,18 +155,18 @@ function ModeBar({ mode, theme, kbOpen, pill, barRef, onMode, onKb, onTheme, onS
       "button",
       {
         type: "button",
-        className: "theme-toggle" + (night ? " dark" : ""),
+        className: "theme-toggle pm-tip" + (night ? " dark" : ""),
         role: "switch",
         "aria-checked": night,
         "aria-label": themeText,
-        title: themeText,
+        "data-tip": themeText,
         onClick: onTheme,
       },
       e("span", { className: "theme-toggle-knob", "aria-hidden": "true" }, night ? "☾" : "☀"),
     ),
     e(
       "button",
-      { type: "button", className: "settings-btn", title: L("Settings", "设置"), "aria-label": L("Settings", "设置"), onClick: onSettings },
+      { type: "button", className: "settings-btn pm-tip", "data-tip": L("Settings", "设置"), "aria-label": L("Settings", "设置"), onClick: onSettings },
       e(SettingsIcon, { size: 15 }),
     ),
   );
@@ -245,6 +246,8 @@ export function RootApp() {
   const [mode, setMode] = useState(() => startMode(localStore()));
   const [lang, setLangCopy] = useState(LANG);
   const [theme, setTheme] = useState(currentTheme);
+  // The desktop program's menu and native dialogs follow the page's look and language.
+  useEffect(() => tellShellLook(theme, lang), [theme, lang]);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [kb, setKb] = useState(null);
   const [welcome, setWelcome] = useState(welcomeDue);

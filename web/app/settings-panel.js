@@ -6,8 +6,9 @@
 import { e, Fragment, useState, useEffect, useRef, useCallback } from "../foundation/react.js";
 import { L, colorForCollaborator } from "../foundation/lang.js";
 import { appVersion, openExternal } from "../foundation/services.js";
+import { useDialogFocus, revealRef } from "../foundation/dialog.js";
 import { hasShellBridge } from "../storage/store.js";
-import { readSetting, saveSetting, saveCollaboratorList, SETTINGS_EVENT } from "../storage/settings.js";
+import { readSetting, saveSetting, saveCollaboratorList, SETTINGS_EVENT, SETTING_NOT_SAVED_EVENT } from "../storage/settings.js";
 import { KEY_NOT_SAVED_EVENT } from "../storage/credentials.js";
 import { providerOf, loadCollaborators, collabName } from "../ai/providers.js";
 import { BackupSection } from "../storage/backup-view.js";
@@ -31,6 +32,8 @@ import {
   whoAnswers,
   newestFirst,
   forgetNote,
+  TEXT_LIMITS,
+  shownName,
 } from "./settings-rules.js";
 
 const fire = (name) => window.dispatchEvent(new Event(name));
@@ -60,12 +63,12 @@ function CardLine({ c, list, open, test, onToggle, onChange }) {
   else if (test && test !== "testing") status = e("span", { className: "st-card-status " + (test.ok ? "st-ok" : "st-bad") }, test.ok ? "✓" : "✗");
   return e(
     "div",
-    { className: "st-card-line", title: open ? L("Fold", "收起") : L("Open to change", "展开修改"), onClick: onToggle },
+    { className: "st-card-line pm-tip", "data-tip": open ? L("Fold", "收起") : L("Open to change", "展开修改"), onClick: onToggle },
     e(
       "button",
       { type: "button", className: "st-card-toggle", "aria-expanded": open },
       e("span", { className: "st-chevron", "aria-hidden": "true" }, open ? "▾" : "▸"),
-      e("span", { className: "st-card-name", style: { color: colorForCollaborator(c.id, list) } }, collabName(c)),
+      e("span", { className: "st-card-name", style: { color: colorForCollaborator(c.id, list) } }, shownName(c)),
       e(
         "span",
         { className: "st-card-sub" },
@@ -99,6 +102,7 @@ function CollabCard({ c, index, list, open, test, onToggle, onChange, onMove, on
             e("input", {
               className: "pm-input st-name",
               value: c.name ?? "",
+              maxLength: TEXT_LIMITS.name,
               placeholder: namePlaceholder(c),
               "aria-label": L("Name", "名字"),
               onChange: (ev) => onChange({ name: ev.target.value }),
@@ -156,13 +160,14 @@ function CollabCard({ c, index, list, open, test, onToggle, onChange, onMove, on
           test && test !== "testing"
             ? e(
                 "div",
-                { className: "st-test-result " + (test.ok ? "st-ok" : "st-bad"), role: "status" },
+                { className: "st-test-result " + (test.ok ? "st-ok" : "st-bad"), role: "status", ref: revealRef },
                 test.ok ? L("✓ Works", "✓ 能用") : "✗ " + (test.error || ""),
               )
             : null,
           e("textarea", {
             className: "pm-input st-persona",
             rows: 2,
+            maxLength: TEXT_LIMITS.persona,
             value: c.persona ?? "",
             placeholder: L(
               "Personality (optional) — e.g. blunt and a little sarcastic, or warm and encouraging…",
@@ -182,11 +187,11 @@ function WhoAnswers({ list, quick, onQuick }) {
   const who = whoAnswers(list, quick);
   if (who.kind === "none") return null;
   if (who.kind === "one") {
-    const name = collabName(who.only);
+    const name = shownName(who.only);
     return e("p", { className: "st-hint st-who-one" }, L(`Only ${name} is active, so it answers everything.`, `现在只启用了 ${name}，所有问题都由它回答。`));
   }
-  const q = collabName(who.shown);
-  const f = collabName(who.first);
+  const q = shownName(who.shown);
+  const f = shownName(who.first);
   const points = [
     L(`Quick questions: only ${q} answers.`, `简单问题：只由 ${q} 回答。`),
     L(
@@ -214,14 +219,14 @@ function WhoAnswers({ list, quick, onQuick }) {
       e(
         "select",
         { className: "pm-input st-quick", value: who.shown.id, onChange: (ev) => onQuick(ev.target.value) },
-        who.active.map((c) => e("option", { key: c.id, value: c.id }, collabName(c))),
+        who.active.map((c) => e("option", { key: c.id, value: c.id }, shownName(c))),
       ),
     ),
     who.off
       ? e(
           "p",
           { className: "st-warn st-who-off" },
-          L(`${collabName(who.off)} is switched off, so ${q} takes quick questions for now.`, `${collabName(who.off)} 已关闭，简单问题暂时由 ${q} 回答。`),
+          L(`${shownName(who.off)} is switched off, so ${q} takes quick questions for now.`, `${shownName(who.off)} 已关闭，简单问题暂时由 ${q} 回答。`),
         )
       : null,
     e(
@@ -349,15 +354,15 @@ function AboutSection() {
   };
 
   let result = null;
-  if (update === "failed") result = e("p", { className: "st-warn st-update" }, L("Couldn’t check — no connection?", "检查失败 —— 可能没联网。"));
+  if (update === "failed") result = e("p", { className: "st-warn st-update", role: "status", ref: revealRef }, L("Couldn’t check — no connection?", "检查失败 —— 可能没联网。"));
   else if (update && update !== "checking" && update.newer)
     result = e(
       "p",
-      { className: "st-update" },
+      { className: "st-update", role: "status", ref: revealRef },
       L(`Version ${update.latest} is out. `, `有新版本 ${update.latest}。`),
       e("button", { type: "button", className: "st-link st-download", onClick: () => openExternal(update.url) }, L("Download ↗", "去下载 ↗")),
     );
-  else if (update && update !== "checking") result = e("p", { className: "st-update" }, L("You have the latest version.", "已经是最新版。"));
+  else if (update && update !== "checking") result = e("p", { className: "st-update", role: "status", ref: revealRef }, L("You have the latest version.", "已经是最新版。"));
 
   return e(
     Section,
@@ -396,25 +401,23 @@ export function SettingsPanel({ lang, switchLang, onClose }) {
   const [folds, setFolds] = useState({});
   const firstOpen = useRef(new Map());
   const [keyProblem, setKeyProblem] = useState(null);
+  const [notSaved, setNotSaved] = useState(false);
   const panelRef = useRef(null);
   const alive = useRef(true);
+  // The drawer holds the focus like a dialog; Escape closes it unless a
+  // dialog opened over it (the release notes, a confirmation) is on top.
+  useDialogFocus(panelRef, { onClose, initial: panelRef });
 
   useEffect(() => {
     alive.current = true;
-    // Escape closes the drawer, unless a dialog opened over it (the release notes) is there to take it.
-    const onKey = (ev) => {
-      if (ev.key !== "Escape" || ev.defaultPrevented || ev.isComposing) return;
-      if (document.querySelector(".pm-modal-overlay")) return;
-      onClose();
-    };
     const onKeyNotSaved = (ev) => setKeyProblem((ev && ev.detail && ev.detail.message) || "");
-    window.addEventListener("keydown", onKey);
+    const onNotSaved = (ev) => setNotSaved(!(ev && ev.detail && ev.detail.saved));
     window.addEventListener(KEY_NOT_SAVED_EVENT, onKeyNotSaved);
-    if (panelRef.current) panelRef.current.focus({ preventScroll: true });
+    window.addEventListener(SETTING_NOT_SAVED_EVENT, onNotSaved);
     return () => {
       alive.current = false;
-      window.removeEventListener("keydown", onKey);
       window.removeEventListener(KEY_NOT_SAVED_EVENT, onKeyNotSaved);
+      window.removeEventListener(SETTING_NOT_SAVED_EVENT, onNotSaved);
     };
   }, [onClose]);
 
@@ -489,6 +492,18 @@ export function SettingsPanel({ lang, switchLang, onClose }) {
         e("h2", { className: "st-title" }, L("Settings", "设置")),
         e("button", { type: "button", className: "pm-close-btn st-close", title: L("Close", "关闭"), "aria-label": L("Close", "关闭"), onClick: onClose }, "✕"),
       ),
+      // A change that local storage refused (full) is said at once, above
+      // everything; what was typed stays in the fields, so nothing is lost.
+      notSaved
+        ? e(
+            "p",
+            { className: "st-warn st-not-saved", role: "alert" },
+            L(
+              "Your last change couldn’t be saved: Penmoor’s storage on this computer is full. What you typed is still here — shorten it, or delete something you no longer need, and it will be saved.",
+              "刚才的修改没能保存：Penmoor 在这台电脑上的存储空间满了。你填的内容还在这里 —— 改短一些，或者删掉用不着的东西，就能存上。",
+            ),
+          )
+        : null,
       e(
         "div",
         { className: "st-body" },
@@ -536,7 +551,7 @@ export function SettingsPanel({ lang, switchLang, onClose }) {
             },
             importerOpen ? L("Close", "收起") : L("Paste all my keys at once", "一次粘贴所有 key"),
           ),
-          importMessage ? e("p", { className: "st-import-message", role: "status" }, importMessage) : null,
+          importMessage ? e("p", { className: "st-import-message", role: "status", ref: revealRef }, importMessage) : null,
           importerOpen ? e(KeyImporter, { collaborators: list, searchKey, onImport: applyImport }) : null,
           e(
             "ul",
@@ -581,6 +596,7 @@ export function SettingsPanel({ lang, switchLang, onClose }) {
             e("input", {
               className: "pm-input st-username",
               value: username,
+              maxLength: TEXT_LIMITS.username,
               placeholder: L("You", "我"),
               onChange: (ev) => {
                 setUsername(ev.target.value);

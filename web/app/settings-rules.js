@@ -12,6 +12,31 @@ export const AI_MEMORY_KEY = "shared-ai-memory-v5";
 /** The model picker's value for "Other — type a model ID…". */
 export const OTHER_MODEL = "\u0000other";
 
+/**
+ * The longest text each free-text field of the drawer takes (UTF-16 code
+ * units): long enough for any real name, personality or model id, short
+ * enough that a stray paste cannot fill local storage or slow every keystroke.
+ */
+export const TEXT_LIMITS = { name: 60, persona: 2000, username: 60, modelId: 200 };
+
+/** How much of a name is shown in running text before it is cut with "…". */
+export const SHOWN_NAME = 32;
+
+/** `text` cut to `max` code units with "…" when longer (a surrogate pair is never split). */
+export function shortName(text, max = SHOWN_NAME) {
+  const s = String(text ?? "");
+  if (s.length <= max) return s;
+  let cut = max - 1;
+  const last = s.charCodeAt(cut - 1);
+  if (last >= 0xd800 && last <= 0xdbff) cut -= 1;
+  return s.slice(0, cut).trimEnd() + "…";
+}
+
+/** The collaborator's shown name, cut for running text. */
+export function shownName(collab) {
+  return shortName(collabName(collab));
+}
+
 const firstModelOf = (providerId) => providerOf(providerId)?.models[0]?.id ?? "";
 
 // ---- the collaborator list ---------------------------------------------------------------

@@ -5,6 +5,7 @@ import { e, useState, useEffect } from "../foundation/react.js";
 import { L, tr, colorForCollaborator } from "../foundation/lang.js";
 import { localStore, STORE_PREFIX } from "../storage/store.js";
 import { readSetting } from "../storage/settings.js";
+import { shortName } from "./settings-rules.js";
 import { loadUsage, usageProblem, monthKey, USAGE_EVENT, FEATURE_LABELS } from "../ai/usage.js";
 import {
   PRICES_SETTING,
@@ -97,7 +98,7 @@ function UsageRow({ row, list, month, now, balance, editing, onEdit, onPrice }) 
     e(
       "div",
       { className: "st-usage-head" },
-      e("span", { className: "st-usage-name", style: row.collab ? { color: colorForCollaborator(row.id, list) } : undefined }, row.name),
+      e("span", { className: "st-usage-name", style: row.collab ? { color: colorForCollaborator(row.id, list) } : undefined }, shortName(row.name)),
       row.model ? e("span", { className: "st-usage-model" }, row.model) : null,
       spent && row.cost !== null ? e("span", { className: "st-usage-cost" }, L("about ", "约 ") + fmtMoney(row.cur, row.cost)) : null,
     ),

@@ -5,6 +5,7 @@
 import { e, useState, useRef, useEffect } from "../foundation/react.js";
 import { L, tr } from "../foundation/lang.js";
 import { openExternal } from "../foundation/services.js";
+import { useDialogFocus } from "../foundation/dialog.js";
 import { saveCollaboratorList } from "../storage/settings.js";
 import { PROVIDERS, orderedProviderIds, defaultProviderId, loadCollaborators } from "../ai/providers.js";
 import { PROVIDER_KEY_URLS, testCollaborator, guideCollaborator } from "./keys.js";
@@ -28,6 +29,8 @@ export function WelcomeGuide({ onClose }) {
   // a key it did not test, and an older key is never saved.
   const attempt = useRef(0);
   const alive = useRef(true);
+  const box = useRef(null);
+  useDialogFocus(box, { onClose });
   useEffect(
     () => () => {
       alive.current = false;
@@ -64,7 +67,7 @@ export function WelcomeGuide({ onClose }) {
     { className: "pm-modal-overlay wg-overlay" },
     e(
       "section",
-      { className: "pm-modal wg-modal", role: "dialog", "aria-modal": "true", "aria-labelledby": "wg-title" },
+      { className: "pm-modal wg-modal", role: "dialog", "aria-modal": "true", "aria-labelledby": "wg-title", ref: box },
       e("h2", { className: "wg-title", id: "wg-title" }, L("Welcome to Penmoor", "欢迎使用 Penmoor")),
       e("p", { className: "wg-lead" }, L("First, connect an AI — then it can write, read and think things through with you.", "先接上一个 AI，它就能陪你写、陪你读、陪你想。")),
       e(

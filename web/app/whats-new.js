@@ -2,8 +2,9 @@
 // first; the dialog that shows one version's notes (after an upgrade) or all
 // of them (Settings › About); and the request that asks the root view to
 // show all of them.
-import { e, useEffect, useRef } from "../foundation/react.js";
+import { e, useRef } from "../foundation/react.js";
 import { L, LANG } from "../foundation/lang.js";
+import { useDialogFocus } from "../foundation/dialog.js";
 
 /** Asks the root view to show the notes of every version. */
 export const WHATS_NEW_EVENT = "pm-whats-new";
@@ -30,8 +31,9 @@ export const WHATS_NEW = [
         "AI 的回答边写边显示，不用等它全部写完。",
       ],
       [
-        "Everything is backed up once a day (to iCloud Drive if you use it), and Settings can restore a backup.",
-        "每天自动备份一次（有 iCloud 云盘就放在那里），设置里可以从备份恢复。",
+        // The program on this computer keeps its backups in Documents; the line says so.
+        "Everything is backed up once a day (to the “Penmoor Backups” folder in Documents), and Settings can restore a backup.",
+        "每天自动备份一次（放在「文稿」里的「Penmoor Backups」文件夹），设置里可以从备份恢复。",
       ],
       [
         "Settings shows what each AI has cost, by AI and by feature, and each AI's card folds to one line.",
@@ -125,9 +127,8 @@ function Heading({ version, all }) {
 /** The release notes over a dimming overlay (a click on it closes them). */
 export function WhatsNewDialog({ version, all, onShowAll, onClose }) {
   const closeRef = useRef(null);
-  useEffect(() => {
-    if (closeRef.current) closeRef.current.focus({ preventScroll: true });
-  }, []);
+  const box = useRef(null);
+  useDialogFocus(box, { onClose, initial: closeRef });
   const shown = notesToShow(version, all);
   const pick = (pair) => (LANG === "zh" ? pair[1] : pair[0]);
   return e(
@@ -135,7 +136,7 @@ export function WhatsNewDialog({ version, all, onShowAll, onClose }) {
     { className: "pm-modal-overlay wn-overlay", onMouseDown: (ev) => ev.target === ev.currentTarget && onClose() },
     e(
       "section",
-      { className: "pm-modal wn-modal", role: "dialog", "aria-modal": "true", "aria-labelledby": "wn-title" },
+      { className: "pm-modal wn-modal", role: "dialog", "aria-modal": "true", "aria-labelledby": "wn-title", ref: box },
       e(
         "header",
         { className: "wn-head" },

@@ -3,6 +3,25 @@ import assert from "node:assert/strict";
 import { installPageGlobals } from "../../tests/support/web-storage.js";
 import { WHATS_NEW, WHATS_NEW_EVENT, notesToShow, openWhatsNew } from "./whats-new.js";
 import { isNewerVersion } from "./updates.js";
+import { readFileSync } from "node:fs";
+import { APP_VERSION } from "../foundation/version.js";
+import { BROWSER_VERSION } from "../foundation/services.js";
+
+test("one version everywhere: the page, the package, the newest notes and the desktop program's build", () => {
+  const pkg = JSON.parse(readFileSync(new URL("../../package.json", import.meta.url), "utf8"));
+  assert.equal(pkg.version, APP_VERSION);
+  assert.equal(WHATS_NEW[0].version, APP_VERSION);
+  assert.equal(BROWSER_VERSION, APP_VERSION);
+  const cmake = readFileSync(new URL("../../CMakeLists.txt", import.meta.url), "utf8");
+  assert.match(cmake, /web\/foundation\/version\.js/, "the desktop program takes its version from the same file");
+});
+
+test("the backup line names the folder this program uses, in both languages", () => {
+  const line = WHATS_NEW[0].items.find(([en]) => /backed up/.test(en));
+  assert.doesNotMatch(line.join(" "), /iCloud/);
+  assert.match(line[0], /Documents/);
+  assert.match(line[1], /文稿/);
+});
 
 test("the release notes: newest first, each item in both languages", () => {
   assert.deepEqual(WHATS_NEW.map((v) => [v.version, v.items.length]), [["0.4.1", 8], ["0.4.0", 8], ["0.3.0", 3]]);

@@ -3,9 +3,10 @@
 // shell they go through its bridge; in a plain browser through the browser.
 import { L } from "./lang.js";
 import { shellBridge as bridge } from "../storage/store.js";
+import { APP_VERSION } from "./version.js";
 
-/** The version a plain browser reports. */
-export const BROWSER_VERSION = "0.4.0";
+/** The version a plain browser reports: the same one the desktop program is built with. */
+export const BROWSER_VERSION = APP_VERSION;
 
 /** The addresses the shell opens in the default browser; a plain browser opens the same and no others. */
 export const EXTERNAL_LINK_RE = /^((mailto:\w+)|(tel:\w+)|(https?:\/\/\w+)).+/;
@@ -135,5 +136,22 @@ export async function appVersion() {
     return typeof v === "string" && v.trim() ? v.trim() : BROWSER_VERSION;
   } catch {
     return BROWSER_VERSION;
+  }
+}
+
+/** The event by which the page tells the desktop program its look, so that its menu and dialogs follow. */
+export const LOOK_EVENT = "penmoor:look";
+
+/**
+ * Tells the desktop program the page's day or night ("light" / "dark") and
+ * interface language ("en" / "zh"); nothing in a plain browser. Never fails.
+ */
+export function tellShellLook(theme, lang) {
+  const b = bridge();
+  if (!b || !b.event || typeof b.event.emit !== "function") return;
+  try {
+    Promise.resolve(b.event.emit(LOOK_EVENT, { theme, lang })).catch(() => {});
+  } catch {
+    // an older shell without events: its menu stays as it is
   }
 }

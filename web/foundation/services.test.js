@@ -156,14 +156,14 @@ test("links: the shell's opener in the shell; in a browser only the shell's link
   );
 });
 
-test("the version: the shell's, else 0.4.0, and never a failure", async () => {
-  assert.equal(await appVersion(), "0.4.0");
+test("the version: the shell's, else the one the program is built with (0.4.1), and never a failure", async () => {
+  assert.equal(await appVersion(), "0.4.1");
   globalThis.window = { __PENMOOR__: shellBridge({ version: "0.4.1" }) };
   assert.equal(await appVersion(), "0.4.1");
   globalThis.window = { __PENMOOR__: shellBridge({ version: new Error("gone") }) };
-  assert.equal(await appVersion(), "0.4.0");
+  assert.equal(await appVersion(), "0.4.1");
   globalThis.window = { __PENMOOR__: { app: { getVersion: async () => "9" } } }; // no core: not the shell
-  assert.equal(await appVersion(), "0.4.0");
+  assert.equal(await appVersion(), "0.4.1");
 });
 
 test("copying reports false rather than failing", async (t) => {

@@ -27,10 +27,10 @@ export function RedrawConfirm({ onKeep, onRedraw }) {
         tabIndex: -1,
         ref: box,
       },
-      e("h3", { id: "mm-redraw-title" }, L("Redraw the map?", "重新画一张？")),
+      e("h3", { id: "mm-redraw-title", className: "rd-confirm-title" }, L("Redraw the map?", "重新画一张？")),
       e(
         "p",
-        { id: "mm-redraw-text" },
+        { id: "mm-redraw-text", className: "rd-confirm-text" },
         L("You’ve changed this map. A new drawing replaces it, including your changes.", "这张图你改过。重新画会整张换掉，你改的内容也会一起没掉。"),
       ),
       e(

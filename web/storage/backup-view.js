@@ -17,6 +17,7 @@ import {
   restoreBackup,
   writeBackup,
 } from "./backup.js";
+import { revealRef } from "../foundation/dialog.js";
 
 const two = (n) => String(n).padStart(2, "0");
 
@@ -167,7 +168,7 @@ export function BackupSection() {
         list ? L("Close", "收起") : L("Restore from a backup…", "从备份恢复…"),
       ),
     ),
-    message ? e("p", { className: "pm-backup-msg" + (message.warn ? " warn" : ""), role: "status" }, message.text) : null,
+    message ? e("p", { className: "pm-backup-msg" + (message.warn ? " warn" : ""), role: "status", ref: revealRef }, message.text) : null,
     list
       ? list.length === 0
         ? e("p", { className: "pm-backup-empty" }, L("No backups yet.", "还没有备份。"))

@@ -13,6 +13,13 @@ export { moveKeysToCredentialStore, loadAccessKeys } from "./credentials.js";
 
 /** Fired on the window after a setting was saved in Settings (no detail). */
 export const SETTINGS_EVENT = "pm-settings-changed";
+/**
+ * Fired on the window each time a setting's write is refused (local storage
+ * full), with the detail { name, saved: false }, and with { name, saved: true }
+ * once a write lands again after such a refusal: the Settings drawer says it
+ * at once, beside the field, while the root's strip tells it once per run.
+ */
+export const SETTING_NOT_SAVED_EVENT = "pm-setting-not-saved";
 /** Fired on the window to ask the root view to open the Settings drawer (no detail). */
 export const OPEN_SETTINGS_EVENT = "pm-open-settings";
 
@@ -33,15 +40,22 @@ function readLocal(name) {
 const unsaved = new Map();
 let retryTimer = null;
 
+function tellDrawer(name, saved) {
+  if (typeof window === "undefined" || typeof window.dispatchEvent !== "function" || typeof CustomEvent !== "function") return;
+  window.dispatchEvent(new CustomEvent(SETTING_NOT_SAVED_EVENT, { detail: { name, saved } }));
+}
+
 function tryWrite(name, text) {
   try {
     const ls = localStore();
     if (ls) ls.setItem(STORE_PREFIX + name, text);
-    unsaved.delete(name);
+    const wasRefused = unsaved.delete(name);
+    if (wasRefused && unsaved.size === 0) tellDrawer(name, true);
     return true;
   } catch (err) {
     unsaved.set(name, text);
     reportSaveTrouble(err);
+    tellDrawer(name, false);
     return false;
   }
 }

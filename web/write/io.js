@@ -1,9 +1,89 @@
 // Import and export of Write-mode documents. The workspace calls these from
-// the template picker's import row and the "Document ▾" menu; while one is
-// null its row or menu item is not offered.
+// the template picker's import row and the "Document ▾" menu.
 //
 //   importFileForWriting(file, w)   a .docx or .txt file → `w.life.startFromImportedHtml`;
 //                                   rejects with the message shown under the picker's row
 //   exportDocument(kind, doc)       kind "md", "doc" or "pdf"
-export const importFileForWriting = null;
-export const exportDocument = null;
+import mammoth from "mammoth";
+import { L } from "../foundation/lang.js";
+import { saveTextFile } from "../foundation/services.js";
+import { deriveDocTitle, stripHtmlToText } from "./model.js";
+import {
+  slugForFilename,
+  titleFromFilename,
+  plainTextToEditorHtml,
+  normalizeMammothHtmlForEditor,
+  documentToMarkdown,
+  documentToWordText,
+  documentToPrintPage,
+} from "./transfer.js";
+
+// A message meant for the person as it stands, not wrapped as a read failure.
+class ImportError extends Error {}
+
+/**
+ * Makes a new one-page document of the chosen file, or rejects with the line
+ * to show under the import row. `converter`: the Word converter (absent when
+ * it did not load).
+ */
+export async function importFileForWriting(file, w, converter = mammoth) {
+  const name = String((file && file.name) || "");
+  const lower = name.toLowerCase();
+  try {
+    if (lower.endsWith(".docx")) {
+      if (!converter || typeof converter.convertToHtml !== "function") {
+        throw new ImportError(L("Word document support did not load correctly.", "Word 文档支持没有正常加载。"));
+      }
+      const arrayBuffer = await file.arrayBuffer();
+      const result = await converter.convertToHtml({ arrayBuffer });
+      const html = normalizeMammothHtmlForEditor(result && result.value);
+      if (!stripHtmlToText(html).trim()) {
+        throw new ImportError(L("Could not find any text in that Word document.", "这份 Word 文档里没找到文字。"));
+      }
+      w.life.startFromImportedHtml(html, titleFromFilename(name));
+    } else if (lower.endsWith(".txt") || file.type === "text/plain") {
+      const text = await file.text();
+      if (!text.trim()) throw new ImportError(L("That text file appears to be empty.", "这个文本文件好像是空的。"));
+      w.life.startFromImportedHtml(plainTextToEditorHtml(text), titleFromFilename(name));
+    } else {
+      throw new ImportError(L("Unsupported file type — choose a .docx or .txt file.", "不支持这种文件 —— 请选 .docx 或 .txt 文件。"));
+    }
+  } catch (err) {
+    if (err instanceof ImportError) throw err;
+    const why = err && err.message ? err.message : String(err);
+    throw new Error(L("Could not read that file: ", "读不了这个文件：") + why);
+  }
+}
+
+const PDF_POPUP_REFUSED = () =>
+  L(
+    'Please allow pop-ups to export as PDF, or use "Export as Word" instead — it downloads directly without needing a new window.',
+    "导出 PDF 需要允许弹出窗口；或者改用导出 Word —— 它直接下载，不用开新窗口。",
+  );
+
+// A cancelled Save As dialog ends quietly; a file that could not be written is said.
+async function save(name, text) {
+  try {
+    await saveTextFile(name, text);
+  } catch (err) {
+    window.alert(err && err.message ? err.message : String(err));
+  }
+}
+
+/** Exports the open document `doc` as "md", "doc" or "pdf"; nothing without one. */
+export async function exportDocument(kind, doc) {
+  if (!doc) return;
+  const base = slugForFilename(deriveDocTitle(doc));
+  if (kind === "md") return save(base + ".md", documentToMarkdown(doc));
+  if (kind === "doc") return save(base + ".doc", documentToWordText(doc));
+  if (kind === "pdf") {
+    const win = window.open("", "_blank");
+    if (!win) {
+      window.alert(PDF_POPUP_REFUSED());
+      return;
+    }
+    win.document.open();
+    win.document.write(documentToPrintPage(doc));
+    win.document.close();
+  }
+}

@@ -35,17 +35,22 @@ const record = (window.__mm = { saves: [], generates: 0, closes: 0, jumps: [], o
 
 function Caller() {
   const [open, setOpen] = useState(true);
-  const [map, setMap] = useState(() => (params.get("empty") === "1" ? null : { root: cleanMindMap(SAMPLE), createdAt: 1700000000000 }));
+  const [map, setMap] = useState(() => {
+    record.stored = params.get("empty") === "1" ? null : { root: cleanMindMap(SAMPLE), createdAt: 1700000000000 };
+    return record.stored;
+  });
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
 
   useEffect(() => {
     Object.assign(record, {
-      map: () => map,
+      // what the mode has stored, updated as each onSave arrives rather than at the next render
+      map: () => record.stored,
       busy: (on) => flushSync(() => setBusy(!!on)),
       finishDraw: (raw) =>
         flushSync(() => {
-          setMap({ root: cleanMindMap(raw), createdAt: Date.now() + record.generates });
+          record.stored = { root: cleanMindMap(raw), createdAt: Date.now() + record.generates };
+          setMap(record.stored);
           setBusy(false);
           setError("");
         }),
@@ -75,7 +80,8 @@ function Caller() {
           },
           onSave: (root) => {
             record.saves.push(JSON.parse(JSON.stringify(root)));
-            setMap((m) => ({ ...m, root, editedAt: Date.now() }));
+            record.stored = { ...record.stored, root, editedAt: Date.now() };
+            setMap(record.stored);
           },
           onClose: () => {
             record.closes++;

@@ -7,10 +7,11 @@ import { existsSync, readFileSync, writeFileSync, mkdirSync, statSync, readdirSy
 import { createServer as createHttpServer } from "node:http";
 import { spawn } from "node:child_process";
 import { join } from "node:path";
-import { startXvfb, makeHome, launch, xActions, startCheckServer, waitFor, sleep } from "./harness.mjs";
+import { startXvfb, makeHome, launch, xActions, startCheckServer, startTryAi, waitFor, sleep } from "./harness.mjs";
 
 const APP = process.env.PENMOOR_APP;
 const TESTSHELL = process.env.PENMOOR_TESTSHELL;
+const TRY = process.env.PENMOOR_TRY;
 const SHOTS = process.env.PENMOOR_SCREENSHOTS || "test-output/screenshots";
 const ready = APP && TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 
@@ -303,6 +304,103 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       assert.equal(r.quitCheckBefore, "written just before Quit");
       await closeAndExpectZero(app, () => x.close("Penmoor"));
     });
+  });
+
+  test("closing or quitting with requests on their way ends with 0 and cancels them at the server, five times over", async () => {
+    const dirs = makeHome();
+    homes.push(dirs);
+    mkdirSync(dirs.appData, { recursive: true });
+    writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, run: "close" }));
+    // How each try ends: the close button or Ctrl+Q, and whether the server
+    // answers the held requests just as the program goes away.
+    const tries = [
+      { quit: false, release: false },
+      { quit: false, release: true },
+      { quit: true, release: false },
+      { quit: true, release: true },
+      { quit: false, release: true },
+    ];
+    for (const [i, how] of tries.entries()) {
+      server.state.held.clear();
+      const inFlight = new Promise((resolve) => server.events.once("step", resolve));
+      const app = start(TESTSHELL, dirs, { display: xvfb.display });
+      const main = await mainWindow();
+      const step = await Promise.race([inFlight, app.exited.then((e) => ({ exitedEarly: e }))]);
+      assert.equal(step, "in-flight", `try ${i + 1}: ${JSON.stringify(step)}`);
+      await waitFor("six held requests", () => server.state.held.size === 6);
+      await sleep(1500);
+      await closeAndExpectZero(app, async () => {
+        if (how.quit) {
+          await x.focus(main);
+          await x.key("ctrl+q");
+        } else {
+          await x.close("Penmoor");
+        }
+        if (how.release) server.releaseHeld();
+      });
+      const held = [...server.state.held.entries()];
+      await waitFor("the held requests closed at the server", () => held.every(([, h]) => h.closed), { timeout: 5000 });
+    }
+  });
+
+  test("the program to try things with shows the real page and sends every AI request to the stand-in on loopback", { skip: !TRY && "needs penmoor-try" }, async () => {
+    const dirs = makeHome();
+    homes.push(dirs);
+    const ai = await startTryAi(process.env.PENMOOR_TEST_CERTS);
+    try {
+      ai.reply({ text: "OK", delay: 300 });
+      const app = start(TRY, dirs, { display: xvfb.display, env: ai.env });
+      const id = await mainWindow();
+      await waitFor("the store's first file", () => existsSync(join(dirs.appData, "_migrated-from-localstorage.json")));
+      await sleep(1500);
+      // The first-run guide holds the focus on its provider picker: Tab to the
+      // key page button, then the key field; type a key; Tab to "Test it".
+      await x.focus(id);
+      await x.key("Tab", "Tab");
+      await x.type("sk-try-anything");
+      await x.key("Tab", "Return");
+      const req = await waitFor("the connection test at the stand-in", () => ai.requests.find((r) => r.format === "anthropic" || r.format === "openai"));
+      assert.ok(req.service, `a service host, not ${req.host}`);
+      // Everything else the page asked for (the update check) went to the stand-in too.
+      assert.ok(ai.requests.every((r) => r.service), JSON.stringify(ai.requests.map((r) => r.host)));
+      assert.equal(req.headers.authorization || req.headers["x-api-key"], req.headers.authorization ? "Bearer sk-try-anything" : "sk-try-anything");
+      await sleep(800);
+      await x.screenshot(join(SHOTS, "shell-try-guide.png"));
+      await closeAndExpectZero(app, () => x.close("Penmoor"));
+    } finally {
+      ai.close();
+    }
+  });
+
+  test("the menu bar follows the page's night look; Help holds About, reached from the keyboard", { skip: !TRY && "needs penmoor-try" }, async () => {
+    const dirs = makeHome();
+    homes.push(dirs);
+    const ai = await startTryAi(process.env.PENMOOR_TEST_CERTS);
+    try {
+      // A desktop at night: the page settles on its night look and tells the program.
+      const app = start(TRY, dirs, { display: xvfb.display, env: { ...ai.env, GTK_THEME: "Adwaita:dark" } });
+      const id = await mainWindow();
+      await waitFor("the store's first file", () => existsSync(join(dirs.appData, "_migrated-from-localstorage.json")));
+      await sleep(3000);
+      await x.focus(id);
+      await x.key("F10");
+      await sleep(400);
+      // Left from the first menu wraps round to Help, whose one item is About.
+      await x.key("Left");
+      await sleep(300);
+      await x.key("Return");
+      await sleep(600);
+      await x.screenshot(join(SHOTS, "shell-menu-help-dark.png"));
+      await x.key("Return");
+      const about = await waitFor("the About window", async () => (await x.windows("^(About|关于) Penmoor$"))[0], { timeout: 10000 });
+      await sleep(800);
+      await x.screenshot(join(SHOTS, "shell-about-dark.png"));
+      await x.focus(about);
+      await x.key("Escape");
+      await closeAndExpectZero(app, () => x.close("Penmoor"));
+    } finally {
+      ai.close();
+    }
   });
 
   test("without a display the program stops with status 101 and says why", async () => {

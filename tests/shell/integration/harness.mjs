@@ -44,9 +44,13 @@ export async function startXvfb() {
   return { display, stop: () => child.kill() };
 }
 
-/** Fresh home and XDG folders, with a stand-in default browser that notes what it was asked to open. */
-export function makeHome() {
-  const root = mkdtempSync(join(tmpdir(), "penmoor-desktop-"));
+/**
+ * Fresh home and XDG folders, with a stand-in default browser that notes what
+ * it was asked to open; under `at` when given (kept between runs), else in a
+ * new temporary folder.
+ */
+export function makeHome(at) {
+  const root = at || mkdtempSync(join(tmpdir(), "penmoor-desktop-"));
   const dirs = {
     root,
     home: join(root, "home"),
@@ -69,7 +73,7 @@ export function makeHome() {
     "[Default Applications]\nx-scheme-handler/http=penmoor-test-browser.desktop\nx-scheme-handler/https=penmoor-test-browser.desktop\n",
   );
   dirs.runtime = join(root, "runtime");
-  mkdirSync(dirs.runtime, { mode: 0o700 });
+  mkdirSync(dirs.runtime, { mode: 0o700, recursive: true });
   dirs.appData = join(dirs.data, "com.penmoor.app");
   dirs.documents = join(dirs.home, "Documents");
   // The desktop's document portal may have mounted its folder in there.
@@ -81,7 +85,8 @@ export function makeHome() {
         if (r.status !== 0) spawnSync("fusermount", ["-u", "-z", point]);
       }
     }
-    rmSync(root, { recursive: true, force: true });
+    // A web process that outlived its program may still be writing its shader cache.
+    rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   };
   return dirs;
 }
@@ -110,8 +115,8 @@ export function programEnv(dirs, display) {
  * `asOwner`: when the tests run as root, the program runs without root's power
  * to read and write any file, so that file modes hold for it as for a person.
  */
-export function launch(binary, dirs, { display, asOwner = false } = {}) {
-  const env = programEnv(dirs, display);
+export function launch(binary, dirs, { display, asOwner = false, env: extra = {} } = {}) {
+  const env = { ...programEnv(dirs, display), ...extra };
   const script =
     'printf penmoor-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$0"';
   const command = ["dbus-run-session", "--", "sh", "-c", script, binary];
@@ -166,10 +171,24 @@ export function xActions(display, xwin) {
   };
 }
 
+/**
+ * The stand-in AI service for the program to try things out with
+ * (penmoor-try): tests/support/fake-ai.js over HTTPS with the test
+ * certificate. Start the program with `launch(binary, dirs, { display, env: ai.env })`.
+ */
+export async function startTryAi(certDir, options = {}) {
+  const { startFakeAi } = await import("../../support/fake-ai.js");
+  const tls = { key: readFileSync(join(certDir, "server.key")), cert: readFileSync(join(certDir, "server.pem")) };
+  const ai = await startFakeAi({ ...options, tls });
+  ai.env = { PENMOOR_TRY_AI: ai.url };
+  return ai;
+}
+
 /** The HTTPS server the test build reaches through its HTTP service. */
 export async function startCheckServer(certDir) {
   const events = new EventEmitter();
-  const state = { acks: [], hangClosed: false, reports: [] };
+  // Requests held open until the test lets them go ("/held…"): name -> { res, closed }.
+  const state = { acks: [], hangClosed: false, reports: [], held: new Map() };
   let ackWaiter = null;
   const waitAck = () =>
     new Promise((resolve) => {
@@ -226,6 +245,18 @@ export async function startCheckServer(certDir) {
           state.answerAcked.push(await acked);
         }
         res.end(`data: ${JSON.stringify({ choices: [], usage: { prompt_tokens: 7, completion_tokens: 5 } })}\n\ndata: [DONE]\n\n`);
+      } else if (path.startsWith("/held")) {
+        // Waits without an answer ("wait-…"), or answers and then streams
+        // nothing more ("stream-…", and the AI service under "/held/ai").
+        const name = new URL(req.url, "https://x").searchParams.get("name") || path;
+        const entry = { res, closed: false };
+        state.held.set(name, entry);
+        res.on("close", () => (entry.closed = true));
+        if (!name.startsWith("wait-")) {
+          res.writeHead(200, { "content-type": "text/event-stream" });
+          res.write(name.startsWith("/held/ai") ? `data: ${JSON.stringify({ choices: [{ delta: { content: "Half" } }] })}\n\n` : "first\n");
+        }
+        events.emit("held", name);
       } else if (path === "/hang") {
         state.hangClosed = false;
         res.writeHead(200, { "content-type": "text/plain" });
@@ -249,7 +280,15 @@ export async function startCheckServer(certDir) {
     },
   );
   await new Promise((r) => server.listen(0, "127.0.0.1", r));
-  return { port: server.address().port, events, state, close: () => server.close() };
+  // Lets every held request finish, as a slow server would at last.
+  const releaseHeld = () => {
+    for (const { res, closed } of state.held.values()) {
+      if (closed) continue;
+      if (!res.headersSent) res.writeHead(200, { "content-type": "text/plain" });
+      res.end("late\n");
+    }
+  };
+  return { port: server.address().port, events, state, releaseHeld, close: () => server.close() };
 }
 
 /**

@@ -38,12 +38,33 @@ async function main() {
     await bridge.fs.writeTextFile(appData + "/shell-test-report.json", JSON.stringify(results));
     await (await post("/report", results)).text();
   };
+  if (orders.run === "close") return closeWhileBusy({ base, step });
   try {
     await (orders.run === 1 ? firstRun : secondRun)(bridge, { appData, base, post, step, orders });
   } catch (e) {
     record("scenarioError", String(e && e.stack ? e.stack : e));
   }
   await report();
+}
+
+// Requests left on their way when the person closes the window: some still
+// waiting for the server's answer, some reading a stream that has begun, one
+// answer that the AI is still writing. The test closes the window meanwhile.
+async function closeWhileBusy({ base, step }) {
+  const held = (name) => netFetch(`${base}/held?name=${name}`);
+  const reading = async (name) => {
+    const r = await held(name);
+    const reader = r.body.getReader();
+    await reader.read();
+    reader.read().catch(() => {});
+  };
+  const waiting = ["wait-1", "wait-2", "wait-3"].map((n) => held(n).catch(() => {}));
+  await Promise.all(["stream-1", "stream-2"].map(reading));
+  PROVIDERS.openai.baseUrl = base + "/held/ai";
+  const collab = { id: "close-check", providerId: "openai", modelId: "gpt-6-sol", apiKey: "sk-close-check", enabled: true };
+  const answering = callProvider(collab, "", "Say something.", { feature: "test", onText: () => {} }).catch(() => {});
+  void waiting, answering;
+  await step("in-flight");
 }
 
 async function firstRun(bridge, { appData, base, post, step, orders }) {

@@ -1,6 +1,9 @@
 // The application context built from the compiled-in constants.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "shell/context/app_context.hpp"
 
 using namespace penmoor;
@@ -67,4 +70,30 @@ TEST(AppContext, ACompiledInValueThatDoesNotParseFailsTheBuild) {
     s.service_hosts_json = c.hosts;
     EXPECT_FALSE(build_context(s, embedded_assets())) << c.version;
   }
+}
+
+// The release program reaches the service hosts and nothing else, trusts the
+// public root authorities only, and sends every address where the page asked:
+// the test and try builds' loopback and stand-in never leak into it.
+TEST(AppContext, TheReleaseBuildReachesOnlyTheServiceHostsWithThePublicRoots) {
+  auto ctx = build_context(compiled_in_source(), embedded_assets());
+  ASSERT_TRUE(ctx) << ctx.error();
+  auto hosts = http_patterns_from_hosts(service_hosts_json());
+  ASSERT_TRUE(hosts);
+  std::vector<std::string> patterns;
+  for (const auto& p : ctx->authority->http_patterns()) patterns.push_back(p.raw);
+  EXPECT_EQ(patterns, *hosts);
+  for (const auto& p : ctx->authority->http_patterns()) {
+    EXPECT_FALSE(p.any_port) << p.raw;
+    EXPECT_NE(p.host, "127.0.0.1") << p.raw;
+  }
+  EXPECT_TRUE(variant_http_patterns().empty());
+
+  std::ifstream system_roots("/etc/ssl/certs/ca-certificates.crt", std::ios::binary);
+  std::string expected((std::istreambuf_iterator<char>(system_roots)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(std::string(root_certificates()), expected);
+
+  for (const char* url : {"https://api.anthropic.com/v1/messages", "https://penmoor.app/version.json?t=1"})
+    EXPECT_EQ(variant_http_address(url), url);
 }
