@@ -202,3 +202,57 @@ test("a debate with two AIs: six turns and the summary, word for word, in a sess
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
+
+test("held work: a chat message waits for a debater; a map and a debate turn held while another session opens leave nothing", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const page = await openThink(app, ai);
+  await session(page, ai, "Leave or stay?", "Why now?");
+
+  // a message to Ada while its debate turn is held is answered after the turn
+  const turn = gate();
+  const later = gate();
+  ai.replyFor((r) => /structured debate/.test(r.system || ""), { steps: [{ wait: turn }, '{"reply": "For, first"}'] }, {
+    steps: [{ wait: later }, '{"reply": "Held rebuttal"}'],
+  });
+  ai.replyFor((r) => /brainstorming/.test(r.system || ""), only("After the turn."));
+  let count = ai.requests.length;
+  await debate(page);
+  await ai.waitForRequests(count + 1);
+  await send(page, "Quick question");
+  turn.open();
+  await page.waitForFunction(() => document.querySelector(".tk-chat-log").textContent.includes("After the turn."));
+  const order = (await shown(page)).map((l) => l.split(" | ")[1]);
+  assert.ok(order.indexOf("For, first") < order.indexOf("After the turn."), "the chat answer waits for the turn");
+
+  // the debate's next turn is held; the person opens another session meanwhile
+  await page.click(".tk-new");
+  ai.replyFor((r) => /brainstorming/.test(r.system || ""), only("Hm?"));
+  await startTopic(page, "Other question");
+  await page.waitForFunction(() => document.querySelector(".tk-chat-log")?.textContent.includes("Hm?"));
+  const other = await shown(page);
+  later.open();
+  await page.waitForFunction(() => !document.querySelector(".tk-stop-debate"));
+  assert.deepEqual(await shown(page), other, "nothing of the debate in the other session");
+  await openFromHistory(page, "Leave or stay?");
+  const first = await shown(page);
+  assert.ok(!first.some((l) => l.includes("Held rebuttal") || l.includes("stopped") || l.includes("broke off")), "nor in its own");
+  assert.equal(ai.requests.filter((r) => /structured debate|You moderated/.test(r.system || "")).length, 2, "the debate ends at its next turn");
+
+  // a map held while another session opens is stored nowhere
+  const mapHeld = gate();
+  ai.replyFor((r) => /Draw a mind map/.test(r.system || ""), { steps: [{ wait: mapHeld }, MAP] });
+  count = ai.requests.length;
+  await tool(page, "Mind map");
+  await page.getByRole("button", { name: "Draw the map" }).click();
+  await ai.waitForRequests(count + 1);
+  await page.click(".mm-modal .pm-chat-close");
+  await openFromHistory(page, "Other question");
+  mapHeld.open();
+  await tool(page, "Mind map");
+  await page.getByRole("button", { name: "Draw the map" }).waitFor();
+  const files = await thinkFiles(page);
+  assert.ok(!Object.values(files).some((v) => v && v.mindMap), "no session holds the map");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
