@@ -26,6 +26,7 @@ import { Dialog } from "./dialog.js";
 import { DocumentList } from "./doc-list.js";
 import { renderChatPlace, renderRefsPlace, busyNames } from "./chat-place.js";
 import { importFileForWriting, exportDocument } from "./io.js";
+import { FindBar } from "./find-bar.js";
 
 /**
  * The Write-mode screen. The root mounts it without props; `onWorkspace(w)`,
@@ -175,7 +176,7 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
     );
 
   return root(
-    e(WriteHeader, { w, menuItems }),
+    e(WriteHeader, { w, menuItems, findPlace: e(FindBar, { doc, getBoxes: () => Array.from(document.querySelectorAll(".wr-app .wr-section .wr-box")) }) }),
     e(SelectionBar, { applyFormat: editor.applyFormat, stickyTop: layout.stickyTop, headerHeight: layout.headerHeight }),
     !hasHostStorage && !hasShellBridge
       ? e(

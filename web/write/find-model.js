@@ -62,3 +62,20 @@ export function collectFindRanges(query, boxes) {
   }
   return ranges;
 }
+
+/**
+ * The text around the first match of `q` (trimmed) in `text`: 18 characters
+ * before it to 36 after its end, white space runs as one space, "…" where the
+ * text goes on; null when there is no match. Folds case as the find does.
+ */
+export function snippetAround(text, q) {
+  const needle = foldForFind(String(q ?? "").trim());
+  const str = String(text ?? "");
+  if (!needle) return null;
+  const at = foldForFind(str).indexOf(needle);
+  if (at < 0) return null;
+  const from = Math.max(0, at - 18);
+  const to = Math.min(str.length, at + needle.length + 36);
+  const body = str.slice(from, to).replace(/\s+/g, " ");
+  return (from > 0 ? "…" : "") + body + (to < str.length ? "…" : "");
+}

@@ -1,0 +1,47 @@
+// Find in the open document as a person uses it: Ctrl+F from inside a
+// section, the count, stepping round both ends, recounting while typing, and
+// Escape taking both highlights away.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { appUnderTest } from "../support/browser.js";
+import { openWrite } from "./write-support.js";
+
+const app = appUnderTest();
+
+test("find: Ctrl+F, count, Enter and Shift+Enter round both ends, recount while typing, Escape", async () => {
+  const page = await openWrite(app);
+  await page.click('[data-template="blank"]');
+  await page.waitForSelector(".wr-box");
+  await page.locator(".wr-box").click();
+  await page.keyboard.type("Rain one. rain two. RAIN three.");
+  await page.keyboard.press("Control+f");
+  await page.waitForSelector(".wr-find-field");
+  assert.equal(await page.evaluate(() => document.activeElement.className), "wr-find-field");
+  await page.keyboard.type("rain");
+  const count = () => page.locator(".wr-find-count").innerText();
+  const painted = () => page.evaluate(() => [CSS.highlights.get("pm-find")?.size ?? 0, CSS.highlights.get("pm-find-current")?.size ?? 0]);
+  assert.equal(await count(), "1 / 3");
+  assert.deepEqual(await painted(), [3, 1]);
+  const steps = [["Enter", "2 / 3"], ["Enter", "3 / 3"], ["Enter", "1 / 3"], ["Shift+Enter", "3 / 3"], ["Shift+Enter", "2 / 3"]];
+  for (const [key, want] of steps) {
+    await page.keyboard.press(key);
+    assert.equal(await count(), want, key);
+  }
+  assert.equal(await page.evaluate(() => CSS.highlights.get("pm-find-current").values().next().value.toString()), "rain");
+
+  // typing in the document while the query stands recounts
+  await page.locator(".wr-box").click();
+  await page.keyboard.press("End");
+  await page.keyboard.type(" More rain.");
+  await page.waitForFunction(() => document.querySelector(".wr-find-count")?.textContent.endsWith("/ 4"));
+
+  await page.locator(".wr-find-field").fill("snow");
+  assert.equal(await count(), "none");
+  assert.ok(await page.locator(".wr-find-next").isDisabled());
+  await page.locator(".wr-find-field").fill("rain");
+  await page.locator(".wr-find-field").press("Escape");
+  await page.waitForSelector(".wr-find-btn");
+  assert.deepEqual(await painted(), [0, 0]);
+  assert.equal(await page.locator(".wr-box").evaluate((el) => el.querySelectorAll("mark, span").length), 0, "nothing inserted in the text");
+  await page.close();
+});

@@ -1,0 +1,134 @@
+// The find control in the Write header: the field, its count and steps, the
+// matches painted with the Custom Highlight API ("pm-find", "pm-find-current")
+// where the engine has it, and Cmd or Ctrl+F anywhere in Write mode.
+import { e, useState, useRef, useEffect, useCallback } from "../foundation/react.js";
+import { L, KEY } from "../foundation/lang.js";
+import { SearchIcon } from "../foundation/icons.js";
+import { collectFindRanges } from "./find-model.js";
+
+const canPaint = () => typeof CSS !== "undefined" && CSS.highlights && typeof Highlight === "function";
+
+function clearPaint() {
+  if (!canPaint()) return;
+  CSS.highlights.delete("pm-find");
+  CSS.highlights.delete("pm-find-current");
+}
+
+/** `doc`: the open document (a change recounts); `getBoxes()`: its section boxes in order. */
+export function FindBar({ doc, getBoxes }) {
+  const [findQuery, setFindQuery] = useState("");
+  const [findIndex, setFindIndex] = useState(0);
+  const [findTotal, setFindTotal] = useState(0);
+  const [findOpen, setFindOpen] = useState(false);
+  const scrollAsked = useRef(false);
+  const rangesRef = useRef([]);
+  const inputRef = useRef(null);
+
+  const startFind = useCallback((q) => {
+    setFindQuery(q);
+    setFindIndex(0);
+    scrollAsked.current = true;
+  }, []);
+  const gotoFind = useCallback((delta) => {
+    const n = rangesRef.current.length;
+    if (!n) return;
+    setFindIndex((i) => (Math.min(i, n - 1) + delta + n) % n);
+    scrollAsked.current = true;
+  }, []);
+
+  useEffect(() => {
+    const ranges = doc ? collectFindRanges(findQuery.trim(), getBoxes()) : [];
+    rangesRef.current = ranges;
+    setFindTotal(ranges.length);
+    const cur = ranges.length ? Math.min(findIndex, ranges.length - 1) : 0;
+    if (cur !== findIndex) setFindIndex(cur);
+    clearPaint();
+    if (ranges.length && canPaint()) {
+      CSS.highlights.set("pm-find", new Highlight(...ranges));
+      CSS.highlights.set("pm-find-current", new Highlight(ranges[cur]));
+    }
+    if (scrollAsked.current && ranges[cur]) {
+      scrollAsked.current = false;
+      const rect = ranges[cur].getBoundingClientRect();
+      if (rect.top < 140 || window.innerHeight - rect.bottom < 90) {
+        window.scrollBy({ top: rect.top - window.innerHeight / 2, behavior: "smooth" });
+      }
+    }
+  }, [findQuery, findIndex, doc]);
+
+  useEffect(() => clearPaint, []);
+
+  useEffect(() => {
+    const onKey = (ev) => {
+      if ((ev.metaKey || ev.ctrlKey) && (ev.key === "f" || ev.key === "F")) {
+        ev.preventDefault();
+        setFindOpen(true);
+        requestAnimationFrame(() => {
+          if (inputRef.current) {
+            inputRef.current.focus();
+            inputRef.current.select();
+          }
+        });
+      }
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, []);
+
+  const hover = L("Find in this document (" + KEY + "F)", "在这篇里查找（" + KEY + "F）");
+  if (!findOpen && !findQuery.trim()) {
+    return e(
+      "button",
+      {
+        type: "button",
+        className: "pm-icon-btn wr-find-btn",
+        title: hover,
+        "aria-label": L("Find in this document", "在这篇里查找"),
+        onClick: () => {
+          setFindOpen(true);
+          requestAnimationFrame(() => inputRef.current && inputRef.current.focus());
+        },
+      },
+      e(SearchIcon, { size: 16 }),
+    );
+  }
+  const has = findTotal > 0;
+  const shown = has ? Math.min(findIndex, findTotal - 1) + 1 + " / " + findTotal : L("none", "没找到");
+  return e(
+    "div",
+    { className: "wr-find" },
+    e("input", {
+      ref: inputRef,
+      type: "search",
+      className: "wr-find-field",
+      style: { width: 190 },
+      placeholder: hover,
+      "aria-label": L("Find in this document", "在这篇里查找"),
+      value: findQuery,
+      onChange: (ev) => startFind(ev.target.value),
+      onKeyDown: (ev) => {
+        if (ev.key === "Enter") {
+          if (ev.nativeEvent.isComposing || ev.keyCode === 229) return;
+          ev.preventDefault();
+          gotoFind(ev.shiftKey ? -1 : 1);
+        } else if (ev.key === "Escape") {
+          ev.preventDefault();
+          ev.stopPropagation();
+          startFind("");
+          setFindOpen(false);
+          ev.currentTarget.blur();
+        }
+      },
+      onBlur: () => {
+        if (!findQuery.trim()) setFindOpen(false);
+      },
+    }),
+    findQuery.trim()
+      ? [
+          e("span", { key: "n", className: "wr-find-count", role: "status" }, shown),
+          e("button", { key: "p", type: "button", className: "pm-icon-btn wr-find-prev", disabled: !has, title: L("Previous (⇧↩)", "上一个（⇧↩）"), "aria-label": L("Previous", "上一个"), onMouseDown: (ev) => ev.preventDefault(), onClick: () => gotoFind(-1) }, "↑"),
+          e("button", { key: "x", type: "button", className: "pm-icon-btn wr-find-next", disabled: !has, title: L("Next (↩)", "下一个（↩）"), "aria-label": L("Next", "下一个"), onMouseDown: (ev) => ev.preventDefault(), onClick: () => gotoFind(1) }, "↓"),
+        ]
+      : null,
+  );
+}
