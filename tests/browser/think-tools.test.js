@@ -256,3 +256,26 @@ test("held work: a chat message waits for a debater; a map and a debate turn hel
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
+
+test("with one AI it argues both sides and moderates", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const page = await openThink(app, ai, { collabs: [ADA] });
+  await session(page, ai, "Sell the flat?", "Why?");
+  await tool(page, "Debate it");
+  assert.equal(await page.textContent(".tk-debate-hint"), "With one AI set up, it argues both sides.");
+  ai.replyFor("anthropic", '{"reply": "p1"}', '{"reply": "c1"}', '{"reply": "p2"}', '{"reply": "c2"}', '{"reply": "p3"}', '{"reply": "c3"}', '{"reply": "sum"}');
+  await page.click(".tk-debate-start");
+  await debateDone(page);
+  assert.deepEqual((await shown(page)).slice(-7).map((l) => l.split(" | ").slice(0, 2).join(" | ")), [
+    "Ada · for | p1",
+    "Ada · against | c1",
+    "Ada · for | p2",
+    "Ada · against | c2",
+    "Ada · for | p3",
+    "Ada · against | c3",
+    "Ada · moderator | sum",
+  ]);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
