@@ -34,6 +34,8 @@ test("three columns from 1,180 pixels, the dock below; a dragged dock and its pa
   await page.setViewportSize({ width: 800, height: 600 });
   await page.waitForFunction(() => Math.round(document.querySelector(".pm-dock").getBoundingClientRect().right) === 792);
   await page.click(".wr-dock-chat");
+  // measure the panel where it comes to rest, not part-way through its opening animation
+  await page.locator(".wr-chat-panel").evaluate((el) => Promise.all(el.getAnimations({ subtree: true }).map((a) => a.finished)));
   const panel = await rectOf(page, ".wr-chat-panel");
   dock = await rectOf(page, ".pm-dock");
   assert.ok(panel.left >= 8 && panel.right <= 792 && panel.top >= 0 && panel.bottom <= 600, JSON.stringify(panel));
