@@ -3,7 +3,7 @@
 import { e, useRef } from "../foundation/react.js";
 import { L, relativeTime } from "../foundation/lang.js";
 import { deleteQuestionText } from "./model.js";
-import { useDialogFocus, dialogOpen } from "./dialog-focus.js";
+import { useDialogFocus, openDialogCount } from "../foundation/dialog.js";
 
 const closeOnOutside = (onClose) => (ev) => {
   if (ev.target === ev.currentTarget) onClose();
@@ -63,7 +63,7 @@ export function HistoryDialog({ index, problem, onOpen, onAskDelete, onClose }) 
 export function DeleteSessionDialog({ entry, counts, onConfirm, onCancel }) {
   const box = useRef(null);
   const confirm = useRef(null);
-  const onTop = useRef(dialogOpen()).current;
+  const onTop = useRef(openDialogCount() > 0).current;
   useDialogFocus(box, { onClose: onCancel, initial: confirm });
   return e(
     "div",

@@ -2,7 +2,7 @@
 import { e, useRef } from "../foundation/react.js";
 import { L } from "../foundation/lang.js";
 import { collabName } from "../ai/providers.js";
-import { useDialogFocus } from "./dialog-focus.js";
+import { useDialogFocus } from "../foundation/dialog.js";
 import { SETUP_FIRST } from "./tools-model.js";
 
 function DebateSetupDialog({ setup, ready, onChange, onStart, onCancel }) {
