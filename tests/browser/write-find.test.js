@@ -20,6 +20,8 @@ test("find: Ctrl+F, count, Enter and Shift+Enter round both ends, recount while 
   await page.keyboard.type("rain");
   const count = () => page.locator(".wr-find-count").innerText();
   const painted = () => page.evaluate(() => [CSS.highlights.get("pm-find")?.size ?? 0, CSS.highlights.get("pm-find-current")?.size ?? 0]);
+  // the count follows the field a moment after the last key
+  await page.waitForFunction(() => document.querySelector(".wr-find-count")?.textContent === "1 / 3");
   assert.equal(await count(), "1 / 3");
   assert.deepEqual(await painted(), [3, 1]);
   const steps = [["Enter", "2 / 3"], ["Enter", "3 / 3"], ["Enter", "1 / 3"], ["Shift+Enter", "3 / 3"], ["Shift+Enter", "2 / 3"]];
