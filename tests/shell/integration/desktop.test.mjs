@@ -62,6 +62,10 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     assert.equal(end.code, 0, `exit status (stderr: ${end.stderr})`);
   };
 
+  // The page is up once its root has asked for the update check (once per start).
+  const pageUp = (ai, since = 0) =>
+    waitFor("the page's update check at the stand-in", () => ai.requests.slice(since).some((r) => r.path === "/version.json"), { timeout: 90000 });
+
   test("the release program shows the application page, keeps its store in the data folder and ends with 0 when closed", async () => {
     const dirs = makeHome();
     homes.push(dirs);
@@ -359,7 +363,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       ai.reply({ text: "OK", delay: 300 });
       const app = start(TRY, dirs, { display: xvfb.display, env: ai.env });
       const id = await mainWindow();
-      await waitFor("the store's first file", () => existsSync(join(dirs.appData, "_migrated-from-localstorage.json")));
+      await pageUp(ai);
       await sleep(1500);
       // The first-run guide holds the focus on its provider picker: Tab to the
       // key page button, then the key field; type a key; Tab to "Test it".
@@ -388,8 +392,8 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       // A desktop at night: the page settles on its night look and tells the program.
       const app = start(TRY, dirs, { display: xvfb.display, env: { ...ai.env, GTK_THEME: "Adwaita:dark" } });
       const id = await mainWindow();
-      await waitFor("the store's first file", () => existsSync(join(dirs.appData, "_migrated-from-localstorage.json")));
-      await sleep(3000);
+      await pageUp(ai);
+      await sleep(1000);
       await x.focus(id);
       await x.key("F10");
       await sleep(400);
@@ -430,9 +434,10 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       homes.push(dirs);
       // The desktop names its language in LANGUAGE only, with no locale files
       // for it on this computer: the page must still hear it.
+      const since = ai.requests.length;
       const app = start(TRY, dirs, { display: xvfb.display, env: { ...ai.env, LANGUAGE: language } });
       const id = await mainWindow();
-      await waitFor("the store's first file", () => existsSync(join(dirs.appData, "_migrated-from-localstorage.json")));
+      await pageUp(ai, since);
       await x.focus(id);
       return { app, id };
     };
