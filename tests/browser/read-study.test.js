@@ -138,3 +138,141 @@ test("study notes: a style, the request, sections, Copy, Save as .md (saved, can
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
+
+const MAP = JSON.stringify({
+  label: "Who bears the risk",
+  detail: "The question the article turns on",
+  para: null,
+  children: [
+    { label: "The lease", detail: "What the parties agreed", para: 2, children: [{ label: "Repair clause", detail: "d", para: 3 }] },
+    { label: "The fire", detail: "What happened", para: 20 },
+  ],
+});
+const box = (page, label) => page.locator(`.mm-node[aria-label="${label}"]`);
+
+/** The one reading of the data folder that the importer made (its record, not its log or position). */
+async function onlyReading(page) {
+  const files = (await fakeBridgeState(page)).appData;
+  const name = Object.keys(files).find((n) => /^read-session-v1_[^_]+\.json$/.test(n));
+  return JSON.parse(files[name]);
+}
+
+test("the article's map: drawn, a box renamed, Go to ¶ reveals, centres and flashes; redrawing an edited map asks first", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const page = await openStudy(app, ai);
+  await page.fill(".rd-import-box", Array.from({ length: 30 }, (_, i) => filler(i)).join("\n\n"));
+  await page.click(".rd-start");
+  await page.waitForSelector(".rd-reading");
+  await page.click(".rd-continue");
+  assert.equal(await page.locator(".rd-article .rd-para").count(), 3);
+
+  await tidyItem(page, "Mind map");
+  await page.waitForSelector(".mm-modal");
+  ai.replyFor("anthropic", "```json\n" + MAP + "\n```");
+  await page.getByRole("button", { name: "Draw the map" }).click();
+  await box(page, "The fire").waitFor();
+  const call = aiCalls(ai).at(-1);
+  assert.match(call.system, /^Draw a mind map of how an article is built\./);
+  assert.ok(call.prompt.startsWith("TITLE: Paragraph 1 goes on"), call.prompt.slice(0, 60));
+  assert.ok(call.prompt.includes("\n\nARTICLE (paragraphs numbered):\n[1] Paragraph 1 goes on"));
+  assert.ok(call.prompt.includes("[30] Paragraph 30 goes on"), "every paragraph is sent, also those not yet shown");
+  let stored = await onlyReading(page);
+  const createdAt = stored.mindMap.createdAt;
+  assert.equal(stored.mindMap.root.children[1].para, 20);
+
+  // rename a box: kept with createdAt, editedAt set
+  await box(page, "The lease").dblclick();
+  await page.keyboard.press("Control+a");
+  await page.keyboard.type("The tenancy");
+  await page.keyboard.press("Enter");
+  await box(page, "The tenancy").waitFor();
+  await page.waitForFunction(async () => {
+    const files = window.__PENMOOR__.__fake.snapshot().appData;
+    const name = Object.keys(files).find((n) => /^read-session-v1_[^_]+\.json$/.test(n));
+    return JSON.parse(files[name]).mindMap.editedAt > 0;
+  });
+  stored = await onlyReading(page);
+  assert.equal(stored.mindMap.createdAt, createdAt);
+  assert.ok(stored.mindMap.editedAt >= createdAt);
+  assert.equal(stored.mindMap.root.children[0].label, "The tenancy");
+  await screenshot(page, "read-study-map");
+
+  // Go to ¶ 20 from a reading shown up to paragraph 3
+  await watchFlashes(page);
+  await box(page, "The fire").click();
+  await page.click(".mm-jump");
+  await page.waitForSelector(".mm-modal", { state: "detached" });
+  await waitForFlash(page, 19);
+  assert.equal(await page.locator(".rd-article .rd-para").count(), 20, "paragraphs 4 to 20 revealed");
+  await page.waitForFunction(() => {
+    const s = document.querySelector(".rd-scroller").getBoundingClientRect();
+    const p = document.querySelector('.rd-para[data-para-index="19"]').getBoundingClientRect();
+    return Math.abs(p.top + p.height / 2 - (s.top + s.height / 2)) < 40;
+  });
+
+  // redrawing the edited map asks first, then replaces it
+  await tidyItem(page, "Mind map");
+  await box(page, "The tenancy").waitFor();
+  await page.click(".mm-more");
+  await page.getByRole("menuitem", { name: /^Redraw with AI/ }).click();
+  await page.waitForSelector('.rd-confirm-title:text-is("Redraw the map?")');
+  const calls = aiCalls(ai).length;
+  ai.replyFor("anthropic", JSON.stringify({ label: "Fresh", children: [{ label: "Only part", para: 1 }] }));
+  await page.getByRole("button", { name: "Redraw", exact: true }).click();
+  await box(page, "Only part").waitFor();
+  assert.equal(aiCalls(ai).length, calls + 1);
+  stored = await onlyReading(page);
+  assert.equal(stored.mindMap.editedAt, undefined, "a new drawing replaces the edits");
+  assert.equal(stored.mindMap.root.label, "Fresh");
+
+  // an unusable reply: the error, the map stays
+  ai.replyFor("anthropic", '{"label":"Empty","children":[]}');
+  await page.click(".mm-more");
+  await page.getByRole("menuitem", { name: /^Redraw with AI/ }).click();
+  await page.waitForSelector(".mm-error");
+  assert.equal(await page.textContent(".mm-error"), "Couldn’t draw the map: The AI returned no map.");
+  assert.equal((await onlyReading(page)).mindMap.root.label, "Fresh");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("notes and a map that come back after another reading opened are dropped; the open reading is unchanged", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const other = reading("other", ["Another article entirely.", "Its second paragraph."], { customTitle: "Other" });
+  const page = await openStudy(app, ai, { readings: [judgment(), other] });
+  await openReading(page, "smith");
+
+  const notesHeld = gate();
+  const mapHeld = gate();
+  ai.replyFor((r) => /study notes/.test(r.system || ""), { steps: [{ wait: notesHeld }, NOTES] });
+  ai.replyFor((r) => /Draw a mind map/.test(r.system || ""), { steps: [{ wait: mapHeld }, MAP] });
+  await tidyItem(page, "Study notes");
+  await page.click(".sn-go");
+  await page.click(".sn-modal .pm-close-btn");
+  await tidyItem(page, "Mind map");
+  await page.getByRole("button", { name: "Draw the map" }).click();
+  await ai.waitForRequests(2);
+  await page.click(".mm-modal .pm-chat-close");
+  await page.waitForSelector(".mm-modal", { state: "detached" });
+
+  await openReading(page, "other");
+  notesHeld.open();
+  mapHeld.open();
+  // both answers have come in once the usage book holds them
+  await page.waitForFunction(() => {
+    const text = window.__PENMOOR__.__fake.snapshot().appData["usage-v1.json"] || "";
+    return text.includes('"notes"') && text.includes('"map"');
+  }, null, { timeout: 10000 });
+  const [smith, opened] = [await dataFile(page, sessionKey("smith")), await dataFile(page, sessionKey("other"))];
+  assert.equal(smith.studyNote, undefined, "dropped: not saved into the reading it began for");
+  assert.equal(smith.mindMap, undefined);
+  assert.equal(opened.studyNote, undefined, "nothing lands in the reading now open");
+  assert.equal(opened.mindMap, undefined);
+  await tidyItem(page, "Study notes");
+  assert.equal(await page.textContent(".sn-empty"), "Pick a style and press “Make notes”.");
+  assert.equal(await page.isDisabled(".sn-go"), false, "the other reading's busy mark does not show here");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
