@@ -15,6 +15,12 @@ const app = appUnderTest();
 const fake = useFakeAi();
 
 const sessionKey = (id) => readingKey(id).slice(3);
+// The companions annotate and react as paragraphs show: each answer goes to the request it is meant for.
+const NOTES_RE = /into study notes/;
+const MAP_RE = /^Draw a mind map of how an article is built/;
+const forNotes = (r) => NOTES_RE.test(r.system || "");
+const forMap = (r) => MAP_RE.test(r.system || "");
+const lastCall = (ai, test) => aiCalls(ai).filter(test).at(-1);
 const filler = (i) => `Paragraph ${i + 1} goes on about the lease and the fire in plain words. `.repeat(2).trim();
 
 function judgment() {
@@ -60,7 +66,7 @@ test("study notes: a style, the request, sections, Copy, Save as .md (saved, can
 
   await page.click('.sn-style:text-is("Paper")');
   const held = gate();
-  ai.replyFor("anthropic", { steps: [{ wait: held }, NOTES] });
+  ai.replyFor(forNotes, { steps: [{ wait: held }, NOTES] });
   await page.click(".sn-go");
   await page.waitForSelector('.sn-go:text-is("Writing…")');
   assert.equal(await page.textContent(".sn-empty"), "Reading the whole article and your notes…");
@@ -69,7 +75,7 @@ test("study notes: a style, the request, sections, Copy, Save as .md (saved, can
   held.open();
   await page.waitForSelector(".sn-section");
 
-  const call = aiCalls(ai).at(-1);
+  const call = lastCall(ai, forNotes);
   assert.match(call.system, /For an academic paper use these sections/);
   assert.doesNotMatch(call.system, /court judgment use/);
   assert.ok(
@@ -116,7 +122,7 @@ test("study notes: a style, the request, sections, Copy, Save as .md (saved, can
   assert.match(await page.textContent(".sn-meta"), /^Couldn’t save: .*disk full/);
 
   // a reply without sections: the error, the earlier notes stay
-  ai.replyFor("anthropic", '{"style":"paper","sections":[{"points":["no heading"]}]}');
+  ai.replyFor(forNotes, '{"style":"paper","sections":[{"points":["no heading"]}]}');
   await page.click(".sn-go");
   await page.waitForSelector(".sn-error");
   assert.equal(await page.textContent(".sn-error"), "Couldn’t make the notes: The AI returned no notes.");
@@ -124,7 +130,7 @@ test("study notes: a style, the request, sections, Copy, Save as .md (saved, can
   assert.deepEqual((await dataFile(page, sessionKey("smith"))).studyNote.sections, kept.studyNote.sections);
 
   // Redo
-  ai.replyFor("anthropic", JSON.stringify({ sections: [{ heading: "Redone", points: ["Once more."] }] }));
+  ai.replyFor(forNotes, JSON.stringify({ sections: [{ heading: "Redone", points: ["Once more."] }] }));
   await page.click(".sn-go");
   await page.waitForSelector('.sn-section h3:text-is("Redone")');
   assert.equal(await page.$(".sn-error"), null);
@@ -169,10 +175,10 @@ test("the article's map: drawn, a box renamed, Go to ¶ reveals, centres and fla
 
   await tidyItem(page, "Mind map");
   await page.waitForSelector(".mm-modal");
-  ai.replyFor("anthropic", "```json\n" + MAP + "\n```");
+  ai.replyFor(forMap, "```json\n" + MAP + "\n```");
   await page.getByRole("button", { name: "Draw the map" }).click();
   await box(page, "The fire").waitFor();
-  const call = aiCalls(ai).at(-1);
+  const call = lastCall(ai, forMap);
   assert.match(call.system, /^Draw a mind map of how an article is built\./);
   assert.ok(call.prompt.startsWith("TITLE: Paragraph 1 goes on"), call.prompt.slice(0, 60));
   assert.ok(call.prompt.includes("\n\nARTICLE (paragraphs numbered):\n[1] Paragraph 1 goes on"));
@@ -217,17 +223,17 @@ test("the article's map: drawn, a box renamed, Go to ¶ reveals, centres and fla
   await page.click(".mm-more");
   await page.getByRole("menuitem", { name: /^Redraw with AI/ }).click();
   await page.waitForSelector('.rd-confirm-title:text-is("Redraw the map?")');
-  const calls = aiCalls(ai).length;
-  ai.replyFor("anthropic", JSON.stringify({ label: "Fresh", children: [{ label: "Only part", para: 1 }] }));
+  const calls = aiCalls(ai).filter(forMap).length;
+  ai.replyFor(forMap, JSON.stringify({ label: "Fresh", children: [{ label: "Only part", para: 1 }] }));
   await page.getByRole("button", { name: "Redraw", exact: true }).click();
   await box(page, "Only part").waitFor();
-  assert.equal(aiCalls(ai).length, calls + 1);
+  assert.equal(aiCalls(ai).filter(forMap).length, calls + 1);
   stored = await onlyReading(page);
   assert.equal(stored.mindMap.editedAt, undefined, "a new drawing replaces the edits");
   assert.equal(stored.mindMap.root.label, "Fresh");
 
   // an unusable reply: the error, the map stays
-  ai.replyFor("anthropic", '{"label":"Empty","children":[]}');
+  ai.replyFor(forMap, '{"label":"Empty","children":[]}');
   await page.click(".mm-more");
   await page.getByRole("menuitem", { name: /^Redraw with AI/ }).click();
   await page.waitForSelector(".mm-error");
@@ -246,14 +252,14 @@ test("notes and a map that come back after another reading opened are dropped; t
 
   const notesHeld = gate();
   const mapHeld = gate();
-  ai.replyFor((r) => /study notes/.test(r.system || ""), { steps: [{ wait: notesHeld }, NOTES] });
-  ai.replyFor((r) => /Draw a mind map/.test(r.system || ""), { steps: [{ wait: mapHeld }, MAP] });
+  ai.replyFor(forNotes, { steps: [{ wait: notesHeld }, NOTES] });
+  ai.replyFor(forMap, { steps: [{ wait: mapHeld }, MAP] });
   await tidyItem(page, "Study notes");
   await page.click(".sn-go");
   await page.click(".sn-modal .pm-close-btn");
   await tidyItem(page, "Mind map");
   await page.getByRole("button", { name: "Draw the map" }).click();
-  await ai.waitForRequests(2);
+  while (aiCalls(ai).filter((r) => forNotes(r) || forMap(r)).length < 2) await ai.nextRequest();
   await page.click(".mm-modal .pm-chat-close");
   await page.waitForSelector(".mm-modal", { state: "detached" });
 
