@@ -42,9 +42,12 @@ import { LibraryDialog, DeleteReadingDialog, ResumeToast } from "./library-view.
 import { ArticleView } from "./article-view.js";
 import { NotesColumn, DeleteNoteDialog } from "./notes-view.js";
 import { ReadTopBar } from "./topbar-view.js";
+import { readingAids } from "./reading-aids.js";
 
 /** Hooks of the parts that build on Read mode, each called with `rc` at every draw. */
-export const READ_EXTENSIONS = [];
+export const READ_EXTENSIONS = [
+  readingAids, // translation and the reading guide
+];
 
 function storedSideTab() {
   try {
