@@ -43,11 +43,15 @@ import { ArticleView } from "./article-view.js";
 import { NotesColumn, DeleteNoteDialog } from "./notes-view.js";
 import { ReadTopBar } from "./topbar-view.js";
 import { readingAids } from "./reading-aids.js";
+import { useReadCompanions } from "./companion-part.js";
 
 /** Hooks of the parts that build on Read mode, each called with `rc` at every draw. */
 export const READ_EXTENSIONS = [
   readingAids, // translation and the reading guide
 ];
+
+// The parts built into the mode, in this order at every draw (each may use React hooks).
+const READ_PARTS = [useReadCompanions];
 
 function storedSideTab() {
   try {
@@ -159,6 +163,7 @@ export function ReadModeApp() {
     });
   }
   const imp = useImporter(rc.store);
+  for (const hook of READ_PARTS) hook(rc);
   for (const hook of READ_EXTENSIONS) hook(rc);
 
   const v = rc.v;

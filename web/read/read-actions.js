@@ -145,7 +145,7 @@ export function createReadActions(rc, store) {
 
   function askAboutSelection(sel) {
     const text = L('About this sentence: "' + sel.quote + '"\n\n', "关于这一句：“" + sel.quote + "”\n\n");
-    rc.patch({ chatText: text, selAction: null });
+    rc.patch({ chatText: text, chatAsk: (rc.v.chatAsk || 0) + 1, selAction: null });
     setSideTab("discussion");
     clearPageSelection();
   }

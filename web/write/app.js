@@ -24,7 +24,7 @@ import { TemplatePicker } from "./picker.js";
 import { Dock, DockPanel } from "./dock.js";
 import { Dialog } from "./dialog.js";
 import { DocumentList } from "./doc-list.js";
-import { renderChatPlace, renderRefsPlace, busyNames } from "./chat-place.js";
+import { renderChatPlace, renderRefsPlace, busyNames, chatSearchButton } from "./chat-place.js";
 import { importFileForWriting, exportDocument } from "./io.js";
 import { FindBar } from "./find-bar.js";
 
@@ -170,9 +170,9 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
             refCount ? " " + refCount : "",
           ),
         ),
-        busyText ? e("span", { className: "wr-busy-names" }, busyText) : null,
+        e("span", { className: "wr-head-tools" }, busyText ? e("span", { className: "wr-busy-names" }, busyText) : null, layout.rightTab === "chat" ? chatSearchButton(w) : null),
       ),
-      e("div", { className: "wr-right-body" }, layout.rightTab === "chat" ? renderChatPlace(w) : renderRefsPlace(w)),
+      e("div", { className: "wr-right-body" + (layout.rightTab === "chat" ? " chat" : "") }, layout.rightTab === "chat" ? renderChatPlace(w) : renderRefsPlace(w)),
     );
 
   return root(
@@ -258,7 +258,7 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
             className: "wr-chat-panel",
             title: L("Chat", "聊天"),
             onClose: layout.closeChat,
-            extra: busyText ? e("span", { className: "wr-busy-names" }, busyText) : null,
+            extra: e("span", { className: "wr-head-tools" }, busyText ? e("span", { className: "wr-busy-names" }, busyText) : null, chatSearchButton(w)),
           },
           renderChatPlace(w),
         )
