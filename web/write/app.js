@@ -44,9 +44,12 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
   const sectionIds = useCallback(() => (life.docRef.current ? life.docRef.current.sections.map((s) => s.id) : []), [life.docRef]);
   const layout = useWorkspaceLayout({ setUnread: life.setUnread, chatOpenRef: chatShowingRef, sectionWraps: editor.wraps, sectionIds });
   const [importError, setImportError] = useState("");
+  // the document list's search texts, kept while Write mode is mounted; the find's startFind
+  const [docTextCache] = useState(() => new Map());
+  const findApi = useRef(null);
 
   /** The whole workspace, as the pieces and the AI collaboration see it. */
-  const w = { life, editor, layout, settings, caches };
+  const w = { life, editor, layout, settings, caches, docTextCache, findApi };
   const ai = useWriteAi(w);
   aiRef.current = ai;
   w.ai = ai;
@@ -176,7 +179,7 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
     );
 
   return root(
-    e(WriteHeader, { w, menuItems, findPlace: e(FindBar, { doc, getBoxes: () => Array.from(document.querySelectorAll(".wr-app .wr-section .wr-box")) }) }),
+    e(WriteHeader, { w, menuItems, findPlace: e(FindBar, { doc, apiRef: findApi, getBoxes: () => Array.from(document.querySelectorAll(".wr-app .wr-section .wr-box")) }) }),
     e(SelectionBar, { applyFormat: editor.applyFormat, stickyTop: layout.stickyTop, headerHeight: layout.headerHeight }),
     !hasHostStorage && !hasShellBridge
       ? e(
