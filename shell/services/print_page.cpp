@@ -1,6 +1,7 @@
 #include "shell/services/print_page.hpp"
 
 #include <glib/gi18n.h>
+#include <gtk/gtkunixprint.h>
 #include <webkit/webkit.h>
 
 namespace penmoor {
@@ -21,7 +22,7 @@ struct PrintJob {
   int navigations = 0;
   bool started = false;
   bool ended = false;
-  bool dialog_open = false;
+  GtkWidget* dialog = nullptr;  // while the person has not answered
   bool failed = false;
   std::string failure;
 };
@@ -31,9 +32,11 @@ PrintJob* current_job = nullptr;
 
 void delete_job(gpointer data) {
   auto* job = static_cast<PrintJob*>(data);
-  // Never while the dialog's own loop still runs on the stack below.
-  if (job->dialog_open) return (void)g_timeout_add_once(50, delete_job, job);
   std::unique_ptr<PrintJob> j(job);
+  if (j->dialog) {
+    g_signal_handlers_disconnect_by_data(j->dialog, j.get());
+    gtk_window_destroy(GTK_WINDOW(j->dialog));
+  }
   if (j->op) {
     g_signal_handlers_disconnect_by_data(j->op, j.get());
     g_object_unref(j->op);
@@ -95,26 +98,54 @@ GtkPageSetup* preset_page_setup() {
   return p;
 }
 
-// Runs once the page has loaded, outside the engine's signal.
-void open_dialog(PrintJob* job) {
-  if (job->ended) return;
+// The person's answer: print with what the dialog holds, or nothing.
+void on_dialog_response(GtkDialog* dialog, int response, gpointer data) {
+  auto* job = static_cast<PrintJob*>(data);
+  job->dialog = nullptr;
+  GtkPrintUnixDialog* d = GTK_PRINT_UNIX_DIALOG(dialog);
+  GtkPrinter* printer = response == GTK_RESPONSE_OK ? gtk_print_unix_dialog_get_selected_printer(d) : nullptr;
+  if (job->ended || !printer) {
+    gtk_window_destroy(GTK_WINDOW(dialog));
+    if (!job->ended) job->reply.ok("cancelled");
+    end_job(job);
+    return;
+  }
+  GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(d);
+  gtk_print_settings_set_printer(settings, gtk_printer_get_name(printer));
   WebKitPrintOperation* op = job->op = webkit_print_operation_new(job->view);
-  GtkPrintSettings* settings = preset_settings(job->output_uri);
-  GtkPageSetup* setup = preset_page_setup();
   webkit_print_operation_set_print_settings(op, settings);
-  webkit_print_operation_set_page_setup(op, setup);
+  webkit_print_operation_set_page_setup(op, gtk_print_unix_dialog_get_page_setup(d));
   g_object_unref(settings);
-  g_object_unref(setup);
+  gtk_window_destroy(GTK_WINDOW(dialog));
   g_signal_connect(op, "failed", G_CALLBACK(on_print_failed), job);
   g_signal_connect(op, "finished", G_CALLBACK(on_print_finished), job);
-  // Returns when the dialog closes; printing then goes on until "finished".
-  job->dialog_open = true;
-  auto response = webkit_print_operation_run_dialog(op, job->parent);
-  job->dialog_open = false;
-  if (response == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL && !job->ended) {
-    job->reply.ok("cancelled");
-    end_job(job);
-  }
+  webkit_print_operation_print(op);
+}
+
+// Runs once the page has loaded, outside the engine's signal: the print
+// dialog the engine would show, preset, answered without a loop of its own.
+void open_dialog(PrintJob* job) {
+  if (job->ended) return;
+  GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, job->parent);
+  GtkPrintUnixDialog* d = GTK_PRINT_UNIX_DIALOG(dialog);
+  GtkPrintSettings* settings = preset_settings(job->output_uri);
+  GtkPageSetup* setup = preset_page_setup();
+  gtk_print_unix_dialog_set_settings(d, settings);
+  gtk_print_unix_dialog_set_page_setup(d, setup);
+  g_object_unref(settings);
+  g_object_unref(setup);
+  gtk_print_unix_dialog_set_embed_page_setup(d, TRUE);
+  gtk_print_unix_dialog_set_manual_capabilities(
+      d, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_COPIES |
+                                           GTK_PRINT_CAPABILITY_COLLATE | GTK_PRINT_CAPABILITY_REVERSE |
+                                           GTK_PRINT_CAPABILITY_SCALE | GTK_PRINT_CAPABILITY_GENERATE_PDF |
+                                           GTK_PRINT_CAPABILITY_GENERATE_PS | GTK_PRINT_CAPABILITY_NUMBER_UP |
+                                           GTK_PRINT_CAPABILITY_NUMBER_UP_LAYOUT));
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_hide_on_close(GTK_WINDOW(dialog), FALSE);
+  job->dialog = dialog;
+  g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), job);
+  gtk_window_present(GTK_WINDOW(dialog));
 }
 
 void on_print_load(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
