@@ -22,6 +22,12 @@ export const forJob = (job, service) => (r) => jobOf(r) === job && (!service || 
 /** The AI calls of `job` so far (web searches left out). */
 export const callsOf = (ai, job) => ai.requests.filter((r) => (r.format === "anthropic" || r.format === "openai") && (!job || jobOf(r) === job));
 
+/** Waits until `n` AI calls in all have arrived (the update check and web searches not counted). */
+export async function waitForCalls(ai, n) {
+  while (callsOf(ai).length < n) await ai.nextRequest();
+  return callsOf(ai);
+}
+
 /**
  * Read mode in a fresh page inside the fake shell; `readings` stored, `collabs`
  * null leaves the list unset (no AI set up).
