@@ -45,11 +45,13 @@ import { LibraryDialog, DeleteReadingDialog, ResumeToast } from "./library-view.
 import { ArticleView } from "./article-view.js";
 import { NotesColumn, DeleteNoteDialog } from "./notes-view.js";
 import { ReadTopBar } from "./topbar-view.js";
+import { readingAids } from "./reading-aids.js";
 import { studyAidsExtension } from "./study-aids.js";
 import { useReadCompanions } from "./companion-part.js";
 
 /** Hooks of the parts that build on Read mode, each called with `rc` at every draw. */
 export const READ_EXTENSIONS = [
+  readingAids, // translation and the reading guide
   studyAidsExtension, // study notes, the article's map, the term list
 ];
 
