@@ -22,11 +22,17 @@ export const forJob = (job, service) => (r) => jobOf(r) === job && (!service || 
 /** The AI calls of `job` so far (web searches left out). */
 export const callsOf = (ai, job) => ai.requests.filter((r) => (r.format === "anthropic" || r.format === "openai") && (!job || jobOf(r) === job));
 
+/** Waits until `n` AI calls in all have arrived (the update check and web searches not counted). */
+export async function waitForCalls(ai, n) {
+  while (callsOf(ai).length < n) await ai.nextRequest();
+  return callsOf(ai);
+}
+
 /**
  * Read mode in a fresh page inside the fake shell; `readings` stored, `collabs`
  * null leaves the list unset (no AI set up).
  */
-export async function openReadAi(app, ai, { readings = [], chats = {}, collabs = [ADA, BO], username = "Mia", lang = "en", searchKey = null, sideTab = "discussion", extra = {} } = {}) {
+export async function openReadAi(app, ai, { readings = [], chats = {}, collabs = [ADA, BO], username = "Mia", lang = "en", searchKey = null, sideTab = "discussion", colorScheme = "light", extra = {} } = {}) {
   const ls = {
     ...storedReadings(readings.length ? readings : [], { chats }),
     "pm:ui-lang": lang,
@@ -41,6 +47,7 @@ export async function openReadAi(app, ai, { readings = [], chats = {}, collabs =
   if (searchKey) ls["pm:tavilykey"] = searchKey;
   const page = await openPage(app.browser, app.url + "/", {
     reducedMotion: "reduce",
+    colorScheme,
     sessionStorage: { "pm:welcome-seen": "1" },
     localStorage: ls,
     bridge: { hosts: ai.hosts },

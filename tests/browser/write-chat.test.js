@@ -5,7 +5,7 @@
 // opened, which change nothing.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { appUnderTest, screenshot } from "../support/browser.js";
+import { appUnderTest, openPage, screenshot } from "../support/browser.js";
 import { startFakeAi, gate } from "../support/fake-ai.js";
 import { box, boxHtml, storedWrite, waitStored, writeContext, newWritePage } from "./write-support.js";
 
@@ -23,14 +23,14 @@ const ADA = collab("ada", "Ada");
 const BEA = collab("bea", "Bea");
 const CY = collab("cy", "Cy");
 
-const docRecord = (docId, sections) => JSON.stringify({ doc: { docId, templateId: "blank", sections, refFiles: [] }, version: 1 });
+const docRecord = (docId, sections, refFiles = []) => JSON.stringify({ doc: { docId, templateId: "blank", sections, refFiles }, version: 1 });
 const SECTIONS = [
   { id: "intro", title: "Intro", hint: "", text: "" },
   { id: "plan", title: "Plan", hint: "", text: "" },
 ];
 
 /** The real page in Write mode with `collabs` set up and documents stored (the page clock held). */
-async function openWriting(collabs, { docs = { d1: SECTIONS }, extra = {} } = {}) {
+async function openWriting(collabs, { docs = { d1: SECTIONS }, refFiles = [], extra = {} } = {}) {
   const ls = {
     "pm:ui-lang": "en",
     "pm:seen-version": "99.0.0",
@@ -39,11 +39,11 @@ async function openWriting(collabs, { docs = { d1: SECTIONS }, extra = {} } = {}
     "pm:shared-current-doc-id-v5": "d1",
     ...extra,
   };
-  for (const [id, sections] of Object.entries(docs)) ls["pm:shared-document-v5:" + id] = docRecord(id, sections);
+  for (const [id, sections] of Object.entries(docs)) ls["pm:shared-document-v5:" + id] = docRecord(id, sections, id === "d1" ? refFiles : []);
   const context = await writeContext(app, { localStorage: ls });
   await ai.routeBrowser(context);
   const page = await newWritePage(context, app.url + "/");
-  await page.waitForSelector('[data-section="intro"] .wr-box');
+  await page.waitForSelector(`[data-section="${docs.d1[0].id}"] .wr-box`);
   return page;
 }
 
@@ -146,7 +146,7 @@ test("a round of three: strict turns, edits undone after a reload, a failed serv
   await page.context().close();
 });
 
-test("the pause: typing every few seconds asks nothing, stopping asks once ten seconds later; a remark shows unasked; chime-in off sends nothing", async () => {
+test("the pause: typing every few seconds asks nothing, stopping asks once ten seconds later; a remark shows unasked; leaving Write mode or chime-in off sends nothing", async () => {
   ai.reset();
   const page = await openWriting([ADA, BEA], {
     docs: { d1: [{ id: "intro", title: "Intro", hint: "", text: "<p>Notes from the coast.</p>" }, SECTIONS[1]] },
@@ -176,6 +176,15 @@ test("the pause: typing every few seconds asks nothing, stopping asks once ten s
   await settle(page);
   assert.equal(judgeCalls().length, 1, "no new judgment without new typing");
   await screenshot(page, "write-chat-remark");
+
+  // leaving Write mode right after typing: no pause comes
+  await page.keyboard.type("b");
+  await page.click('.mode-switch-btn[data-mode="read"]');
+  await page.clock.runFor(30000);
+  await settle(page);
+  assert.equal(judgeCalls().length, 1);
+  await page.click('.mode-switch-btn[data-mode="write"]');
+  await page.waitForSelector('[data-section="intro"] .wr-box');
 
   // chime-in switched off in Settings: a pause sends nothing
   await page.click(".settings-btn");
@@ -253,5 +262,137 @@ test("late results: an answer and a judgment that land after another document wa
   assert.deepEqual(end.docs.d1.doc.sections, before.docs.d1.doc.sections);
   assert.equal(await page.locator(".wr-ai-cursor.visible").count(), 0);
   assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("with no AI set up the message stays in the box; Enter while composing sends nothing", async () => {
+  ai.reset();
+  const page = await openWriting([{ ...ADA, apiKey: "" }]);
+  assert.equal(await page.getAttribute(".wr-chat-input", "placeholder"), "Enter an API key in Settings first…");
+  await page.fill(".wr-chat-input", "Hello there");
+  assert.equal(await page.locator(".wr-chat-input-row .pm-send-btn").isDisabled(), true);
+  await page.press(".wr-chat-input", "Enter");
+  const setup = page.locator(".wr-chat-log .pm-msg.theirs");
+  await setup.waitFor();
+  assert.equal(await setup.locator(".pm-msg-name").innerText(), "Penmoor");
+  assert.match(await setup.locator(".pm-msg-body").innerText(), /^No AI is set up yet — open Settings/);
+  assert.equal(await page.inputValue(".wr-chat-input"), "Hello there", "the typed text stays");
+  // Enter that picks characters in an input method does not send
+  await page.evaluate(() => {
+    localStorage.setItem("pm:collaborators", JSON.stringify([{ id: "ada", providerId: "anthropic", modelId: "model-ada", apiKey: "sk-ant-ada", name: "Ada", persona: "", enabled: true }]));
+    window.dispatchEvent(new Event("pm-settings-changed"));
+  });
+  await page.waitForFunction(() => document.querySelector(".wr-chat-input").placeholder === "Ask the AI to change something…");
+  await page.locator(".wr-chat-input").evaluate((el) => el.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", isComposing: true, bubbles: true })));
+  await settle(page);
+  assert.equal(await page.inputValue(".wr-chat-input"), "Hello there");
+  assert.equal(await page.locator(".wr-chat-log .pm-msg.mine").count(), 0);
+  assert.equal(ai.requests.length, 0);
+  await page.context().close();
+});
+
+test("answers: the knowledge-base notice, a second look at most, a repeat, a long rewrite refused, files, an unreadable answer", async () => {
+  ai.reset();
+  const long = "<p>" + "Tide notes for the harbour. ".repeat(480) + "</p>"; // over 12,000 characters: the view is partial
+  const sections = [
+    { id: "long", title: "Log", hint: "", text: long },
+    { id: "big", title: "Big", hint: "", text: "<p>" + "b".repeat(6000) + "</p>" }, // 6,001 plain characters
+    { id: "fit", title: "Fit", hint: "", text: "<p>" + "f".repeat(5999) + "</p>" }, // 6,000
+  ];
+  const page = await openWriting([ADA, BEA], {
+    docs: { d1: sections },
+    refFiles: [{ id: "u1", name: "brief.txt", content: "The brief.", addedBy: "user" }],
+    extra: {
+      "pm:kb-index-v1": JSON.stringify([{ id: "fa", name: "Tide tables.pdf", folder: "", ext: "pdf", chars: 120, bytes: 400, addedAt: 1 }]),
+      "pm:kb-item-v1:fa": JSON.stringify({ id: "fa", name: "Tide tables.pdf", content: "High water at the harbour falls at noon in spring.\n\nLow water follows six hours later." }),
+    },
+  });
+  const theirs = page.locator(".wr-chat-log > .pm-msg.theirs");
+  const lastBody = () => theirs.last().locator(".pm-msg-body").innerText();
+  const ask = async (text, count) => {
+    await send(page, text);
+    await page.waitForFunction((n) => document.querySelectorAll(".wr-chat-log > .pm-msg.theirs, .wr-chat-log > .pm-notice").length >= n, count);
+    await page.waitForFunction(() => !document.querySelector(".wr-busy-names"));
+  };
+
+  // the knowledge base, looked in before answering
+  ai.replyFor({ model: "model-ada" }, '{"searchKB": "high water harbour"}', '{"reply": "High water is at noon."}');
+  await ask("@Ada when is high water?", 2);
+  assert.equal(await page.locator(".wr-chat-log .pm-notice-text").innerText(), "Ada looked in the knowledge base: 《Tide tables》");
+  assert.equal(await lastBody(), "High water is at noon.");
+  let calls = byModel("ada");
+  assert.match(calls[0].system, /keeps a knowledge base/);
+  assert.ok(calls[0].system.includes(" If you need to see other sections or chapters to do what was asked, reply with ONLY"), "the partial view offers more");
+  assert.match(calls[1].prompt, /KNOWLEDGE BASE — passages found for "high water harbour"/);
+
+  // a second look, once: the first six parts asked for, then the request taken as the answer
+  ai.reset();
+  ai.replyFor(
+    { model: "model-ada" },
+    '{"needParts": ["n1", "n2", "n3", "n4", "n5", "big", "fit", "n8", "n9", "n10"]}',
+    '{"needParts": ["fit"]}',
+  );
+  await ask("@Ada please look further", 3);
+  assert.equal(await lastBody(), "(no reply)");
+  calls = byModel("ada");
+  assert.equal(calls.length, 2, "one second look, never a third call");
+  assert.ok(!calls[0].prompt.includes("## [big] Big\n"));
+  assert.ok(calls[1].prompt.includes("## [big] Big\n<p>bbb"), "a part asked for is shown in full");
+  assert.ok(!calls[1].prompt.includes("## [fit] Fit\n"), "the seventh is not");
+  assert.ok(!calls[1].system.includes("keeps a knowledge base"), "no knowledge-base offer on the second look");
+
+  // a second answerer that says the same again only leaves the notice
+  ai.reset();
+  ai.replyFor({ model: "model-ada" }, '{"reply": "The harbour log reads clearly and the tide times are right.", "others": true}');
+  ai.replyFor({ model: "model-bea" }, '{"reply": "The harbour log reads clearly, and the tide times are right."}');
+  await ask("What do you all think of the log?", 5);
+  assert.equal(await page.locator(".wr-chat-log .pm-notice-text").last().innerText(), "Bea read Ada’s answer and has nothing to correct or add.");
+  assert.ok(byModel("bea")[0].prompt.includes("ALREADY ANSWERED:\nAda: The harbour log reads clearly"));
+
+  // a rewrite of 6,001 plain characters is refused, one of 6,000 is made; the person's file stays; a file of its own is saved
+  ai.reset();
+  ai.replyFor(
+    { model: "model-ada" },
+    '{"reply": "Shortened.", "editSectionId": "big", "editText": "<p>Short.</p>", "removeRefFileName": "brief.txt"}',
+    '{"reply": "Shortened too.", "editSectionId": "fit", "editText": "<p>Fitted.</p>", "saveRefFile": {"name": "tides", "content": "Noon."}}',
+  );
+  await ask("@Ada shorten Big", 7);
+  assert.equal(await lastBody(), "That section is long, so I didn’t replace it wholesale. Ask me for the specific changes instead.");
+  assert.equal(await theirs.last().locator(".pm-msg-tag").innerText(), "EDITED");
+  await ask("@Ada shorten Fit", 9);
+  await page.waitForSelector('[data-section="fit"] .wr-rewrite-row');
+  const stored = await waitStored(page, (d) => d.sections[2].text === "<p>Fitted.</p>", "the fitted section");
+  assert.ok(stored.docs.d1.doc.sections[1].text.startsWith("<p>bbbb"));
+  assert.deepEqual(stored.docs.d1.doc.refFiles.map((f) => [f.name, f.addedBy]), [["brief.txt", "user"], ["tides", "ai"]]);
+  assert.ok((await page.locator(".wr-chat-log").innerText()).includes('Saved "tides" as a reference file for this document.'));
+  assert.ok(!(await page.locator(".wr-chat-log").innerText()).includes("Removed"));
+
+  // an answer that is not JSON is never shown raw
+  ai.replyFor({ model: "model-ada" }, "Sure! Here is what I think about the log.");
+  await ask("@Ada anything else?", 10);
+  assert.equal(await lastBody(), "Sorry, I got tangled up formatting that reply — could you ask again?");
+  await screenshot(page, "write-chat-answers");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("in the desktop program, in Chinese: an answer whose connection dropped shows what arrived and says so", async () => {
+  ai.reset();
+  const page = await openPage(app.browser, app.url + "/", {
+    reducedMotion: "reduce",
+    sessionStorage: { "pm:welcome-seen": "1" },
+    localStorage: { "pm:ui-lang": "zh", "pm:seen-version": "99.0.0", "pm:app-mode": "write", "pm:collaborators": JSON.stringify([ADA]) },
+    bridge: { hosts: ai.hosts },
+  });
+  await page.click('[data-template="blank"]');
+  await page.waitForSelector(".wr-chat-input");
+  assert.equal(await page.locator(".wr-chat-log .pm-chat-empty").innerText(), "还没有消息 —— 写点东西然后停一下。AI 能看到每一节，可能会自己插话。");
+  assert.equal(await page.getAttribute(".wr-chat-input", "placeholder"), "让 AI 帮你改点什么…");
+  ai.replyFor({ model: "model-ada" }, { steps: ['{"reply": "', "第一段", "说到一半", { delay: 400 }, { break: true }] });
+  await send(page, "帮我看看开头");
+  const body = page.locator(".wr-chat-log > .pm-msg.theirs .pm-msg-body");
+  await body.waitFor();
+  assert.equal(await body.evaluate((el) => el.textContent), "第一段说到一半\n\n（网络在这里断了，回答只收到这些。）");
+  assert.deepEqual(page.pageErrors ?? [], []);
   await page.context().close();
 });

@@ -344,9 +344,10 @@ export function createReadActions(rc, store) {
     }
     const s = rc.sessionRef.current;
     if (!s || s.id !== target.sessionId) return false;
-    const para = Math.min(target.para, s.paras.length - 1);
-    revealUpTo(para);
-    if (rc.slots.openGuidePara) rc.slots.openGuidePara(para);
+    // A paragraph past the end is never found: the looks below end silently.
+    const para = target.para;
+    revealUpTo(Math.min(para, s.paras.length - 1));
+    if (para < s.paras.length && rc.slots.openGuidePara) rc.slots.openGuidePara(para);
     const look = () => {
       if (rc.jumpTarget !== target) return;
       const el = rc.sessionRef.current === s ? rc.paraEls.get(para) : null;
