@@ -82,7 +82,7 @@ test("a reader's note last checked by Ada goes to Bo; with no AI on, the card sa
   const ai = fake.ai;
   ai.reset();
   const mine = { ...NOTE, id: "n-me", role: "user", byName: "Mia", collabId: undefined, check: { verdict: "ok", text: "对。", sources: [], byName: "Ada", collabId: "ada", at: 5 } };
-  const page = await openReadAi(app, ai, { readings: [reading("case", PARAS, { annotations: [mine] })], sideTab: "notes", lang: "zh" });
+  const page = await openReadAi(app, ai, { readings: [reading("case", PARAS, { annotations: [mine] })], sideTab: "notes", lang: "zh", colorScheme: "dark" });
   await openReading(page, "case");
   assert.equal(await page.textContent(".rd-note-check"), "✓ Ada 核对：没问题。对。");
   ai.replyFor(forJob("check", "deepseek"), JSON.stringify({ verdict: "unsure", text: "拿不准年份。", sources: ["https://x.example/"] }));
@@ -94,6 +94,7 @@ test("a reader's note last checked by Ada goes to Bo; with no AI on, the card sa
   assert.ok(call.system.endsWith('Write "text" in Simplified Chinese (简体中文).'), "no search key: no offer");
   assert.ok(call.prompt.includes("(written by the reader)"));
   assert.equal(await page.textContent(".rd-note-check"), "? Bo 核对：拿不准。拿不准年份。", "no search, so no source");
+  await screenshot(page, "read-check-unsure-zh-night");
   await page.context().close();
 
   ai.reset();
