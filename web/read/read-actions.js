@@ -346,6 +346,7 @@ export function createReadActions(rc, store) {
     if (!s || s.id !== target.sessionId) return false;
     const para = Math.min(target.para, s.paras.length - 1);
     revealUpTo(para);
+    if (rc.drawPara) rc.drawPara(para);
     if (rc.slots.openGuidePara) rc.slots.openGuidePara(para);
     const look = () => {
       if (rc.jumpTarget !== target) return;
