@@ -11,7 +11,8 @@
 // JavaScript (bench/docx-maker.mjs); the one-column PDF with groff and
 // ghostscript or, where they are missing, from the copy in bench/inputs/ that
 // the same code made; the two-column one with LaTeX through the paper
-// fixtures' make-papers.py. Not part of `make test`.
+// fixtures' make-papers.py or, without LaTeX and the IEEE class, from the
+// copy in bench/inputs/ that script made. Not part of `make test`.
 import { existsSync, mkdirSync, writeFileSync, readFileSync, copyFileSync } from "node:fs";
 import { join, basename } from "node:path";
 import { execFileSync } from "node:child_process";
@@ -75,9 +76,25 @@ function has(program) {
   }
 }
 
-/** A two-column IEEE paper of 100 pages, typeset by LaTeX (the paper fixtures' generator installs it when missing). */
+/** Whether LaTeX can typeset the IEEE class here (the paper generator would otherwise try to install TeX Live). */
+function hasIeeeLatex() {
+  if (!has("pdflatex") || !has("kpsewhich")) return false;
+  try {
+    return execFileSync("kpsewhich", ["IEEEtran.cls"], { encoding: "utf8" }).trim() !== "";
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * A two-column IEEE paper of 100 pages, typeset by LaTeX through the paper
+ * fixtures' generator; without LaTeX, the copy that generator made
+ * (`make-papers.py --long bench/inputs/long-twocolumn.pdf`).
+ */
 function makeTwoColumnPdf(path) {
-  execFileSync("python3", [join(ROOT, "tests/fixtures/import/papers/make-papers.py"), "--long", path], { stdio: "inherit" });
+  if (hasIeeeLatex())
+    execFileSync("python3", [join(ROOT, "tests/fixtures/import/papers/make-papers.py"), "--long", path], { stdio: "inherit" });
+  else copyFileSync(join(ROOT, "bench/inputs/long-twocolumn.pdf"), path);
 }
 
 function inputs() {

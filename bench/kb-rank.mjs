@@ -1,7 +1,8 @@
 // Knowledge-base ranking against MiniSearch, one run on one machine:
 // 100,000 seeded paragraphs of English and Chinese, the same tokens, top 12.
 // Prints per query the time of each and the ratio, the build times and memory,
-// and the cost at 100,000 against 10,000 paragraphs.
+// and the cost at 100,000 against 10,000 paragraphs (both timed turn about, so
+// a busy machine weighs on both alike).
 //   node --expose-gc bench/kb-rank.mjs
 import MiniSearch from "minisearch";
 import { makeCorpus, QUERIES } from "./kb-corpus.mjs";
@@ -10,21 +11,24 @@ import { rankIndexOf, rankLibraryParagraphs, rankTokens, searchableText } from "
 const gc = () => globalThis.gc && globalThis.gc();
 const heap = () => {
   gc();
-  return process.memoryUsage().heapUsed;
+  return process.memoryUsage().heapUsed + process.memoryUsage().arrayBuffers;
 };
 const mb = (n) => (n / 1048576).toFixed(1) + " MB";
 const now = () => performance.now();
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-function timeIt(fn, runs = 15) {
-  fn();
-  const times = [];
+/** Medians of each function's time, the functions called turn about. */
+function timeTogether(fns, runs = 15) {
+  for (const fn of fns) fn();
+  const times = fns.map(() => []);
   for (let i = 0; i < runs; i++) {
-    const t = now();
-    fn();
-    times.push(now() - t);
+    fns.forEach((fn, k) => {
+      const t = now();
+      fn();
+      times[k].push(now() - t);
+    });
   }
-  times.sort((a, b) => a - b);
-  return times[Math.floor(times.length / 2)];
+  return times.map(median);
 }
 
 function buildOurs(docs) {
@@ -53,31 +57,31 @@ function buildMini(docs) {
   return { index: ms, ms: took, bytes: heap() - before };
 }
 
-function run(paras) {
-  const docs = makeCorpus({ seed: 42, docs: Math.round(paras / 100), paras });
-  const ours = buildOurs(docs);
-  const mini = buildMini(docs);
-  const perQuery = QUERIES.map((terms) => {
-    const a = timeIt(() => rankLibraryParagraphs(docs, terms, null));
-    const b = timeIt(() => mini.index.search(terms.join(" ")).slice(0, 12));
-    return { q: terms.join(" | "), ours: a, mini: b };
-  });
-  return { paras, ours, mini, perQuery };
-}
+const corpus = (paras) => makeCorpus({ seed: 42, docs: Math.round(paras / 100), paras });
+const smallDocs = corpus(10000);
+const bigDocs = corpus(100000);
+const small = buildOurs(smallDocs);
+const big = buildOurs(bigDocs);
+const mini = buildMini(bigDocs);
 
-const small = run(10000);
-const big = run(100000);
-
-console.log(`build, 100,000 paragraphs: ours ${big.ours.ms.toFixed(0)} ms, MiniSearch ${big.mini.ms.toFixed(0)} ms, ratio ${(big.ours.ms / big.mini.ms).toFixed(2)} (goal ≤ 2)`);
-console.log(`memory, 100,000 paragraphs: ours ${mb(big.ours.bytes)}, MiniSearch ${mb(big.mini.bytes)}`);
-console.log("\nper query at 100,000 paragraphs (median ms; goal: ratio ≤ 1)");
+console.log(`build, 100,000 paragraphs: ours ${big.ms.toFixed(0)} ms, MiniSearch ${mini.ms.toFixed(0)} ms, ratio ${(big.ms / mini.ms).toFixed(2)} (goal ≤ 2)`);
+console.log(`memory, 100,000 paragraphs: ours ${mb(big.bytes)}, MiniSearch ${mb(mini.bytes)}, ratio ${(big.bytes / mini.bytes).toFixed(2)}`);
+console.log("\nper query at 100,000 paragraphs (median ms; goal: ratio ≤ 1), and the same query at 10,000");
 let worst = 0;
-for (const r of big.perQuery) {
-  const ratio = r.ours / r.mini;
-  worst = Math.max(worst, ratio);
-  console.log(`  ${r.q.padEnd(44)} ours ${r.ours.toFixed(2).padStart(7)}  MiniSearch ${r.mini.toFixed(2).padStart(7)}  ratio ${ratio.toFixed(2)}`);
+let sumSmall = 0;
+let sumBig = 0;
+for (const terms of QUERIES) {
+  const [s, b, m] = timeTogether([
+    () => rankLibraryParagraphs(smallDocs, terms, null),
+    () => rankLibraryParagraphs(bigDocs, terms, null),
+    () => mini.index.search(terms.join(" ")).slice(0, 12),
+  ]);
+  sumSmall += s;
+  sumBig += b;
+  worst = Math.max(worst, b / m);
+  const q = terms.join(" | ");
+  console.log(`  ${q.padEnd(44)} ours ${b.toFixed(2).padStart(7)}  MiniSearch ${m.toFixed(2).padStart(7)}  ratio ${(b / m).toFixed(2)}   at 10,000 ${s.toFixed(2).padStart(6)}`);
 }
 console.log(`  worst ratio ${worst.toFixed(2)}`);
-const sum = (rs) => rs.reduce((s, r) => s + r.ours, 0);
-console.log(`\ncost of all queries, 100,000 against 10,000 paragraphs: ${(sum(big.perQuery) / sum(small.perQuery)).toFixed(2)}× (goal ≤ 10)`);
-console.log(`build, 100,000 against 10,000 paragraphs: ${(big.ours.ms / small.ours.ms).toFixed(2)}×`);
+console.log(`\ncost of all queries, 100,000 against 10,000 paragraphs: ${(sumBig / sumSmall).toFixed(2)}× (goal ≤ 10)`);
+console.log(`build, 100,000 against 10,000 paragraphs: ${(big.ms / small.ms).toFixed(2)}×`);

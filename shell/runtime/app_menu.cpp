@@ -40,9 +40,17 @@ GMenu* section(GMenu* parent) {
 
 void edit(WebKitWebView* view, const char* command) { webkit_web_view_execute_editing_command(view, command); }
 
+// The window's bar shows the model it was given when it was made, so a new
+// language changes that same model's items instead of handing GTK a new one
+// (a new model would reach About, but the bar would keep its old labels).
 void build_menubar(MenuTarget* t) {
   Labels l = labels_for(t->lang, t->product_name);
-  GMenu* bar = g_menu_new();
+  if (!t->bar) {
+    t->bar = g_menu_new();
+    gtk_application_set_menubar(t->app, G_MENU_MODEL(t->bar));
+  }
+  GMenu* bar = t->bar;
+  g_menu_remove_all(bar);
 
   GMenu* file = g_menu_new();
   add_item(section(file), l.close, "app.close-window", "<Control>w");
@@ -73,8 +81,7 @@ void build_menubar(MenuTarget* t) {
   add_item(help, l.about, "app.about");
   g_menu_append_submenu(bar, l.help.c_str(), G_MENU_MODEL(help));
 
-  gtk_application_set_menubar(t->app, G_MENU_MODEL(bar));
-  for (GMenu* m : {file, editing, view, window, help, bar}) g_object_unref(m);
+  for (GMenu* m : {file, editing, view, window, help}) g_object_unref(m);
 }
 
 void show_about(MenuTarget* t) {

@@ -24,6 +24,7 @@ struct MenuTarget {
   GdkTexture* icon = nullptr;  // the default window icon
   std::string lang = "en";     // "en" or "zh", as the page last said
   bool dark = false;           // the page's night look
+  GMenu* bar = nullptr;        // the menu bar's model, relabelled in place
 };
 
 void install_default_menu(MenuTarget* target);

@@ -10,6 +10,7 @@
 
 #include "shell/bridge/dispatcher.hpp"
 #include "shell/runtime/app_menu.hpp"
+#include "shell/runtime/languages.hpp"
 #include "shell/runtime/page_server.hpp"
 
 namespace penmoor {
@@ -155,6 +156,17 @@ WebKitWebView* make_web_view(Shell::Impl& impl) {
   const Folders& f = impl.env.folders;
   WebKitWebContext* web_context = webkit_web_context_new();
   register_page_server(web_context, &impl.context->assets);
+  // The page starts in the desktop's language. Left alone, the web process
+  // reads only its own character-type locale, and so speaks English when the
+  // desktop names its language through LANGUAGE alone, or names a locale
+  // whose files this computer lacks.
+  std::vector<std::string> languages = web_languages(g_get_language_names());
+  if (!languages.empty()) {
+    std::vector<const char*> list;
+    for (const auto& tag : languages) list.push_back(tag.c_str());
+    list.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(web_context, list.data());
+  }
   // Local and session storage, and the web view's own caches, persist here.
   std::string data_dir = f.app_data + "/webkit", cache_dir = f.cache + "/webkit";
   WebKitNetworkSession* network = webkit_network_session_new(data_dir.c_str(), cache_dir.c_str());

@@ -49,7 +49,7 @@ test("two copies: A's typing reaches B after one poll, B's focused box keeps its
   await b.waitForSelector(".wr-dock-chat .wr-badge");
   assert.equal(await b.locator(".wr-dock-chat .wr-badge").innerText(), "3");
   await b.click(".wr-dock-chat");
-  assert.equal(await b.locator(".wr-chat-panel .wr-chat-place > *").count(), 3);
+  assert.equal(await b.locator(".wr-chat-panel .wr-chat-log > .pm-msg").count(), 3);
   assert.equal(await b.locator(".wr-dock-chat .wr-badge").count(), 0, "opening the chat clears the count");
 
   // each copy makes a document; the index keeps all three (time runs again for the menus' motion)

@@ -29,6 +29,20 @@ export function isTopDialog(el) {
   return openDialogs.length > 0 && openDialogs[openDialogs.length - 1].el === el;
 }
 
+/**
+ * Puts the dialog element `el` on top of the page's open dialogs, for dialogs
+ * that keep focus rules of their own; returns what takes it off again. Every
+ * dialog of every mode is on this one stack, so only the topmost answers a key.
+ */
+export function enterDialogStack(el) {
+  const entry = { el };
+  openDialogs.push(entry);
+  return () => {
+    const i = openDialogs.indexOf(entry);
+    if (i >= 0) openDialogs.splice(i, 1);
+  };
+}
+
 /** How many dialogs are open (the one over another is drawn `on-top`). */
 export function openDialogCount() {
   return openDialogs.length;
@@ -49,8 +63,7 @@ export function useDialogFocus(ref, { onClose, initial, returnTo } = {}) {
     const el = ref.current;
     if (!el) return undefined;
     const opener = (returnTo && returnTo.current) || document.activeElement;
-    const entry = { el };
-    openDialogs.push(entry);
+    const leave = enterDialogStack(el);
 
     const first = (initial && initial.current) || tabbables(el)[0];
     if (first && typeof first.focus === "function") first.focus({ preventScroll: true });
@@ -97,8 +110,7 @@ export function useDialogFocus(ref, { onClose, initial, returnTo } = {}) {
     return () => {
       window.removeEventListener("keydown", onKey);
       document.removeEventListener("focusin", onFocusIn);
-      const i = openDialogs.indexOf(entry);
-      if (i >= 0) openDialogs.splice(i, 1);
+      leave();
       // Back to the opener, unless the focus has already gone somewhere that
       // still exists outside the dialog.
       const now = document.activeElement;

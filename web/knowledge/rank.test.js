@@ -141,6 +141,13 @@ test("ranking equals the plain transcription on a seeded corpus (scores, order, 
   // a phrase inside longer words
   docs.push({ id: "sub", kind: "file", title: "Sub", paras: ["The subcontract lawyer signed.", "Contract law, then."] });
   docs.push({ id: "empty", kind: "file", title: "Empty", paras: [] });
+  // phrases whose first or last word lies inside a longer word, a stop word among them
+  docs.push({
+    id: "edges",
+    kind: "file",
+    title: "Edges",
+    paras: ["Their contract was void.", "x7 合同法 y", "law 法 court", "法院认为", "Lawyers contracted; contractors lawful.", "one theirs contract"],
+  });
   await prepareRanking(docs.slice(0, 10), null);
   const cases = [
     ...QUERIES.map((terms) => [terms, null, {}]),
@@ -152,6 +159,14 @@ test("ranking equals the plain transcription on a seeded corpus (scores, order, 
     [["the", "a", "of"], null, {}],
     [["x"], null, {}],
     [["7"], null, {}],
+    [["ir contract"], null, {}],
+    [["7 合同"], null, {}],
+    [["w 法 cour"], null, {}],
+    [["同法"], null, {}],
+    [["ted; contractors law"], null, {}],
+    [["lawyers contract"], null, {}],
+    [["法 court", "院认"], null, {}],
+    [["contract zzqx"], null, {}],
   ];
   for (const [terms, likely, opts] of cases) {
     const want = plainRank(docs, terms, likely, opts);
@@ -187,4 +202,27 @@ test("ranking: translations and notes count, the paragraph alone is what hits ca
   assert.deepEqual(rankLibraryParagraphs(docs, ["条款"], null).map((h) => h.para), [0]);
   assert.deepEqual(rankLibraryParagraphs(docs, ["indemnity"], null).map((h) => h.para), [1]);
   assert.equal(rankLibraryParagraphs(docs, ["indemnity"], null)[0].text, "Costs follow.");
+});
+
+test("indexes built in slices while others are built and ranked in between give the same ranking", async () => {
+  const docs = makeCorpus({ seed: 23, docs: 12, paras: 900 });
+  // a document past 65,535 paragraphs: its rows no longer fit in 16 bits
+  const long = { id: "long", kind: "file", title: "Long", paras: Array.from({ length: 70000 }, (_, i) => "filler " + (i % 7)) };
+  long.paras[69999] = "needle in the contract law haystack";
+  const first = docs.slice(0, 6);
+  const rest = [...docs.slice(6), long];
+  let turns = 0;
+  // every turn the page gets, another ranking builds and uses other indexes at once
+  const pause = async () => {
+    turns++;
+    if (turns % 3 === 0) rankLibraryParagraphs(rest.slice(turns % rest.length, (turns % rest.length) + 2), ["contract law", "合同"], null);
+    await null;
+  };
+  await prepareRanking(first, pause);
+  assert.ok(turns > 12, "the build took many slices: " + turns);
+  const all = [...first, ...rest];
+  for (const terms of [["contract law"], ["合同解释"], ["breach", "damages"], ["needle"]]) {
+    assert.deepEqual(brief(rankLibraryParagraphs(all, terms, null, { limit: 20 })), plainRank(all, terms, null, { limit: 20 }), JSON.stringify(terms));
+  }
+  assert.deepEqual(brief(rankLibraryParagraphs([long], ["needle"], null)).map((h) => h.para), [69999]);
 });

@@ -12,7 +12,7 @@ import { storage, updateJsonRecord } from "../storage/store.js";
 import { fileToPlainText, fileExt } from "../import/index.js";
 import { kbSplitParasSteps } from "./paras.js";
 import { drainSliced } from "./slices.js";
-import { READ_SESSION_INDEX_KEY, readSessionKeyFor, deriveReadingTitle } from "./readings.js";
+import { READ_SESSION_INDEX_KEY, readSessionKeyFor, deriveReadingTitle } from "../read/sessions-model.js";
 
 export const KB_INDEX_KEY = "kb-index-v1";
 export const kbItemKey = (id) => "kb-item-v1:" + id;

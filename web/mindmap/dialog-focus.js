@@ -1,23 +1,14 @@
 // Focus for a dialog: it takes the focus when it opens, keeps Tab inside,
 // knows whether it is the topmost open dialog (only that one answers Escape)
 // and gives the focus back to what opened it when it closes.
+// The dialog is on the page's one stack of open dialogs, so a dialog of
+// another mode or the settings drawer over it takes the keys first.
 import { useLayoutEffect, useRef } from "../foundation/react.js";
+import { enterDialogStack, isTopDialog, tabbables } from "../foundation/dialog.js";
 
-const FOCUSABLE =
-  'button:not(:disabled), [href], input:not(:disabled), textarea:not(:disabled), select:not(:disabled), [tabindex]:not([tabindex="-1"])';
-
-// The open dialogs, oldest first; filled only while dialogs are open.
-const openDialogs = [];
-
-/** Whether the dialog whose element `ref` holds is the last one opened of those still open. */
+/** Whether the dialog whose element `ref` holds is the topmost open dialog of the page. */
 export function isTopmostDialog(ref) {
-  return openDialogs.length > 0 && openDialogs[openDialogs.length - 1] === ref;
-}
-
-/** The elements of `container` that Tab reaches, in order, skipping hidden ones. */
-export function tabStops(container) {
-  if (!container) return [];
-  return [...container.querySelectorAll(FOCUSABLE)].filter((el) => el.getClientRects().length > 0 && !el.closest("[inert]"));
+  return !!ref.current && isTopDialog(ref.current);
 }
 
 /**
@@ -26,7 +17,7 @@ export function tabStops(container) {
  * moved the focus itself.
  */
 export function trapTab(container, ev) {
-  const stops = tabStops(container);
+  const stops = tabbables(container);
   const active = document.activeElement;
   if (!stops.length) {
     ev.preventDefault();
@@ -73,7 +64,7 @@ export function useDialogFocus(ref, { initial = null, onEscape = null, onKey = n
   handlers.current = { onEscape, onKey };
   useLayoutEffect(() => {
     const opener = document.activeElement;
-    openDialogs.push(ref);
+    const leave = enterDialogStack(ref.current);
     const target = (initial && initial.current) || ref.current;
     if (target && !target.contains(document.activeElement)) target.focus({ preventScroll: true });
 
@@ -100,8 +91,7 @@ export function useDialogFocus(ref, { initial = null, onEscape = null, onKey = n
     window.addEventListener("keydown", listener);
     return () => {
       window.removeEventListener("keydown", listener);
-      const at = openDialogs.lastIndexOf(ref);
-      if (at >= 0) openDialogs.splice(at, 1);
+      leave();
       const el = ref.current;
       const active = document.activeElement;
       const lost = !el || !el.isConnected || el.contains(active) || !active || active === document.body;

@@ -27,8 +27,11 @@
 //                                cardCheck(a), cardButtons(a), topbarSwitches(),
 //                                tidyMenuItems(), readingBar(), discussion(),
 //                                discussionTools(), dialogs(), openGuidePara(i),
-//                                openTermDraft({ quote, paraIndex, note? })
-// A part adds itself by a hook in READ_EXTENSIONS, called with `rc` at every draw.
+//                                openTermDraft({ quote, paraIndex, note? }),
+//                                openStudyNotes()
+// A part adds itself by a hook in READ_EXTENSIONS, called with `rc` at every draw;
+// where several parts draw into one place, each adds its piece with
+// `joinSlot(rc, name, key, draw)` (slots.js).
 import { e, useState, useRef, useEffect, useMemo, useLayoutEffect } from "../foundation/react.js";
 import { L, uid } from "../foundation/lang.js";
 import { ChatMessage } from "../foundation/chat.js";
@@ -45,9 +48,18 @@ import { LibraryDialog, DeleteReadingDialog, ResumeToast } from "./library-view.
 import { ArticleView } from "./article-view.js";
 import { NotesColumn, DeleteNoteDialog } from "./notes-view.js";
 import { ReadTopBar } from "./topbar-view.js";
+import { readingAids } from "./reading-aids.js";
+import { studyAidsExtension } from "./study-aids.js";
+import { useReadCompanions } from "./companion-part.js";
 
 /** Hooks of the parts that build on Read mode, each called with `rc` at every draw. */
-export const READ_EXTENSIONS = [];
+export const READ_EXTENSIONS = [
+  readingAids, // translation and the reading guide
+  studyAidsExtension, // study notes, the article's map, the term list
+];
+
+// The parts built into the mode, in this order at every draw (each may use React hooks).
+const READ_PARTS = [useReadCompanions];
 
 function storedSideTab() {
   try {
@@ -168,6 +180,7 @@ export function ReadModeApp() {
     });
   }
   const imp = useImporter(rc.store);
+  for (const hook of READ_PARTS) hook(rc);
   for (const hook of READ_EXTENSIONS) hook(rc);
 
   const v = rc.v;

@@ -145,7 +145,7 @@ export function createReadActions(rc, store) {
 
   function askAboutSelection(sel) {
     const text = L('About this sentence: "' + sel.quote + '"\n\n', "关于这一句：“" + sel.quote + "”\n\n");
-    rc.patch({ chatText: text, selAction: null });
+    rc.patch({ chatText: text, chatAsk: (rc.v.chatAsk || 0) + 1, selAction: null });
     setSideTab("discussion");
     clearPageSelection();
   }
@@ -344,10 +344,11 @@ export function createReadActions(rc, store) {
     }
     const s = rc.sessionRef.current;
     if (!s || s.id !== target.sessionId) return false;
-    const para = Math.min(target.para, s.paras.length - 1);
-    revealUpTo(para);
-    if (rc.drawPara) rc.drawPara(para);
-    if (rc.slots.openGuidePara) rc.slots.openGuidePara(para);
+    // A paragraph past the end is never found: the looks below end silently.
+    const para = target.para;
+    revealUpTo(Math.min(para, s.paras.length - 1));
+    if (para < s.paras.length && rc.drawPara) rc.drawPara(para);
+    if (para < s.paras.length && rc.slots.openGuidePara) rc.slots.openGuidePara(para);
     const look = () => {
       if (rc.jumpTarget !== target) return;
       const el = rc.sessionRef.current === s ? rc.paraEls.get(para) : null;

@@ -5,7 +5,7 @@
 // workspace through refs, so a job that began earlier sees what is open now,
 // and a job carries the id of the document it began for: nothing it posts
 // lands in another document.
-import { useRef, useState, useCallback } from "../foundation/react.js";
+import { useRef, useState, useCallback, useEffect } from "../foundation/react.js";
 import { uid, nowLabel } from "../foundation/lang.js";
 import { callProvider, tavilySearch } from "../ai/call.js";
 import { extractJson } from "../ai/replies.js";
@@ -46,9 +46,18 @@ export function useAiCalls(w) {
     setRefShownState(v);
   }, []);
 
+  // Once Write mode is left, no document is open for any job.
+  const aliveRef = useRef(true);
+  useEffect(() => {
+    aliveRef.current = true;
+    return () => {
+      aliveRef.current = false;
+    };
+  }, []);
+
   const at = () => ({ caret: caretRef.current, activeSectionId: activeRef.current });
-  const openDocId = () => (life.docRef.current ? life.docRef.current.docId : null);
-  /** Whether the document a job began for is still the open one. */
+  const openDocId = () => (aliveRef.current && life.docRef.current ? life.docRef.current.docId : null);
+  /** Whether the document a job began for is still the open one (and Write mode still on screen). */
   const stillOpen = (docId) => !!docId && openDocId() === docId;
 
   /** Posts a message into the job's document, and nowhere else. */
@@ -126,6 +135,7 @@ export function useAiCalls(w) {
 
   return {
     caretRef,
+    aliveRef,
     at,
     stillOpen,
     postFor,

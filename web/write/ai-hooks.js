@@ -1,5 +1,5 @@
 // Where the AI collaboration plugs into the workspace. The workspace calls
-// these hooks at fixed moments (the pause is still a no-op here).
+// these hooks at fixed moments.
 //
 //   noteCaret(sectionId, box)                 on every change in a box, before anything else
 //   negotiateEdit(sectionId, aiVersion, userVersion)
@@ -15,6 +15,8 @@ import { useState, useRef, useCallback } from "../foundation/react.js";
 import { useAiCalls } from "./ai-calls.js";
 import { useAiWork } from "./ai-work.js";
 import { useRefFiles } from "./ref-work.js";
+import { useWriteChat } from "./chat-work.js";
+import { useWritePause } from "./pause.js";
 import { renderAiCursors } from "./ai-cursor.js";
 
 export function useRewriteMarks() {
@@ -46,21 +48,26 @@ export function useRewriteMarks() {
  * `buildPersonaPrefix`, `buildMemoryContext`, `addMemory`), the edits
  * (`applyAiTextEdits`, `undoTextEdits`, `applyAiRewrite`, `aiEditSection`,
  * `moveAiCursorTo`, `hideAiCursor`) and the reference files
- * (`aiSaveRefFile`, `aiRemoveRefFile`, `handleRefFileUpload`, …).
+ * (`aiSaveRefFile`, `aiRemoveRefFile`, `handleRefFileUpload`, …), the chat
+ * (`handleSend`, `respondInChat`, `setReplyPending`, the draft, the pending
+ * set, the search) and the pause (`scheduleIdleCheck`, `aiJudgeAndAct`).
  */
 export function useWriteAi(ctx) {
   const rewrite = useRewriteMarks();
   const calls = useAiCalls(ctx);
   const work = useAiWork(ctx, calls, rewrite);
   const refs = useRefFiles(ctx);
+  const pieces = { ...rewrite, ...calls, ...work, ...refs };
+  const chat = useWriteChat(ctx, pieces);
+  const pause = useWritePause(ctx, pieces);
   return {
-    ...rewrite,
-    ...calls,
-    ...work,
-    ...refs,
-    scheduleIdleCheck() {},
+    ...pieces,
+    ...chat,
+    ...pause,
     undoRewrite: work.undoAiEdit,
     reset() {
+      pause.resetPause();
+      chat.resetChat();
       rewrite.clearMarks();
       calls.resetCalls();
       work.resetWork();

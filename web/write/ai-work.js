@@ -115,7 +115,7 @@ export function useAiWork(w, calls, marks) {
    */
   const applyAiTextEdits = (collab, edits, docId) => {
     const d = life.docRef.current;
-    if (!d || (docId && d.docId !== docId)) return 0;
+    if (!d || (docId && !stillOpen(docId))) return 0;
     const { groups, missed } = groupEditsBySection(d, edits);
     const sections = d.sections.slice();
     const undo = [];
@@ -182,7 +182,7 @@ export function useAiWork(w, calls, marks) {
    */
   const applyAiRewrite = (collab, sectionId, html, docId) => {
     const d = life.docRef.current;
-    if (!d || (docId && d.docId !== docId)) return false;
+    if (!d || (docId && !stillOpen(docId))) return false;
     const at = d.sections.findIndex((s) => s.id === sectionId);
     if (at < 0) return false;
     const clean = cleanSectionHtml(html);

@@ -24,7 +24,7 @@ import { TemplatePicker } from "./picker.js";
 import { Dock, DockPanel } from "./dock.js";
 import { Dialog } from "./dialog.js";
 import { DocumentList } from "./doc-list.js";
-import { renderChatPlace, renderRefsPlace, busyNames } from "./chat-place.js";
+import { renderChatPlace, renderRefsPlace, busyNames, chatSearchButton } from "./chat-place.js";
 import { importFileForWriting, exportDocument } from "./io.js";
 import { FindBar } from "./find-bar.js";
 
@@ -44,9 +44,12 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
   const sectionIds = useCallback(() => (life.docRef.current ? life.docRef.current.sections.map((s) => s.id) : []), [life.docRef]);
   const layout = useWorkspaceLayout({ setUnread: life.setUnread, chatOpenRef: chatShowingRef, sectionWraps: editor.wraps, sectionIds });
   const [importError, setImportError] = useState("");
+  // the document list's search texts, kept while Write mode is mounted; the find's startFind
+  const [docTextCache] = useState(() => new Map());
+  const findApi = useRef(null);
 
   /** The whole workspace, as the pieces and the AI collaboration see it. */
-  const w = { life, editor, layout, settings, caches };
+  const w = { life, editor, layout, settings, caches, docTextCache, findApi };
   const ai = useWriteAi(w);
   aiRef.current = ai;
   w.ai = ai;
@@ -170,13 +173,13 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
             refCount ? " " + refCount : "",
           ),
         ),
-        busyText ? e("span", { className: "wr-busy-names" }, busyText) : null,
+        e("span", { className: "wr-head-tools" }, busyText ? e("span", { className: "wr-busy-names" }, busyText) : null, layout.rightTab === "chat" ? chatSearchButton(w) : null),
       ),
-      e("div", { className: "wr-right-body" }, layout.rightTab === "chat" ? renderChatPlace(w) : renderRefsPlace(w)),
+      e("div", { className: "wr-right-body" + (layout.rightTab === "chat" ? " chat" : "") }, layout.rightTab === "chat" ? renderChatPlace(w) : renderRefsPlace(w)),
     );
 
   return root(
-    e(WriteHeader, { w, menuItems, findPlace: e(FindBar, { doc, getBoxes: () => Array.from(document.querySelectorAll(".wr-app .wr-section .wr-box")) }) }),
+    e(WriteHeader, { w, menuItems, findPlace: e(FindBar, { doc, apiRef: findApi, getBoxes: () => Array.from(document.querySelectorAll(".wr-app .wr-section .wr-box")) }) }),
     e(SelectionBar, { applyFormat: editor.applyFormat, stickyTop: layout.stickyTop, headerHeight: layout.headerHeight }),
     !hasHostStorage && !hasShellBridge
       ? e(
@@ -258,7 +261,7 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
             className: "wr-chat-panel",
             title: L("Chat", "聊天"),
             onClose: layout.closeChat,
-            extra: busyText ? e("span", { className: "wr-busy-names" }, busyText) : null,
+            extra: e("span", { className: "wr-head-tools" }, busyText ? e("span", { className: "wr-busy-names" }, busyText) : null, chatSearchButton(w)),
           },
           renderChatPlace(w),
         )

@@ -2,14 +2,15 @@
 // inside, closes on Escape when it is the topmost one, and gives the focus
 // back to what opened it. A click on the backdrop closes it too (when
 // `onClose` is given). `overlayClass` replaces the usual backdrop's class.
+// A `screen` (the template picker, which stands in for the workspace) is not
+// on the page's stack of dialogs: any dialog opened over it, of any mode,
+// keeps the focus and the keys.
 import { e, useEffect, useRef } from "../foundation/react.js";
+import { enterDialogStack, isTopDialog, openDialogCount } from "../foundation/dialog.js";
 
 const FOCUSABLE = 'button:not(:disabled), [href], input:not(:disabled), select:not(:disabled), textarea:not(:disabled), [tabindex]:not([tabindex="-1"])';
 
-// Open dialogs, oldest first: only the last one answers Escape.
-const openDialogs = [];
-
-export function Dialog({ className = "", overlayClass = "", onClose = null, onTop = false, labelledBy, initialFocus = null, children, style = null }) {
+export function Dialog({ className = "", overlayClass = "", screen = false, onClose = null, onTop = false, labelledBy, initialFocus = null, children, style = null }) {
   const ref = useRef(null);
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
@@ -17,12 +18,12 @@ export function Dialog({ className = "", overlayClass = "", onClose = null, onTo
   useEffect(() => {
     const box = ref.current;
     const opener = document.activeElement;
-    const me = {};
-    openDialogs.push(me);
+    const covered = () => (screen ? openDialogCount() > 0 : !isTopDialog(box));
+    const leave = screen ? () => {} : enterDialogStack(box);
     const first = (initialFocus && box.querySelector(initialFocus)) || box.querySelector(FOCUSABLE) || box;
-    first.focus({ preventScroll: true });
+    if (!covered()) first.focus({ preventScroll: true });
     const onKey = (ev) => {
-      if (openDialogs[openDialogs.length - 1] !== me) return;
+      if (covered()) return;
       if (ev.key === "Escape" && closeRef.current) {
         ev.preventDefault();
         ev.stopPropagation();
@@ -43,8 +44,7 @@ export function Dialog({ className = "", overlayClass = "", onClose = null, onTo
     window.addEventListener("keydown", onKey);
     return () => {
       window.removeEventListener("keydown", onKey);
-      const at = openDialogs.indexOf(me);
-      if (at >= 0) openDialogs.splice(at, 1);
+      leave();
       if (opener && opener.isConnected && typeof opener.focus === "function") opener.focus({ preventScroll: true });
     };
   }, []);

@@ -14,8 +14,11 @@ function clearPaint() {
   CSS.highlights.delete("pm-find-current");
 }
 
-/** `doc`: the open document (a change recounts); `getBoxes()`: its section boxes in order. */
-export function FindBar({ doc, getBoxes }) {
+/**
+ * `doc`: the open document (a change recounts); `getBoxes()`: its section
+ * boxes in order; `apiRef.current` is given { startFind, gotoFind }.
+ */
+export function FindBar({ doc, getBoxes, apiRef = null }) {
   const [findQuery, setFindQuery] = useState("");
   const [findIndex, setFindIndex] = useState(0);
   const [findTotal, setFindTotal] = useState(0);
@@ -35,6 +38,8 @@ export function FindBar({ doc, getBoxes }) {
     setFindIndex((i) => (Math.min(i, n - 1) + delta + n) % n);
     scrollAsked.current = true;
   }, []);
+
+  if (apiRef) apiRef.current = { startFind, gotoFind };
 
   useEffect(() => {
     const ranges = doc ? collectFindRanges(findQuery.trim(), getBoxes()) : [];

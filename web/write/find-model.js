@@ -79,3 +79,38 @@ export function snippetAround(text, q) {
   const body = str.slice(from, to).replace(/\s+/g, " ");
   return (from > 0 ? "…" : "") + body + (to < str.length ? "…" : "");
 }
+
+// ---- searching every document -------------------------------------------------------------
+
+/**
+ * What the document list's search looks through in a stored document: each
+ * section's title (when it has one) on its own line, then its plain text; the
+ * sections joined by line breaks.
+ */
+export function searchableText(doc, plainText) {
+  const sections = doc && Array.isArray(doc.sections) ? doc.sections : [];
+  return sections
+    .map((s) => {
+      const title = s && typeof s.title === "string" && s.title ? s.title + "\n" : "";
+      return title + plainText(s && typeof s.text === "string" ? s.text : "");
+    })
+    .join("\n");
+}
+
+/**
+ * The snippet of a document for the list's search text `q`: the text around
+ * its first match in the cached text (`cache`: docId → { updatedAt, text }),
+ * or null without a cached text (never read, or its record could not be read)
+ * or without a match.
+ */
+export function docSnippet(cache, docId, q) {
+  const hit = cache && cache.get(docId);
+  if (!hit || typeof hit.text !== "string") return null;
+  return snippetAround(hit.text, q);
+}
+
+/** Whether a list entry's title holds `q` (trimmed), case folded as the find does. */
+export function titleHolds(title, q) {
+  const needle = foldForFind(String(q ?? "").trim());
+  return !!needle && foldForFind(String(title ?? "")).includes(needle);
+}

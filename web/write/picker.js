@@ -13,7 +13,7 @@ export function TemplatePicker({ onPick, onImport, importError }) {
   const fileRef = useRef(null);
   return e(
     Dialog,
-    { className: "wr-picker", overlayClass: "wr-picker-overlay", labelledBy: "wr-picker-title" },
+    { className: "wr-picker", overlayClass: "wr-picker-overlay", screen: true, labelledBy: "wr-picker-title" },
     e("h2", { id: "wr-picker-title", className: "wr-dialog-title" }, L("Pick a template to start", "选一个模板开始")),
     e(
       "p",

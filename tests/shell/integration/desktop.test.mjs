@@ -43,7 +43,15 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     server && server.close();
     leakServer && leakServer.close();
     xvfb && xvfb.stop();
-    for (const h of homes) h.remove();
+    // A web process that outlived its window may still be writing its shader cache for a moment.
+    for (const h of homes) {
+      try {
+        h.remove();
+      } catch {
+        await sleep(3000);
+        h.remove();
+      }
+    }
   });
 
   const mainWindow = async () => (await waitFor("the window \"Penmoor\"", async () => (await x.windows("^Penmoor$"))[0]));
@@ -53,6 +61,10 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     assert.ok(end, "the program ended");
     assert.equal(end.code, 0, `exit status (stderr: ${end.stderr})`);
   };
+
+  // The page is up once its root has asked for the update check (once per start).
+  const pageUp = (ai, since = 0) =>
+    waitFor("the page's update check at the stand-in", () => ai.requests.slice(since).some((r) => r.path === "/version.json"), { timeout: 90000 });
 
   test("the release program shows the application page, keeps its store in the data folder and ends with 0 when closed", async () => {
     const dirs = makeHome();
@@ -351,7 +363,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       ai.reply({ text: "OK", delay: 300 });
       const app = start(TRY, dirs, { display: xvfb.display, env: ai.env });
       const id = await mainWindow();
-      await waitFor("the store's first file", () => existsSync(join(dirs.appData, "_migrated-from-localstorage.json")));
+      await pageUp(ai);
       await sleep(1500);
       // The first-run guide holds the focus on its provider picker: Tab to the
       // key page button, then the key field; type a key; Tab to "Test it".
@@ -380,8 +392,8 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       // A desktop at night: the page settles on its night look and tells the program.
       const app = start(TRY, dirs, { display: xvfb.display, env: { ...ai.env, GTK_THEME: "Adwaita:dark" } });
       const id = await mainWindow();
-      await waitFor("the store's first file", () => existsSync(join(dirs.appData, "_migrated-from-localstorage.json")));
-      await sleep(3000);
+      await pageUp(ai);
+      await sleep(1000);
       await x.focus(id);
       await x.key("F10");
       await sleep(400);
@@ -392,12 +404,67 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       await sleep(600);
       await x.screenshot(join(SHOTS, "shell-menu-help-dark.png"));
       await x.key("Return");
-      const about = await waitFor("the About window", async () => (await x.windows("^(About|关于) Penmoor$"))[0], { timeout: 10000 });
+      const about = await waitFor("the About window", async () => (await x.windows("^About Penmoor$"))[0], { timeout: 10000 });
       await sleep(800);
       await x.screenshot(join(SHOTS, "shell-about-dark.png"));
       await x.focus(about);
       await x.key("Escape");
       await closeAndExpectZero(app, () => x.close("Penmoor"));
+    } finally {
+      ai.close();
+    }
+  });
+
+  test("on a Chinese desktop the page starts in Chinese, and the menu bar and About follow it", { skip: !TRY && "needs penmoor-try" }, async () => {
+    const ai = await startTryAi(process.env.PENMOOR_TEST_CERTS);
+    // The bar's labels, drawn at the window's top left.
+    const bar = () => x.digest(0, 0, 320, 20);
+    const settledBar = async () => {
+      let before = await bar();
+      return waitFor("the menu bar to settle", async () => {
+        await sleep(500);
+        const now = await bar();
+        const same = now === before;
+        before = now;
+        return same && now;
+      });
+    };
+    const startOn = async (language) => {
+      const dirs = makeHome();
+      homes.push(dirs);
+      // The desktop names its language in LANGUAGE only, with no locale files
+      // for it on this computer: the page must still hear it.
+      const since = ai.requests.length;
+      const app = start(TRY, dirs, { display: xvfb.display, env: { ...ai.env, LANGUAGE: language } });
+      const id = await mainWindow();
+      await pageUp(ai, since);
+      await x.focus(id);
+      return { app, id };
+    };
+    try {
+      const en = await startOn("en_GB:en");
+      const english = await settledBar();
+      await closeAndExpectZero(en.app, () => x.close("Penmoor"));
+
+      const zh = await startOn("zh_CN:zh");
+      // The page settles on Chinese and tells the program, which relabels the bar it shows.
+      await waitFor("the menu bar in Chinese", async () => (await bar()) !== english, { timeout: 20000 });
+      await sleep(500);
+      await x.screenshot(join(SHOTS, "shell-menu-zh.png"));
+      await x.key("F10");
+      await sleep(400);
+      await x.key("Left");
+      await sleep(300);
+      await x.key("Return");
+      await sleep(600);
+      await x.screenshot(join(SHOTS, "shell-menu-help-zh.png"));
+      await x.key("Return");
+      const about = await waitFor("the About window in Chinese", async () => (await x.windows("^关于 Penmoor$"))[0], { timeout: 10000 });
+      await sleep(800);
+      await x.screenshot(join(SHOTS, "shell-about-zh.png"));
+      await x.focus(about);
+      await x.key("Escape");
+      await closeAndExpectZero(zh.app, () => x.close("Penmoor"));
     } finally {
       ai.close();
     }

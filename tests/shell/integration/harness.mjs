@@ -167,6 +167,9 @@ export function xActions(display, xwin) {
     click: (id, x, y) => xdo("mousemove", "--window", id, String(x), String(y), "click", "1"),
     close: (title) => run(xwin, ["close", title], { env }),
     screenshot: (file) => run(xwin, ["screenshot", file], { env }),
+    // A checksum of a screen area's pixels: equal when it is drawn the same.
+    digest: async (left, top, width, height) =>
+      (await run(xwin, ["digest", String(left), String(top), String(width), String(height)], { env })).stdout.trim(),
     clipboard: async () => (await run("xclip", ["-o", "-selection", "clipboard"], { env })).stdout,
   };
 }

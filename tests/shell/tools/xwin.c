@@ -6,6 +6,8 @@
  *                        waits until the screen area holds a drawn page (at
  *                        least 12 distinct colours), then prints the milliseconds
  *                        it waited; status 1 on time-out
+ *   xwin digest X Y W H  prints a checksum of the screen area's pixels, so that a
+ *                        test can tell whether two drawings of it are the same
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -107,7 +109,28 @@ static int wait_painted(Display* dpy, int x, int y, int w, int h, long timeout) 
   return 1;
 }
 
+static int digest(Display* dpy, int x, int y, int w, int h) {
+  XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), x, y, w, h, AllPlanes, ZPixmap);
+  if (!img) return 1;
+  unsigned long long hash = 1469598103934665603ULL;  // FNV-1a
+  for (int j = 0; j < h; j++)
+    for (int i = 0; i < w; i++) {
+      unsigned long p = XGetPixel(img, i, j) & 0xffffff;
+      for (int b = 0; b < 3; b++) hash = (hash ^ ((p >> (8 * b)) & 0xff)) * 1099511628211ULL;
+    }
+  XDestroyImage(img);
+  printf("%016llx\n", hash);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 6 && strcmp(argv[1], "digest") == 0) {
+    Display* dpy = XOpenDisplay(NULL);
+    if (!dpy) return 1;
+    int rc = digest(dpy, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
+    XCloseDisplay(dpy);
+    return rc;
+  }
   if (argc == 7 && strcmp(argv[1], "wait-painted") == 0) {
     Display* dpy = NULL;
     long start = now_ms();

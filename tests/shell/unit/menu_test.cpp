@@ -5,6 +5,7 @@
 #include <set>
 
 #include "shell/runtime/app_menu.hpp"
+#include "shell/runtime/languages.hpp"
 
 using namespace penmoor;
 
@@ -54,4 +55,21 @@ TEST(Menu, TheAboutIconIsDrawnAt128PixelsWithSmoothEdges) {
   const uint8_t* centre = &px[(64 * 128 + 64) * 4];
   EXPECT_GT(centre[0], 200);
   EXPECT_EQ(px[3], 0);
+}
+
+TEST(Menu, ThePageReadsTheDesktopsLanguageList) {
+  struct Case {
+    std::vector<const char*> names;
+    std::vector<std::string> tags;
+  };
+  const Case cases[] = {
+      // LANGUAGE=zh_CN:zh with LANG=C.UTF-8, as GLib lists it
+      {{"zh_CN", "zh", "C.UTF-8", "C", nullptr}, {"zh-CN", "zh"}},
+      {{"zh_TW.UTF-8", "zh_TW", "zh.UTF-8", "zh", "C", nullptr}, {"zh-TW", "zh"}},
+      {{"de_DE.UTF-8@euro", "de_DE@euro", "de_DE.UTF-8", "de_DE", "de", "C", nullptr}, {"de-DE", "de"}},
+      {{"C.UTF-8", "C", nullptr}, {}},
+      {{"POSIX", nullptr}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(web_languages(c.names.data()), c.tags) << c.names[0];
+  EXPECT_TRUE(web_languages(nullptr).empty());
 }

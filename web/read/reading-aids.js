@@ -1,0 +1,120 @@
+// Bilingual reading and the reading guide, added to Read mode through its
+// extension points: the switches in the top bar, what stands above, below and
+// on each paragraph, the guide's bar and card, the floating translate button,
+// the selection box's "Translate paragraph", and the jump hook that unfolds a
+// skipped paragraph. `readingAids` is called with the mode's context at
+// every draw; it makes its workers once.
+import { e } from "../foundation/react.js";
+import { L } from "../foundation/lang.js";
+import { createTranslation } from "./translation.js";
+import { sentenceJoiner, storedSentences, translationShown } from "./translation-model.js";
+import { TranslationBlock, TranslationToggle, FloatingTranslateButton } from "./translation-view.js";
+
+const isHeading = (style) => style === "h1" || style === "h2";
+
+function setUp(rc) {
+  const tr = createTranslation(rc);
+  rc.translation = tr;
+  rc.hooks.onScrollFrame.push(() => {
+    const s = rc.sessionRef.current;
+    if (s && s.translation && s.translation.on) tr.scheduleTranslation();
+  });
+  rc.hooks.onReadingChange.push(() => tr.onReadingChange());
+  const dispose = rc.act.dispose;
+  rc.act.dispose = () => {
+    tr.dispose();
+    dispose();
+  };
+  rc.aidsSeen = "";
+}
+
+/** Translation's state of paragraph `i` of the open reading, for its block. */
+function trBlock(rc, s, i) {
+  const tr = rc.translation;
+  const t = s.translation;
+  if (!translationShown(t, i)) return null;
+  const sentences = storedSentences(t, i);
+  const aligned = !!sentences && sentences.length === tr.sentencesOf(s, i).length;
+  const state = sentences ? "" : tr.isPending(s, i) ? "pending" : tr.hasFailed(s, i) ? "failed" : "";
+  if (!sentences && !state) return null;
+  return e(TranslationBlock, {
+    key: "tr",
+    index: i,
+    sentences,
+    aligned,
+    state,
+    joiner: sentenceJoiner(t.target || tr.translateTargetFor(s)),
+    heading: isHeading((s.paraStyles || [])[i]),
+    tr,
+  });
+}
+
+export function readingAids(rc) {
+  if (!rc.translation) setUp(rc);
+  const tr = rc.translation;
+  const v = rc.v;
+  const s = v.session;
+
+  // A batch is due when the reading, the importer, the switch or the reveal changes while the switch is on.
+  const on = !!(s && s.translation && s.translation.on);
+  const seen = [s ? s.id : "", v.showImporter, on, v.revealedCount].join("|");
+  if (seen !== rc.aidsSeen) {
+    rc.aidsSeen = seen;
+    if (on && !v.showImporter) tr.scheduleTranslation();
+  }
+
+  // Paragraph pieces redraw when the translation or its marks change.
+  rc.slotsKey = (s ? s.id : "") + ":" + tr.version + ":" + (s && s.translation ? objectId(s.translation) : 0);
+
+  const slots = rc.slots;
+  slots.paraClass = (i) => {
+    const cur = rc.v.session;
+    return cur && translationShown(cur.translation, i) ? "has-tr" : "";
+  };
+  slots.paraBelow = (i) => {
+    const cur = rc.v.session;
+    if (!cur) return null;
+    const pieces = [trBlock(rc, cur, i)].filter(Boolean);
+    return pieces.length ? pieces : null;
+  };
+  slots.scrollerTop = () => e(FloatingTranslateButton, { rc });
+  slots.topbarSwitches = () => {
+    const cur = rc.v.session;
+    if (!cur || !tr.translateTargetFor(cur)) return null;
+    const t = cur.translation;
+    return e(TranslationToggle, {
+      key: "tr",
+      on: !!(t && t.on),
+      spinning: tr.anyPending(cur),
+      needsKey: !tr.readyCollab(),
+      onClick: tr.toggleTranslation,
+    });
+  };
+  slots.selectionActions = (sel) => {
+    const cur = rc.v.session;
+    if (!cur || !tr.translateTargetFor(cur)) return null;
+    const t = cur.translation;
+    if ((t && t.on) || (t && t.open && t.open[sel.paraIndex])) return null;
+    return e(
+      "button",
+      {
+        type: "button",
+        className: "rd-sel-btn rd-sel-translate",
+        onClick: () => {
+          rc.patch({ selAction: null });
+          tr.toggleParaTranslation(sel.paraIndex);
+        },
+      },
+      L("Translate paragraph", "译这段"),
+    );
+  };
+}
+
+// A small number per object, so a key changes when a record is replaced.
+const ids = new WeakMap();
+let nextId = 1;
+function objectId(o) {
+  let id = ids.get(o);
+  if (!id) ids.set(o, (id = nextId++));
+  return id;
+}
