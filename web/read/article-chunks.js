@@ -102,7 +102,8 @@ export function fittedMetrics(samples) {
 
 /**
  * The view's plan of drawn chunks for the open reading. Returns
- * { drawn: Set, metrics } for this draw; after each draw it fills the
+ * { drawn: Set, metrics, filling } for this draw (`filling` while stand-ins
+ * are being replaced, and for the draw after); after each draw it fills the
  * remaining chunks one per task, nearest the view first, keeping the
  * paragraph at the top of the view where it stands.
  */
@@ -110,15 +111,24 @@ export function useChunkPlan({ session, shown, wanted, rc }) {
   const plan = useRef(null);
   const [, redraw] = useState(0);
   if (!plan.current || plan.current.id !== session.id) {
-    plan.current = { id: session.id, drawn: new Set(), shown: 0, metrics: DEFAULT_METRICS, measured: false, timer: 0 };
+    plan.current = { id: session.id, drawn: new Set(), shown: 0, metrics: DEFAULT_METRICS, measured: false, timer: 0, filling: false };
   }
   const p = plan.current;
   for (const from of chunksToDraw(shown, p.shown, p.drawn, wanted)) p.drawn.add(from);
   p.shown = shown;
   p.paras = session.paras;
+  // true from the first stand-in until the draw after the last one was replaced
+  if (pendingChunks(shown, p.drawn).length) p.filling = true;
 
   useEffect(() => {
-    if (!pendingChunks(p.shown, p.drawn).length || p.timer) return undefined;
+    if (!pendingChunks(p.shown, p.drawn).length) {
+      if (p.filling) {
+        p.filling = false;
+        redraw((n) => n + 1);
+      }
+      return undefined;
+    }
+    if (p.timer) return undefined;
     // after the frame that shows what is drawn, so the first paint does not wait
     const frame = requestAnimationFrame(() => {
       p.timer = setTimeout(() => {

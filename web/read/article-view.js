@@ -162,7 +162,7 @@ export function ArticleView(p) {
   return e(
     "div",
     {
-      className: "rd-scroller",
+      className: "rd-scroller" + (plan.filling ? " rd-filling" : ""),
       ref: rc.scrollerRef,
       onScroll: rc.handleArticleScroll,
       onMouseUp: rc.handleArticleMouseUp,
