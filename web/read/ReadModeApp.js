@@ -22,7 +22,9 @@
 //   rc.hooks.onReveal(i, id), rc.hooks.onScrollFrame(), rc.hooks.onReadingChange()
 //   rc.slotsKey                  change it when what the paragraph slots draw changes
 //   rc.slots.*                   places in the view: paraAbove(i) (false hides the
-//                                paragraph), paraBelow(i), paraClass(i), articleTop(),
+//                                paragraph), paraInstead(i) (drawn in the paragraph's
+//                                place, registering itself as paraEls(i)),
+//                                paraBelow(i), paraClass(i), articleTop(),
 //                                articleEnd(), scrollerTop(), selectionActions(sel),
 //                                cardCheck(a), cardButtons(a), topbarSwitches(),
 //                                tidyMenuItems(), readingBar(), discussion(),

@@ -9,6 +9,9 @@ import { L } from "../foundation/lang.js";
 import { createTranslation } from "./translation.js";
 import { sentenceJoiner, storedSentences, translationShown } from "./translation-model.js";
 import { TranslationBlock, TranslationToggle, FloatingTranslateButton } from "./translation-view.js";
+import { createGuide, initialGuideState } from "./guide.js";
+import { guideReady, guideTierOf, guideGroupAt, guideCloseList, guideReadCount } from "./guide-model.js";
+import { GuideToggle, GuideCard, GuideBar, GuideSkipRow, GuideGist, GuideQuestion, GuideReadButton, GuideAnswer, GuideDone } from "./guide-view.js";
 
 const isHeading = (style) => style === "h1" || style === "h2";
 
@@ -20,9 +23,14 @@ function setUp(rc) {
     if (s && s.translation && s.translation.on) tr.scheduleTranslation();
   });
   rc.hooks.onReadingChange.push(() => tr.onReadingChange());
+  rc.v = { ...rc.v, gd: initialGuideState() };
+  const guide = createGuide(rc);
+  rc.guide = guide;
+  rc.hooks.onReadingChange.push(() => guide.onReadingChange());
   const dispose = rc.act.dispose;
   rc.act.dispose = () => {
     tr.dispose();
+    guide.dispose();
     dispose();
   };
   rc.aidsSeen = "";
@@ -50,6 +58,7 @@ function trBlock(rc, s, i) {
 }
 
 export function readingAids(rc) {
+  const study = () => rc.v.gd.style === "study";
   if (!rc.translation) setUp(rc);
   const tr = rc.translation;
   const v = rc.v;
@@ -64,31 +73,98 @@ export function readingAids(rc) {
   }
 
   // Paragraph pieces redraw when the translation or its marks change.
-  rc.slotsKey = (s ? s.id : "") + ":" + tr.version + ":" + (s && s.translation ? objectId(s.translation) : 0);
+  rc.slotsKey =
+    (s ? s.id : "") +
+    ":" +
+    tr.version +
+    ":" +
+    (s && s.translation ? objectId(s.translation) : 0) +
+    ":" +
+    (s && s.guide ? objectId(s.guide) : 0) +
+    ":" +
+    objectId(v.gd) +
+    ":" +
+    (s ? objectId(s.paraStyles || ids) : 0);
 
   const slots = rc.slots;
   slots.paraClass = (i) => {
     const cur = rc.v.session;
-    return cur && translationShown(cur.translation, i) ? "has-tr" : "";
+    if (!cur) return "";
+    const cls = [];
+    if (translationShown(cur.translation, i)) cls.push("has-tr");
+    const t = guideTierOf(cur, i);
+    if (t) cls.push("gd-" + t);
+    if (t === "close" && cur.guide.read && cur.guide.read[i]) cls.push("gd-done");
+    return cls.join(" ");
+  };
+  slots.paraInstead = (i) => {
+    const cur = rc.v.session;
+    if (!cur || guideTierOf(cur, i) !== "skip" || rc.v.gd.open[i]) return null;
+    return e(GuideSkipRow, { i, gist: cur.guide.gists[i], rc });
+  };
+  slots.paraAbove = (i) => {
+    const cur = rc.v.session;
+    const t = cur ? guideTierOf(cur, i) : "";
+    if (!t) return null;
+    const g = cur.guide;
+    const pieces = [];
+    const gi = guideGroupAt(cur, i, "start");
+    if (gi >= 0 && study()) pieces.push(e(GuideQuestion, { key: "q", question: g.groups[gi].question }));
+    const gist = g.gists[i];
+    if (t === "skim" && gist) pieces.push(e(GuideGist, { key: "g", tier: t, gist }));
+    if (t === "skip") pieces.push(e(GuideGist, { key: "g", tier: t, gist, onFold: () => rc.guide.foldGuidePara(i) }));
+    return pieces.length ? pieces : null;
   };
   slots.paraBelow = (i) => {
     const cur = rc.v.session;
     if (!cur) return null;
-    const pieces = [trBlock(rc, cur, i)].filter(Boolean);
-    return pieces.length ? pieces : null;
+    const pieces = [trBlock(rc, cur, i)];
+    const t = guideTierOf(cur, i);
+    if (t && study()) {
+      const g = cur.guide;
+      if (t === "close") pieces.push(e(GuideReadButton, { key: "tick", i, ticked: !!(g.read && g.read[i]), pop: rc.v.gd.pop === i, rc }));
+      const gi = guideGroupAt(cur, i, "end");
+      if (gi >= 0) {
+        pieces.push(
+          e(GuideAnswer, { key: "ans" + rc.v.gd.epoch, gi, group: g.groups[gi], waiting: rc.guide.isWaiting(gi), error: rc.v.gd.errors[gi] || null, rc }),
+        );
+      }
+    }
+    const shown = pieces.filter(Boolean);
+    return shown.length ? shown : null;
   };
+  slots.articleTop = () => {
+    const cur = rc.v.session;
+    return cur ? e(GuideCard, { session: cur, ready: guideReady(cur.guide, cur.paras.length), gd: rc.v.gd, rc }) : null;
+  };
+  slots.readingBar = () => {
+    const cur = rc.v.session;
+    return cur && guideReady(cur.guide, cur.paras.length) && study() ? e(GuideBar, { session: cur }) : null;
+  };
+  slots.articleEnd = () => {
+    const cur = rc.v.session;
+    if (!cur || !study() || !guideReady(cur.guide, cur.paras.length)) return null;
+    const total = guideCloseList(cur).length;
+    return total && guideReadCount(cur) === total ? e(GuideDone, { session: cur, rc }) : null;
+  };
+  slots.openGuidePara = (i) => rc.guide.openGuidePara(i);
   slots.scrollerTop = () => e(FloatingTranslateButton, { rc });
   slots.topbarSwitches = () => {
     const cur = rc.v.session;
-    if (!cur || !tr.translateTargetFor(cur)) return null;
+    if (!cur) return null;
     const t = cur.translation;
-    return e(TranslationToggle, {
-      key: "tr",
-      on: !!(t && t.on),
-      spinning: tr.anyPending(cur),
-      needsKey: !tr.readyCollab(),
-      onClick: tr.toggleTranslation,
-    });
+    return [
+      e(GuideToggle, { key: "gd", on: !!(cur.guide && cur.guide.on), busy: !!rc.v.gd.busy, onClick: rc.guide.toggleGuide }),
+      tr.translateTargetFor(cur)
+        ? e(TranslationToggle, {
+            key: "tr",
+            on: !!(t && t.on),
+            spinning: tr.anyPending(cur),
+            needsKey: !tr.readyCollab(),
+            onClick: tr.toggleTranslation,
+          })
+        : null,
+    ];
   };
   slots.selectionActions = (sel) => {
     const cur = rc.v.session;
