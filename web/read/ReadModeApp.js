@@ -15,11 +15,16 @@
 //   rc.v                         the view state as it is now (read it when a job runs)
 //   rc.collabsRef, rc.nameRef, rc.searchKeyRef, rc.busyRef
 //   rc.scrollerRef, rc.paraEls (index → element), rc.cards (note id → card)
+//   rc.drawPara(i)               a long article's paragraphs are drawn a chunk at a
+//                                time after it opens: ask for paragraph i before
+//                                looking it up in rc.paraEls to scroll to it
 //   rc.store.*, rc.act.*         the functions above
 //   rc.hooks.onReveal(i, id), rc.hooks.onScrollFrame(), rc.hooks.onReadingChange()
 //   rc.slotsKey                  change it when what the paragraph slots draw changes
 //   rc.slots.*                   places in the view: paraAbove(i) (false hides the
-//                                paragraph), paraBelow(i), paraClass(i), articleTop(),
+//                                paragraph), paraInstead(i) (drawn in the paragraph's
+//                                place, registering itself as paraEls(i)),
+//                                paraBelow(i), paraClass(i), articleTop(),
 //                                articleEnd(), scrollerTop(), selectionActions(sel),
 //                                cardCheck(a), cardButtons(a), topbarSwitches(),
 //                                tidyMenuItems(), readingBar(), discussion(),
@@ -45,11 +50,13 @@ import { LibraryDialog, DeleteReadingDialog, ResumeToast } from "./library-view.
 import { ArticleView } from "./article-view.js";
 import { NotesColumn, DeleteNoteDialog } from "./notes-view.js";
 import { ReadTopBar } from "./topbar-view.js";
+import { readingAids } from "./reading-aids.js";
 import { studyAidsExtension } from "./study-aids.js";
 import { useReadCompanions } from "./companion-part.js";
 
 /** Hooks of the parts that build on Read mode, each called with `rc` at every draw. */
 export const READ_EXTENSIONS = [
+  readingAids, // translation and the reading guide
   studyAidsExtension, // study notes, the article's map, the term list
 ];
 
@@ -115,6 +122,15 @@ function makeContext() {
       rc.paraEls.delete(i);
       rc.paraKeys = null;
     }
+  };
+  // A long article is drawn a chunk at a time after it opens; a part that
+  // needs paragraph `i` on the page at once (to scroll to it) asks for it here.
+  rc.drawRequests = [];
+  rc.drawPara = (i) => {
+    const s = rc.sessionRef.current;
+    if (!s || rc.drawRequests.some((r) => r.id === s.id && r.para === i)) return;
+    rc.drawRequests = [...rc.drawRequests.filter((r) => r.id === s.id).slice(-15), { id: s.id, para: i }];
+    if (rc.patch) rc.patch({});
   };
   rc.registerCard = (id, el) => {
     if (el) rc.cards.set(id, el);

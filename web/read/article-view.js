@@ -2,10 +2,12 @@
 // or the end note, and the box of actions over a selection. The paragraphs
 // are memoised (article-text.js); the lists each one gets keep their identity
 // while their content is unchanged, so a reveal, a new note or a find step
-// redraws only the paragraphs it touches.
+// redraws only the paragraphs it touches. A long article is drawn near the
+// reader first and the rest a chunk at a time (article-chunks.js).
 import { e, useRef, useMemo, memo, Fragment } from "../foundation/react.js";
 import { L } from "../foundation/lang.js";
 import { ArticleParagraph } from "./article-text.js";
+import { CHUNK, useChunkPlan, estimatedHeight } from "./article-chunks.js";
 
 const NONE = [];
 
@@ -49,9 +51,8 @@ function useSeenNotes(annotations) {
   }, [annotations]);
 }
 
-// Paragraphs are drawn in chunks of this many: a reveal, a find step or a new
+// Paragraphs are drawn in chunks of CHUNK: a reveal, a find step or a new
 // note redraws the chunks it touches, not a list of thousands.
-const CHUNK = 64;
 
 const inRange = (i, from, to) => i >= from && i < to;
 
@@ -64,8 +65,13 @@ const ArticleChunk = memo(function ArticleChunk(p) {
   const { from, to, paras, styles, notesByPara, hitsByPara, seenNotes, currentHit, activeId, flashId, freshIds, rc, slots } = p;
   const out = [];
   for (let i = from; i < to; i++) {
+    const instead = slots.paraInstead ? slots.paraInstead(i) : null;
+    if (instead) {
+      out.push(e(Fragment, { key: "f" + i }, instead)); // drawn in the paragraph's place (a folded one)
+      continue;
+    }
     const above = slots.paraAbove ? slots.paraAbove(i) : null;
-    if (above === false) continue; // the paragraph is replaced (a folded one)
+    if (above === false) continue;
     if (above) out.push(e("div", { key: "a" + i, className: "rd-para-above" }, above));
     const notes = notesByPara.get(i) || NONE;
     const fresh = freshIds.length ? freshIds.filter((id) => notes.some((a) => a.id === id)) : NONE;
@@ -116,10 +122,26 @@ export function ArticleView(p) {
   const activePara = paraOf(activeId);
   const flashPara = paraOf(flashId);
   const freshParas = freshIds.map(paraOf);
+  const wanted = [currentHit ? currentHit.para : -1, activePara, flashPara, ...freshParas];
+  for (const r of rc.drawRequests || NONE) if (r.id === session.id) wanted.push(r.para);
+  const plan = useChunkPlan({ session, shown, wanted, rc });
 
   const children = [];
   for (let from = 0; from < shown; from += CHUNK) {
     const to = Math.min(from + CHUNK, shown);
+    if (!plan.drawn.has(from)) {
+      // stands in for the chunk until it is drawn, at about its height
+      children.push(
+        e("div", {
+          key: "ph" + from,
+          className: "rd-chunk-ph",
+          "data-chunk": from,
+          "aria-hidden": "true",
+          style: { height: estimatedHeight(paras, from, to, plan.metrics) + "px" },
+        }),
+      );
+      continue;
+    }
     const fresh = freshIds.filter((_, k) => inRange(freshParas[k], from, to));
     children.push(
       e(ArticleChunk, {
@@ -145,7 +167,7 @@ export function ArticleView(p) {
   return e(
     "div",
     {
-      className: "rd-scroller",
+      className: "rd-scroller" + (plan.filling ? " rd-filling" : ""),
       ref: rc.scrollerRef,
       onScroll: rc.handleArticleScroll,
       onMouseUp: rc.handleArticleMouseUp,
