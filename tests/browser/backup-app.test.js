@@ -26,12 +26,16 @@ test("the application makes its first daily backup 30 seconds after it starts, w
   const page = await context.newPage();
   await page.goto(app.url + "/");
   await page.waitForSelector(".mode-switch");
-  // The checks were scheduled with the first render, just now; from here time moves only when told.
-  // (On a busy machine the page's clock may pass the chosen moment before the
-  // pause reaches it: then pause a little later.)
+  // The checks were scheduled with the first render, just now (at `drawn` on
+  // the page's clock); from the pause on, time moves only when told. On a busy
+  // machine the page's clock may pass the chosen moment before the pause
+  // reaches it: then pause a little later, and count from `drawn` all the same.
+  const drawn = await page.evaluate(() => Date.now());
+  let paused;
   for (let tries = 0; ; tries++) {
     try {
-      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
+      paused = (await page.evaluate(() => Date.now())) + 100;
+      await page.clock.pauseAt(paused);
       break;
     } catch (err) {
       if (tries >= 20 || !/past/.test(String(err))) throw err;
@@ -39,9 +43,12 @@ test("the application makes its first daily backup 30 seconds after it starts, w
   }
 
   const backups = async () => Object.entries((await fakeBridgeState(page)).files).filter(([p]) => p.startsWith(BACKUPS));
-  await page.clock.runFor(27_000);
-  assert.deepEqual(await backups(), []);
-  await page.clock.runFor(3_000);
+  const beforeDue = drawn + 27_000 - paused;
+  if (beforeDue > 0) {
+    await page.clock.runFor(beforeDue);
+    assert.deepEqual(await backups(), [], "nothing is written before its 30 seconds");
+  }
+  await page.clock.runFor(Math.max(0, drawn + 30_000 - paused) - Math.max(0, beforeDue));
   await page.waitForFunction((dir) => Object.keys(window.__PENMOOR__.__fake.files()).some((p) => p.startsWith(dir)), BACKUPS);
   const [[path, text]] = await backups();
   assert.equal(path, BACKUPS + "penmoor-backup-2025-05-06.json");
