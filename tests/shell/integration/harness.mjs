@@ -85,8 +85,17 @@ export function makeHome(at) {
         if (r.status !== 0) spawnSync("fusermount", ["-u", "-z", point]);
       }
     }
-    // A web process that outlived its program may still be writing its shader cache.
-    rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    // A web process that outlived its program may still be writing its shader
+    // cache for a few seconds: try again until it has gone.
+    for (let attempt = 1; ; attempt++) {
+      try {
+        rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+        return;
+      } catch (err) {
+        if (attempt >= 10) throw err;
+        Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1000);
+      }
+    }
   };
   return dirs;
 }
