@@ -86,15 +86,19 @@ export function makeHome(at) {
       }
     }
     // A web process that outlived its program may still be writing its shader
-    // cache for a few seconds: try again until it has gone.
-    for (let attempt = 1; ; attempt++) {
-      try {
-        rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-        return;
-      } catch (err) {
-        if (attempt >= 10) throw err;
-        Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1000);
-      }
+    // cache: a folder that will not go yet is tried again when the run ends,
+    // and tidying up never fails a test.
+    try {
+      rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (err) {
+      console.warn(`# could not remove ${root} yet: ${err.code || err.message}`);
+      process.once("exit", () => {
+        try {
+          rmSync(root, { recursive: true, force: true });
+        } catch {
+          // left in the temporary folder
+        }
+      });
     }
   };
   return dirs;
