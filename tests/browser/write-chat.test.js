@@ -72,6 +72,7 @@ async function openOther(page, title) {
 test("a round of three: strict turns, edits undone after a reload, a failed service, a rewrite undone, AI text drawn as text", async () => {
   ai.reset();
   const page = await openWriting([ADA, BEA, CY]);
+  await holdClock(page);
   assert.equal(
     await page.locator(".wr-chat-log .pm-chat-empty").innerText(),
     "No messages yet — write something and pause. The AI can see every section and may jump in on its own.",
