@@ -42,6 +42,12 @@ test("a marking that comes back after Sort again lands nowhere", async () => {
   const page = await openAids(app, ai, [guided("j1")], { collabs: [ADA] });
   await openReading(page, "j1");
   await page.waitForSelector(".gd-card.ready");
+  // a find hit inside a folded paragraph unfolds it
+  assert.equal(await page.locator('.rd-para[data-para-index="4"]').count(), 0);
+  await page.keyboard.press("Control+f");
+  await page.keyboard.type("Paragraph 5 PROCEDURE");
+  await page.waitForSelector('.rd-para[data-para-index="4"] mark.rd-find-hit.current');
+  await page.keyboard.press("Escape");
   const box = page.locator(".gd-ans").first().locator("textarea");
   await box.fill("I am right about it.");
   await box.press("Enter");
