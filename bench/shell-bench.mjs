@@ -8,15 +8,19 @@
 //     alike. Reported apart:
 //       cold: every start with fresh data folders (the very first day);
 //       warm: the folders kept from the program's previous start (every
-//             day after the first: local storage, caches and store files);
+//             day after the first: local storage, caches and store files),
+//             with a collaborator whose key is in the keyring, as a person
+//             who set Penmoor up has (the keyring daemon runs in the
+//             bench's session bus for every start, cold and warm);
 //   - resident memory once the page is shown: the program and its web and
 //     network processes together;
 // printed as the minimum, median and maximum of the paired ratios (targets:
 // start at most 1.15 x cold and 1.10 x warm, memory at most 1.10 x), then the
 // executable's size and the time to serve each asset.
 //   node bench/shell-bench.mjs [pairs]        (make bench; at least 8 pairs)
+//   BENCH_ONLY=warm node bench/shell-bench.mjs   one of the two series only
 import { spawn, execFileSync } from "node:child_process";
-import { readFileSync, readdirSync, statSync } from "node:fs";
+import { readFileSync, readdirSync, statSync, writeFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { ROOT } from "../scripts/bundle.mjs";
 import { startXvfb, makeHome, programEnv, sleep } from "../tests/shell/integration/harness.mjs";
@@ -67,6 +71,58 @@ async function startBus() {
   return { address: out[0], pid: Number(out[1]) };
 }
 
+/** An unlocked keyring daemon (the Secret Service) on the bus, its keyring file in a folder of its own. */
+async function startKeyring(bus) {
+  const home = makeHome();
+  const env = { ...programEnv(home), DBUS_SESSION_BUS_ADDRESS: bus.address };
+  const child = spawn("gnome-keyring-daemon", ["--foreground", "--unlock", "--components=secrets"], {
+    env,
+    stdio: ["pipe", "ignore", "ignore"],
+  });
+  child.stdin.end("penmoor-bench");
+  // It has taken the Secret Service's name once the bus knows an owner for it.
+  const end = Date.now() + 10000;
+  for (;;) {
+    try {
+      execFileSync("dbus-send", ["--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+        "org.freedesktop.DBus.GetNameOwner", "string:org.freedesktop.secrets"], { env, stdio: "ignore" });
+      break;
+    } catch {
+      if (Date.now() > end) throw new Error("the keyring daemon did not start");
+      await sleep(100);
+    }
+  }
+  return {
+    stop() {
+      child.kill();
+      home.remove();
+    },
+  };
+}
+
+/**
+ * A person's set-up for the warm starts: a collaborator with a key. Its list
+ * is written where the program keeps the list's mirror, key and all, as an
+ * older version left it; the first start puts the list back into local
+ * storage and moves the key into the keyring, as it does for a person.
+ */
+function seedCollaborator(dirs) {
+  mkdirSync(dirs.appData, { recursive: true });
+  const list = [{ id: "collab-1", providerId: "anthropic", modelId: "claude-opus-5", apiKey: "sk-ant-bench-0123456789",
+    name: "", persona: "", enabled: true }];
+  writeFileSync(join(dirs.appData, "settings-backup-v1.json"), JSON.stringify(list));
+}
+
+/** Whether the seeded key now lives in the keyring (the mirror holds its reference, not the key). */
+function keyInKeyring(dirs) {
+  try {
+    const text = readFileSync(join(dirs.appData, "settings-backup-v1.json"), "utf8");
+    return text.includes("keyring:collab:collab-1") && !text.includes("sk-ant-bench");
+  } catch {
+    return false;
+  }
+}
+
 // Where the page's mode bar is drawn: below the application's menu bar, at the
 // very top in the floor's window.
 const APP_TOP = 30;
@@ -99,7 +155,9 @@ async function series(kind, display, bus) {
   try {
     // One start of each first, not counted: it fills the file caches (and,
     // warm, the folders) for both alike.
+    if (kept.app) seedCollaborator(kept.app);
     await measure(APP_RUN.bin, APP_RUN.args, display, bus, APP_RUN.top, kept.app);
+    if (kept.app && !keyInKeyring(kept.app)) console.warn("warm starts: the collaborator's key did not reach the keyring");
     await measure(FLOOR_RUN.bin, FLOOR_RUN.args, display, bus, FLOOR_RUN.top, kept.floor);
     for (let i = 0; i < PAIRS; i++) {
       const order = i % 2 ? ["floor", "app"] : ["app", "floor"];
@@ -122,10 +180,12 @@ async function series(kind, display, bus) {
 
 const xvfb = await startXvfb();
 const bus = await startBus();
+const keyring = await startKeyring(bus);
 const results = {};
 try {
-  for (const kind of ["cold", "warm"]) results[kind] = await series(kind, xvfb.display, bus);
+  for (const kind of (process.env.BENCH_ONLY || "cold,warm").split(",")) results[kind] = await series(kind, xvfb.display, bus);
 } finally {
+  keyring.stop();
   xvfb.stop();
   try {
     process.kill(bus.pid);
@@ -146,9 +206,10 @@ const row = (label, ratios, target) => {
 console.log(`\nShell benchmark: ${PAIRS} paired starts each, program / floor\n`);
 for (const [kind, target] of [["cold", 1.15], ["warm", 1.1]]) {
   const r = results[kind];
+  if (!r) continue;
   row(`start to first render, ${kind}`, r.start, target);
   console.log(`  (program ${r.app.map((x) => x.toFixed(0)).join(", ")} ms; floor ${r.floor.map((x) => x.toFixed(0)).join(", ")} ms)`);
 }
-row("resident memory once shown, warm", results.warm.rss, 1.1);
+if (results.warm) row("resident memory once shown, warm", results.warm.rss, 1.1);
 console.log(`\nexecutable: ${APP}  ${(statSync(APP).size / 1024).toFixed(0)} KiB\n`);
 console.log(execFileSync(ASSETS, [join(ROOT, "dist")], { encoding: "utf8" }));

@@ -47,6 +47,14 @@ void KeyringService::start(ShellEnv& env, Router& router) {
   std::string service = env.context->config.identity.identifier;
   std::string product = env.context->config.identity.product_name;
 
+  // The page reads its keys before it first draws. Meeting the Secret
+  // Service (connecting, agreeing on a session key) while the page still
+  // loads takes that off every start's path: libsecret keeps the connection
+  // for the lookups that follow. A desktop without one fails here quietly.
+  std::thread([] {
+    if (SecretService* s = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, nullptr)) g_object_unref(s);
+  }).detach();
+
   router.add("keyring.set", [service, product](const Json& a, Reply reply) {
     auto ref = reference(a);
     if (!ref) return reply.fail(ref.error());

@@ -32,7 +32,7 @@ export async function waitForCalls(ai, n) {
  * Read mode in a fresh page inside the fake shell; `readings` stored, `collabs`
  * null leaves the list unset (no AI set up).
  */
-export async function openReadAi(app, ai, { readings = [], chats = {}, collabs = [ADA, BO], username = "Mia", lang = "en", searchKey = null, sideTab = "discussion", extra = {} } = {}) {
+export async function openReadAi(app, ai, { readings = [], chats = {}, collabs = [ADA, BO], username = "Mia", lang = "en", searchKey = null, sideTab = "discussion", colorScheme = "light", extra = {} } = {}) {
   const ls = {
     ...storedReadings(readings.length ? readings : [], { chats }),
     "pm:ui-lang": lang,
@@ -47,6 +47,7 @@ export async function openReadAi(app, ai, { readings = [], chats = {}, collabs =
   if (searchKey) ls["pm:tavilykey"] = searchKey;
   const page = await openPage(app.browser, app.url + "/", {
     reducedMotion: "reduce",
+    colorScheme,
     sessionStorage: { "pm:welcome-seen": "1" },
     localStorage: ls,
     bridge: { hosts: ai.hosts },

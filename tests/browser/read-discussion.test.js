@@ -102,12 +102,12 @@ test("two AIs answer strictly in turn: the first streams, the second is shown it
 
 const filler = (i) => `Paragraph ${i + 1} talks about the tenancy in ordinary words, long enough to cost something when sent. `.repeat(5).trim();
 
-test("a long article sends its first line, the reader's screen, the paragraph the question names and the word matches", async () => {
+test("a long article sends its first line, the reader's screen, the paragraph the question names and the word matches; then one web search", async () => {
   const ai = fake.ai;
   ai.reset();
   const paras = Array.from({ length: 40 }, (_, i) => filler(i));
   paras[31] = "Only here does the judgment discuss proprietary estoppel at length.";
-  const page = await openReadAi(app, ai, { readings: [reading("long", paras, { customTitle: "Long judgment" })] });
+  const page = await openReadAi(app, ai, { readings: [shortReading(), reading("long", paras, { customTitle: "Long judgment" })], searchKey: "tvly-read-key" });
   await openReading(page, "long");
   ai.replyFor(forJob("chat", "anthropic"), '{"reply": "It repeats the tenancy point."}');
   // named: only Ada answers; "tenancy" is in every paragraph and picks none; "estoppel" picks ¶32
@@ -124,14 +124,10 @@ test("a long article sends its first line, the reader's screen, the paragraph th
     "\n\n[…]\n\n" +
     n(31);
   assert.equal(call.prompt.split("\n\nRECENT DISCUSSION:\n")[0], article);
-  assert.equal(callsOf(ai, "chat").length, 1, "a named AI answers alone");
-  await page.context().close();
-});
+  assert.equal(callsOf(ai, "chat").length, 1, "a named AI answers alone, and an answer that is no search request is the answer");
 
-test("a web search: the request is posted as “🔍 …” and the second call carries the results", async () => {
-  const ai = fake.ai;
+  // A web search: the request is posted as “🔍 …” and the second call carries the results.
   ai.reset();
-  const page = await openReadAi(app, ai, { readings: [shortReading()], searchKey: "tvly-read-key" });
   await openReading(page, "short");
   ai.replyFor(forJob("chat", "anthropic"), '{"search": "proprietary estoppel England"}', '{"reply": "Courts apply it narrowly."}');
   ai.replyFor("tavily", { results: [{ title: "Estoppel", url: "https://law.example/estoppel", content: "A promise relied upon." }] });
@@ -139,16 +135,18 @@ test("a web search: the request is posted as “🔍 …” and the second call 
   await page.waitForFunction(() => /Courts apply it narrowly/.test(document.querySelector(".rd-talk-log").textContent));
   await settled(page);
   const [first, second] = callsOf(ai, "chat");
-  assert.equal(first.system, discussing("Ada", "Bo") + kbNote(["Lease law in brief"]) + SEARCH_OFFER);
+  const kb = kbNote(["Lease law in brief", "Long judgment"]);
+  assert.equal(first.system, discussing("Ada", "Bo") + kb + SEARCH_OFFER);
   const search = ai.requests.find((r) => r.format === "tavily");
   assert.equal(search.json.query, "proprietary estoppel England");
   assert.equal(search.headers.authorization, "Bearer tvly-read-key");
-  assert.equal(second.system, discussing("Ada", "Bo") + kbNote(["Lease law in brief"]), "the second call has no offer");
+  assert.equal(second.system, discussing("Ada", "Bo") + kb, "the second call has no offer");
   assert.equal(
     second.prompt,
     first.prompt + '\n\n---\nSearch results for "proprietary estoppel England": \n1. Estoppel (https://law.example/estoppel)\nA promise relied upon.\n\nNow give your real comment.',
   );
-  assert.deepEqual((await talkShown(page)).slice(1), [
+  assert.deepEqual(await talkShown(page), [
+    ["Mia", "@Ada how do courts treat this today?"],
     ["Ada", "🔍 proprietary estoppel England", "searched web"],
     ["Ada", "Courts apply it narrowly."],
   ]);

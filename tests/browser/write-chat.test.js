@@ -5,7 +5,7 @@
 // opened, which change nothing.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { appUnderTest, screenshot } from "../support/browser.js";
+import { appUnderTest, openPage, screenshot } from "../support/browser.js";
 import { startFakeAi, gate } from "../support/fake-ai.js";
 import { box, boxHtml, storedWrite, waitStored, writeContext, newWritePage } from "./write-support.js";
 
@@ -72,6 +72,7 @@ async function openOther(page, title) {
 test("a round of three: strict turns, edits undone after a reload, a failed service, a rewrite undone, AI text drawn as text", async () => {
   ai.reset();
   const page = await openWriting([ADA, BEA, CY]);
+  await holdClock(page);
   assert.equal(
     await page.locator(".wr-chat-log .pm-chat-empty").innerText(),
     "No messages yet — write something and pause. The AI can see every section and may jump in on its own.",
@@ -373,5 +374,26 @@ test("answers: the knowledge-base notice, a second look at most, a repeat, a lon
   assert.equal(await lastBody(), "Sorry, I got tangled up formatting that reply — could you ask again?");
   await screenshot(page, "write-chat-answers");
   assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("in the desktop program, in Chinese: an answer whose connection dropped shows what arrived and says so", async () => {
+  ai.reset();
+  const page = await openPage(app.browser, app.url + "/", {
+    reducedMotion: "reduce",
+    sessionStorage: { "pm:welcome-seen": "1" },
+    localStorage: { "pm:ui-lang": "zh", "pm:seen-version": "99.0.0", "pm:app-mode": "write", "pm:collaborators": JSON.stringify([ADA]) },
+    bridge: { hosts: ai.hosts },
+  });
+  await page.click('[data-template="blank"]');
+  await page.waitForSelector(".wr-chat-input");
+  assert.equal(await page.locator(".wr-chat-log .pm-chat-empty").innerText(), "还没有消息 —— 写点东西然后停一下。AI 能看到每一节，可能会自己插话。");
+  assert.equal(await page.getAttribute(".wr-chat-input", "placeholder"), "让 AI 帮你改点什么…");
+  ai.replyFor({ model: "model-ada" }, { steps: ['{"reply": "', "第一段", "说到一半", { delay: 400 }, { break: true }] });
+  await send(page, "帮我看看开头");
+  const body = page.locator(".wr-chat-log > .pm-msg.theirs .pm-msg-body");
+  await body.waitFor();
+  assert.equal(await body.evaluate((el) => el.textContent), "第一段说到一半\n\n（网络在这里断了，回答只收到这些。）");
+  assert.deepEqual(page.pageErrors ?? [], []);
   await page.context().close();
 });

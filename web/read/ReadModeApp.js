@@ -19,7 +19,9 @@
 //   rc.hooks.onReveal(i, id), rc.hooks.onScrollFrame(), rc.hooks.onReadingChange()
 //   rc.slotsKey                  change it when what the paragraph slots draw changes
 //   rc.slots.*                   places in the view: paraAbove(i) (false hides the
-//                                paragraph), paraBelow(i), paraClass(i), articleTop(),
+//                                paragraph), paraInstead(i) (drawn in the paragraph's
+//                                place, registering itself as paraEls(i)),
+//                                paraBelow(i), paraClass(i), articleTop(),
 //                                articleEnd(), scrollerTop(), selectionActions(sel),
 //                                cardCheck(a), cardButtons(a), topbarSwitches(),
 //                                tidyMenuItems(), readingBar(), discussion(),
@@ -45,11 +47,13 @@ import { LibraryDialog, DeleteReadingDialog, ResumeToast } from "./library-view.
 import { ArticleView } from "./article-view.js";
 import { NotesColumn, DeleteNoteDialog } from "./notes-view.js";
 import { ReadTopBar } from "./topbar-view.js";
+import { readingAids } from "./reading-aids.js";
 import { studyAidsExtension } from "./study-aids.js";
 import { useReadCompanions } from "./companion-part.js";
 
 /** Hooks of the parts that build on Read mode, each called with `rc` at every draw. */
 export const READ_EXTENSIONS = [
+  readingAids, // translation and the reading guide
   studyAidsExtension, // study notes, the article's map, the term list
 ];
 

@@ -64,8 +64,13 @@ const ArticleChunk = memo(function ArticleChunk(p) {
   const { from, to, paras, styles, notesByPara, hitsByPara, seenNotes, currentHit, activeId, flashId, freshIds, rc, slots } = p;
   const out = [];
   for (let i = from; i < to; i++) {
+    const instead = slots.paraInstead ? slots.paraInstead(i) : null;
+    if (instead) {
+      out.push(e(Fragment, { key: "f" + i }, instead)); // drawn in the paragraph's place (a folded one)
+      continue;
+    }
     const above = slots.paraAbove ? slots.paraAbove(i) : null;
-    if (above === false) continue; // the paragraph is replaced (a folded one)
+    if (above === false) continue;
     if (above) out.push(e("div", { key: "a" + i, className: "rd-para-above" }, above));
     const notes = notesByPara.get(i) || NONE;
     const fresh = freshIds.length ? freshIds.filter((id) => notes.some((a) => a.id === id)) : NONE;

@@ -141,6 +141,18 @@ export function notesFromAnswer(parsed, { text, sentences, paraIndex, collab, no
   return out;
 }
 
+/**
+ * Whether the reading guide, switched on and holding its tiers, marked
+ * paragraph `i` to skim or skip: notes go where the reading is. A paragraph
+ * without a tier is not held back.
+ */
+export function guideSkipsNotes(session, i) {
+  const g = session && session.guide;
+  if (!g || !g.on || !Array.isArray(g.tiers) || !g.tiers.length) return false;
+  const tier = g.tiers[i];
+  return !!tier && tier !== "close";
+}
+
 /** Whether the reading already holds an AI note on paragraph `i`. */
 export const hasAiNoteOn = (annotations, i) => (Array.isArray(annotations) ? annotations : []).some((a) => a && a.role === "ai" && a.paraIndex === i);
 

@@ -13,6 +13,7 @@ import {
   narratePrompt,
   narrateSystemText,
   commentOf,
+  guideSkipsNotes,
 } from "./companion-model.js";
 
 test("a search request is an object whose only key is a text `search`", () => {
@@ -112,4 +113,15 @@ test("the reaction: recent discussion without notices, its prompt, the others re
   assert.ok(!narrateSystemText({ id: "a", name: "Ada" }, []).includes("Reading along"));
   setLang("en");
   for (const [parsed, want] of [[{ comment: " Huh. " }, "Huh."], [{ comment: "" }, ""], [{ comment: 4 }, ""], [null, ""]]) assert.equal(commentOf(parsed), want);
+});
+
+test("the guide holds dwell notes back only on paragraphs it marked to skim or skip", () => {
+  const tiers = ["close", "skim", "skip", ""];
+  const cases = [
+    [{ guide: { on: true, tiers } }, [false, true, true, false, false]],
+    [{ guide: { on: false, tiers } }, [false, false, false, false, false]],
+    [{ guide: { on: true, tiers: [] } }, [false, false, false, false, false]],
+    [{ guide: null }, [false, false, false, false, false]],
+  ];
+  for (const [session, want] of cases) assert.deepEqual([0, 1, 2, 3, 4].map((i) => guideSkipsNotes(session, i)), want, JSON.stringify(session.guide));
 });

@@ -7,6 +7,7 @@ import { createDiscussion } from "./discussion.js";
 import { createNoteCheck } from "./check.js";
 import { DiscussionPanel, discussionSearchToggle } from "./discussion-view.js";
 import { CheckBlock, CheckButton } from "./check-view.js";
+import { joinSlot } from "./slots.js";
 
 function setUp(rc) {
   const companion = createCompanion(rc);
@@ -21,8 +22,8 @@ function setUp(rc) {
   });
   rc.slots.discussion = () => e(DiscussionPanel, { rc, talk });
   rc.slots.discussionTools = () => discussionSearchToggle(rc);
-  rc.slots.cardCheck = (a) => e(CheckBlock, { a, error: checks.checkErrors.get(a.id) });
-  rc.slots.cardButtons = (a) => e(CheckButton, { a, checking: checks.checkingAnn.has(a.id), onCheck: () => checks.checkAnnotation(a) });
+  joinSlot(rc, "cardCheck", "check", (a) => e(CheckBlock, { a, error: checks.checkErrors.get(a.id) }));
+  joinSlot(rc, "cardButtons", "check", (a) => e(CheckButton, { a, checking: checks.checkingAnn.has(a.id), onCheck: () => checks.checkAnnotation(a) }));
   return companion;
 }
 

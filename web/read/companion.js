@@ -28,6 +28,7 @@ import {
   recentDiscussion,
   hasReactionTo,
   commentOf,
+  guideSkipsNotes,
 } from "./companion-model.js";
 
 /** A revealed paragraph waits this long for its notes and reaction; a quicker reveal takes its turn. */
@@ -164,13 +165,6 @@ export function createCompanion(rc) {
     }, NARRATION_DELAY_MS);
   }
 
-  function guideSkips(s, i) {
-    const g = s && s.guide;
-    if (!g || !g.on || !Array.isArray(g.tiers) || !g.tiers.length) return false;
-    const tier = g.tiers[i];
-    return !!tier && tier !== "close";
-  }
-
   /** On scroll and on a change of what is shown: the paragraph the reader settles on gets its notes. */
   function scheduleDwellAnnotation() {
     const s = rc.sessionRef.current;
@@ -185,7 +179,7 @@ export function createCompanion(rc) {
       const open = rc.sessionRef.current;
       if (!open || open.id !== readingId) return;
       // Notes go where the reading is: with the guide on, not on what it says to skim or skip.
-      if (guideSkips(open, dwellPara)) return;
+      if (guideSkipsNotes(open, dwellPara)) return;
       const list = active();
       if (list.length) annotateParagraph(paragraphOwner(list, dwellPara), dwellPara);
     }, DWELL_DELAY_MS);

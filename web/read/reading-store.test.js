@@ -12,6 +12,20 @@ import { createReadingStore } from "./reading-store.js";
 const APP = "/home/person/.local/share/com.penmoor.app";
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Runs `check` until it passes (the writes it looks at have landed) or, after
+// five seconds, fails with its last error: a busy machine only makes it slower.
+async function eventually(check) {
+  const end = Date.now() + 5000;
+  for (;;) {
+    try {
+      return check();
+    } catch (err) {
+      if (Date.now() > end) throw err;
+      await wait(25);
+    }
+  }
+}
+
 // A bridge whose n-th write takes longer than the (n+1)-th: writes finish in
 // reverse order unless the store orders them. Reads of files named in `slowReads` wait too.
 function reverseBridge(files = {}, slowReads = {}) {
@@ -74,9 +88,11 @@ test("a store whose writes finish in reverse order keeps the newest record, log 
   store.pushMessage({ id: "m2", role: "ai", text: "two" });
   store.saveSession({ ...rc.sessionRef.current, customTitle: "Third" });
   await wait(400);
-  assert.equal(file(fileOf("a")).customTitle, "Third");
-  assert.deepEqual(file(fileOf("a", ":chat")).map((m) => m.id), ["m1", "m2"]);
-  assert.deepEqual(file("read-session-index-v1.json").map((x) => [x.id, x.title]), [["a", "Third"], ["old", "Old"]]);
+  await eventually(() => {
+    assert.equal(file(fileOf("a")).customTitle, "Third");
+    assert.deepEqual(file(fileOf("a", ":chat")).map((m) => m.id), ["m1", "m2"]);
+    assert.deepEqual(file("read-session-index-v1.json").map((x) => [x.id, x.title]), [["a", "Third"], ["old", "Old"]]);
+  });
   assert.deepEqual(rc.indexRef.current.map((x) => x.id), ["a", "old"]);
 });
 
@@ -89,7 +105,7 @@ test("a save made while the index is still being read waits for it: the library 
   store.startReading(reading("new"), 1);
   await loading;
   await wait(200);
-  assert.deepEqual(file("read-session-index-v1.json").map((x) => x.id), ["new", "x", "y"]);
+  await eventually(() => assert.deepEqual(file("read-session-index-v1.json").map((x) => x.id), ["new", "x", "y"]));
   assert.deepEqual(rc.v.index.map((x) => x.id), ["new", "x", "y"]);
 });
 
@@ -100,9 +116,9 @@ test("an unreadable index is shown empty and never written over", async () => {
   await store.loadIndex();
   assert.deepEqual(rc.v.index, []);
   store.startReading(reading("b"), 1);
+  await eventually(() => assert.ok(bridge.__fake.appDataFiles()[fileOf("b")], "the reading itself is kept"));
   await wait(150);
   assert.equal(bridge.__fake.appDataFiles()["read-session-index-v1.json"], "{not json");
-  assert.ok(bridge.__fake.appDataFiles()[fileOf("b")], "the reading itself is kept");
 });
 
 test("starting a reading while another with a discussion is open leaves that discussion's log alone", async () => {

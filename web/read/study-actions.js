@@ -9,7 +9,7 @@
 // lights a collaborator's busy indicator: each dialog shows its own progress.
 import { aiLanguageName, L } from "../foundation/lang.js";
 import { copyText, saveTextFile, slugForTitle } from "../foundation/services.js";
-import { activeCollaborators } from "../ai/providers.js";
+import { firstReadyCollab } from "./ready-collab.js";
 import { callProvider } from "../ai/call.js";
 import { clock } from "./clock.js";
 import { deriveReadingTitle } from "./sessions-model.js";
@@ -42,10 +42,8 @@ export function initialStudyState() {
   };
 }
 
-/** The first collaborator in list order that is switched on and has a key, or null. */
-export function firstReadyCollab(list) {
-  return activeCollaborators(list)[0] || null;
-}
+// Defined once for the reading aids; kept here for this module's callers.
+export { firstReadyCollab };
 
 export function createStudyActions(rc) {
   let flashTimer = 0;

@@ -67,9 +67,10 @@ export function backupSettings() {
 }
 
 /**
- * Before the first render: when local storage still holds the list, refresh
- * the mirror from it; when it lost the list, put the mirrored text back
- * unchanged. Never fails; resolves to whether the list was put back.
+ * Before the first render: when local storage still holds the list, start
+ * refreshing the mirror from it (`backupSettings` resolves once that is
+ * done); when it lost the list, put the mirrored text back unchanged. Never
+ * fails; resolves to whether the list was put back.
  */
 export async function restoreSettingsIfMissing() {
   unreadAtStart = false;
@@ -77,7 +78,10 @@ export async function restoreSettingsIfMissing() {
     const ls = localStore();
     if (!ls) return false;
     if (holdsCollaborators(ls.getItem(LIST_KEY))) {
-      await backupSettings();
+      // The list is here: its mirror is refreshed on the way, without holding
+      // back the first render, which would otherwise wait for the data
+      // folder and a file read on every start.
+      backupSettings();
       return false;
     }
     let kept;

@@ -235,6 +235,7 @@ test("the list lost from local storage comes back from its mirror before the fir
   const p = page({ bridge, local: { "pm:collaborators": '[{"id":"c9","apiKey":""}]' } });
   try {
     assert.equal(await restoreSettingsIfMissing(), false);
+    await backupSettings();
     assert.equal(p.bridge.__fake.appDataFiles()["settings-backup-v1.json"], '[{"id":"c9","apiKey":""}]');
     p.ls.removeItem("pm:collaborators");
     p.bridge.__fake.fail("fs.readTextFile", "I/O error");

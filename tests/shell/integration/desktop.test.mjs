@@ -378,7 +378,19 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       assert.equal(req.headers.authorization || req.headers["x-api-key"], req.headers.authorization ? "Bearer sk-try-anything" : "sk-try-anything");
       await sleep(800);
       await x.screenshot(join(SHOTS, "shell-try-guide.png"));
+      // "Start" closes the guide over Write mode, whose collaborator now has a
+      // key. Every request to a service from here on is a booked call: watch
+      // past the moment a second, unbooked request was once seen (~12 s).
+      await x.key("Tab", "Return");
+      await sleep(15000);
       await closeAndExpectZero(app, () => x.close("Penmoor"));
+      const asked = ai.requests.filter((r) => r.format === "anthropic" || r.format === "openai");
+      const book = JSON.parse(readFileSync(join(dirs.appData, "usage-v1.json"), "utf8"));
+      const booked = Object.values(book.months).flatMap((month) => Object.values(month));
+      assert.deepEqual(
+        { requests: asked.length, booked: booked.reduce((n, b) => n + b.calls, 0), test: booked.map((b) => b.feats.test && b.feats.test.calls) },
+        { requests: 1, booked: 1, test: [1] },
+      );
     } finally {
       ai.close();
     }
