@@ -282,3 +282,43 @@ test("notes and a map that come back after another reading opened are dropped; t
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
+
+test("with the guide on, Go to ¶ on a folded skipped paragraph unfolds it; the finish card opens the notes with their error cleared", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const paras = Array.from({ length: 40 }, (_, i) => filler(i));
+  const tiers = paras.map((_, i) => (i >= 24 && i <= 28 ? "skip" : i % 3 ? "skim" : "close"));
+  const read = Object.fromEntries(tiers.map((t, i) => [i, true]).filter(([i]) => tiers[i] === "close"));
+  const guide = { on: true, createdAt: 5, byName: "Ada", tiers, gists: paras.map(() => ""), overview: null, groups: [], unsorted: [], read };
+  const mindMap = { createdAt: 7, root: { label: "Centre", detail: "", para: null, children: [{ label: "Procedure", detail: "Costs", para: 27, children: [] }] } };
+  const page = await openStudy(app, ai, { readings: [reading("guided", paras, { customTitle: "Guided", guide, mindMap })] });
+  await openReading(page, "guided");
+  await page.waitForSelector('.gd-skip-row[data-fold-index="26"]');
+  assert.equal(await page.$('.rd-para[data-para-index="26"]'), null, "folded");
+
+  await watchFlashes(page);
+  await tidyItem(page, "Mind map");
+  await box(page, "Procedure").click();
+  await page.click(".mm-jump");
+  await page.waitForSelector(".mm-modal", { state: "detached" });
+  await waitForFlash(page, 26);
+  assert.equal(await page.$('.gd-skip-row[data-fold-index="26"]'), null, "unfolded");
+  await page.waitForFunction(() => {
+    const s = document.querySelector(".rd-scroller").getBoundingClientRect();
+    const p = document.querySelector('.rd-para[data-para-index="26"]').getBoundingClientRect();
+    return Math.abs(p.top + p.height / 2 - (s.top + s.height / 2)) < 40;
+  });
+  assert.notEqual(await page.$('.gd-skip-row[data-fold-index="25"]'), null, "its neighbour stays folded");
+
+  // every close paragraph read: the finish card leads to the notes, their last error cleared
+  ai.replyFor(forNotes, { status: 401, error: "invalid x-api-key" });
+  await tidyItem(page, "Study notes");
+  await page.click(".sn-go");
+  await page.waitForSelector(".sn-error");
+  await page.click(".sn-modal .pm-close-btn");
+  await page.click(".gd-to-notes");
+  await page.waitForSelector(".sn-modal");
+  assert.equal(await page.$(".sn-error"), null);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});

@@ -57,6 +57,13 @@ export function studyAidsExtension(rc) {
       rc.study.onReadingChange();
       rc.terms.onReadingChange();
     });
+    // their timers end with the mode's own
+    const dispose = rc.act.dispose;
+    rc.act.dispose = () => {
+      rc.study.dispose();
+      rc.terms.dispose();
+      dispose();
+    };
   }
   rc.slots.tidyMenuItems = () => tidyMenuItems(rc, rc.sessionRef.current);
   rc.slots.openTermDraft = (seed) => rc.terms.openTermDraft(seed);

@@ -44,6 +44,19 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
   const sectionIds = useCallback(() => (life.docRef.current ? life.docRef.current.sections.map((s) => s.id) : []), [life.docRef]);
   const layout = useWorkspaceLayout({ setUnread: life.setUnread, chatOpenRef: chatShowingRef, sectionWraps: editor.wraps, sectionIds });
   const [importError, setImportError] = useState("");
+  // The notes above the columns push them down: the side columns leave room for
+  // them, so the chat's box stays inside the window.
+  const [notesHeight, setNotesHeight] = useState(0);
+  const notesObserver = useRef(null);
+  const notesRef = useCallback((el) => {
+    if (notesObserver.current) notesObserver.current.disconnect();
+    notesObserver.current = null;
+    if (!el || typeof ResizeObserver === "undefined") return;
+    const ro = new ResizeObserver(() => requestAnimationFrame(() => setNotesHeight(el.offsetHeight || 0)));
+    ro.observe(el);
+    notesObserver.current = ro;
+  }, []);
+  useEffect(() => () => notesObserver.current && notesObserver.current.disconnect(), []);
   // the document list's search texts, kept while Write mode is mounted; the find's startFind
   const [docTextCache] = useState(() => new Map());
   const findApi = useRef(null);
@@ -132,7 +145,7 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
       }
     : null;
 
-  const rootStyle = { "--sticky-top": layout.stickyTop() + "px" };
+  const rootStyle = { "--sticky-top": layout.stickyTop() + "px", "--wr-notes-h": notesHeight + "px" };
   const root = (...children) =>
     e("main", { className: "wr-app" + (layout.wide ? " wide" : " narrow"), "data-mode": "write", "data-mount": mountId, style: rootStyle }, ...children);
 
@@ -181,7 +194,10 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
   return root(
     e(WriteHeader, { w, menuItems, findPlace: e(FindBar, { doc, apiRef: findApi, getBoxes: () => Array.from(document.querySelectorAll(".wr-app .wr-section .wr-box")) }) }),
     e(SelectionBar, { applyFormat: editor.applyFormat, stickyTop: layout.stickyTop, headerHeight: layout.headerHeight }),
-    !hasHostStorage && !hasShellBridge
+    e(
+      "div",
+      { className: "wr-notes", ref: notesRef },
+      !hasHostStorage && !hasShellBridge
       ? e(
           "p",
           { className: "wr-note wr-browser-note" },
@@ -199,6 +215,7 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
           e("button", { type: "button", className: "wr-link-btn", onClick: openSettings }, L("Open Settings to add a key", "打开设置，填一个 key")),
         )
       : null,
+    ),
     e(
       "div",
       { className: "wr-main" },
