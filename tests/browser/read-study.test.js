@@ -322,3 +322,22 @@ test("with the guide on, Go to ¶ on a folded skipped paragraph unfolds it; the 
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
+
+test("without an active collaborator the notes and the map ask nobody and say where to add a key", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const page = await openStudy(app, ai, { readings: [judgment()], lang: "zh", collabs: [{ id: "x", providerId: "anthropic", modelId: "claude-sonnet-5", apiKey: "", name: "X", persona: "", enabled: true }] });
+  await openReading(page, "smith");
+  await tidyItem(page, "整理笔记");
+  await page.click(".sn-go");
+  await page.waitForSelector(".sn-error");
+  assert.equal(await page.textContent(".sn-error"), "先在右上角 ⚙「设置」里填上 API key。");
+  await page.click(".sn-modal .pm-close-btn");
+  await tidyItem(page, "思维导图");
+  await page.getByRole("button", { name: "开始画" }).click();
+  await page.waitForSelector(".mm-error");
+  assert.equal(await page.textContent(".mm-error"), "先在右上角 ⚙「设置」里填上 API key。");
+  assert.equal(aiCalls(ai).length, 0);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
