@@ -175,3 +175,57 @@ test("knowledge-base jumps: open at the paragraph without the toast; a deleted r
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
+
+test("a long reading reopens exactly where it was left while the rest of it is drawn; a far card's paragraph comes at once", async () => {
+  // lengths and headings that the stand-in heights do not foresee
+  const long = Array.from({ length: 400 }, (_, i) => `Long paragraph ${i + 1}. ` + "A sentence of the judgment. ".repeat(1 + ((i * 7) % 13)));
+  const styles = long.map((_, i) => (i % 17 === 0 ? "h2" : ""));
+  const note = { id: "n100", paraIndex: 100, start: 0, end: 4, quote: "Long", note: "Far up.", kind: "key", role: "ai", createdAt: 1 };
+  const ls = storedReadings([reading("rl", long, { customTitle: "Long judgment", paraStyles: styles, annotations: [note] })], {
+    positions: { rl: { para: 330, offset: 15, at: 1 } },
+    extra: { "pm:read-side-tab": "notes" },
+  });
+  const page = await openRead(app, ls);
+  await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 1000); // time moves only as the test says
+  const offsetAt = (i) => page.$eval(".rd-scroller", (el, i) => el.scrollTop - el.querySelector(`.rd-para[data-para-index="${i}"]`).offsetTop, i);
+  await openFromLibrary(page, "rl");
+  assert.ok((await page.locator(".rd-chunk-ph").count()) > 0, "a long article is not drawn all at once");
+  await page.clock.runFor(300);
+  await page.waitForSelector(".rd-resume");
+  assert.equal(await page.textContent(".rd-resume-text"), "Back where you left off — paragraph 331");
+  assert.equal(Math.round(await offsetAt(330)), 15);
+  await page.clock.runFor(3000);
+  assert.equal(await page.locator(".rd-chunk-ph").count(), 0);
+  assert.equal(await page.locator(".rd-article .rd-para").count(), 400, "every paragraph is drawn in the end");
+  assert.equal(Math.round(await offsetAt(330)), 15, "drawing what lies above keeps the place");
+  await page.clock.runFor(900);
+  const pos = await stored(page, readingKey("rl") + ":pos");
+  assert.deepEqual([pos.para, pos.offset], [330, 15]);
+
+  // a card whose paragraph is not drawn yet: it is drawn and its note flashes
+  await page.reload();
+  await page.waitForSelector(".rd-importer");
+  await openFromLibrary(page, "rl");
+  assert.equal(await page.$('.rd-para[data-para-index="100"]'), null);
+  await page.click('.rd-note-card[data-ann="n100"]');
+  await page.clock.runFor(100);
+  await page.waitForSelector('.rd-para[data-para-index="100"] mark.rd-mark.flash[data-ann="n100"]');
+
+  // a find hit far down, centred before what lies above it is drawn: it stays where it was put
+  await page.reload();
+  await page.waitForSelector(".rd-importer");
+  await page.evaluate(() => localStorage.removeItem("pm:read-session-v1:rl:pos"));
+  await openFromLibrary(page, "rl");
+  await page.keyboard.press("Control+f");
+  await page.keyboard.type("Long paragraph 331.");
+  await page.clock.runFor(45);
+  const hitTop = () => page.$eval(".rd-scroller", (el) => el.querySelector("mark.rd-find-hit.current").getBoundingClientRect().top - el.getBoundingClientRect().top);
+  const before = await hitTop();
+  assert.ok((await page.locator(".rd-chunk-ph").count()) > 0, "still drawing");
+  await page.clock.runFor(3000);
+  assert.equal(await page.locator(".rd-chunk-ph").count(), 0);
+  assert.ok(Math.abs((await hitTop()) - before) <= 1, `the hit stays in place: ${before} → ${await hitTop()}`);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});

@@ -15,6 +15,9 @@
 //   rc.v                         the view state as it is now (read it when a job runs)
 //   rc.collabsRef, rc.nameRef, rc.searchKeyRef, rc.busyRef
 //   rc.scrollerRef, rc.paraEls (index → element), rc.cards (note id → card)
+//   rc.drawPara(i)               a long article's paragraphs are drawn a chunk at a
+//                                time after it opens: ask for paragraph i before
+//                                looking it up in rc.paraEls to scroll to it
 //   rc.store.*, rc.act.*         the functions above
 //   rc.hooks.onReveal(i, id), rc.hooks.onScrollFrame(), rc.hooks.onReadingChange()
 //   rc.slotsKey                  change it when what the paragraph slots draw changes
@@ -119,6 +122,15 @@ function makeContext() {
       rc.paraEls.delete(i);
       rc.paraKeys = null;
     }
+  };
+  // A long article is drawn a chunk at a time after it opens; a part that
+  // needs paragraph `i` on the page at once (to scroll to it) asks for it here.
+  rc.drawRequests = [];
+  rc.drawPara = (i) => {
+    const s = rc.sessionRef.current;
+    if (!s || rc.drawRequests.some((r) => r.id === s.id && r.para === i)) return;
+    rc.drawRequests = [...rc.drawRequests.filter((r) => r.id === s.id).slice(-15), { id: s.id, para: i }];
+    if (rc.patch) rc.patch({});
   };
   rc.registerCard = (id, el) => {
     if (el) rc.cards.set(id, el);

@@ -2,10 +2,12 @@
 // or the end note, and the box of actions over a selection. The paragraphs
 // are memoised (article-text.js); the lists each one gets keep their identity
 // while their content is unchanged, so a reveal, a new note or a find step
-// redraws only the paragraphs it touches.
+// redraws only the paragraphs it touches. A long article is drawn near the
+// reader first and the rest a chunk at a time (article-chunks.js).
 import { e, useRef, useMemo, memo, Fragment } from "../foundation/react.js";
 import { L } from "../foundation/lang.js";
 import { ArticleParagraph } from "./article-text.js";
+import { CHUNK, useChunkPlan, estimatedHeight } from "./article-chunks.js";
 
 const NONE = [];
 
@@ -49,9 +51,8 @@ function useSeenNotes(annotations) {
   }, [annotations]);
 }
 
-// Paragraphs are drawn in chunks of this many: a reveal, a find step or a new
+// Paragraphs are drawn in chunks of CHUNK: a reveal, a find step or a new
 // note redraws the chunks it touches, not a list of thousands.
-const CHUNK = 64;
 
 const inRange = (i, from, to) => i >= from && i < to;
 
@@ -121,10 +122,26 @@ export function ArticleView(p) {
   const activePara = paraOf(activeId);
   const flashPara = paraOf(flashId);
   const freshParas = freshIds.map(paraOf);
+  const wanted = [currentHit ? currentHit.para : -1, activePara, flashPara, ...freshParas];
+  for (const r of rc.drawRequests || NONE) if (r.id === session.id) wanted.push(r.para);
+  const plan = useChunkPlan({ session, shown, wanted, rc });
 
   const children = [];
   for (let from = 0; from < shown; from += CHUNK) {
     const to = Math.min(from + CHUNK, shown);
+    if (!plan.drawn.has(from)) {
+      // stands in for the chunk until it is drawn, at about its height
+      children.push(
+        e("div", {
+          key: "ph" + from,
+          className: "rd-chunk-ph",
+          "data-chunk": from,
+          "aria-hidden": "true",
+          style: { height: estimatedHeight(paras, from, to, plan.metrics) + "px" },
+        }),
+      );
+      continue;
+    }
     const fresh = freshIds.filter((_, k) => inRange(freshParas[k], from, to));
     children.push(
       e(ArticleChunk, {
@@ -150,7 +167,7 @@ export function ArticleView(p) {
   return e(
     "div",
     {
-      className: "rd-scroller",
+      className: "rd-scroller" + (plan.filling ? " rd-filling" : ""),
       ref: rc.scrollerRef,
       onScroll: rc.handleArticleScroll,
       onMouseUp: rc.handleArticleMouseUp,

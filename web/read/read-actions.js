@@ -347,6 +347,7 @@ export function createReadActions(rc, store) {
     // A paragraph past the end is never found: the looks below end silently.
     const para = target.para;
     revealUpTo(Math.min(para, s.paras.length - 1));
+    if (para < s.paras.length && rc.drawPara) rc.drawPara(para);
     if (para < s.paras.length && rc.slots.openGuidePara) rc.slots.openGuidePara(para);
     const look = () => {
       if (rc.jumpTarget !== target) return;

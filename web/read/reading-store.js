@@ -316,6 +316,7 @@ export function createReadingStore(rc) {
     const cur = rc.sessionRef.current;
     if (!cur || cur.id !== id) return;
     restoring = true;
+    if (rc.drawPara) rc.drawPara(pos.para);
     let tries = 0;
     const attempt = () => {
       const open = rc.sessionRef.current;
