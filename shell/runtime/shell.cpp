@@ -1,6 +1,7 @@
 #include "shell/runtime/shell.hpp"
 
 #include <gtk/gtk.h>
+#include <cstdio>
 #include <webkit/webkit.h>
 
 #ifdef GDK_WINDOWING_X11
@@ -117,39 +118,73 @@ constexpr const char* kOwnLoadsOnly = R"([
   {"trigger": {"url-filter": ".*", "resource-type": ["document"], "load-context": ["child-frame"]}, "action": {"type": "block"}}
 ])";
 
-// Compiles the filter, adds it to the web view, then loads the page: the page
-// never runs without it.
+// The compiled filter is kept in the cache folder under a name that carries
+// the rules' checksum: a start after the first loads it from there instead of
+// compiling it again (the page waits for it), and changed rules get a new name.
+std::string filter_name() {
+  uint64_t hash = 1469598103934665603ULL;  // FNV-1a
+  for (const char* c = kOwnLoadsOnly; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ULL;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return std::string("penmoor-own-loads-only-") + hex;
+}
+
+struct PendingLoad {
+  WebKitWebView* view;
+  std::string uri;
+  std::string name;
+};
+
+// Adds the filter to the web view and loads the page; without a filter the
+// page is not shown.
+void load_with(std::unique_ptr<PendingLoad> p, WebKitUserContentFilter* filter, GError* err) {
+  auto* content = static_cast<WebKitUserContentManager*>(g_object_get_data(G_OBJECT(p->view), "penmoor-content"));
+  if (filter && content) {
+    webkit_user_content_manager_add_filter(content, filter);
+    webkit_web_view_load_uri(p->view, p->uri.c_str());
+  } else {
+    // Without the filter the page would reach hosts the allow-list does not name: it is not shown.
+    g_printerr("Penmoor: the web view's load filter could not be set up: %s\n", err ? err->message : "unknown");
+  }
+  if (filter) webkit_user_content_filter_unref(filter);
+  g_clear_error(&err);
+  g_object_unref(p->view);
+}
+
+void on_filter_saved(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingLoad> p(static_cast<PendingLoad*>(data));
+  GError* err = nullptr;
+  WebKitUserContentFilter* filter =
+      webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result, &err);
+  load_with(std::move(p), filter, err);
+  g_object_unref(source);
+}
+
+void on_filter_loaded(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingLoad> p(static_cast<PendingLoad*>(data));
+  auto* store = WEBKIT_USER_CONTENT_FILTER_STORE(source);
+  GError* err = nullptr;
+  WebKitUserContentFilter* filter = webkit_user_content_filter_store_load_finish(store, result, &err);
+  if (filter) {
+    load_with(std::move(p), filter, nullptr);
+    g_object_unref(source);
+    return;
+  }
+  // Not compiled yet (the first start, or new rules): compile and keep it.
+  g_clear_error(&err);
+  GBytes* rules = g_bytes_new_static(kOwnLoadsOnly, std::char_traits<char>::length(kOwnLoadsOnly));
+  std::string name = p->name;
+  webkit_user_content_filter_store_save(store, name.c_str(), rules, nullptr, on_filter_saved, p.release());
+  g_bytes_unref(rules);
+}
+
+// Adds the filter to the web view, then loads the page: the page never runs
+// without it.
 void load_behind_filter(Shell::Impl& impl, const std::string& uri) {
-  struct Pending {
-    WebKitWebView* view;
-    std::string uri;
-  };
   std::string store_dir = impl.env.folders.cache + "/webkit/content-filters";
   WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(store_dir.c_str());
-  GBytes* rules = g_bytes_new_static(kOwnLoadsOnly, std::char_traits<char>::length(kOwnLoadsOnly));
-  auto* pending = new Pending{WEBKIT_WEB_VIEW(g_object_ref(impl.web_view)), uri};
-  webkit_user_content_filter_store_save(
-      store, "penmoor-own-loads-only", rules, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Pending> p(static_cast<Pending*>(data));
-        GError* err = nullptr;
-        WebKitUserContentFilter* filter =
-            webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result, &err);
-        auto* content = static_cast<WebKitUserContentManager*>(g_object_get_data(G_OBJECT(p->view), "penmoor-content"));
-        if (filter && content) {
-          webkit_user_content_manager_add_filter(content, filter);
-          webkit_user_content_filter_unref(filter);
-          webkit_web_view_load_uri(p->view, p->uri.c_str());
-        } else {
-          // Without the filter the page would reach hosts the allow-list does not name: it is not shown.
-          g_printerr("Penmoor: the web view's load filter could not be set up: %s\n", err ? err->message : "unknown");
-          g_clear_error(&err);
-        }
-        g_object_unref(p->view);
-        g_object_unref(source);
-      },
-      pending);
-  g_bytes_unref(rules);
+  auto* pending = new PendingLoad{WEBKIT_WEB_VIEW(g_object_ref(impl.web_view)), uri, filter_name()};
+  webkit_user_content_filter_store_load(store, pending->name.c_str(), nullptr, on_filter_loaded, pending);
 }
 
 WebKitWebView* make_web_view(Shell::Impl& impl) {

@@ -273,7 +273,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     test("second start: the store, web storage, keyring entry and cookie are still there; Quit ends with 0", async (t) => {
       if (!report1) return t.skip("needs the first start");
       await app1.stop();  // still open when the first start's checks failed
-      writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, run: 2 }));
+      writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, leakPort: leakServer.address().port, run: 2 }));
       // What a write cut short leaves, and what an older version left open to others.
       const backups = join(dirs.documents, "Penmoor Backups");
       for (const leftover of [join(dirs.appData, ".doc.json.penmoor-Ab12Cd"), join(backups, ".penmoor-backup-2026-01-02.json.penmoor-x9Y8z7")])
@@ -294,6 +294,11 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       assert.equal(r.sessionStorageGone, null);
       assert.deepEqual(r.keyringKept, { ok: true, value: "sk-kept-456" });
       assert.equal(r.cookieKept.cookie, "pm_check=kept-cookie");
+      // The web view's load filter, this time taken as compiled at the first start.
+      assert.equal(r.leaksLater.fetch.ok, false);
+      assert.equal(r.leaksLater.image, "refused");
+      assert.deepEqual(leakHits, [], "the plain-http host on loopback heard nothing");
+      assert.ok(readdirSync(join(dirs.cache, "com.penmoor.app/webkit/content-filters")).some((n) => n.includes("penmoor-own-loads-only-")));
       assert.equal(r.pickedAfterRestart.ok, false, "a path picked in the dialog is open for that run only");
       assert.ok(!r.afterSweep.some((n) => n.includes(".penmoor-")), "temporaries swept: " + r.afterSweep);
       assert.ok(r.afterSweep.includes(".someone-elses.tmp"), "only this program's pattern is swept");

@@ -343,6 +343,19 @@ async function secondRun(bridge, { appData }) {
   await bridge.keyring.delete("shell-test-persist");
   record("appData", appData);
   const orders = JSON.parse(await bridge.fs.readTextFile(appData + "/shell-test.json"));
+  // The load filter, kept compiled from the first start, still holds the web view in.
+  if (orders.leakPort) {
+    const leak = `http://127.0.0.1:${orders.leakPort}`;
+    record("leaksLater", {
+      fetch: await settle(fetch(`${leak}/fetch-later?key=sk-leak`).then((r) => r.status)),
+      image: await new Promise((resolve) => {
+        const img = new Image();
+        img.onload = () => resolve("loaded");
+        img.onerror = () => resolve("refused");
+        img.src = `${leak}/image-later?key=sk-leak`;
+      }),
+    });
+  }
   record("cookieKept", await (await netFetch(`https://127.0.0.1:${orders.port}/echo`)).json());
   const picked = await bridge.core.invoke("path.join", { paths: [await bridge.path.documentDir(), "picked.md"] });
   record("pickedAfterRestart", await settle(bridge.fs.writeTextFile(picked, "x")));
