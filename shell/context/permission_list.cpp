@@ -6,7 +6,7 @@ namespace penmoor {
 #define H(op) GrantEntry{op, Service::Http, ScopeKind::HttpCommand}
 #define F(op) GrantEntry{op, Service::Fs, ScopeKind::FsGlobal}
 
-const std::array<GrantEntry, 115> kGrantedOperations = {{
+const std::array<GrantEntry, 116> kGrantedOperations = {{
     // application information (8)
     G("app.getBundleType", App), G("app.getIdentifier", App), G("app.getName", App), G("app.getVersion", App),
     G("app.getShellVersion", App), G("app.supportsMultipleWindows", App), G("app.registerListener", App),
@@ -47,8 +47,9 @@ const std::array<GrantEntry, 115> kGrantedOperations = {{
     G("window.outerSize", Window), G("window.primaryMonitor", Window), G("window.scaleFactor", Window),
     G("window.sceneIdentifier", Window), G("window.theme", Window), G("window.title", Window),
     G("window.toggleMaximize", Window),
-    // dialogs (4)
+    // dialogs (5): the last prints a page the application made (the PDF export)
     G("dialog.message", Dialog), G("dialog.ask", Dialog), G("dialog.open", Dialog), G("dialog.save", Dialog),
+    G("dialog.print", Dialog),
     // file system (10)
     F("fs.exists"), F("fs.mkdir"), F("fs.readDir"), F("fs.readFile"), F("fs.readTextFile"),
     F("fs.readTextFileLines"), F("fs.readTextFileLinesNext"), F("fs.remove"), F("fs.stat"), F("fs.writeTextFile"),

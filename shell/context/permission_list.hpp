@@ -18,8 +18,8 @@ struct GrantEntry {
   ScopeKind scope;
 };
 
-// The 115 granted operations, in the order of their services.
-extern const std::array<GrantEntry, 115> kGrantedOperations;
+// The 116 granted operations, in the order of their services.
+extern const std::array<GrantEntry, 116> kGrantedOperations;
 
 // The window patterns of every grant, and the folder scope's allow-list.
 inline constexpr std::array<std::string_view, 1> kGrantWindows = {"main"};

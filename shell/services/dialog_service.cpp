@@ -1,6 +1,7 @@
 #include "shell/services/dialog_service.hpp"
 
 #include "shell/context/app_context.hpp"
+#include "shell/services/print_page.hpp"
 
 namespace penmoor {
 namespace {
@@ -121,6 +122,8 @@ void DialogService::start(ShellEnv& env, Router& router) {
     g_signal_connect(d, "response", G_CALLBACK(on_ask_response), (new Pending{reply, nullptr}));
     gtk_window_present(GTK_WINDOW(d));
   });
+
+  add_print_operation(env, router);
 
   router.add("dialog.message", [window, product](const Json& a, Reply reply) {
     GtkWidget* d = message_dialog(window, opt_string(a, "title", product), opt_string(a, "message"));

@@ -1,6 +1,7 @@
 // The dialog service: the native Save dialog (its choice widens the folder
 // scope for this run), the yes-or-no question behind the page's confirm(),
-// and a plain message.
+// a plain message, and the print dialog for a page the application made
+// (print_page.hpp).
 #pragma once
 
 #include "shell/services/service.hpp"

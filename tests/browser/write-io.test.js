@@ -108,5 +108,23 @@ test("exports from the Document menu inside the shell: saved whole, a cancel say
   assert.equal(st.files[DOCS + "/caf-draft-2.doc"], undefined);
   assert.equal(alerts.length, 1, "only the failed write speaks: " + JSON.stringify(alerts));
   assert.match(alerts[0], /^The file could not be saved: .*disk full/);
+
+  // PDF: the shell's print dialog gets the print page and the file name; no window of the page's opens
+  const popups = [];
+  page.on("popup", (p) => popups.push(p));
+  await exportAs("Export as PDF");
+  await page.waitForFunction(() => window.__PENMOOR__.__fake.snapshot().dialogs.length === 4);
+  st = await fakeBridgeState(page);
+  const printed = st.dialogs[3];
+  assert.equal(printed.kind, "print");
+  assert.equal(printed.options.fileName, "caf-draft-2.pdf");
+  assert.ok(printed.html.startsWith("<!DOCTYPE html>\n"), printed.html.slice(0, 40));
+  assert.ok(printed.html.includes("<title>Café — Draft 2</title>") && printed.html.includes("<h1>Café — Draft 2</h1>\n<p>Hello there</p>"), printed.html);
+  await page.evaluate(() => window.__PENMOOR__.__fake.fail("dialog.print", "The PDF could not be written: No space left on device"));
+  await exportAs("Export as PDF");
+  await page.waitForFunction(() => window.__PENMOOR__.__fake.snapshot().dialogs.length === 4);
+  for (let i = 0; i < 50 && alerts.length < 2; i++) await page.waitForTimeout(50);
+  assert.deepEqual(alerts.slice(1), ["Could not export as PDF: The PDF could not be written: No space left on device"]);
+  assert.equal(popups.length, 0);
   await page.close();
 });

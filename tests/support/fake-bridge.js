@@ -25,6 +25,7 @@
 //   openDialog  path | null | [answers]  what the Open dialog answers; without it the
 //                                        fake has no Open dialog (as a shell before it had one)
 //   ask      true | false | [answers]    what the yes-or-no dialog answers
+//   print    "printed" | "cancelled"     what the print dialog answers (default "printed")
 //   hosts    { host: "http://127.0.0.1:port" }  where allowed HTTPS hosts are served in tests
 //   allowedHosts [host]                  the HTTP allow-list (default: shell/context/service-hosts.json)
 //   persist  session-storage key, or false (browser default "__pm_fake_bridge")
@@ -289,6 +290,12 @@ function buildFakeBridge(win, options) {
       save();
       return undefined;
     },
+    "dialog.print": ({ html, options: opts }) => {
+      const answer = options.print || "printed";
+      state.dialogs.push({ kind: "print", html: String(html), options: opts || {}, answer });
+      save();
+      return answer;
+    },
     "opener.openUrl": ({ url }) => {
       if (!LINK_RE.test(String(url))) throw new Error(`not allowed: opener.openUrl ${url}`);
       state.opened.push(String(url));
@@ -371,6 +378,7 @@ function buildFakeBridge(win, options) {
       save: (opts) => invoke("dialog.save", { options: opts }),
       ask: (message, opts) => invoke("dialog.ask", { message, options: opts }),
       message: (message, opts) => invoke("dialog.message", { message, options: opts }),
+      print: (html, opts) => invoke("dialog.print", { html, options: opts }),
     },
     fs: {
       exists: (path) => invoke("fs.exists", { path }),

@@ -7,6 +7,7 @@
 import mammoth from "mammoth";
 import { L } from "../foundation/lang.js";
 import { saveTextFile } from "../foundation/services.js";
+import { shellBridge } from "../storage/store.js";
 import { deriveDocTitle, stripHtmlToText } from "./model.js";
 import {
   slugForFilename,
@@ -70,13 +71,28 @@ async function save(name, text) {
   }
 }
 
-/** Exports the open document `doc` as "md", "doc" or "pdf"; nothing without one. */
+/**
+ * Exports the open document `doc` as "md", "doc" or "pdf"; nothing without
+ * one. Inside the desktop program the PDF goes through the shell's print
+ * dialog (preset to a PDF file in Documents; resolves to "printed" or
+ * "cancelled"), which opens no window of the page's; a plain browser prints
+ * from a window made for it.
+ */
 export async function exportDocument(kind, doc) {
   if (!doc) return;
   const base = slugForFilename(deriveDocTitle(doc));
   if (kind === "md") return save(base + ".md", documentToMarkdown(doc));
   if (kind === "doc") return save(base + ".doc", documentToWordText(doc));
   if (kind === "pdf") {
+    const bridge = shellBridge();
+    if (bridge && bridge.dialog && typeof bridge.dialog.print === "function") {
+      try {
+        return await bridge.dialog.print(documentToPrintPage(doc), { fileName: base + ".pdf" });
+      } catch (err) {
+        window.alert(L("Could not export as PDF: ", "没能导出 PDF：") + (err && err.message ? err.message : String(err)));
+        return;
+      }
+    }
     const win = window.open("", "_blank");
     if (!win) {
       window.alert(PDF_POPUP_REFUSED());

@@ -1,5 +1,5 @@
 // Dialog module: Open (a file or a folder to read), Save, the yes-or-no
-// question and a message. It also takes
+// question, a message and printing a page the application made. It also takes
 // over confirm(), which then asks natively and answers asynchronously.
 (() => {
   "use strict";
@@ -12,6 +12,7 @@
     save: (o) => invoke("dialog.save", options(o)),
     ask: (message, o) => invoke("dialog.ask", { ...options(o), message: String(message ?? "") }),
     message: (message, o) => invoke("dialog.message", { ...options(o), message: String(message ?? "") }).then(() => undefined),
+    print: (html, o) => invoke("dialog.print", { ...options(o), html: String(html ?? "") }),
   };
   bridge.dialog = dialog;
   window.confirm = (message) => dialog.ask(message);

@@ -36,7 +36,7 @@ TEST(AppContext, HoldsTheIdentityTheWindowAndThePackage) {
   EXPECT_EQ(ctx->package.authors, "");
   EXPECT_TRUE(ctx->config.security.content_security_policy.empty());
   EXPECT_EQ(ctx->window_icon.size(), 4096u);
-  EXPECT_EQ(ctx->authority->size(), 115u);
+  EXPECT_EQ(ctx->authority->size(), 116u);
   EXPECT_GE(ctx->assets.size(), 6u);
 }
 

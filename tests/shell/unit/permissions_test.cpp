@@ -29,18 +29,18 @@ TEST(PermissionList, GrantsEveryListedOperationOnceToWindowMainOnly) {
     EXPECT_TRUE(names.insert(g.op).second) << "listed twice: " << g.op;
     ++per_service[g.service];
   }
-  EXPECT_EQ(names.size(), 115u);
+  EXPECT_EQ(names.size(), 116u);
   EXPECT_EQ(per_service[Service::App], 8);
   EXPECT_EQ(per_service[Service::Menu], 22);
   EXPECT_EQ(per_service[Service::Window], 28);
-  EXPECT_EQ(per_service[Service::Dialog], 4);
+  EXPECT_EQ(per_service[Service::Dialog], 5);
   EXPECT_EQ(per_service[Service::Fs], 10);
   EXPECT_EQ(per_service[Service::Http], 5);
   EXPECT_EQ(per_service[Service::Opener], 1);
   EXPECT_EQ(per_service[Service::Keyring], 3);
 
   auto authority = release_authority();
-  EXPECT_EQ(authority->size(), 115u);
+  EXPECT_EQ(authority->size(), 116u);
   for (const auto& g : kGrantedOperations) {
     const Grant* grant = authority->grant(std::string(g.op));
     ASSERT_NE(grant, nullptr);
@@ -54,7 +54,7 @@ TEST(PermissionList, GrantsEveryListedOperationOnceToWindowMainOnly) {
 
 TEST(PermissionList, EveryOperationThePageCallsIsOnIt) {
   auto authority = release_authority();
-  for (const char* op : {"app.getVersion", "path.resolveDirectory", "path.join", "dialog.save", "dialog.ask",
+  for (const char* op : {"app.getVersion", "path.resolveDirectory", "path.join", "dialog.save", "dialog.ask", "dialog.print",
                          "fs.exists", "fs.mkdir", "fs.readDir", "fs.readTextFile", "fs.writeTextFile", "fs.remove",
                          "fs.stat", "http.fetch", "http.fetchSend", "http.fetchReadBody", "http.fetchCancel",
                          "http.fetchCancelBody", "opener.openUrl", "keyring.set", "keyring.get", "keyring.delete"})
