@@ -11,8 +11,10 @@
 //   node bench/mindmap-layout.mjs [--rounds N]
 //
 // The three are measured in interleaved rounds so a busy machine slows all
-// of them alike; the ratios of the medians are what to compare. Not part of
-// `make test`.
+// of them alike; each sample is the fastest of several short batches (see
+// `sample`). Printed: the ratios of the medians, and the median and minimum
+// of the rounds' own ratios. Not part of `make test`.
+import os from "node:os";
 import { hierarchy, tree as d3tree } from "d3-hierarchy";
 import { layoutMindMap, withMapIds, MAP_ROW, MAP_GAP } from "../web/mindmap/model.js";
 
@@ -63,19 +65,27 @@ const big = makeTree(2000, 4, 7);
 const small = makeTree(20, 4, 11);
 const folded = new Set();
 
-// Each sample repeats the work until it has run for a few milliseconds, and reports the time per run.
-function sample(fn, minMs = 20) {
-  let runs = 0;
+// One sample: the fastest of several batches, each repeating the work for at
+// least a millisecond, as time per run. On a machine shared with other work a
+// batch that was held up by the scheduler only ever runs slower, so the
+// fastest batch is the one that measured the work itself; the small tree
+// runs hundreds of times per batch, so the timer's grain does not count.
+function sample(fn, batches = 12, minMs = 1) {
+  let best = Infinity;
   let sink = 0;
-  const start = performance.now();
-  let elapsed = 0;
-  do {
-    sink += fn();
-    runs++;
-    elapsed = performance.now() - start;
-  } while (elapsed < minMs);
+  for (let b = 0; b < batches; b++) {
+    let runs = 0;
+    const start = performance.now();
+    let elapsed = 0;
+    do {
+      sink += fn();
+      runs++;
+      elapsed = performance.now() - start;
+    } while (elapsed < minMs);
+    best = Math.min(best, elapsed / runs);
+  }
   if (sink < 0) console.log(sink); // keeps the work from being thrown away
-  return elapsed / runs;
+  return best;
 }
 
 const ours = (t) => () => layoutMindMap(t, folded).nodes.length;
@@ -90,12 +100,15 @@ const median = (xs) => {
 
 // warm-up, so the compiler has settled before anything counts
 for (let i = 0; i < 5; i++) {
-  sample(ours(big), 10);
-  sample(ours(small), 10);
-  sample(theirs(big), 10);
+  sample(ours(big));
+  sample(ours(small));
+  sample(theirs(big));
 }
 
+const loadAverage = () => (os.loadavg ? os.loadavg().map((x) => x.toFixed(1)).join(" ") : "?");
+const loadBefore = loadAverage();
 const times = { big: [], small: [], d3: [] };
+const ratios = { small: [], d3: [] };
 for (let r = 0; r < ROUNDS; r++) {
   // the order turns each round, so none of the three always runs first
   const order = [
@@ -104,19 +117,24 @@ for (let r = 0; r < ROUNDS; r++) {
     ["d3", theirs(big)],
   ];
   for (let i = 0; i < r % 3; i++) order.push(order.shift());
-  for (const [name, fn] of order) times[name].push(sample(fn));
+  const t = {};
+  for (const [name, fn] of order) times[name].push((t[name] = sample(fn)));
+  ratios.small.push(t.big / t.small);
+  ratios.d3.push(t.big / t.d3);
 }
 
 const us = (ms) => (ms * 1000).toFixed(1) + " µs";
 const mBig = median(times.big);
 const mSmall = median(times.small);
 const mD3 = median(times.d3);
-console.log(`mind-map layout, ${ROUNDS} interleaved rounds (medians)`);
+console.log(`mind-map layout, ${ROUNDS} interleaved rounds after a warm-up (medians; load average ${loadBefore} → ${loadAverage()})`);
 console.log(`  trees: ${countBoxes(big)} boxes (${depthOf(big)} levels below the centre), ${countBoxes(small)} boxes`);
 console.log(`  layoutMindMap, ${countBoxes(big)} boxes:  ${us(mBig)}`);
 console.log(`  layoutMindMap, ${countBoxes(small)} boxes:    ${us(mSmall)}`);
 console.log(`  d3 hierarchy() + tree(), ${countBoxes(big)} boxes: ${us(mD3)}`);
-const r1 = mBig / mSmall;
-const r2 = mBig / mD3;
-console.log(`  2,000 boxes / 20 boxes:   ${r1.toFixed(1)} ×  (target at most 200 ×) ${r1 <= 200 ? "met" : "MISSED"}`);
-console.log(`  layoutMindMap / d3:       ${r2.toFixed(2)} ×  (target at most 1 ×) ${r2 <= 1 ? "met" : "MISSED"}`);
+const line = (label, r, each, target) =>
+  console.log(
+    `  ${label} ${r.toFixed(2)} ×, the rounds' ratios: median ${median(each).toFixed(2)} ×, min ${Math.min(...each).toFixed(2)} ×  (target at most ${target} ×) ${r <= target ? "met" : "MISSED"}`,
+  );
+line("2,000 boxes / 20 boxes:", mBig / mSmall, ratios.small, 200);
+line("layoutMindMap / d3:     ", mBig / mD3, ratios.d3, 1);

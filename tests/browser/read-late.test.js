@@ -96,7 +96,7 @@ test("a note, a reaction, an answer with its knowledge-base notice and a check f
   await page.context().close();
 });
 
-test("a reading deleted while its note and answer are held gets no key back", async () => {
+test("a reading deleted while its note and answer are held gets no key back; an answer held while the reader leaves the mode loses nothing said meanwhile", async () => {
   const ai = fake.ai;
   ai.reset();
   const page = await openReadAi(app, ai, { readings: [B], chats: { b: B_CHAT } });
@@ -123,5 +123,26 @@ test("a reading deleted while its note and answer are held gets no key back", as
   const records = await readRecords(page);
   assert.deepEqual(Object.keys(records).filter((k) => k.includes(c)), [], "no key of the deleted reading returns");
   assert.deepEqual(records["read-session-v1:b:chat"], B_CHAT);
+
+  // An answer still held when the reader leaves Read mode and comes back to the
+  // same reading lands after what was said meanwhile, and nothing is lost.
+  const later = gate();
+  ai.replyFor(asks("chat", "anthropic", "Latest from Mia: @Ada hold on"), held(later, '{"reply": "Held', ' answer."}'));
+  ai.replyFor(asks("chat", "deepseek", "Latest from Mia: @Bo quick"), '{"reply": "Now."}');
+  await page.click('.rd-side-tab:has-text("Discussion")');
+  await ask(page, "@Ada hold on");
+  await page.waitForSelector(".pm-live-replies .pm-msg");
+  await page.click('.mode-switch-btn:has-text("Write")');
+  await page.click('.mode-switch-btn:has-text("Read")');
+  await openReading(page, "b");
+  await ask(page, "@Bo quick");
+  await page.waitForFunction(() => /Now\./.test(document.querySelector(".rd-talk-log").textContent));
+  later.open();
+  let log = [];
+  for (let i = 0; i < 200 && log.length < 5; i++) {
+    log = (await readRecords(page))["read-session-v1:b:chat"];
+    if (log.length < 5) await new Promise((ok) => setTimeout(ok, 50));
+  }
+  assert.deepEqual(log.map((m) => m.text), ["B's question.", "@Ada hold on", "@Bo quick", "Now.", "Held answer."]);
   await page.context().close();
 });

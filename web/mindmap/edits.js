@@ -2,7 +2,7 @@
 // built on `mapUpdate`, so untouched branches stay shared), the undo history's
 // bound, renaming's tidy-up, the zoom steps, which key does what, and how far
 // the canvas scrolls to keep the selection in view. No React, no DOM.
-import { cutUnits, mapFind, mapFindParent, mapUpdate, newMapNodeId } from "./model.js";
+import { cutUnits, mapBoxWith, mapFind, mapFindParent, mapUpdate, newMapNodeId } from "./model.js";
 
 export const UNDO_LIMIT = 100;
 export const RENAME_MAX = 120;
@@ -41,14 +41,14 @@ export function pushHistory(history, tree, limit = UNDO_LIMIT) {
 
 /** A new empty box. */
 export function blankMapNode() {
-  return { id: newMapNodeId(), label: "", detail: "", para: null, children: [] };
+  return { label: "", detail: "", para: null, children: [], id: newMapNodeId() };
 }
 
 const kids = (n) => (Array.isArray(n.children) ? n.children : []);
 
 /** `node` appended as the last child of `pid`. */
 export function withChildAdded(tree, pid, node) {
-  return mapUpdate(tree, pid, (p) => ({ ...p, children: [...kids(p), node] }));
+  return mapUpdate(tree, pid, (p) => mapBoxWith(p, { children: [...kids(p), node] }));
 }
 
 /** `node` inserted right after `id` among its parent's children; for the centre, as its last child. */
@@ -59,7 +59,7 @@ export function withSiblingAdded(tree, id, node) {
   return mapUpdate(tree, parent.id, (p) => {
     const list = kids(p).slice();
     list.splice(list.findIndex((c) => c.id === id) + 1, 0, node);
-    return { ...p, children: list };
+    return mapBoxWith(p, { children: list });
   });
 }
 
@@ -75,7 +75,7 @@ export function withNodeRemoved(tree, id) {
   const at = list.findIndex((c) => c.id === id);
   const rest = list.filter((c) => c.id !== id);
   const select = rest.length ? rest[Math.min(at, rest.length - 1)].id : parent.id;
-  return { tree: mapUpdate(tree, parent.id, (p) => ({ ...p, children: rest })), select, removed: list[at] };
+  return { tree: mapUpdate(tree, parent.id, (p) => mapBoxWith(p, { children: rest })), select, removed: list[at] };
 }
 
 /** The box swapped with its previous (dir −1) or next (+1) sibling; the same tree at either end. */
@@ -89,12 +89,12 @@ export function withNodeMoved(tree, id, dir) {
   return mapUpdate(tree, parent.id, (p) => {
     const next = list.slice();
     [next[at], next[to]] = [next[to], next[at]];
-    return { ...p, children: next };
+    return mapBoxWith(p, { children: next });
   });
 }
 
 export function withLabel(tree, id, label) {
-  return mapUpdate(tree, id, (n) => ({ ...n, label }));
+  return mapUpdate(tree, id, (n) => mapBoxWith(n, { label }));
 }
 
 /**
@@ -106,7 +106,7 @@ export function withDetail(tree, id, value) {
   if (!node) return tree;
   const text = String(value ?? "").trim();
   if (text === (node.detail || "")) return tree;
-  return mapUpdate(tree, id, (n) => ({ ...n, detail: text }));
+  return mapUpdate(tree, id, (n) => mapBoxWith(n, { detail: text }));
 }
 
 /** Where a box stands among its siblings: { index, count }; the centre is alone. */

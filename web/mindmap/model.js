@@ -124,13 +124,39 @@ export function newMapNodeId() {
   return id;
 }
 
+// A box as the cleaning makes it, with or without its id, in that order.
+const BOX_KEYS = ["label", "detail", "para", "children", "id"];
+
+function isPlainBox(node) {
+  let i = 0;
+  for (const k in node) {
+    if (!own(node, k)) return false;
+    if (k !== BOX_KEYS[i++]) return false;
+  }
+  return i >= 4;
+}
+
+const own = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
+
+/**
+ * `{ ...node, ...changes }`, fields in the same order. A plain box is copied
+ * through one literal, so every box of a map shares one shape: spread copies
+ * get a shape of their own per box, and reading the fields of thousands of
+ * differently shaped boxes (the layout's walk) is several times slower per
+ * box than of a few.
+ */
+export function mapBoxWith(node, changes) {
+  if (!isPlainBox(node)) return { ...node, ...changes };
+  for (const k in changes) if (!BOX_KEYS.includes(k)) return { ...node, ...changes };
+  const pick = (k) => (own(changes, k) ? changes[k] : node[k]);
+  const box = { label: pick("label"), detail: pick("detail"), para: pick("para"), children: pick("children") };
+  if (own(node, "id") || own(changes, "id")) box.id = pick("id");
+  return box;
+}
+
 /** A copy of the tree in which every node has an id; ids already there stay. */
 export function withMapIds(node) {
-  return {
-    ...node,
-    id: node.id || newMapNodeId(),
-    children: Array.isArray(node.children) ? node.children.map(withMapIds) : [],
-  };
+  return mapBoxWith(node, { id: node.id || newMapNodeId(), children: Array.isArray(node.children) ? node.children.map(withMapIds) : [] });
 }
 
 // ---- finding and changing ---------------------------------------------------------
@@ -174,7 +200,7 @@ export function mapUpdate(node, id, fn) {
     if (u !== c) changed = true;
     return u;
   });
-  return changed ? { ...node, children: next } : node;
+  return changed ? mapBoxWith(node, { children: next }) : node;
 }
 
 // ---- layout -------------------------------------------------------------------------

@@ -4,6 +4,7 @@ import {
   cleanMindMap,
   newMapNodeId,
   withMapIds,
+  mapBoxWith,
   mapFind,
   mapFindParent,
   mapUpdate,
@@ -150,6 +151,29 @@ test("ids: made with a page counter so ids of one millisecond differ; withMapIds
   assert.ok(ided.id && ided.children[1].id && ided.children[0].children[0].id);
   assert.deepEqual(ided.children[1].children, [], "no children becomes an empty list");
   assert.equal(tree.id, undefined, "the tree given is not changed");
+});
+
+test("mapBoxWith: the same box as a spread, fields and their order included", () => {
+  const plain = { label: "a", detail: "", para: 3, children: [] };
+  const cases = [
+    // [box, changes]
+    [plain, { children: [1] }],
+    [plain, { id: "x", children: [] }],
+    [{ ...plain, id: "k" }, { label: "b" }],
+    [{ ...plain, id: "k" }, { id: "z", detail: "why" }],
+    [{ label: "a", children: [] }, { id: "x" }], // not a plain box
+    [{ id: "k", label: "a", detail: "", para: null, children: [] }, { label: "b" }],
+    [{ ...plain, extra: 1 }, { label: "b" }],
+    [plain, { extra: 2 }],
+    [{ ...plain, id: undefined }, { label: "b" }],
+  ];
+  for (const [box, changes] of cases) {
+    const got = mapBoxWith(box, changes);
+    const want = { ...box, ...changes };
+    assert.deepStrictEqual(got, want);
+    assert.deepEqual(Object.keys(got), Object.keys(want), JSON.stringify([box, changes]));
+  }
+  assert.equal(JSON.stringify(withMapIds({ label: "a", detail: "", para: null, children: [], id: "k" })), '{"label":"a","detail":"","para":null,"children":[],"id":"k"}');
 });
 
 const sample = () =>

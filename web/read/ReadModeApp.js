@@ -36,7 +36,6 @@
 // `joinSlot(rc, name, key, draw)` (slots.js).
 import { e, useState, useRef, useEffect, useMemo, useLayoutEffect } from "../foundation/react.js";
 import { L, uid } from "../foundation/lang.js";
-import { ChatMessage } from "../foundation/chat.js";
 import { READ_JUMP_EVENT, takePendingReadJump } from "../foundation/navigation.js";
 import { readSetting, SETTINGS_EVENT } from "../storage/settings.js";
 import { loadCollaborators } from "../ai/providers.js";
@@ -345,7 +344,7 @@ export function ReadModeApp() {
               })
             : rc.slots.discussion
               ? rc.slots.discussion()
-              : e(DiscussionLog, { messages: v.messages, collabs: v.collabs }),
+              : null,
         ),
       ),
       v.pendingDeleteNote
@@ -355,15 +354,4 @@ export function ReadModeApp() {
     );
   }
   return e("main", { className: "rd-mode", "data-mode": "read", "data-mount": mount }, screen, libraryAndDelete);
-}
-
-// The reading's discussion as stored, until the discussion with the AIs takes this place.
-function DiscussionLog({ messages, collabs }) {
-  return e(
-    "div",
-    { className: "rd-discussion" },
-    messages.length
-      ? e("div", { className: "pm-chat-log" }, messages.map((m) => e(ChatMessage, { key: m.id, m, collabs })))
-      : e("p", { className: "rd-notes-empty" }, L("Start reading — reactions will show up here as you go.", "开始读吧 —— 读的过程中，AI 的反应会出现在这里。")),
-  );
 }

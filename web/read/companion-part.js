@@ -37,5 +37,14 @@ export function useReadCompanions(rc) {
     const f = requestAnimationFrame(() => rc.companion.refreshDwell());
     return () => cancelAnimationFrame(f);
   }, [rc, v.sideTab, sessionId, v.showImporter, v.revealedCount]);
-  useEffect(() => () => rc.companion.dispose(), [rc]);
+  useEffect(
+    () => () => {
+      rc.companion.dispose();
+      // The mode is left: work still under way finds no open reading, so it
+      // saves into its reading's stored copy and never writes this mount's
+      // stale log over what a later visit keeps there.
+      rc.sessionRef.current = null;
+    },
+    [rc],
+  );
 }

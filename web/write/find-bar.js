@@ -41,15 +41,47 @@ export function FindBar({ doc, getBoxes, apiRef = null }) {
 
   if (apiRef) apiRef.current = { startFind, gotoFind };
 
+  // Per section box: the section text its matches were collected from, and
+  // the matches. A keystroke changes one section: only its box is searched
+  // again and only its matches change in the painted highlight.
+  const perBox = useRef({ needle: "", boxes: new Map() });
+
   useEffect(() => {
-    const ranges = doc ? collectFindRanges(findQuery.trim(), getBoxes()) : [];
+    const needle = doc ? findQuery.trim() : "";
+    const memo = perBox.current;
+    const fresh = memo.needle !== needle;
+    if (fresh) memo.boxes = new Map();
+    memo.needle = needle;
+    const texts = new Map(doc ? doc.sections.map((sec) => [sec.id, sec.text]) : []);
+    const next = new Map();
+    const ranges = [];
+    const added = [];
+    const dropped = [];
+    for (const box of needle ? getBoxes() : []) {
+      const wrap = box.closest("[data-section]");
+      const text = wrap ? texts.get(wrap.dataset.section) : undefined;
+      let hit = memo.boxes.get(box);
+      if (!hit || text === undefined || hit.text !== text) {
+        if (hit) dropped.push(...hit.ranges);
+        hit = { text, ranges: collectFindRanges(needle, [box]) };
+        added.push(...hit.ranges);
+      }
+      next.set(box, hit);
+      ranges.push(...hit.ranges);
+    }
+    for (const [box, hit] of memo.boxes) if (!next.has(box)) dropped.push(...hit.ranges);
+    memo.boxes = next;
     rangesRef.current = ranges;
     setFindTotal(ranges.length);
     const cur = ranges.length ? Math.min(findIndex, ranges.length - 1) : 0;
     if (cur !== findIndex) setFindIndex(cur);
-    clearPaint();
-    if (ranges.length && canPaint()) {
-      CSS.highlights.set("pm-find", new Highlight(...ranges));
+    if (!ranges.length || !canPaint()) clearPaint();
+    else {
+      const all = CSS.highlights.get("pm-find");
+      if (all && !fresh) {
+        for (const r of dropped) all.delete(r);
+        for (const r of added) all.add(r);
+      } else CSS.highlights.set("pm-find", new Highlight(...ranges));
       CSS.highlights.set("pm-find-current", new Highlight(ranges[cur]));
     }
     if (scrollAsked.current && ranges[cur]) {

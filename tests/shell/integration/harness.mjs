@@ -85,8 +85,21 @@ export function makeHome(at) {
         if (r.status !== 0) spawnSync("fusermount", ["-u", "-z", point]);
       }
     }
-    // A web process that outlived its program may still be writing its shader cache.
-    rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    // A web process that outlived its program may still be writing its shader
+    // cache: a folder that will not go yet is tried again when the run ends,
+    // and tidying up never fails a test.
+    try {
+      rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (err) {
+      console.warn(`# could not remove ${root} yet: ${err.code || err.message}`);
+      process.once("exit", () => {
+        try {
+          rmSync(root, { recursive: true, force: true });
+        } catch {
+          // left in the temporary folder
+        }
+      });
+    }
   };
   return dirs;
 }
