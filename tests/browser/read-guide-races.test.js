@@ -123,3 +123,33 @@ test("a build for a deleted reading writes nothing back; one ending while anothe
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
+
+test("a build and a late note for one closed reading both land in it", async () => {
+  ai.reset();
+  const isAnnotate = (r) => String(r.system || "").includes('{"annotations": [{"sentence"');
+  const noteHeld = gate();
+  ai.replyFor(isAnnotate, () => ({ steps: [{ wait: noteHeld }, '{"annotations": [{"sentence": 0, "quote": "", "kind": "key", "note": "A late note."}]}'] }));
+  const planHeld = gate();
+  ai.replyFor(isGuideCall(PLANNER), heldBy(planHeld, planReply));
+  const other = reading("r3", ["Another article entirely.", "With a second paragraph."], { customTitle: "Other" });
+  const page = await openAids(app, ai, [judgment("j3"), other], { collabs: [ADA] });
+  await openReading(page, "j3");
+  await until(() => ai.requests.some(isAnnotate));
+  await page.click(".gd-toggle");
+  await page.click('.gd-choice[data-style="study"]');
+  await until(() => aiCalls(ai, PLANNER).length === 1);
+  await openReading(page, "r3");
+  noteHeld.open();
+  planHeld.open();
+  await until(async () => {
+    const j = await storedReading(page, "j3");
+    return j.annotations.length === 1 && (j.guide.tiers || []).length === 70;
+  });
+  const j = await storedReading(page, "j3");
+  assert.equal(j.annotations[0].note, "A late note.");
+  assert.equal(j.guide.groups.length, 5);
+  const r = await storedReading(page, "r3");
+  assert.deepEqual([r.annotations, r.guide], [[], undefined], "nothing reaches the open reading");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});

@@ -254,13 +254,12 @@ const CJK_RUN = /[\u4e00-\u9fff]+/g;
 // are far fewer than its characters, so looking a term up among them costs
 // little where testing every passage for every term cost terms × length.
 const RUN_RE = /[a-z'-]+|[\u4e00-\u9fff]+/g;
-const runCache = new Map(); // file id → { chunks, runs }
+const runCache = new WeakMap(); // a file's passages (as cut once) → their runs, kept as long as they are
 
-/** The file's lower-cased runs: run → the indexes of the passages holding it, ascending. */
-function passageRuns(file, chunks) {
-  const id = file && file.id;
-  const hit = id ? runCache.get(id) : null;
-  if (hit && hit.chunks === chunks) return hit.runs;
+/** The passages' lower-cased runs: run → the indexes of the passages holding it, ascending. */
+function passageRuns(chunks) {
+  const hit = runCache.get(chunks);
+  if (hit) return hit;
   const runs = new Map();
   chunks.forEach((c, pi) => {
     for (const m of c.toLowerCase().matchAll(RUN_RE)) {
@@ -269,7 +268,7 @@ function passageRuns(file, chunks) {
       else if (list[list.length - 1] !== pi) list.push(pi);
     }
   });
-  if (id) runCache.set(id, { chunks, runs });
+  runCache.set(chunks, runs);
   return runs;
 }
 
@@ -369,7 +368,7 @@ export function buildRefFilesContext(doc, opts = {}) {
   const chunksOf = files.map((f) => refChunks(f));
   files.forEach((f, fi) => {
     const chunks = chunksOf[fi];
-    const runs = passageRuns(f, chunks);
+    const runs = passageRuns(chunks);
     const P = chunks.length;
     const weighted = [];
     for (const t of terms) {
