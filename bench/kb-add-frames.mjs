@@ -18,7 +18,8 @@ mkdirSync(join(top, "small"), { recursive: true });
 const long = makeCorpus({ seed: 9, docs: 1, paras: 26000 })[0].paras.join("\n\n").slice(0, 3000000);
 writeFileSync(join(top, "long.txt"), long);
 copyFileSync(join(ROOT, "bench/inputs/long-paper.pdf"), join(top, "paper.pdf"));
-makeCorpus({ seed: 10, docs: 198, paras: 198 * 8 }).forEach((d, i) => writeFileSync(join(top, "small", `${i}.txt`), d.paras.join("\n\n")));
+const small = makeCorpus({ seed: 10, docs: 198, paras: 198 * 8 });
+for (let i = 0; i < 198; i++) writeFileSync(join(top, "small", `${i}.txt`), `File ${i}\n\n` + small[i % small.length].paras.join("\n\n"));
 
 const srv = await serveApp();
 const b = await launchBrowser();
