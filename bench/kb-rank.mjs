@@ -1,8 +1,9 @@
 // Knowledge-base ranking against MiniSearch, one run on one machine:
 // 100,000 seeded paragraphs of English and Chinese, the same tokens, top 12.
 // Prints per query the time of each and the ratio, the build times and memory,
-// and the cost at 100,000 against 10,000 paragraphs (both timed turn about, so
-// a busy machine weighs on both alike).
+// and the cost at 100,000 against 10,000 paragraphs. Query times are this
+// process's CPU time over batches, the three rankers taking turns, so other
+// programs on a busy machine neither stretch nor skew them.
 //   node --expose-gc bench/kb-rank.mjs
 import MiniSearch from "minisearch";
 import { makeCorpus, QUERIES } from "./kb-corpus.mjs";
@@ -17,15 +18,25 @@ const mb = (n) => (n / 1048576).toFixed(1) + " MB";
 const now = () => performance.now();
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-/** Medians of each function's time, the functions called turn about. */
-function timeTogether(fns, runs = 15) {
-  for (const fn of fns) fn();
+const cpuMs = () => {
+  const u = process.cpuUsage();
+  return (u.user + u.system) / 1000;
+};
+
+/** Medians of each function's CPU time per call, over batches of about 30 ms, the functions taking turns. */
+function timeTogether(fns, runs = 9) {
+  const batch = fns.map((fn) => {
+    const t = cpuMs();
+    fn();
+    fn();
+    return Math.max(1, Math.ceil(30 / Math.max(0.01, (cpuMs() - t) / 2)));
+  });
   const times = fns.map(() => []);
   for (let i = 0; i < runs; i++) {
     fns.forEach((fn, k) => {
-      const t = now();
-      fn();
-      times[k].push(now() - t);
+      const t = cpuMs();
+      for (let j = 0; j < batch[k]; j++) fn();
+      times[k].push((cpuMs() - t) / batch[k]);
     });
   }
   return times.map(median);
@@ -66,7 +77,7 @@ const mini = buildMini(bigDocs);
 
 console.log(`build, 100,000 paragraphs: ours ${big.ms.toFixed(0)} ms, MiniSearch ${mini.ms.toFixed(0)} ms, ratio ${(big.ms / mini.ms).toFixed(2)} (goal ≤ 2)`);
 console.log(`memory, 100,000 paragraphs: ours ${mb(big.bytes)}, MiniSearch ${mb(mini.bytes)}, ratio ${(big.bytes / mini.bytes).toFixed(2)}`);
-console.log("\nper query at 100,000 paragraphs (median ms; goal: ratio ≤ 1), and the same query at 10,000");
+console.log("\nper query at 100,000 paragraphs (median CPU ms; goal: ratio ≤ 1), and the same query at 10,000");
 let worst = 0;
 let sumSmall = 0;
 let sumBig = 0;

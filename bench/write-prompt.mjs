@@ -4,8 +4,11 @@
 //     reference passages, memory) for a 200,000-character document in 10
 //     sections with 5 reference files of 200,000 characters each, against
 //     20,000 characters with 5 files of 20,000;
-//   - build time, cold (files never cut before) and warm (cut once), medians;
-//     target: 10× at most 15 times 1× (linear, never quadratic);
+//   - build time, cold (files never cut before) and warm (cut once), in
+//     interleaved rounds (1× and 10× one right after the other, the order
+//     turning), after a warm-up: the medians, and the median and minimum of
+//     the rounds' own ratios; target: 10× at most 15 times 1× (linear, never
+//     quadratic);
 //   - each piece against its limit: the caret excerpt at most 8,000
 //     characters, no section over 12,000 shown whole, passages within the
 //     budget, one opening of at most 250 characters per file;
@@ -13,6 +16,8 @@
 // Runs in Node: section plain text comes from a minimal stand-in for the
 // page's inert HTML parser (block ends as line breaks, tags dropped).
 // Usage: node --expose-gc bench/write-prompt.mjs [--rounds N]
+import os from "node:os";
+
 globalThis.DOMParser ??= class {
   parseFromString(html) {
     return { body: { textContent: String(html).replace(/<[^>]*>/g, "") } };
@@ -20,7 +25,9 @@ globalThis.DOMParser ??= class {
 };
 const { contextWant, buildDocContext, buildRefFilesContext, caretFocusText, buildMemoryContext, refChunks } = await import("../web/write/ai-context.js");
 
-const rounds = Number(process.argv[process.argv.indexOf("--rounds") + 1]) || 7;
+const rounds = Number(process.argv[process.argv.indexOf("--rounds") + 1]) || 15;
+const SMALL = 20000;
+const LARGE = 200000;
 const WORDS =
   "the court held that estoppel applies where a party relied on a promise made by another and acted to its detriment in reliance contract tenant landlord notice breach remedy damages equity".split(" ");
 
@@ -69,19 +76,44 @@ function prompts(doc) {
   };
 }
 
-const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-function timeBuild(total, cold) {
-  const times = [];
-  let last = null;
+const median = (xs) => {
+  const s = xs.slice().sort((a, b) => a - b);
+  const m = s.length >> 1;
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+};
+
+// One timed build of both calls' prompts on a fresh fixture (fresh file ids:
+// nothing cut yet), or with its files cut once before (`cold` false).
+function buildOnce(total, cold) {
+  const doc = fixture(total);
+  if (!cold) for (const f of doc.refFiles) refChunks(f);
+  if (globalThis.gc) globalThis.gc(); // the fixture's garbage is not the build's time
+  const t0 = performance.now();
+  const out = prompts(doc);
+  return { ms: performance.now() - t0, out };
+}
+
+// Rounds of 1× and 10× builds one right after the other, the order turning
+// each round, so both meet the same machine; each round gives one ratio.
+function timeBuilds(cold) {
+  const small = [];
+  const large = [];
+  const ratios = [];
+  let outSmall = null;
+  let outLarge = null;
   for (let r = 0; r < rounds; r++) {
-    const doc = fixture(total); // fresh file ids: nothing cut yet
-    if (!cold) for (const f of doc.refFiles) refChunks(f);
-    if (globalThis.gc) globalThis.gc(); // the fixture's garbage is not the build's time
-    const t0 = performance.now();
-    last = prompts(doc);
-    times.push(performance.now() - t0);
+    const pair = r % 2 ? [[large, LARGE], [small, SMALL]] : [[small, SMALL], [large, LARGE]];
+    const got = {};
+    for (const [list, total] of pair) {
+      const b = buildOnce(total, cold);
+      list.push(b.ms);
+      got[total] = b;
+    }
+    outSmall = got[SMALL].out;
+    outLarge = got[LARGE].out;
+    ratios.push(got[LARGE].ms / got[SMALL].ms);
   }
-  return { ms: median(times), out: last };
+  return { small: { ms: median(small), out: outSmall }, large: { ms: median(large), out: outLarge }, ratios };
 }
 
 function checkLimits(label, p, doc) {
@@ -105,28 +137,31 @@ function checkLimits(label, p, doc) {
   return problems.length === 0;
 }
 
-const small = 20000;
-const large = 200000;
 // warm the engine on both sizes first, so neither pays for compiling
 for (let i = 0; i < 3; i++) {
-  timeBuild(small, true);
-  timeBuild(large, true);
+  buildOnce(SMALL, true);
+  buildOnce(LARGE, true);
 }
-const coldSmall = timeBuild(small, true);
-const coldLarge = timeBuild(large, true);
-const warmSmall = timeBuild(small, false);
-const warmLarge = timeBuild(large, false);
+const load = () => (os.loadavg ? os.loadavg().map((x) => x.toFixed(1)).join(" ") : "?");
+const loadBefore = load();
+const cold = timeBuilds(true);
+const warm = timeBuilds(false);
+const coldSmall = cold.small;
+const coldLarge = cold.large;
 
-console.log(`Write prompts, ${rounds} rounds, medians (1× = ${small.toLocaleString("en")} characters, 10× = ${large.toLocaleString("en")}):`);
-const row = (name, a, b) => {
-  const ratio = b.ms / a.ms;
-  console.log(`  ${name}: 1× ${a.ms.toFixed(2)} ms, 10× ${b.ms.toFixed(2)} ms, ratio ${ratio.toFixed(1)} (target ≤ 15) ${ratio <= 15 ? "ok" : "OVER"}`);
-  return ratio <= 15;
+console.log(`Write prompts, ${rounds} interleaved rounds, medians (1× = ${SMALL.toLocaleString("en")} characters, 10× = ${LARGE.toLocaleString("en")}; load average ${loadBefore} → ${load()}):`);
+const row = (name, t) => {
+  const ratio = t.large.ms / t.small.ms;
+  const each = median(t.ratios);
+  console.log(
+    `  ${name}: 1× ${t.small.ms.toFixed(2)} ms, 10× ${t.large.ms.toFixed(2)} ms, ratio of medians ${ratio.toFixed(1)}; the rounds' ratios: median ${each.toFixed(1)}, min ${Math.min(...t.ratios).toFixed(1)} (target ≤ 15) ${each <= 15 ? "ok" : "OVER"}`,
+  );
+  return each <= 15;
 };
-let ok = row("cold build", coldSmall, coldLarge);
-ok = row("warm build", warmSmall, warmLarge) && ok;
-ok = checkLimits("1× pieces", coldSmall.out, fixture(small)) && ok;
-ok = checkLimits("10× pieces", coldLarge.out, fixture(large)) && ok;
+let ok = row("cold build", cold);
+ok = row("warm build", warm) && ok;
+ok = checkLimits("1× pieces", coldSmall.out, fixture(SMALL)) && ok;
+ok = checkLimits("10× pieces", coldLarge.out, fixture(LARGE)) && ok;
 for (const kind of ["chat", "judge"]) {
   const a = coldSmall.out[kind].text.length;
   const b = coldLarge.out[kind].text.length;

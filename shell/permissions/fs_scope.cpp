@@ -112,6 +112,15 @@ Result<Place> FsScope::locate(const std::string& op, const std::string& path, Fi
   auto resolved = resolve_path(path, final_link);
   if (!resolved || *resolved == "/") return fail("not allowed: " + op + " " + path);
   std::string anchor = anchor_for(*resolved);
+  if (anchor.empty() && reads_only(op)) {
+    // below a folder picked to be read: opened from that folder (or, for the
+    // picked one itself, from the folder holding it)
+    std::lock_guard lock(mu_);
+    for (const auto& picked : picked_to_read_) {
+      std::string at = *resolved == picked ? place_of(picked).anchor : strictly_below(*resolved, picked) ? picked : "";
+      if (at.size() > anchor.size()) anchor = at;
+    }
+  }
   if (anchor.empty()) return fail("not allowed: " + op + " " + path);
   return Place{anchor, resolved->substr(anchor == "/" ? 1 : anchor.size() + 1)};
 }
@@ -121,6 +130,17 @@ void FsScope::allow_for_run(const std::string& path) {
   if (!resolved) return;
   std::lock_guard lock(mu_);
   picked_.insert(*resolved);
+}
+
+void FsScope::allow_reading_for_run(const std::string& path) {
+  auto resolved = resolve_path(path);
+  if (!resolved || *resolved == "/") return;
+  std::lock_guard lock(mu_);
+  picked_to_read_.insert(*resolved);
+}
+
+bool FsScope::reads_only(const std::string& op) {
+  return op == "fs.readDir" || op == "fs.readFile" || op == "fs.readTextFile" || op == "fs.stat" || op == "fs.exists";
 }
 
 }  // namespace penmoor

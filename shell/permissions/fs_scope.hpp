@@ -1,6 +1,7 @@
 // The folder scope of the file-system service: path patterns over the standard
 // folders ("$APPDATA", "$HOME", "$DOCUMENT") plus the paths the person picked
-// in the Save dialog during this run.
+// in the Save dialog during this run, and the folders picked in the Open
+// dialog, which may be read (never written) with everything below them.
 #pragma once
 
 #include <map>
@@ -60,6 +61,13 @@ class FsScope {
   // A path picked in the Save dialog: allowed for the rest of this run.
   void allow_for_run(const std::string& path);
 
+  // A file or folder picked in the Open dialog: it and everything below it may
+  // be read (listed, read, looked at) for the rest of this run.
+  void allow_reading_for_run(const std::string& path);
+
+  // Whether `op` only reads.
+  static bool reads_only(const std::string& op);
+
   const std::vector<ScopePattern>& patterns() const { return allow_; }
 
  private:
@@ -70,6 +78,7 @@ class FsScope {
   std::map<std::string, std::string> folders_;
   mutable std::mutex mu_;
   std::set<std::string> picked_;
+  std::set<std::string> picked_to_read_;
 };
 
 }  // namespace penmoor

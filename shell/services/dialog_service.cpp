@@ -32,6 +32,24 @@ void on_save_response(GtkNativeDialog* dialog, int response, gpointer data) {
   p->reply.ok(chosen);
 }
 
+// A file or folder picked to be read: the page may read it, and what is below it, for this run.
+void on_open_response(GtkNativeDialog* dialog, int response, gpointer data) {
+  std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+  Json chosen;  // null when the person cancels
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
+    if (char* path = file ? g_file_get_path(file) : nullptr) {
+      p->scope->allow_reading_for_run(path);
+      chosen = path;
+      g_free(path);
+    }
+    if (file) g_object_unref(file);
+  }
+  gtk_native_dialog_destroy(dialog);
+  g_object_unref(dialog);
+  p->reply.ok(chosen);
+}
+
 void on_ask_response(GtkDialog* dialog, int response, gpointer data) {
   std::unique_ptr<Pending> p(static_cast<Pending*>(data));
   gtk_window_destroy(GTK_WINDOW(dialog));
@@ -81,6 +99,18 @@ void DialogService::start(ShellEnv& env, Router& router) {
       }
     }
     g_signal_connect(d, "response", G_CALLBACK(on_save_response), (new Pending{reply, scope}));
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(d));
+  });
+
+  // One file, or with `directory` one folder, to be read.
+  router.add("dialog.open", [window, scope](const Json& a, Reply reply) {
+    bool folder = a.is_object() && a.contains("directory") && a["directory"].is_boolean() && a["directory"].get<bool>();
+    std::string title = opt_string(a, "title");
+    GtkFileChooserNative* d = gtk_file_chooser_native_new(
+        title.empty() ? nullptr : title.c_str(), window,
+        folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(d), TRUE);
+    g_signal_connect(d, "response", G_CALLBACK(on_open_response), (new Pending{reply, scope}));
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(d));
   });
 

@@ -42,13 +42,13 @@ copyFileSync(join(FIX, "report.docx"), join(course, "cases", "report.docx"));
 copyFileSync(join(FIX, "slides.pptx"), join(course, "slides", "slides.pptx"));
 copyFileSync(join(FIX, "notes.md"), join(course, "notes.md"));
 
-async function openApp(ai, { lang = "en", mode = "write", files = {}, colorScheme = "light", collabs = [ADA] } = {}) {
+async function openApp(ai, { lang = "en", mode = "write", files = {}, colorScheme = "light", collabs = [ADA], bridge = {} } = {}) {
   const page = await openPage(app.browser, app.url + "/", {
     colorScheme,
     reducedMotion: "reduce",
     sessionStorage: { "pm:welcome-seen": "1" },
     localStorage: { "pm:ui-lang": lang, "pm:seen-version": "99.0.0", "pm:app-mode": mode, "pm:collaborators": JSON.stringify(collabs), "pm:username": "Mia" },
-    bridge: { hosts: ai.hosts, files: Object.fromEntries(Object.entries(files).map(([k, v]) => [APP + "/" + k, v])) },
+    bridge: { hosts: ai.hosts, ...bridge, files: { ...Object.fromEntries(Object.entries(files).map(([k, v]) => [APP + "/" + k, v])), ...(bridge.files || {}) } },
   });
   await page.waitForSelector(".mode-switch");
   return page;
@@ -164,6 +164,46 @@ const seeded = {
   "read-session-index-v1.json": JSON.stringify([{ id: "r1", title: "合同法讲义", updatedAt: 5 }]),
   "read-session-v1_r1.json": JSON.stringify({ id: "r1", paras: ["要约是希望和他人订立合同的意思表示。", "承诺是受要约人同意要约的意思表示。"], customTitle: "合同法讲义", annotations: [], createdAt: 1, updatedAt: 5 }),
 };
+
+test("in the desktop program the shell picks the folder and the page reads it through the file service", async () => {
+  const docs = "/home/person/Documents/Cases";
+  const NOTES = "# Notes\n\nEstoppel by convention needs a shared assumption.";
+  const page = await openApp(fake.ai, {
+    bridge: {
+      openDialog: [null, docs],
+      files: {
+        [docs + "/judgment.txt"]: CONTRACTS,
+        [docs + "/2019/notes.md"]: NOTES,
+        [docs + "/2019/old.doc"]: "an old Word file",
+        [docs + "/.hidden.txt"]: "hidden",
+        [docs + "/.git/config"]: "a hidden folder's file",
+      },
+    },
+  });
+  await openPanel(page);
+  let chooser = false;
+  page.on("filechooser", () => (chooser = true));
+  // cancelled: nothing happens
+  await page.click(".kb-add-folder");
+  await page.waitForFunction(() => window.__PENMOOR__.__fake.snapshot().dialogs.length === 1);
+  assert.equal(await page.$(".kb-job"), null);
+  await page.click(".kb-add-folder");
+  await page.waitForSelector(".kb-job.done", { timeout: 60000 });
+  assert.equal(chooser, false, "the web view's own chooser is not used");
+  assert.equal(await page.textContent(".kb-job.done .kb-job-text"), "Added 2. Skipped 1. ");
+  await page.click(".kb-job-which");
+  assert.deepEqual(await page.$$eval(".kb-skipped li", (els) => els.map((el) => el.textContent)), [
+    "Cases/2019/old.doc —— old Office format — save it as .docx / .pptx first",
+  ]);
+  const index = await stored(page, "kb-index-v1.json");
+  assert.deepEqual(index.map((x) => [x.folder, x.name, x.bytes]), [
+    ["Cases/2019", "notes.md", Buffer.byteLength(NOTES)],
+    ["Cases", "judgment.txt", Buffer.byteLength(CONTRACTS)],
+  ]);
+  const dialogs = (await fakeBridgeState(page)).dialogs.filter((d) => d.kind === "open");
+  assert.deepEqual(dialogs.map((d) => d.options.directory), [true, true]);
+  await page.close();
+});
 
 test("asking: plan, answer citing excerpts, a citation opened, the answer found after closing and reopening", async () => {
   const ai = fake.ai;

@@ -44,6 +44,14 @@ const bandParas = (page) =>
 /** Waits until every paragraph near the screen shows a translation or its failure. */
 const trCalls = () => aiCalls(ai, TRANSLATOR);
 
+async function until(check, why) {
+  for (let k = 0; k < 100; k++) {
+    if (await check()) return;
+    await new Promise((ok) => setTimeout(ok, 50));
+  }
+  assert.fail(why());
+}
+
 const idle = (page) =>
   page.waitForFunction(() => {
     const s = document.querySelector(".rd-scroller");
@@ -116,13 +124,22 @@ test("English article, Chinese interface: batches near the screen, pairs, Retry,
   await page.clock.install();
   await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
   for (let k = 1; k <= 8; k++) {
-    await page.$eval(".rd-scroller", (el, k) => (el.scrollTop = k * 400), k);
+    await page.$eval(".rd-scroller", (el, k) => {
+      el.scrollTop = k * 400;
+      el.dispatchEvent(new Event("scroll")); // handled now, not at the browser's next frame
+    }, k);
     await page.clock.runFor(200);
   }
   assert.equal(trCalls().length, before, "no request while scrolling");
-  await page.clock.runFor(300);
-  for (let wait = 0; trCalls().length === before && wait < 100; wait++) await new Promise((ok) => setTimeout(ok, 50));
-  assert.equal(trCalls().length, before + 1);
+  // the last scroll's frame ran at the start of the last 200 ms: the batch is due about 266 ms from here
+  await page.clock.runFor(240);
+  await new Promise((ok) => setTimeout(ok, 300));
+  assert.equal(trCalls().length, before, "not before 450 ms have passed");
+  for (let step = 0; trCalls().length === before && step < 50; step++) {
+    await page.clock.runFor(20);
+    await new Promise((ok) => setTimeout(ok, 100));
+  }
+  assert.equal(trCalls().length, before + 1, "one batch after the scrolling stopped");
   assert.ok(askedParas(trCalls()[before]).every((n) => n > 3));
   await page.clock.resume();
   await idle(page);
@@ -137,6 +154,7 @@ test("English article, Chinese interface: batches near the screen, pairs, Retry,
   assert.equal(await btn.textContent(), "译");
   assert.equal(await btn.getAttribute("title"), "翻译这一段");
   await btn.click();
+  await until(() => trCalls().length > n, () => "no request for paragraph 59: " + JSON.stringify(trCalls().map(askedParas)));
   await page.waitForSelector('.rd-tr[data-tr-index="59"] .rd-tr-s');
   assert.deepEqual(askedParas(trCalls()[n]), [59]);
   assert.equal(trCalls().length, n + 1);
@@ -147,6 +165,7 @@ test("English article, Chinese interface: batches near the screen, pairs, Retry,
 
   // the selection box offers "译这段" while the switch is off
   await page.$eval(".rd-scroller", (el) => (el.scrollTop = 0));
+  await page.waitForTimeout(300); // the scroll hides any selection box: select once it has been handled
   await selectWord(page, 1, "lease");
   await page.click(".rd-sel-translate");
   await page.waitForSelector('.rd-tr[data-tr-index="1"] .rd-tr-s');

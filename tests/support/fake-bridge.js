@@ -22,6 +22,8 @@
 //   keyring  { ref: secret }             credential-store entries present at start
 //   fail     [{ op, message, match, times, code }]  failures to inject (op "*" is any)
 //   saveDialog  path | null | [answers]  what the Save dialog answers (null: cancelled)
+//   openDialog  path | null | [answers]  what the Open dialog answers; without it the
+//                                        fake has no Open dialog (as a shell before it had one)
 //   ask      true | false | [answers]    what the yes-or-no dialog answers
 //   print    "printed" | "cancelled"     what the print dialog answers (default "printed")
 //   hosts    { host: "http://127.0.0.1:port" }  where allowed HTTPS hosts are served in tests
@@ -99,6 +101,9 @@ function buildFakeBridge(win, options) {
       failures: (options.fail || []).map((f) => ({ times: null, ...f })),
       saveAnswers: Array.isArray(options.saveDialog) ? options.saveDialog.slice() : null,
       saveAnswer: Array.isArray(options.saveDialog) ? null : options.saveDialog ?? null,
+      openAnswers: Array.isArray(options.openDialog) ? options.openDialog.slice() : null,
+      openAnswer: Array.isArray(options.openDialog) ? null : options.openDialog ?? null,
+      pickedToRead: [],
       askAnswers: Array.isArray(options.ask) ? options.ask.slice() : null,
       askAnswer: Array.isArray(options.ask) ? true : options.ask ?? true,
     };
@@ -135,6 +140,7 @@ function buildFakeBridge(win, options) {
   // ---- checks ----------------------------------------------------------------
   const fail = (message) => Promise.reject(new Error(message));
   function injected(op, args) {
+    if (!state.failures.length) return null;
     const seen = JSON.stringify(args || {});
     for (const f of state.failures) {
       if (f.op !== op && f.op !== "*") continue;
@@ -157,9 +163,11 @@ function buildFakeBridge(win, options) {
     ];
     return roots.some((r) => under(p, r)) || state.picked.includes(p);
   }
+  const READS = ["fs.exists", "fs.readDir", "fs.readFile", "fs.readTextFile", "fs.stat"];
   function scoped(op, path) {
     const p = normalize(path);
-    if (!p || !inScope(p)) throw new Error(`not allowed: ${op} ${path}`);
+    const readable = p && READS.includes(op) && (state.pickedToRead || []).some((r) => under(p, r));
+    if (!p || !(inScope(p) || readable)) throw new Error(`not allowed: ${op} ${path}`);
     return p;
   }
   function redact(op, args) {
@@ -218,6 +226,11 @@ function buildFakeBridge(win, options) {
       if (!isFile(p)) throw isDir(p) ? new Error(`Is a directory (os error 21): ${p}`) : noSuch(p);
       return state.files[p].text;
     },
+    "fs.readFile": ({ path }) => {
+      const p = scoped("fs.readFile", path);
+      if (!isFile(p)) throw isDir(p) ? new Error(`Is a directory (os error 21): ${p}`) : noSuch(p);
+      return Array.from(new TextEncoder().encode(state.files[p].text));
+    },
     "fs.writeTextFile": ({ path, text, options }) => {
       const p = scoped("fs.writeTextFile", path);
       if (isDir(p)) throw new Error(`Is a directory (os error 21): ${p}`);
@@ -254,6 +267,15 @@ function buildFakeBridge(win, options) {
       state.dialogs.push({ kind: "save", options: opts || {}, answer });
       const p = answer === null || answer === undefined ? null : normalize(answer);
       if (p && !state.picked.includes(p)) state.picked.push(p);
+      save();
+      return p;
+    },
+    "dialog.open": ({ options: opts }) => {
+      const answer = state.openAnswers ? (state.openAnswers.length ? state.openAnswers.shift() : null) : state.openAnswer;
+      state.dialogs.push({ kind: "open", options: opts || {}, answer });
+      const p = answer === null || answer === undefined ? null : normalize(answer);
+      state.pickedToRead = state.pickedToRead || [];
+      if (p && !state.pickedToRead.includes(p)) state.pickedToRead.push(p);
       save();
       return p;
     },
@@ -352,6 +374,7 @@ function buildFakeBridge(win, options) {
       emit: (name, payload) => invoke("event.emit", { name, payload }),
     },
     dialog: {
+      ...(options.openDialog !== undefined ? { open: (opts) => invoke("dialog.open", { options: opts }) } : {}),
       save: (opts) => invoke("dialog.save", { options: opts }),
       ask: (message, opts) => invoke("dialog.ask", { message, options: opts }),
       message: (message, opts) => invoke("dialog.message", { message, options: opts }),
@@ -361,6 +384,7 @@ function buildFakeBridge(win, options) {
       exists: (path) => invoke("fs.exists", { path }),
       mkdir: (path, opts) => invoke("fs.mkdir", { path, options: opts }),
       readDir: (path) => invoke("fs.readDir", { path }),
+      readFile: (path) => invoke("fs.readFile", { path }).then((bytes) => new Uint8Array(bytes)),
       readTextFile: (path) => invoke("fs.readTextFile", { path }),
       writeTextFile: (path, text, opts) => invoke("fs.writeTextFile", { path, text, options: opts }),
       remove: (path, opts) => invoke("fs.remove", { path, options: opts }),

@@ -6,6 +6,7 @@ import { kbAddFile } from "./store.js";
 import { makeSlicer } from "./slices.js";
 import { makeState } from "./page-state.js";
 import { folderOfPicked } from "./panel-text.js";
+import { L } from "../foundation/lang.js";
 
 /** { job: ImportJob or null }. */
 export const importState = makeState({ job: null });
@@ -42,6 +43,14 @@ export async function importFiles(fileList, fromFolder) {
     const shownName = folder ? folder + "/" + file.name : file.name;
     let result;
     try {
+      // a file read through the shell says first whether it can be read at all
+      if (typeof file.load === "function") {
+        try {
+          await file.load();
+        } catch (err) {
+          throw new Error(L("the file could not be read", "文件读不出来") + " (" + (err && err.message ? err.message : String(err)) + ")");
+        }
+      }
       result = await kbAddFile(file, folder, slicer.pause);
     } catch (err) {
       result = { skipped: err && err.message ? err.message : String(err) };

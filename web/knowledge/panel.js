@@ -11,6 +11,7 @@ import { KB_EVENT, kbLoadIndex, kbReadingIndex, kbAllDocs, kbFileDoc, kbReadingD
 import { kbFind, findWords } from "./paras.js";
 import { makeSlicer } from "./slices.js";
 import { importState, importFiles, importRunning, dismissJob } from "./import-job.js";
+import { shellFolderPicker, pickShellFolder } from "./shell-folder.js";
 import { askState, loadAskHistory } from "./ask.js";
 import { sourceTarget } from "./ask-model.js";
 import { jobRunningText, jobDoneText, removeQuestion } from "./panel-text.js";
@@ -44,6 +45,7 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
   const [showSkipped, setShowSkipped] = useState(false);
   const [removal, setRemoval] = useState(null);
   const [removeError, setRemoveError] = useState("");
+  const [addError, setAddError] = useState("");
   const [chosen, setChosen] = useState({});
   const [mount] = useState(uid);
   const job = usePageState(importState).job;
@@ -140,15 +142,36 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
     setView(null);
   };
 
-  const pick = (fromFolder) => (ev) => {
-    const list = [...(ev.target.files || [])];
-    ev.target.value = "";
+  const startAdd = (list, fromFolder) => {
     if (!list.some((f) => !String(f.name).startsWith("."))) return;
+    setAddError("");
     setTab("all");
     setFindText("");
     setView(null);
     setShowSkipped(false);
     importFiles(list, fromFolder);
+  };
+
+  const pick = (fromFolder) => (ev) => {
+    const list = [...(ev.target.files || [])];
+    ev.target.value = "";
+    startAdd(list, fromFolder);
+  };
+
+  // In the desktop program the shell picks the folder (its web view's chooser picks files only).
+  const addFolder = async () => {
+    const bridge = shellFolderPicker();
+    if (!bridge) {
+      if (folderInput.current) folderInput.current.click();
+      return;
+    }
+    setAddError("");
+    try {
+      const list = await pickShellFolder(bridge, L("Add a folder", "添加文件夹"));
+      if (list && !importRunning()) startAdd(list, true);
+    } catch (err) {
+      setAddError(L("The folder could not be read: ", "这个文件夹读不出来：") + (err && err.message ? err.message : String(err)));
+    }
   };
 
   const confirmRemoval = async () => {
@@ -227,7 +250,7 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
           e("input", { type: "search", className: "kb-find-input", value: findText, placeholder: L("Find in the knowledge base…", "在知识库里查找…"), onChange: onFindChange }),
         ),
         e("button", { type: "button", className: "pm-icon-btn kb-add-files", disabled: running, onClick: () => filesInput.current && filesInput.current.click() }, e(PlusIcon, { size: 14 }), L("Add files", "添加文件")),
-        e("button", { type: "button", className: "pm-icon-btn kb-add-folder", disabled: running, onClick: () => folderInput.current && folderInput.current.click() }, e(PlusIcon, { size: 14 }), L("Add a folder", "添加文件夹")),
+        e("button", { type: "button", className: "pm-icon-btn kb-add-folder", disabled: running, onClick: addFolder }, e(PlusIcon, { size: 14 }), L("Add a folder", "添加文件夹")),
         e("input", { type: "file", multiple: true, accept: PICK_EXTS, className: "kb-file-input", ref: filesInput, hidden: true, tabIndex: -1, onChange: pick(false) }),
         e("input", { type: "file", multiple: true, webkitdirectory: "", directory: "", className: "kb-folder-input", ref: folderInput, hidden: true, tabIndex: -1, onChange: pick(true) }),
       ),
@@ -241,6 +264,7 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
       ),
       job ? e(JobLine, { job, showSkipped, onToggleSkipped: () => setShowSkipped((v) => !v), onDismiss: dismissJob }) : null,
       removeError ? e("p", { className: "kb-error", role: "alert" }, removeError) : null,
+      addError ? e("p", { className: "kb-error", role: "alert" }, addError) : null,
       view
         ? null
         : e(

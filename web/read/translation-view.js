@@ -81,27 +81,45 @@ export const FloatingTranslateButton = memo(function FloatingTranslateButton({ r
     let forPara = -1;
     btn.style.display = "none";
 
+    // Only what changed is written, and the button moves by a transform, so
+    // a mouse-over never makes the page lay out the long article again.
+    let shown = false;
+    let text = "";
+    let at = "";
+    const widths = new Map();
+    const show = (yes) => {
+      if (shown !== yes) btn.style.display = yes ? "" : "none";
+      shown = yes;
+    };
     const hide = () => {
-      btn.style.display = "none";
+      show(false);
       forPara = -1;
     };
     const label = () => {
       const s = rc.sessionRef.current;
       if (!s || forPara < 0 || (s.translation && s.translation.on) || !tr.translateTargetFor(s)) return hide();
       const open = !!(s.translation && s.translation.open && s.translation.open[forPara]);
-      btn.textContent = open ? L("Hide", "收起") : L("Translate", "译");
-      btn.title = open ? L("Hide this paragraph’s translation", "收起这段的翻译") : L("Translate this paragraph", "翻译这一段");
-      btn.className = "rd-tr-float" + (open ? " on" : "");
+      const next = open ? L("Hide", "收起") : L("Translate", "译");
+      if (next !== text) {
+        text = next;
+        btn.textContent = next;
+        btn.title = open ? L("Hide this paragraph’s translation", "收起这段的翻译") : L("Translate this paragraph", "翻译这一段");
+        btn.className = "rd-tr-float" + (open ? " on" : "");
+      }
       return true;
     };
     const place = (paraEl) => {
+      const top = paraEl.offsetTop;
+      const right = paraEl.offsetLeft + paraEl.offsetWidth + 10;
+      const area = scroller.clientWidth;
       forPara = Number(paraEl.dataset.paraIndex);
       if (!label()) return;
-      btn.style.display = "";
-      const max = scroller.clientWidth - btn.offsetWidth - 6;
-      const left = Math.max(0, Math.min(paraEl.offsetLeft + paraEl.offsetWidth + 10, max));
-      btn.style.top = paraEl.offsetTop + "px";
-      btn.style.left = left + "px";
+      show(true);
+      let width = widths.get(text);
+      if (width === undefined) widths.set(text, (width = btn.offsetWidth));
+      const left = Math.max(0, Math.min(right, area - width - 6));
+      const where = "translate(" + left + "px, " + top + "px)";
+      if (where !== at) btn.style.transform = at = where;
     };
     const onOver = (ev) => {
       const t = ev.target;

@@ -247,6 +247,44 @@ export function refChunks(file) {
 
 const CJK_RUN = /[\u4e00-\u9fff]+/g;
 
+// A search term is a run of Latin letters (with ' and -) or two CJK
+// characters, so where it stands in a passage it lies inside one unbroken
+// run of such characters: a passage holds the term exactly when one of its
+// runs does. A file's distinct runs, each with the passages it stands in,
+// are far fewer than its characters, so looking a term up among them costs
+// little where testing every passage for every term cost terms × length.
+const RUN_RE = /[a-z'-]+|[\u4e00-\u9fff]+/g;
+const runCache = new WeakMap(); // a file's passages (as cut once) → their runs, kept as long as they are
+
+/** The passages' lower-cased runs: run → the indexes of the passages holding it, ascending. */
+function passageRuns(chunks) {
+  const hit = runCache.get(chunks);
+  if (hit) return hit;
+  const runs = new Map();
+  chunks.forEach((c, pi) => {
+    for (const m of c.toLowerCase().matchAll(RUN_RE)) {
+      const list = runs.get(m[0]);
+      if (!list) runs.set(m[0], [pi]);
+      else if (list[list.length - 1] !== pi) list.push(pi);
+    }
+  });
+  runCache.set(chunks, runs);
+  return runs;
+}
+
+/** The indexes of the passages holding `term`, ascending. */
+function passagesHolding(runs, term) {
+  const exact = runs.get(term);
+  let found = null;
+  for (const [run, list] of runs) {
+    if (run.length < term.length || run === term || !run.includes(term)) continue;
+    if (!found) found = new Set(exact || []);
+    for (const pi of list) found.add(pi);
+  }
+  if (!found) return exact || [];
+  return [...found].sort((a, b) => a - b);
+}
+
 /** Search terms of a text: Latin words (no stop words), then neighbouring CJK pairs; no repeats. */
 export function focusTerms(text) {
   const lower = String(text ?? "").toLowerCase();
@@ -330,23 +368,25 @@ export function buildRefFilesContext(doc, opts = {}) {
   const chunksOf = files.map((f) => refChunks(f));
   files.forEach((f, fi) => {
     const chunks = chunksOf[fi];
-    const lowers = chunks.map((c) => c.toLowerCase());
+    const runs = passageRuns(chunks);
     const P = chunks.length;
     const weighted = [];
     for (const t of terms) {
-      let d = 0;
-      for (const c of lowers) if (c.includes(t)) d++;
+      const holding = passagesHolding(runs, t);
+      const d = holding.length;
       if (!d) continue;
       let w = Math.log((P + 1) / (d + 0.5));
       if (searchTerms.has(t)) w *= 2;
-      if (w > TERM_WEIGHT_FLOOR) weighted.push([t, w]);
+      if (w > TERM_WEIGHT_FLOOR) weighted.push([holding, w]);
     }
     if (!weighted.length) return;
-    lowers.forEach((c, pi) => {
-      let score = 0;
-      for (const [t, w] of weighted) if (c.includes(t)) score += w;
+    // each passage's score adds its terms' weights in the terms' order
+    const scores = new Float64Array(P);
+    for (const [holding, w] of weighted) for (const pi of holding) scores[pi] += w;
+    for (let pi = 0; pi < P; pi++) {
+      const score = scores[pi];
       if (score > 0) candidates.push({ fi, pi, score: score + (namedSet.has(f) ? 0.5 : 0), len: chunks[pi].length });
-    });
+    }
   });
   candidates.sort((a, b) => b.score - a.score); // stable: file order, then passage order
   let room = budget === undefined || budget === null ? REF_BUDGET_DEFAULT : budget;

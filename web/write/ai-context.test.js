@@ -206,6 +206,10 @@ test("retrieval: weights above 0.15 only, stable order, budget and floor, [openi
   // a named file gets 0.5
   const s = buildRefFilesContext({ refFiles: [...tie.refFiles, fileOf("t3", "t3.txt", ["w".repeat(8000)])] }, { focus: "alpha", message: "in t2 please", budget: 1000 });
   assert.deepEqual(s.shown, { t2: [0] });
+  // a term found inside longer words and runs: "tenant" in "Subtenants'", "租约" inside a longer run
+  const inner = ["The Subtenants' rights", "其租约条款", "nothing here", "tenant", "租约", "plain words"].map((t, i) => t + " p" + i + " " + "z".repeat(880));
+  const found = buildRefFilesContext({ refFiles: [fileOf("in", "in.txt", [...inner, ...Array.from({ length: 6 }, (_, i) => "filler " + i + " " + "z".repeat(880))])] }, { focus: "tenant 租约", budget: 6000 });
+  assert.deepEqual(found.shown, { in: [0, 1, 3, 4] });
 });
 
 test("going through whole files: the 60,000 room, named files, the summary without a reference word", () => {

@@ -6,10 +6,18 @@
   if (!bridge) return;
   const { invoke } = bridge.core;
   const p = (path) => String(path);
+  // The shell sends a file's bytes as base64.
+  const bytesOf = (b64) => {
+    const bin = atob(String(b64));
+    const out = new Uint8Array(bin.length);
+    for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
+    return out;
+  };
   bridge.fs = {
     exists: (path) => invoke("fs.exists", { path: p(path) }),
     mkdir: (path, o = {}) => invoke("fs.mkdir", { path: p(path), recursive: !!o.recursive }).then(() => undefined),
     readDir: (path) => invoke("fs.readDir", { path: p(path) }),
+    readFile: (path) => invoke("fs.readFile", { path: p(path) }).then(bytesOf),
     readTextFile: (path) => invoke("fs.readTextFile", { path: p(path) }),
     writeTextFile: (path, text, o = {}) => {
       const args = { path: p(path), text: String(text) };

@@ -43,15 +43,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     server && server.close();
     leakServer && leakServer.close();
     xvfb && xvfb.stop();
-    // A web process that outlived its window may still be writing its shader cache for a moment.
-    for (const h of homes) {
-      try {
-        h.remove();
-      } catch {
-        await sleep(3000);
-        h.remove();
-      }
-    }
+    for (const h of homes) h.remove();
   });
 
   const mainWindow = async () => (await waitFor("the window \"Penmoor\"", async () => (await x.windows("^Penmoor$"))[0]));

@@ -125,6 +125,41 @@ TEST_F(FolderScope, APathPickedInTheSaveDialogIsOpenForThisRunOnly) {
   EXPECT_FALSE(next_run->check("fs.writeTextFile", picked));
 }
 
+TEST_F(FolderScope, AFolderPickedToBeReadIsReadableWithWhatIsBelowItButNeverWritten) {
+  const std::string picked = docs + "/Cases";
+  fs::create_directories(picked + "/2019");
+  std::ofstream(picked + "/2019/a.txt") << "a";
+  fs::create_symlink(root + "/outside", picked + "/out");
+  const auto can = [&](const std::string& op, const std::string& path) { return bool(scope->locate(op, path)); };
+  EXPECT_FALSE(can("fs.readDir", picked));
+  scope->allow_reading_for_run(picked);
+  struct Case {
+    std::string op, path;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"fs.readDir", picked, true},
+      {"fs.readDir", picked + "/2019", true},
+      {"fs.readFile", picked + "/2019/a.txt", true},
+      {"fs.stat", picked + "/2019/a.txt", true},
+      {"fs.exists", picked + "/2019/missing.txt", true},
+      {"fs.writeTextFile", picked + "/2019/a.txt", false},
+      {"fs.remove", picked + "/2019", false},
+      {"fs.mkdir", picked + "/new", false},
+      {"fs.readFile", docs + "/Cases-other/a.txt", false},
+      {"fs.readFile", picked + "/../notes.md", false},
+      {"fs.readFile", picked + "/out/secret.txt", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(can(c.op, c.path), c.ok) << c.op << " " << c.path;
+  auto top = scope->locate("fs.readDir", picked);
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->anchor, docs);
+  auto below = scope->locate("fs.readFile", picked + "/2019/a.txt");
+  ASSERT_TRUE(below);
+  EXPECT_EQ(below->anchor, picked);
+  EXPECT_FALSE(make_scope()->locate("fs.readDir", picked));
+}
+
 TEST_F(FolderScope, APlaceStartsFromTheDeepestFolderTheScopeTrusts) {
   struct Case {
     std::string path, anchor, rel;

@@ -1,0 +1,94 @@
+// "Add a folder" of the knowledge base in the real desktop program under Xvfb.
+// The web view's own chooser there picks files only, so the shell's Open
+// dialog picks the folder and the page reads the files through the file
+// service: sub-folders keep their paths, a Word file's bytes arrive whole,
+// hidden files and folders and a link leading outside are passed over, and a
+// file that cannot be read is listed with its reason. The test build's page
+// (tests/shell/page/kb-folder.page.js) draws the panel and reports.
+import { test, before, after, describe } from "node:test";
+import assert from "node:assert/strict";
+import { mkdirSync, writeFileSync, copyFileSync, chmodSync, symlinkSync } from "node:fs";
+import { join, dirname } from "node:path";
+import { fileURLToPath } from "node:url";
+import { startXvfb, makeHome, launch, xActions, startReportServer, waitFor, sleep } from "./harness.mjs";
+
+const TESTSHELL = process.env.PENMOOR_TESTSHELL;
+const SHOTS = process.env.PENMOOR_SCREENSHOTS || "test-output/screenshots";
+const ready = TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
+const FIX = join(dirname(fileURLToPath(import.meta.url)), "../../fixtures/import");
+const giveUp = (ms, value) => new Promise((resolve) => setTimeout(() => resolve(value()), ms).unref());
+
+describe("adding a folder to the knowledge base in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
+  let xvfb, x, server, dirs, app;
+
+  before(async () => {
+    xvfb = await startXvfb();
+    x = xActions(xvfb.display, process.env.PENMOOR_XWIN);
+    mkdirSync(SHOTS, { recursive: true });
+    server = await startReportServer(process.env.PENMOOR_TEST_CERTS, (name) => x.screenshot(join(SHOTS, name + ".png")));
+    dirs = makeHome();
+  });
+  after(async () => {
+    if (app) await app.stop();
+    server && server.close();
+    xvfb && xvfb.stop();
+    dirs && dirs.remove();
+  });
+
+  test("the shell's dialog picks the folder; its files go in with their folder paths, the unreadable one listed", async () => {
+    const cases = join(dirs.documents, "Cases");
+    mkdirSync(join(cases, "2019"), { recursive: true });
+    mkdirSync(join(cases, ".git"), { recursive: true });
+    mkdirSync(join(dirs.root, "outside"), { recursive: true });
+    writeFileSync(join(cases, "judgment.txt"), "The court held that the contract must be read as a whole.\n\nCosts follow the event.");
+    writeFileSync(join(cases, "2019", "notes.md"), "# Notes\n\nEstoppel by convention needs a shared assumption.");
+    writeFileSync(join(cases, "2019", "old.doc"), "an old Word file");
+    copyFileSync(join(FIX, "report.docx"), join(cases, "2019", "report.docx"));
+    writeFileSync(join(cases, "locked.txt"), "nobody may read this");
+    chmodSync(join(cases, "locked.txt"), 0o000);
+    writeFileSync(join(cases, ".hidden.txt"), "hidden");
+    writeFileSync(join(cases, ".git", "config"), "a hidden folder's file");
+    writeFileSync(join(dirs.root, "outside", "secret.txt"), "secret");
+    symlinkSync(join(dirs.root, "outside", "secret.txt"), join(cases, "link.txt"));
+    mkdirSync(dirs.appData, { recursive: true });
+    writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, page: "kb-folder.html" }));
+
+    app = launch(TESTSHELL, dirs, { display: xvfb.display, asOwner: true });
+    const first = await Promise.race([
+      server.report(1),
+      app.exited.then((e) => ({ exitedEarly: e })),
+      giveUp(90_000, () => ({ exitedEarly: { timedOut: true, stderr: app.stderr() } })),
+    ]);
+    assert.ok(!first.exitedEarly, JSON.stringify(first.exitedEarly));
+    assert.equal(first.hasOpen, true, "the bridge offers the Open dialog");
+
+    // The shell's folder chooser: the folder's path typed in, then chosen.
+    const chooser = await waitFor("the folder chooser", async () => (await x.windows("^Add a folder$"))[0], { timeout: 30000 });
+    await x.focus(chooser);
+    await x.key("ctrl+l");
+    await x.type(cases);
+    await sleep(400);
+    await x.screenshot(join(SHOTS, "kb-folder-chooser.png"));
+    await x.key("Return");
+    await sleep(600);
+    if ((await x.windows("^Add a folder$")).length) await x.key("Return");
+
+    const got = await Promise.race([
+      server.report(2),
+      app.exited.then((e) => ({ exitedEarly: e })),
+      giveUp(120_000, () => ({ exitedEarly: { timedOut: true, stderr: app.stderr() } })),
+    ]);
+    assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
+    assert.equal(got.error, undefined, got.error);
+    assert.equal(got.job, "Added 3. Skipped 2. ");
+    assert.deepEqual(got.skipped.map((s) => s.split(" —— ")[0]).sort(), ["Cases/2019/old.doc", "Cases/locked.txt"]);
+    assert.match(got.skipped.find((s) => s.startsWith("Cases/locked.txt")), /Permission denied/);
+    assert.deepEqual(
+      got.index.map((e) => [e.folder, e.name]).sort(),
+      [["Cases", "judgment.txt"], ["Cases/2019", "notes.md"], ["Cases/2019", "report.docx"]],
+    );
+    const docx = got.index.find((e) => e.name === "report.docx");
+    assert.ok(docx.chars > 0 && docx.bytes > 0, "the Word file's bytes arrived whole and were read");
+    assert.deepEqual(got.groups, ["Cases", "Cases/2019"]);
+  });
+});

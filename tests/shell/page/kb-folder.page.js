@@ -1,0 +1,58 @@
+// "Add a folder" of the knowledge base inside the real desktop program (the
+// test build shows this as kb-folder.html): the panel as the application draws
+// it; the page presses "Add a folder", the test picks the folder in the
+// shell's dialog, and the page reports the finished add and what was stored.
+import { e, createRoot, flushSync } from "../../../web/foundation/react.js";
+import { setLang } from "../../../web/foundation/lang.js";
+import { chooseStorage, shellBridge, storage } from "../../../web/storage/store.js";
+import { KnowledgePanel } from "../../../web/knowledge/panel.js";
+import { netFetch } from "../../../web/ai/call.js";
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitFor(what, fn, timeout = 60000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const got = fn();
+    if (got) return got;
+    if (Date.now() > end) throw new Error("timed out waiting for " + what + "; the page says: " + document.body.innerText.slice(0, 2000));
+    await sleep(50);
+  }
+}
+
+async function main() {
+  const bridge = shellBridge();
+  const appData = await bridge.path.appDataDir();
+  const orders = JSON.parse(await bridge.fs.readTextFile(appData + "/shell-test.json"));
+  const base = `https://127.0.0.1:${orders.port}`;
+  const post = async (path, body) =>
+    (await netFetch(base + path, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) })).text();
+  const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 400))));
+  const report = {};
+  try {
+    setLang("en");
+    chooseStorage();
+    const root = createRoot(document.getElementById("root"));
+    flushSync(() => root.render(e(KnowledgePanel, { tab: "all", onClose() {}, onOpenReading() {} })));
+    await waitFor("the panel", () => document.querySelector(".kb-add-folder"));
+    await post("/report", { ready: true, hasOpen: typeof bridge.dialog.open === "function" });
+    document.querySelector(".kb-add-folder").click();
+    await waitFor("the finished add", () => document.querySelector(".kb-job.done"), 90000);
+    report.job = document.querySelector(".kb-job.done .kb-job-text").textContent;
+    const which = document.querySelector(".kb-job-which");
+    if (which) {
+      which.click();
+      await painted();
+      report.skipped = [...document.querySelectorAll(".kb-skipped li")].map((li) => li.textContent);
+    }
+    const rec = await storage.get("kb-index-v1", true);
+    report.index = rec ? JSON.parse(rec.value).map((x) => ({ folder: x.folder, name: x.name, bytes: x.bytes, chars: x.chars })) : null;
+    report.groups = [...document.querySelectorAll(".kb-group")].map((g) => g.dataset.folder);
+    await painted();
+    await post("/shot", { name: "kb-folder-shell" });
+  } catch (err) {
+    report.error = String(err && err.stack ? err.stack : err);
+  }
+  await post("/report", report);
+}
+main();
