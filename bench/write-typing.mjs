@@ -4,11 +4,10 @@
 // characters. Frame-rate limit and vsync are off, so paints are not rounded to
 // frames. Prints both medians and their ratio (target: at most 1.5).
 //   node bench/write-typing.mjs [keystrokes]     (needs `make page` first)
-import { chromium } from "playwright-core";
 import { serveApp } from "../tests/support/browser.js";
+import { launchBenchBrowser, openWriteDoc, medianKeystroke } from "./write-keys.mjs";
 
 const N = Number(process.argv[2]) || 200;
-const ARGS = ["--no-sandbox", "--disable-gpu", "--disable-frame-rate-limit", "--disable-gpu-vsync", "--disable-dev-shm-usage", "--no-first-run"];
 
 function longDocument() {
   const para = "The quiet of the morning settled over the valley, and the river kept its slow counsel. ";
@@ -23,74 +22,17 @@ function longDocument() {
 
 const emptyDocument = () => ({ docId: "empty-doc", templateId: "blank", customTitle: null, refFiles: [], sections: [{ id: "s1", title: "", hint: "", text: "" }] });
 
-// A hosting page's store, in memory (the page's own work is measured, not a
-// storage back-end's), that times each document save as it is issued.
-function timedStore(seed) {
-  const data = new Map(Object.entries(seed));
-  window.__saves = [];
-  window.storage = {
-    async get(key) {
-      return data.has(key) ? { key, value: data.get(key) } : null;
-    },
-    async set(key, value) {
-      if (key.startsWith("shared-document-v5:")) window.__saves.push(performance.now());
-      data.set(key, String(value));
-      return { key, value };
-    },
-    async delete(key) {
-      data.delete(key);
-      return { key, deleted: true };
-    },
-  };
-  window.addEventListener("keydown", () => (window.__keydown = performance.now()), true);
-  // Resolves with the time from the last keydown until the first frame painted after its save.
-  window.__measure = () =>
-    new Promise((resolve) => {
-      const wait = () => {
-        const save = window.__saves.find((t) => t >= window.__keydown);
-        if (save === undefined) return requestAnimationFrame(wait);
-        requestAnimationFrame(() => {
-          // the frame is painted once the task after its animation frame runs
-          const ch = new MessageChannel();
-          ch.port1.onmessage = () => resolve(performance.now() - window.__keydown);
-          ch.port2.postMessage(0);
-        });
-      };
-      wait();
-    });
-}
-
 async function measure(browser, url, doc, sectionId) {
-  const seed = {
-    "shared-document-index-v5": JSON.stringify([{ docId: doc.docId, title: "x", updatedAt: 1 }]),
-    "shared-current-doc-id-v5": doc.docId,
-    [`shared-document-v5:${doc.docId}`]: JSON.stringify({ doc, version: 1 }),
-  };
-  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
-  await context.addInitScript(() => {
-    sessionStorage.setItem("pm:welcome-seen", "1");
-    localStorage.setItem("pm:app-mode", "write");
-  });
-  await context.addInitScript(timedStore, seed);
-  const page = await context.newPage();
-  await page.goto(url);
+  const { context, page } = await openWriteDoc(browser, url, doc);
   const box = page.locator(`.wr-section[data-section="${sectionId}"] .wr-box`);
-  await box.waitFor();
   await box.click();
   await page.keyboard.press("End");
-  const times = [];
-  for (let i = 0; i < N + 10; i++) {
-    const done = page.evaluate(() => new Promise((r) => setTimeout(() => r(window.__measure()), 0)));
-    await page.keyboard.press(i % 20 === 19 ? "Space" : "KeyA");
-    const t = await done;
-    if (i >= 10) times.push(t); // the first few warm the page up
-  }
+  const median = await medianKeystroke(page, N);
   await context.close();
-  times.sort((a, b) => a - b);
-  return times[Math.floor(times.length / 2)];
+  return median;
 }
 
-const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args: ARGS });
+const browser = await launchBenchBrowser();
 const served = await serveApp();
 try {
   const url = served.url + "/";
