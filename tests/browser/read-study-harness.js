@@ -6,8 +6,9 @@ import { openPage } from "../support/browser.js";
 import { fakeBridgeState } from "../support/fake-bridge.js";
 import { storedReadings } from "./read-harness.js";
 
-export const ADA = { id: "ada", providerId: "anthropic", modelId: "claude-sonnet-5", apiKey: "sk-ant-ada-0001", name: "Ada", persona: "", enabled: true };
-export const BO = { id: "bo", providerId: "deepseek", modelId: "deepseek-flash", apiKey: "sk-ds-bo-0002", name: "Bo", persona: "", enabled: true };
+import { ADA, BO } from "./read-aids-harness.js";
+
+export { ADA, BO, openReading } from "./read-aids-harness.js";
 
 /** Read mode in the fake shell with `readings` stored (carried into the data folder at the first store use). */
 export async function openStudy(app, ai, { readings = [], chats = {}, collabs = [ADA, BO], lang = "en", bridge = {}, extra = {} } = {}) {
@@ -21,14 +22,6 @@ export async function openStudy(app, ai, { readings = [], chats = {}, collabs = 
   });
   await page.waitForSelector(".rd-mode");
   return page;
-}
-
-/** Opens a stored reading from the library. */
-export async function openReading(page, id) {
-  await page.click(".rd-library-btn");
-  await page.click(`.rd-library-row[data-id="${id}"] .rd-library-open`);
-  await page.waitForSelector(".rd-reading");
-  await page.waitForSelector(".rd-library", { state: "detached" });
 }
 
 /** Chooses an item of the "Tidy up ▾" menu. */
