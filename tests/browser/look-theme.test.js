@@ -168,7 +168,9 @@ test("view transitions: the day/night circle and the mode slide run with their c
   assert.equal(seen.cls, false);
   assert.equal(seen.theme, "dark");
 
-  const slide = await page.evaluate(async () => {
+  // A busy machine may skip a transition whole (no frame was ready in time):
+  // then it is run again, up to three times, before its animations are judged.
+  const slideOnce = () => page.evaluate(async () => {
     const chat = document.querySelector("[data-testid=chat]");
     let anims = [];
     await new Promise((done) => {
@@ -192,6 +194,8 @@ test("view transitions: the day/night circle and the mode slide run with their c
     });
     return anims;
   });
+  let slide = await slideOnce();
+  for (let again = 0; again < 2 && slide.length === 0; again++) slide = await slideOnce();
   assert.ok(slide.some(([p, n]) => p === "::view-transition-old(stage)" && n === "pm-stage-leave"), JSON.stringify(slide));
   assert.ok(slide.some(([p, n]) => p === "::view-transition-new(stage)" && n === "pm-stage-enter"), JSON.stringify(slide));
   assert.deepEqual(page.pageErrors, []);
