@@ -10,7 +10,7 @@
 import { e, createRoot, flushSync } from "../../../web/foundation/react.js";
 import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
-import { moveKeysToCredentialStore, restoreSettingsIfMissing, loadAccessKeys } from "../../../web/storage/settings.js";
+import { moveKeysToCredentialStore, restoreSettingsIfMissing, backupSettings, loadAccessKeys } from "../../../web/storage/settings.js";
 import { accessKeys, isKeyRef } from "../../../web/storage/keyrefs.js";
 import { BackupSection } from "../../../web/storage/backup-view.js";
 import { backupFolder, localDay } from "../../../web/storage/backup.js";
@@ -48,7 +48,8 @@ async function state(bridge) {
   const dir = await bridge.path.appDataDir();
   const files = {};
   for (const entry of await bridge.fs.readDir(dir)) {
-    if (entry.isDirectory || entry.name.startsWith("shell-test")) continue;
+    // (a name starting with "." is a write on its way, renamed over its file when done)
+    if (entry.isDirectory || entry.name.startsWith("shell-test") || entry.name.startsWith(".")) continue;
     files[entry.name] = await bridge.fs.readTextFile(dir + "/" + entry.name);
   }
   const local = {};
@@ -85,6 +86,9 @@ async function start() {
   chooseStorage();
   await moveKeysToCredentialStore();
   await restoreSettingsIfMissing();
+  // The mirror's refresh runs beside the first render in the application;
+  // here it ends first, so what the test reads of the data folder is settled.
+  await backupSettings();
   await loadAccessKeys();
   const root = createRoot(document.getElementById("root"));
   flushSync(() => root.render(e("div", { style: { width: 400, margin: "0 0 0 auto", padding: 18, minHeight: "100vh", boxSizing: "border-box", background: "var(--k-bg-FFFFFF)" } }, e(BackupSection))));
@@ -152,7 +156,8 @@ async function main() {
     report.folder = await backupFolderNames(bridge);
     await shot("backup-shell-restored");
   } catch (err) {
-    report.error = String(err && err.stack ? err.stack : err);
+    // (the desktop engine's stack does not carry the message)
+    report.error = String(err && err.stack ? `${err.message}\n${err.stack}` : err);
   }
   await post("/report", { phase, ...report });
 }
