@@ -5,7 +5,6 @@
 import { readdirSync, statSync } from "node:fs";
 import { join, relative } from "node:path";
 import { spawnSync } from "node:child_process";
-import { availableParallelism } from "node:os";
 import { ROOT } from "./bundle.mjs";
 
 function find(dir, re, out = []) {
@@ -25,8 +24,9 @@ const suites = [];
 if (which === "all" || which === "unit")
   suites.push(["unit", [...find(join(ROOT, "web"), /\.test\.m?js$/), ...find(join(ROOT, "tests/unit"), /\.test\.m?js$/), ...find(join(ROOT, "bench"), /\.test\.m?js$/)], 4]);
 if (which === "all" || which === "browser")
-  // Each browser file drives its own Chromium: two at a time on a small machine, four on a large one.
-  suites.push(["browser", find(join(ROOT, "tests/browser"), /\.test\.m?js$/), availableParallelism() >= 8 ? 4 : 2]);
+  // Each browser file drives its own Chromium, two at a time: more starve the
+  // tests' own timing of the machine's cores.
+  suites.push(["browser", find(join(ROOT, "tests/browser"), /\.test\.m?js$/), 2]);
 
 let failed = false;
 for (const [name, files, concurrency] of suites) {

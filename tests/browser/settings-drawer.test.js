@@ -152,14 +152,15 @@ async function testsACard(page, bo) {
   assert.doesNotMatch(await drawerWords(page), /secret/);
 
   // A result that comes back after the key was changed is about a key no longer there.
-  fake.ai.replyFor("deepseek", { text: "OK", delay: 400 });
+  // (the answer is held long enough that a busy machine still sees the wait)
+  fake.ai.replyFor("deepseek", { text: "OK", delay: 1500 });
   const asked = fake.ai.requests.length;
   await c.locator(".st-test").click();
-  assert.equal(await c.locator(".st-test").innerText(), "Testing…");
+  await c.locator('.st-test:text-is("Testing…")').waitFor({ timeout: 1000 });
   await fake.ai.waitForRequests(asked + 1);
   await c.locator(".st-key").fill(KEYS.bo + "9");
   assert.equal(await c.locator(".st-test").isEnabled(), true, "a change ends the wait");
-  await page.waitForTimeout(600);
+  await page.waitForTimeout(1700);
   assert.equal(await c.locator(".st-test-result").count(), 0);
   await c.locator(".st-key").fill(KEYS.bo);
 }
