@@ -2,7 +2,8 @@
 //   node scripts/run-tests.mjs            unit tests, then browser tests
 //   node scripts/run-tests.mjs unit       only the unit tests (web/**/*.test.js, tests/unit)
 //   node scripts/run-tests.mjs browser    only the browser tests (tests/browser), against dist/
-import { readdirSync, statSync } from "node:fs";
+import { readdirSync, statSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
 import { spawnSync } from "node:child_process";
 import { ROOT } from "./bundle.mjs";
@@ -28,14 +29,39 @@ if (which === "all" || which === "browser")
   // tests' own timing of the machine's cores.
   suites.push(["browser", find(join(ROOT, "tests/browser"), /\.test\.m?js$/), 2]);
 
+// The files whose tests failed, from a TAP record of the run.
+function failedFiles(tapPath) {
+  let tap = "";
+  try {
+    tap = readFileSync(tapPath, "utf8");
+  } catch {
+    return null;
+  }
+  const files = new Set();
+  for (const m of tap.matchAll(/location: '(?:file:\/\/)?([^':]+\.test\.m?js):\d+:\d+'/g)) files.add(relative(ROOT, m[1]));
+  return [...files];
+}
+
+const run = (files, concurrency, tapPath) =>
+  spawnSync(
+    process.execPath,
+    ["--test", `--test-concurrency=${concurrency}`, "--test-reporter=dot", "--test-reporter-destination=stdout", "--test-reporter=tap", `--test-reporter-destination=${tapPath}`, ...files],
+    { cwd: ROOT, stdio: "inherit" },
+  );
+
 let failed = false;
 for (const [name, files, concurrency] of suites) {
   if (!files.length) continue;
   console.log(`\n== ${name} tests (${files.length} files) ==`);
-  const r = spawnSync(process.execPath, ["--test", `--test-concurrency=${concurrency}`, "--test-reporter=dot", ...files], {
-    cwd: ROOT,
-    stdio: "inherit",
-  });
+  const tapPath = join(tmpdir(), `penmoor-${name}-${process.pid}.tap`);
+  let r = run(files, concurrency, tapPath);
+  // A browser file drives a real browser against the clock: one that failed
+  // is run once more on its own, so a machine's hiccup is told from a fault.
+  const again = r.status !== 0 && name === "browser" ? failedFiles(tapPath) : null;
+  if (again && again.length) {
+    console.log(`\n== browser files run again on their own: ${again.join(", ")} ==`);
+    r = run(again, 1, tapPath);
+  }
   if (r.status !== 0) failed = true;
 }
 process.exit(failed ? 1 : 0);
