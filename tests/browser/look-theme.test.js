@@ -38,7 +38,13 @@ test("the theme follows the system until the switch overrides it for the run", a
   assert.equal(await page.evaluate(() => sessionStorage.getItem("pm:theme")), "light");
   await page.waitForFunction(() => !document.documentElement.classList.contains("theme-fading"), null, { timeout: 5000 });
   assert.deepEqual(await page.evaluate(() => window.__fades), [true, false], "the colours cross-faded");
-  assert.deepEqual(await look(page), DAY);
+  // the last frames of the fade may still be drawing when its class goes
+  let seen = await look(page);
+  for (let i = 0; i < 40 && JSON.stringify(seen) !== JSON.stringify(DAY); i++) {
+    await page.waitForTimeout(50);
+    seen = await look(page);
+  }
+  assert.deepEqual(seen, DAY);
   await page.emulateMedia({ colorScheme: "light" });
   await page.emulateMedia({ colorScheme: "dark" });
   await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => setTimeout(ok, 50))));
