@@ -15,8 +15,12 @@ import { packValue, unpackValue } from "./work-wire.js";
  * given on the page only; the worker runs each step whole.
  */
 export const KB_WORK_OPS = {
-  /** A plain-text file's bytes → its paragraphs joined by blank lines (`plainTextOfBytes`). */
-  async textFile(bytes, pause) {
+  /**
+   * A plain-text file (a browser file, read where this runs, or its bytes) →
+   * its paragraphs joined by blank lines (`plainTextOfBytes`).
+   */
+  async textFile(source, pause) {
+    const bytes = typeof Blob !== "undefined" && source instanceof Blob ? new Uint8Array(await source.arrayBuffer()) : source;
     const paras = await drainSliced(textToParagraphsSteps(decodeTextBytes(bytes)), pause);
     return paras.join("\n\n").trim();
   },

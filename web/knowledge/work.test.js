@@ -80,6 +80,8 @@ test("through the worker, each step gives what the page would have made itself",
   }
   const bytes = new TextEncoder().encode(long);
   assert.equal(await kbWork("textFile", [bytes]), await KB_WORK_OPS.textFile(bytes));
+  // a browser file goes over as it is and is read on the other side
+  assert.equal(await kbWork("textFile", [new File([bytes], "long.txt")]), await KB_WORK_OPS.textFile(bytes));
   assert.deepEqual(await kbWork("pdfText", [lines]), pdfLinesToText(lines));
   assert.equal(await kbWork("record", ["a1", "x.txt", long]), record);
   assert.deepEqual(await kbWork("fileParas", [record]), kbSplitParas(long));
