@@ -34,6 +34,7 @@ try: build
 test: build
 	@node scripts/run-tests.mjs; page=$$?; \
 	 ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS); shell=$$?; \
+	 if [ $$page -ne 0 ]; then echo; cat test-output/page-failures.txt 2>/dev/null; fi; \
 	 exit $$((page || shell))
 
 test-native: native

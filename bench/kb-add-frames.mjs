@@ -3,6 +3,7 @@
 // PDF of 112 pages and 198 small texts; then the first find over them all,
 // which builds every document. The floor is the longest gap of the same page,
 // panel open, doing nothing for as long, in the same run. A frame is 16.7 ms.
+// The page's thread is also traced: its longest task, by wall and CPU time.
 //   make page && node bench/kb-add-frames.mjs
 import { mkdtempSync, mkdirSync, writeFileSync, copyFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
@@ -21,13 +22,56 @@ copyFileSync(join(ROOT, "bench/inputs/long-paper.pdf"), join(top, "paper.pdf"));
 const small = makeCorpus({ seed: 10, docs: 198, paras: 198 * 8 });
 for (let i = 0; i < 198; i++) writeFileSync(join(top, "small", `${i}.txt`), `File ${i}\n\n` + small[i % small.length].paras.join("\n\n"));
 
+// The tasks of the page's main thread in a Chromium trace: the longest by
+// wall time and by the thread's own CPU time (which a busy machine stretches
+// far less), and how many took more than a frame of CPU time.
+function pageThreadTasks(trace) {
+  const events = trace.traceEvents || trace;
+  const main = new Set(events.filter((e) => e.ph === "M" && e.name === "thread_name" && e.args && e.args.name === "CrRendererMain").map((e) => e.pid + ":" + e.tid));
+  let wall = 0;
+  let cpu = 0;
+  let over = 0;
+  const onMain = events.filter((e) => e.ph === "X" && main.has(e.pid + ":" + e.tid));
+  const long = [];
+  for (const e of onMain) {
+    if (e.name !== "RunTask" && e.name !== "ThreadControllerImpl::RunTask") continue;
+    wall = Math.max(wall, (e.dur || 0) / 1000);
+    const c = (e.tdur ?? e.dur ?? 0) / 1000;
+    cpu = Math.max(cpu, c);
+    if (c > FRAME) {
+      over++;
+      long.push(e);
+    }
+  }
+  // KB_FRAMES_DETAIL=1: what the longest tasks spent their time in
+  if (process.env.KB_FRAMES_DETAIL) {
+    // by kind (the task's largest piece of work), how many and the longest
+    const kinds = new Map();
+    for (const t of long) {
+      if (t.name !== "RunTask") continue;
+      const inside = onMain.filter((e) => e !== t && e.ts >= t.ts && e.ts + (e.dur || 0) <= t.ts + t.dur && !/RunTask|SimpleWatcher|Receive mojo|v8.callFunction|BlinkScheduler_PerformMicrotaskCheckpoint/.test(e.name));
+      inside.sort((a, b) => b.dur - a.dur);
+      const e = inside[0];
+      const kind = e ? `${e.name}${e.args && e.args.data && e.args.data.functionName ? "(" + e.args.data.functionName + ")" : ""}` : "(script between awaits)";
+      const k = kinds.get(kind) || { n: 0, max: 0 };
+      k.n++;
+      k.max = Math.max(k.max, (t.tdur ?? t.dur) / 1000);
+      kinds.set(kind, k);
+    }
+    for (const [kind, k] of [...kinds].sort((a, b) => b[1].max - a[1].max)) console.log(`    ${k.n} × ${kind}, longest ${k.max.toFixed(1)} ms CPU`);
+  }
+  return { wall, cpu, over, long };
+}
+let lastLongTasks = [];
+
 const srv = await serveApp();
 const b = await launchBrowser();
 try {
   const page = await openPage(b.browser, srv.url + "/", {
     reducedMotion: "reduce",
     sessionStorage: { "pm:welcome-seen": "1" },
-    localStorage: { "pm:ui-lang": "en", "pm:seen-version": "99.0.0", "pm:app-mode": "write" },
+    // the daily backup (its own work, not the add's) is marked done today, so it does not start mid-run
+    localStorage: { "pm:ui-lang": "en", "pm:seen-version": "99.0.0", "pm:app-mode": "write", "pm:last-backup": new Date().toISOString() },
     bridge: { persist: false },
   });
   await page.waitForSelector(".mode-switch");
@@ -48,6 +92,7 @@ try {
     requestAnimationFrame(tick);
   });
   const measure = async (what, run) => {
+    await b.browser.startTracing(page, { categories: ["toplevel", "devtools.timeline", "disabled-by-default-devtools.timeline", "v8"] });
     await page.evaluate(() => {
       window.__frames.gaps = [];
       window.__frames.on = true;
@@ -59,13 +104,63 @@ try {
       window.__frames.on = false;
       return window.__frames.gaps;
     });
+    const tasks = pageThreadTasks(JSON.parse(String(await b.browser.stopTracing())));
+    lastLongTasks = tasks.long;
     gaps.sort((a, b) => b[0] - a[0]);
-    return { what, ms: Date.now() - t, longest: gaps[0] ? gaps[0][0] : 0, top: gaps.slice(0, 5), frames: gaps.length };
+    return { what, ms: Date.now() - t, longest: gaps[0] ? gaps[0][0] : 0, top: gaps.slice(0, 5), frames: gaps.length, tasks };
   };
+  // KB_FRAMES_PROFILE=1: where the page's thread spent its time while adding (build unminified to read the names)
+  const cdp = process.env.KB_FRAMES_PROFILE ? await page.context().newCDPSession(page) : null;
+  if (cdp) {
+    await cdp.send("Profiler.enable");
+    await cdp.send("Profiler.setSamplingInterval", { interval: 250 });
+    await cdp.send("Profiler.start");
+  }
   const add = await measure("adding 200 files", async () => {
     await page.setInputFiles(".kb-folder-input", top);
     await page.waitForSelector(".kb-job.done", { timeout: 600000 });
   });
+  if (cdp) {
+    const { profile } = await cdp.send("Profiler.stop");
+    const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+    const parent = new Map();
+    for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
+    const self = new Map();
+    const total = new Map();
+    profile.samples.forEach((id, i) => {
+      const dt = (profile.timeDeltas[i + 1] || 0) / 1000;
+      const name = (n) => `${n.callFrame.functionName || "(anon)"} ${n.callFrame.url.split("/").pop()}:${n.callFrame.lineNumber}`;
+      self.set(name(byId.get(id)), (self.get(name(byId.get(id))) || 0) + dt);
+      const seen = new Set();
+      for (let at = id; at !== undefined; at = parent.get(at)) {
+        const k = name(byId.get(at));
+        if (!seen.has(k)) total.set(k, (total.get(k) || 0) + dt);
+        seen.add(k);
+      }
+    });
+    // the samples inside each of the longest tasks
+    const times = [];
+    let t = profile.startTime;
+    profile.samples.forEach((id, i) => {
+      t += profile.timeDeltas[i] || 0;
+      times.push([t, id]);
+    });
+    const label = (n) => `${n.callFrame.functionName || "(anon)"}:${n.callFrame.lineNumber}`;
+    for (const task of lastLongTasks.slice(0, 12)) {
+      const inside = times.filter(([ts]) => ts >= task.ts && ts <= task.ts + task.dur);
+      const stacks = new Map();
+      for (const [, id] of inside) {
+        const chain = [];
+        for (let at = id; at !== undefined && chain.length < 40; at = parent.get(at)) chain.push(label(byId.get(at)));
+        const ours = chain.filter((x) => !/^\((root|program|idle)\)/.test(x)).slice(0, 4).join(" < ");
+        stacks.set(ours, (stacks.get(ours) || 0) + 1);
+      }
+      const best = [...stacks].sort((a, b) => b[1] - a[1]).slice(0, 3).map(([k, v]) => `${v}× ${k}`);
+      console.log(`  task ${((task.tdur ?? task.dur) / 1000).toFixed(0)} ms: ${best.join(" | ")}`);
+    }
+    const top = (m) => [...m].sort((a, b) => b[1] - a[1]).slice(0, 25).map(([k, v]) => `    ${v.toFixed(0)} ms  ${k}`).join("\n");
+    console.log("self time:\n" + top(self) + "\ntotal time:\n" + top(total));
+  }
   const find = await measure("the first find over them all", async () => {
     await page.fill(".kb-find-input", "contract interpretation");
     await page.waitForSelector(".kb-count", { timeout: 600000 });
@@ -75,8 +170,10 @@ try {
   for (const r of [add, find, idle]) {
     console.log(`${r.what}: ${(r.ms / 1000).toFixed(1)} s, ${r.frames} frames, longest gap ${r.longest.toFixed(1)} ms = ${(r.longest / FRAME).toFixed(2)} frames, ${(r.longest / Math.max(idle.longest, 1)).toFixed(2)}× the floor`);
     for (const [ms, at] of r.top.slice(0, 3)) console.log(`    ${ms.toFixed(1)} ms  ${at}`);
+    const t = r.tasks;
+    console.log(`  longest task of the page's thread: ${t.wall.toFixed(1)} ms (${(t.wall / FRAME).toFixed(2)} frames), by its own CPU time ${t.cpu.toFixed(1)} ms (${(t.cpu / FRAME).toFixed(2)} frames); ${t.over} tasks over a frame of CPU time`);
   }
-  console.log(`goal: no gap over a frame beyond the floor (${idle.longest.toFixed(1)} ms)`);
+  console.log(`goal: no gap over a frame beyond the floor (${idle.longest.toFixed(1)} ms); no task of the page's thread over a frame (the floor's longest: ${idle.tasks.cpu.toFixed(1)} ms CPU)`);
 } finally {
   await b.close();
   await srv.close();

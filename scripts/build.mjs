@@ -41,6 +41,8 @@ export async function buildPage() {
   };
   const html = template.replace(/<!--\s*([A-Z_]+)\s*-->/g, (m, name) => (name in pieces ? pieces[name] : m));
   writeFileSync(join(DIST, "index.html"), html);
+  // The knowledge base's worker: its own classic script beside the page.
+  writeFileSync(join(DIST, "kb-worker.js"), await bundleScript(join(ROOT, "web/knowledge/kb-worker.js")));
   return DIST;
 }
 

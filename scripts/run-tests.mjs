@@ -2,7 +2,7 @@
 //   node scripts/run-tests.mjs            unit tests, then browser tests
 //   node scripts/run-tests.mjs unit       only the unit tests (web/**/*.test.js, tests/unit)
 //   node scripts/run-tests.mjs browser    only the browser tests (tests/browser), against dist/
-import { readdirSync, statSync, readFileSync } from "node:fs";
+import { readdirSync, statSync, readFileSync, writeFileSync, mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
 import { spawnSync } from "node:child_process";
@@ -29,17 +29,30 @@ if (which === "all" || which === "browser")
   // tests' own timing of the machine's cores.
   suites.push(["browser", find(join(ROOT, "tests/browser"), /\.test\.m?js$/), 2]);
 
-// The files whose tests failed, from a TAP record of the run.
-function failedFiles(tapPath) {
-  let tap = "";
+const readTap = (tapPath) => {
   try {
-    tap = readFileSync(tapPath, "utf8");
+    return readFileSync(tapPath, "utf8");
   } catch {
     return null;
   }
+};
+
+// The files whose tests failed, from a TAP record of the run.
+function failedFiles(tapPath) {
+  const tap = readTap(tapPath);
+  if (tap === null) return null;
   const files = new Set();
   for (const m of tap.matchAll(/location: '(?:file:\/\/)?([^':]+\.test\.m?js):\d+:\d+'/g)) files.add(relative(ROOT, m[1]));
   return [...files];
+}
+
+// "not ok" lines of a TAP record, each with where it failed, for the summary
+// printed after the shell's tests (which would otherwise push it out of view).
+function failureLines(tapPath) {
+  const tap = readTap(tapPath) || "";
+  const out = [];
+  for (const m of tap.matchAll(/^\s*not ok \d+ - (.*)$[\s\S]*?location: '(?:file:\/\/)?([^']+)'/gm)) out.push(`${m[1]}  (${relative(ROOT, m[2])})`);
+  return out;
 }
 
 const run = (files, concurrency, tapPath) =>
@@ -50,6 +63,7 @@ const run = (files, concurrency, tapPath) =>
   );
 
 let failed = false;
+const summary = [];
 for (const [name, files, concurrency] of suites) {
   if (!files.length) continue;
   console.log(`\n== ${name} tests (${files.length} files) ==`);
@@ -62,6 +76,11 @@ for (const [name, files, concurrency] of suites) {
     console.log(`\n== browser files run again on their own: ${again.join(", ")} ==`);
     r = run(again, 1, tapPath);
   }
-  if (r.status !== 0) failed = true;
+  if (r.status !== 0) {
+    failed = true;
+    summary.push(`${name} tests failed:`, ...failureLines(tapPath).map((l) => "  " + l));
+  }
 }
+mkdirSync(join(ROOT, "test-output"), { recursive: true });
+writeFileSync(join(ROOT, "test-output", "page-failures.txt"), summary.length ? summary.join("\n") + "\n" : "");
 process.exit(failed ? 1 : 0);

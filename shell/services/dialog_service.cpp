@@ -15,13 +15,13 @@ struct Pending {
   std::shared_ptr<FsScope> scope;
 };
 
-void on_save_response(GtkNativeDialog* dialog, int response, gpointer data) {
-  std::unique_ptr<Pending> p(static_cast<Pending*>(data));
-  Json chosen;  // null when the person cancels
+// The path the person chose, or null when they cancelled; `allow` opens it to the page for this run.
+Json take_chosen(GtkNativeDialog* dialog, int response, Pending& p, void (FsScope::*allow)(const std::string&)) {
+  Json chosen;
   if (response == GTK_RESPONSE_ACCEPT) {
     GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
     if (char* path = file ? g_file_get_path(file) : nullptr) {
-      p->scope->allow_for_run(path);
+      ((*p.scope).*allow)(path);
       chosen = path;
       g_free(path);
     }
@@ -29,25 +29,19 @@ void on_save_response(GtkNativeDialog* dialog, int response, gpointer data) {
   }
   gtk_native_dialog_destroy(dialog);
   g_object_unref(dialog);
-  p->reply.ok(chosen);
+  return chosen;
+}
+
+// A file picked to be written: the page may write it for this run.
+void on_save_response(GtkNativeDialog* dialog, int response, gpointer data) {
+  std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+  p->reply.ok(take_chosen(dialog, response, *p, &FsScope::allow_for_run));
 }
 
 // A file or folder picked to be read: the page may read it, and what is below it, for this run.
 void on_open_response(GtkNativeDialog* dialog, int response, gpointer data) {
   std::unique_ptr<Pending> p(static_cast<Pending*>(data));
-  Json chosen;  // null when the person cancels
-  if (response == GTK_RESPONSE_ACCEPT) {
-    GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
-    if (char* path = file ? g_file_get_path(file) : nullptr) {
-      p->scope->allow_reading_for_run(path);
-      chosen = path;
-      g_free(path);
-    }
-    if (file) g_object_unref(file);
-  }
-  gtk_native_dialog_destroy(dialog);
-  g_object_unref(dialog);
-  p->reply.ok(chosen);
+  p->reply.ok(take_chosen(dialog, response, *p, &FsScope::allow_reading_for_run));
 }
 
 void on_ask_response(GtkDialog* dialog, int response, gpointer data) {

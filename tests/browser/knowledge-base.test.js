@@ -3,7 +3,8 @@
 // texts), finding, opening a snippet, Escape twice, removing a folder; asking
 // (plan, answer with citations, a citation opened, the panel closed and opened
 // again while the answer is on its way); and a Think chat's lookup notice
-// opening its passage.
+// opening its passage; a long text through the worker beside the page, and
+// without one.
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, mkdirSync, writeFileSync, copyFileSync, rmSync } from "node:fs";
@@ -42,9 +43,10 @@ copyFileSync(join(FIX, "report.docx"), join(course, "cases", "report.docx"));
 copyFileSync(join(FIX, "slides.pptx"), join(course, "slides", "slides.pptx"));
 copyFileSync(join(FIX, "notes.md"), join(course, "notes.md"));
 
-async function openApp(ai, { lang = "en", mode = "write", files = {}, colorScheme = "light", collabs = [ADA], bridge = {} } = {}) {
+async function openApp(ai, { lang = "en", mode = "write", files = {}, colorScheme = "light", collabs = [ADA], bridge = {}, initScripts = [] } = {}) {
   const page = await openPage(app.browser, app.url + "/", {
     colorScheme,
+    initScripts,
     reducedMotion: "reduce",
     sessionStorage: { "pm:welcome-seen": "1" },
     localStorage: { "pm:ui-lang": lang, "pm:seen-version": "99.0.0", "pm:app-mode": mode, "pm:collaborators": JSON.stringify(collabs), "pm:username": "Mia" },
@@ -144,6 +146,35 @@ test("adding a folder, finding, opening a snippet, Escape twice, removing a fold
   assert.equal(items.length, 2);
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
+});
+
+test("a long text goes in through the worker beside the page, and the same without one", async () => {
+  // long enough to cross in pieces both ways; Chinese, a surrogate pair and a word found only at the end
+  const paras = Array.from({ length: 5000 }, (_, i) => `第${i}段：合同的解释 ${i} 𠀀 estoppel and waiver of the terms in paragraph ${i}, read as a whole.`);
+  paras.push("The last paragraph names the zygomorphic clause.");
+  const dir = join(folder, "long");
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(join(dir, "long.txt"), paras.join("\n\n"));
+  const results = [];
+  for (const worker of [true, false]) {
+    const page = await openApp(fake.ai, worker ? {} : { initScripts: ["delete window.Worker;"] });
+    await openPanel(page);
+    await page.setInputFiles(".kb-file-input", join(dir, "long.txt"));
+    await page.waitForSelector(".kb-job.done", { timeout: 60000 });
+    assert.equal(await page.textContent(".kb-job.done .kb-job-text"), "Added 1.");
+    await page.fill(".kb-find-input", "zygomorphic");
+    await page.waitForSelector(".kb-count");
+    assert.equal(await page.textContent(".kb-count"), "1 places in 1 files");
+    const state = await fakeBridgeState(page);
+    const item = Object.entries(state.appData).find(([n]) => n.startsWith("kb-item"));
+    const running = page.workers().some((w) => w.url().endsWith("/kb-worker.js"));
+    assert.equal(running, worker, "the worker runs only where the page can start one");
+    results.push(JSON.parse(item[1]).content);
+    assert.deepEqual(page.pageErrors, []);
+    await page.context().close();
+  }
+  assert.ok(results[0].length > 300000);
+  assert.equal(results[0], results[1], "the stored text is the same either way");
 });
 
 // ---- asking -------------------------------------------------------------------------------

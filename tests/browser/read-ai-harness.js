@@ -3,11 +3,10 @@
 // opened on Read with stored readings and two AIs, and readers for what the
 // discussion, the notes and the data folder hold.
 import { openPage } from "../support/browser.js";
-import { fakeBridgeState } from "../support/fake-bridge.js";
+import { ADA, BO, storedRecords, logShown, settled } from "./harness/mode-records.js";
 import { storedReadings } from "./read-harness.js";
 
-export const ADA = { id: "ada", providerId: "anthropic", modelId: "claude-sonnet-5", apiKey: "sk-ant-ada-0001", name: "Ada", persona: "", enabled: true };
-export const BO = { id: "bo", providerId: "deepseek", modelId: "deepseek-flash", apiKey: "sk-ds-bo-0002", name: "Bo", persona: "", enabled: true };
+export { ADA, BO, settled };
 
 /** Which job a request to an AI is, told by its system text. */
 export const JOBS = {
@@ -73,38 +72,11 @@ export async function startPasted(page, text) {
 }
 
 /** Read mode's records in the data folder, parsed, by store key (undefined when absent). */
-export async function readRecords(page) {
-  const files = (await fakeBridgeState(page)).appData;
-  const out = {};
-  for (const [name, text] of Object.entries(files)) {
-    if (!name.startsWith("read-session-v1_")) continue;
-    const key = name.replace(/\.json$/, "").replace(/^read-session-v1_/, "read-session-v1:").replace(/_(chat|pos)$/, ":$1");
-    try {
-      out[key] = JSON.parse(text);
-    } catch {
-      out[key] = text;
-    }
-  }
-  return out;
-}
+export const readRecords = (page) =>
+  storedRecords(page, "read-session-v1_", (name) => name.replace(/^read-session-v1_/, "read-session-v1:").replace(/_(chat|pos)$/, ":$1"));
 
 /** The discussion as drawn: [name, text, tag?] per message, notices as ["notice", text]. */
-export function talkShown(page) {
-  return page.$$eval(".rd-talk-log > *", (els) =>
-    els
-      .filter((el) => !el.classList.contains("pm-live-replies") && !el.classList.contains("rd-notes-empty"))
-      .map((el) =>
-        el.classList.contains("pm-notice")
-          ? ["notice", el.querySelector(".pm-notice-text").textContent]
-          : [el.querySelector(".pm-msg-name")?.textContent, el.querySelector(".pm-msg-body")?.textContent, el.querySelector(".pm-msg-tag")?.textContent || ""].filter((x, i) => i < 2 || x),
-      ),
-  );
-}
-
-/** Waits until no AI is busy (the brand dot stops pulsing). */
-export async function settled(page) {
-  await page.waitForFunction(() => !document.querySelector(".pm-brand-dot.busy"));
-}
+export const talkShown = (page) => logShown(page, ".rd-talk-log", ["rd-notes-empty"]);
 
 export async function ask(page, text) {
   await page.fill(".rd-chat-input", text);

@@ -179,7 +179,7 @@ test("knowledge-base jumps: open at the paragraph without the toast; a deleted r
 test("a long reading reopens exactly where it was left while the rest of it is drawn; a far card's paragraph comes at once", async () => {
   // lengths and headings that the stand-in heights do not foresee
   const long = Array.from({ length: 400 }, (_, i) => `Long paragraph ${i + 1}. ` + "A sentence of the judgment. ".repeat(1 + ((i * 7) % 13)));
-  const styles = long.map((_, i) => (i % 17 === 0 ? "h2" : ""));
+  const styles = long.map((_, i) => (i % 17 === 0 || i === 128 ? "h2" : ""));
   const note = { id: "n100", paraIndex: 100, start: 0, end: 4, quote: "Long", note: "Far up.", kind: "key", role: "ai", createdAt: 1 };
   const ls = storedReadings([reading("rl", long, { customTitle: "Long judgment", paraStyles: styles, annotations: [note] })], {
     positions: { rl: { para: 330, offset: 15, at: 1 } },
@@ -199,6 +199,20 @@ test("a long reading reopens exactly where it was left while the rest of it is d
   assert.equal(await page.locator(".rd-chunk-ph").count(), 0);
   assert.equal(await page.locator(".rd-article .rd-para").count(), 400, "every paragraph is drawn in the end");
   assert.equal(Math.round(await offsetAt(330)), 15, "drawing what lies above keeps the place");
+  // the blocks the paragraphs are drawn in move nothing: offsets stay the scroller's, and
+  // margins collapse across them as between any two paragraphs (a heading opens one here)
+  const seams = await page.$eval(".rd-scroller", (el) => {
+    const out = [];
+    for (const chunk of [...el.querySelectorAll(".rd-chunk")].slice(1)) {
+      const p = chunk.querySelector(".rd-para");
+      const q = [...chunk.previousElementSibling.querySelectorAll(".rd-para")].pop();
+      const margin = Math.max(parseFloat(getComputedStyle(q).marginBottom), parseFloat(getComputedStyle(p).marginTop));
+      out.push({ para: Number(p.dataset.paraIndex), offsetParent: p.offsetParent === el, off: Math.abs(p.offsetTop - q.offsetTop - q.offsetHeight - margin) <= 1 });
+    }
+    return out;
+  });
+  assert.ok(seams.some((s) => s.para === 128), "a seam at the heading");
+  for (const s of seams) assert.deepEqual(s, { para: s.para, offsetParent: true, off: true });
   await page.clock.runFor(900);
   const pos = await stored(page, readingKey("rl") + ":pos");
   assert.deepEqual([pos.para, pos.offset], [330, 15]);

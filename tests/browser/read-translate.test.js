@@ -111,7 +111,11 @@ test("English article, Chinese interface: batches near the screen, pairs, Retry,
   assert.equal(await page.locator(".rd-tr-s.on").count(), 1);
   await screenshot(page, "read-translate-zh");
 
-  // a reload costs nothing: everything near the screen is stored
+  // a reload costs nothing: everything near the screen is stored (the retried
+  // paragraph's shorter row may have brought one more paragraph near: let its batch end first)
+  await idle(page);
+  await page.waitForTimeout(600);
+  await idle(page);
   const before = trCalls().length;
   await page.reload();
   await page.waitForSelector(".rd-mode");

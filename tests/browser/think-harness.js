@@ -3,10 +3,9 @@
 // Think with the first-run guide and the release notes already seen, and
 // readers for what the screen shows and what the data folder holds.
 import { openPage, screenshot } from "../support/browser.js";
-import { fakeBridgeState } from "../support/fake-bridge.js";
+import { ADA, BO, storedRecords, logShown, settled } from "./harness/mode-records.js";
 
-export const ADA = { id: "ada", providerId: "anthropic", modelId: "claude-sonnet-5", apiKey: "sk-ant-ada-0001", name: "Ada", persona: "", enabled: true };
-export const BO = { id: "bo", providerId: "deepseek", modelId: "deepseek-flash", apiKey: "sk-ds-bo-0002", name: "Bo", persona: "", enabled: true };
+export { ADA, BO, settled };
 
 /** Think mode in a fresh page; `collabs` null leaves the collaborator list unset (no AI set up). */
 export async function openThink(app, ai, { lang = "en", collabs = [ADA, BO], username = "Mia", searchKey = null, colorScheme = "light", viewport, extra = {} } = {}) {
@@ -30,33 +29,11 @@ export async function openThink(app, ai, { lang = "en", collabs = [ADA, BO], use
 export const aiCalls = (ai) => ai.requests.filter((r) => r.format === "anthropic" || r.format === "openai");
 
 /** The Think records of the data folder, parsed, by store key. */
-export async function thinkFiles(page) {
-  const files = (await fakeBridgeState(page)).appData;
-  const out = {};
-  for (const [name, text] of Object.entries(files)) {
-    if (!name.startsWith("think-")) continue;
-    const key = name.replace(/\.json$/, "").replace(/^think-session-v1_/, "think-session-v1:").replace(/_(chat|notes)$/, ":$1");
-    try {
-      out[key] = JSON.parse(text);
-    } catch {
-      out[key] = text;
-    }
-  }
-  return out;
-}
+export const thinkFiles = (page) =>
+  storedRecords(page, "think-", (name) => name.replace(/^think-session-v1_/, "think-session-v1:").replace(/_(chat|notes)$/, ":$1"));
 
 /** The chat as drawn: [name, text] per message, notices as ["notice", text]. */
-export function chatShown(page) {
-  return page.$$eval(".tk-chat-log > *", (els) =>
-    els
-      .filter((el) => !el.classList.contains("pm-live-replies"))
-      .map((el) =>
-        el.classList.contains("pm-notice")
-          ? ["notice", el.querySelector(".pm-notice-text").textContent]
-          : [el.querySelector(".pm-msg-name")?.textContent, el.querySelector(".pm-msg-body")?.textContent, el.querySelector(".pm-msg-tag")?.textContent || ""].filter((x, i) => i < 2 || x),
-      ),
-  );
-}
+export const chatShown = (page) => logShown(page, ".tk-chat-log");
 
 /** The notes column: [text, author, pinned] per card, in screen order, and its labels. */
 export function notesShown(page) {
@@ -64,11 +41,6 @@ export function notesShown(page) {
     labels: [...col.querySelectorAll(".tk-notes-label")].map((l) => l.textContent),
     notes: [...col.querySelectorAll(".tk-note")].map((n) => [n.querySelector(".tk-note-text").textContent, n.querySelector(".tk-note-by").textContent, n.classList.contains("pinned")]),
   }));
-}
-
-/** Waits until no collaborator is busy (the brand dot stops pulsing). */
-export async function settled(page) {
-  await page.waitForFunction(() => !document.querySelector(".pm-brand-dot.busy"));
 }
 
 export async function startTopic(page, text) {

@@ -215,12 +215,15 @@ test("a rewrite shows who made it; leaving after a change asks at once, waiting 
 
   // typing and waiting 5 seconds: accepted with a reason, the mark goes
   ai.replyFor("anthropic", '{"accept": true, "reason": "Yours is warmer."}');
+  // (the page's clock stands still meanwhile: on a busy machine typing alone may take a while)
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
   await box(page, "short").click();
   await page.keyboard.press("Control+End");
   await page.keyboard.type(" Truly.");
   await page.clock.runFor(4900);
   assert.equal(ai.requests.filter((r) => r.format === "anthropic").length, 2);
   await page.clock.runFor(200);
+  await page.clock.resume();
   await page.locator(".wr-chat-place >> text=Yours is warmer.").waitFor();
   await page.waitForSelector('[data-section="short"] .wr-rewrite-row', { state: "detached" });
   assert.ok((await boxHtml(page, "short")).endsWith(" Truly.</p>"));

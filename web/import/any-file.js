@@ -36,6 +36,10 @@ export function fileExt(name) {
  * library and Word converter (tests; Node). `options.pause`, when given, is
  * awaited between slices of a long text's splitting, so the page keeps
  * drawing while a very long file is read; the text is the same either way.
+ * `options.work`, when given, runs the heavy pure steps elsewhere (off the
+ * page's thread) and must give the same results: `textFile(file or bytes)`
+ * for `plainTextOfBytes` of the file's bytes and `pdfText(pageLines)` for
+ * `pdfLinesToText`.
  */
 export async function fileToPlainText(file, options = {}) {
   let text;
@@ -55,7 +59,9 @@ async function readAnyFile(file, options) {
   const type = String(file.type || "").toLowerCase();
 
   if (ext === "pdf" || type === "application/pdf") {
-    const { text, readable } = await pdfFileToText(file, options.pdfLib ? { pdfLib: options.pdfLib } : {});
+    const pdfOptions = options.pdfLib ? { pdfLib: options.pdfLib } : {};
+    if (options.work) pdfOptions.assemble = (lines) => options.work.pdfText(lines);
+    const { text, readable } = await pdfFileToText(file, pdfOptions);
     if (!text) throw importFailure("pdfNoText");
     if (readable < 0.55) throw importFailure("pdfDamaged");
     return text;
@@ -66,6 +72,10 @@ async function readAnyFile(file, options) {
   if (ext === "pptx") return pptxToText(file);
   if (ext === "html" || ext === "htm") return htmlToText(await file.text());
   if (OLD_OFFICE.has(ext)) throw importFailure("oldOffice");
+  if ((ext === "txt" || ext === "") && options.work) {
+    // a browser file is handed over as it is (its bytes are then read off the page's thread)
+    return options.work.textFile(typeof Blob !== "undefined" && file instanceof Blob ? file : new Uint8Array(await file.arrayBuffer()));
+  }
   if (ext === "txt" || ext === "") return (await paragraphsOf(await readTextFile(file), options.pause)).join("\n\n").trim();
   if (KEEP_LINES.has(ext) || type.startsWith("text/")) return (await readTextFile(file)).trim();
   throw importFailure("unreadable");

@@ -379,9 +379,21 @@ export async function pdfFileToArticle(file, { pdfLib = pdfLibrary() } = {}) {
   return pdfLinesToArticle(await readPdfPageLines(bytes, pdfLib));
 }
 
-/** `{ text, readable }`: the PDF's paragraphs (notes included) joined by blank lines, and its readable share. */
-export async function pdfFileToText(file, options = {}) {
-  const article = await pdfFileToArticle(file, options);
-  const text = article.paras.join("\n\n").trim();
+/** Every page's lines → `{ text, readable }`: the paragraphs (notes included) joined by blank lines, and the readable share. */
+export function pdfLinesToText(pageLines) {
+  const text = pdfLinesToArticle(pageLines).paras.join("\n\n").trim();
   return { text, readable: text ? readableTextRatio(text) : 0 };
+}
+
+/**
+ * The PDF file → `{ text, readable }` (`pdfLinesToText`). `options.assemble`,
+ * when given, stands in for `pdfLinesToText` on the lines read (a caller that
+ * runs the assembly off the page's thread); it must give the same result.
+ */
+export async function pdfFileToText(file, options = {}) {
+  const { pdfLib = pdfLibrary(), assemble } = options;
+  if (!pdfLib) throw importFailure("pdfMissing");
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const lines = await readPdfPageLines(bytes, pdfLib);
+  return assemble ? assemble(lines) : pdfLinesToText(lines);
 }

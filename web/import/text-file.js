@@ -63,6 +63,11 @@ export async function readTextFile(file) {
   return decodeTextBytes(new Uint8Array(await file.arrayBuffer()));
 }
 
+/** A plain-text file's bytes → its paragraphs joined by blank lines (what a .txt file reads as). */
+export function plainTextOfBytes(bytes) {
+  return textToParagraphs(decodeTextBytes(bytes)).join("\n\n").trim();
+}
+
 /** Plain text → its paragraphs. */
 export function textToParagraphs(text) {
   const steps = textToParagraphsSteps(text);

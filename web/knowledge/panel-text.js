@@ -44,7 +44,10 @@ export function kbSnippet(text, words, width = 150) {
   return (start > 0 ? "…" : "") + s.slice(start, end) + (end < s.length ? "…" : "");
 }
 
-const collator = () => new Intl.Collator("zh", { numeric: true });
+// Made once: a Chinese collator costs the page several milliseconds to set up,
+// and the list is grouped again after every file of an add.
+let zhCollator = null;
+const collator = () => zhCollator || (zhCollator = new Intl.Collator("zh", { numeric: true }));
 
 /**
  * The added files grouped by their whole folder path: named groups by name,

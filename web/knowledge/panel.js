@@ -8,8 +8,8 @@ import { L, uid } from "../foundation/lang.js";
 import { SearchIcon, PlusIcon } from "../foundation/icons.js";
 import { READABLE_EXTS } from "../import/index.js";
 import { KB_EVENT, kbLoadIndex, kbReadingIndex, kbAllDocs, kbFileDoc, kbReadingDoc, kbRemove } from "./store.js";
-import { kbFind, findWords } from "./paras.js";
-import { makeSlicer } from "./slices.js";
+import { kbFindSteps, findWords } from "./paras.js";
+import { makeSlicer, drainSliced } from "./slices.js";
 import { importState, importFiles, importRunning, dismissJob } from "./import-job.js";
 import { shellFolderPicker, pickShellFolder } from "./shell-folder.js";
 import { askState, loadAskHistory } from "./ask.js";
@@ -129,9 +129,12 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
       return undefined;
     }
     const t = setTimeout(async () => {
-      const docs = await kbAllDocs(makeSlicer().pause);
+      const slicer = makeSlicer();
+      const docs = await kbAllDocs(slicer.pause);
       if (seq !== findSeq.current) return;
-      setFound({ query: findText, results: kbFind(docs, findText) });
+      const results = await drainSliced(kbFindSteps(docs, findText), slicer.pause);
+      if (seq !== findSeq.current) return;
+      setFound({ query: findText, results });
     }, FIND_DELAY_MS);
     return () => clearTimeout(t);
   }, [findText, files.length, readings.length]);

@@ -10,8 +10,7 @@ import { L } from "../foundation/lang.js";
 import { uid } from "../foundation/lang.js";
 import { storage, updateJsonRecord } from "../storage/store.js";
 import { fileToPlainText, fileExt } from "../import/index.js";
-import { kbSplitParasSteps } from "./paras.js";
-import { drainSliced } from "./slices.js";
+import { kbWork, kbImportWork } from "./work-client.js";
 import { READ_SESSION_INDEX_KEY, readSessionKeyFor, deriveReadingTitle } from "../read/sessions-model.js";
 
 export const KB_INDEX_KEY = "kb-index-v1";
@@ -130,16 +129,16 @@ const cached = (key, stamp) => {
 export async function kbFileDoc(entry, pause) {
   const hit = cached(entry.id, entry.addedAt);
   if (hit) return hit;
-  let item;
+  let paras;
   try {
     const rec = await storage.get(kbItemKey(entry.id), true);
     if (!rec) return null;
-    item = JSON.parse(rec.value);
+    // parsed and split off the page's thread where a worker runs
+    paras = await kbWork("fileParas", [rec.value], pause);
   } catch {
     return null;
   }
-  if (!item || typeof item.content !== "string") return null;
-  const paras = await drainSliced(kbSplitParasSteps(item.content), pause);
+  if (!paras) return null;
   const doc = { id: entry.id, kind: "file", title: entry.name, folder: entry.folder || "", ext: entry.ext || "", paras };
   kbDocCache.set(entry.id, { stamp: entry.addedAt, doc });
   return doc;
@@ -220,7 +219,7 @@ export async function kbAddFile(file, folder, pause) {
   }
   let text;
   try {
-    text = await fileToPlainText(file, pause ? { pause } : {});
+    text = await fileToPlainText(file, { ...(pause ? { pause } : {}), work: kbImportWork(pause) });
   } catch (err) {
     return { skipped: lessFinalStop(err && err.message ? err.message : String(err)) };
   }
@@ -230,7 +229,8 @@ export async function kbAddFile(file, folder, pause) {
   if (cut) text = text.slice(0, KB_MAX_TEXT);
   const entry = { id: uid() + uid(), name: file.name, folder: where, ext: fileExt(file.name), chars: text.length, bytes: file.size, addedAt: Date.now() };
   if (pause) await pause();
-  await storage.set(kbItemKey(entry.id), JSON.stringify({ id: entry.id, name: entry.name, content: text }), true);
+  const record = await kbWork("record", [entry.id, entry.name, text], pause);
+  await storage.set(kbItemKey(entry.id), record, true);
   if (pause) await pause();
   try {
     await changeIndex((l) => (l.some((x) => x.id === entry.id) ? l : [...l, entry]));

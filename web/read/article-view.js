@@ -3,7 +3,9 @@
 // are memoised (article-text.js); the lists each one gets keep their identity
 // while their content is unchanged, so a reveal, a new note or a find step
 // redraws only the paragraphs it touches. A long article is drawn near the
-// reader first and the rest a chunk at a time (article-chunks.js).
+// reader first and the rest a chunk at a time (article-chunks.js). Each drawn
+// chunk is a `.rd-chunk` block in the article (a paragraph's parent is its
+// chunk, not the article; offsets are still measured from the scroller).
 import { e, useRef, useMemo, memo, Fragment } from "../foundation/react.js";
 import { L } from "../foundation/lang.js";
 import { ArticleParagraph } from "./article-text.js";
@@ -96,7 +98,10 @@ const ArticleChunk = memo(function ArticleChunk(p) {
     const below = slots.paraBelow ? slots.paraBelow(i) : null;
     if (below) out.push(e("div", { key: "b" + i, className: "rd-para-below" }, below));
   }
-  return e(Fragment, null, out);
+  // A block of its own, with no box of its own (margins collapse through it,
+  // offsets stay the scroller's): the engine then lays out a reveal or a
+  // change over one chunk's paragraphs, not over every paragraph of the article.
+  return e("div", { className: "rd-chunk" }, out);
 });
 
 // What of a per-paragraph map concerns paragraphs [from, to): the map itself

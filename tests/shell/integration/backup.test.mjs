@@ -4,10 +4,9 @@
 // file service and the Secret Service, and the test checks the disk.
 import { test, before, after, describe } from "node:test";
 import assert from "node:assert/strict";
-import { createServer } from "node:https";
 import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { startXvfb, makeHome, launch, xActions } from "./harness.mjs";
+import { startXvfb, makeHome, launch, xActions, startReportServer } from "./harness.mjs";
 
 const TESTSHELL = process.env.PENMOOR_TESTSHELL;
 const SHOTS = process.env.PENMOOR_SCREENSHOTS || "test-output/screenshots";
@@ -39,38 +38,6 @@ const JANUARY = {
     "pm:tavilykey": "tvly-january-three",
   },
 };
-
-/** An HTTPS server for the page's reports; a screenshot is answered once it is taken. */
-async function startReportServer(certDir, takeShot) {
-  const reports = [];
-  let waiting = [];
-  const server = createServer(
-    { key: readFileSync(join(certDir, "server.key")), cert: readFileSync(join(certDir, "server.pem")) },
-    (req, res) => {
-      let body = "";
-      req.setEncoding("utf8");
-      req.on("data", (d) => (body += d));
-      req.on("end", async () => {
-        const msg = body ? JSON.parse(body) : {};
-        if (req.url === "/shot") await takeShot(msg.name).catch(() => {});
-        if (req.url === "/report") {
-          reports.push(msg);
-          for (const w of waiting) w();
-          waiting = [];
-        }
-        res.writeHead(200, { "content-type": "application/json" });
-        res.end("{}");
-      });
-    },
-  );
-  await new Promise((r) => server.listen(0, "127.0.0.1", r));
-  const report = (n) =>
-    new Promise((resolve) => {
-      const check = () => (reports.length >= n ? resolve(reports[n - 1]) : waiting.push(check));
-      check();
-    });
-  return { port: server.address().port, report, close: () => server.close() };
-}
 
 describe("backups in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
   let xvfb, x, server, dirs, app;

@@ -11,6 +11,7 @@ import { mkdirSync, writeFileSync, copyFileSync, chmodSync, symlinkSync } from "
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startXvfb, makeHome, launch, xActions, startReportServer, waitFor, sleep } from "./harness.mjs";
+import { plainTextOfBytes } from "../../../web/import/text-file.js";
 
 const TESTSHELL = process.env.PENMOOR_TESTSHELL;
 const SHOTS = process.env.PENMOOR_SCREENSHOTS || "test-output/screenshots";
@@ -41,6 +42,9 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     mkdirSync(join(cases, ".git"), { recursive: true });
     mkdirSync(join(dirs.root, "outside"), { recursive: true });
     writeFileSync(join(cases, "judgment.txt"), "The court held that the contract must be read as a whole.\n\nCosts follow the event.");
+    // long enough to go to the worker and back in pieces
+    const long = Array.from({ length: 5000 }, (_, i) => `第${i}段：合同的解释 𠀀 estoppel and waiver of the terms in paragraph ${i}.`).join("\n\n");
+    writeFileSync(join(cases, "long.txt"), long);
     writeFileSync(join(cases, "2019", "notes.md"), "# Notes\n\nEstoppel by convention needs a shared assumption.");
     writeFileSync(join(cases, "2019", "old.doc"), "an old Word file");
     copyFileSync(join(FIX, "report.docx"), join(cases, "2019", "report.docx"));
@@ -80,13 +84,15 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     ]);
     assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
     assert.equal(got.error, undefined, got.error);
-    assert.equal(got.job, "Added 3. Skipped 2. ");
+    assert.equal(got.job, "Added 4. Skipped 2. ");
     assert.deepEqual(got.skipped.map((s) => s.split(" —— ")[0]).sort(), ["Cases/2019/old.doc", "Cases/locked.txt"]);
     assert.match(got.skipped.find((s) => s.startsWith("Cases/locked.txt")), /Permission denied/);
     assert.deepEqual(
       got.index.map((e) => [e.folder, e.name]).sort(),
-      [["Cases", "judgment.txt"], ["Cases/2019", "notes.md"], ["Cases/2019", "report.docx"]],
+      [["Cases", "judgment.txt"], ["Cases", "long.txt"], ["Cases/2019", "notes.md"], ["Cases/2019", "report.docx"]],
     );
+    assert.equal(got.index.find((e) => e.name === "long.txt").chars, plainTextOfBytes(new TextEncoder().encode(long)).length);
+    assert.equal(got.worker, true, "the worker ran in the program");
     const docx = got.index.find((e) => e.name === "report.docx");
     assert.ok(docx.chars > 0 && docx.bytes > 0, "the Word file's bytes arrived whole and were read");
     assert.deepEqual(got.groups, ["Cases", "Cases/2019"]);

@@ -7,6 +7,7 @@ import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge, storage } from "../../../web/storage/store.js";
 import { KnowledgePanel } from "../../../web/knowledge/panel.js";
 import { netFetch } from "../../../web/ai/call.js";
+import { kbWorkerRuns } from "../../../web/knowledge/work-client.js";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -48,6 +49,8 @@ async function main() {
     const rec = await storage.get("kb-index-v1", true);
     report.index = rec ? JSON.parse(rec.value).map((x) => ({ folder: x.folder, name: x.name, bytes: x.bytes, chars: x.chars })) : null;
     report.groups = [...document.querySelectorAll(".kb-group")].map((g) => g.dataset.folder);
+    // the heavy steps ran in the worker beside the page, served from the program's own files
+    report.worker = await kbWorkerRuns();
     await painted();
     await post("/shot", { name: "kb-folder-shell" });
   } catch (err) {

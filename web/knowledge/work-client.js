@@ -1,0 +1,145 @@
+// The page's side of the knowledge base's worker: hands a heavy step over
+// (`kbWork`) and waits for its answer while the page keeps drawing. When no
+// worker can run (none in this web view, its script does not load, it does
+// not say it is ready in time, or it breaks), the step runs here instead, in
+// slices, with the same result; the worker is not tried again in this run.
+import { KB_WORK_OPS } from "./work.js";
+import { packValue, unpackValue } from "./work-wire.js";
+import { yieldToPage } from "./slices.js";
+
+/** Where the worker script stands, beside the page. */
+export const KB_WORKER_URL = "./kb-worker.js";
+// How long a worker may take to start before the page does the work itself.
+const START_WAIT_MS = 20000;
+
+const NO_WORKER = "KbNoWorker";
+const noWorker = () => Object.assign(new Error("the worker is not running"), { code: NO_WORKER });
+
+let running = null; // { worker, ready: Promise<boolean>, calls: Map, next }
+let broken = false;
+const defaultMaker = (url) => {
+  if (typeof Worker !== "function") throw noWorker();
+  return new Worker(url);
+};
+let makeWorker = defaultMaker;
+
+function stop() {
+  broken = true;
+  const was = running;
+  running = null;
+  if (!was) return;
+  was.settle(false);
+  try {
+    was.worker.terminate();
+  } catch {
+    // already gone
+  }
+  for (const call of was.calls.values()) call.reject(noWorker());
+  was.calls.clear();
+}
+
+function start() {
+  if (broken) return null;
+  if (running) return running;
+  let worker;
+  try {
+    worker = makeWorker(KB_WORKER_URL);
+  } catch {
+    broken = true;
+    return null;
+  }
+  const run = { worker, calls: new Map(), next: 1 };
+  run.ready = new Promise((resolve) => {
+    const timer = setTimeout(() => stop(), START_WAIT_MS);
+    run.settle = (ok) => {
+      clearTimeout(timer);
+      resolve(ok);
+    };
+  });
+  worker.onmessage = (event) => {
+    const m = event.data || {};
+    if (m.ready) return run.settle(true);
+    const call = run.calls.get(m.id);
+    if (!call) return;
+    if (m.part !== undefined) return void call.parts.push(m.part);
+    run.calls.delete(m.id);
+    if (m.error) call.reject(Object.assign(new Error(m.error.message), { name: m.error.name }, m.error.code ? { code: m.error.code } : {}));
+    else call.resolve(unpackValue(m.value, call.parts));
+  };
+  // A script that does not load, or a worker that broke: the page does the work from now on.
+  worker.onerror = (event) => {
+    if (event && typeof event.preventDefault === "function") event.preventDefault();
+    if (running === run) stop();
+  };
+  worker.onmessageerror = () => {
+    if (running === run) stop();
+  };
+  running = run;
+  return run;
+}
+
+// Sends one request, its long values in pieces with a turn for the page
+// between them, and waits for the answer (put together from its pieces).
+async function ask(run, op, args, pause) {
+  const id = run.next++;
+  const answer = new Promise((resolve, reject) => run.calls.set(id, { resolve, reject, parts: [] }));
+  answer.catch(() => {}); // a worker stopped while this was being sent: the step runs here instead
+  const post = (message) => run.worker.postMessage(message);
+  try {
+    const packed = [];
+    for (const arg of args) packed.push(await packValue(arg, (part) => post({ id, part }), pause || yieldToPage));
+    if (running !== run) throw noWorker();
+    post({ id, op, args: packed });
+  } catch {
+    // what cannot be handed over is done here
+    run.calls.delete(id);
+    throw noWorker();
+  }
+  return answer;
+}
+
+/**
+ * Runs the step `op` of `KB_WORK_OPS` on `args` in the worker, or here (with
+ * `pause` between slices) when no worker runs. A step's own failure rejects
+ * with its message either way.
+ */
+export async function kbWork(op, args, pause) {
+  const run = start();
+  if (run && (await run.ready) && running === run) {
+    try {
+      return await ask(run, op, args, pause);
+    } catch (err) {
+      if (!err || err.code !== NO_WORKER) throw err;
+    }
+  }
+  return KB_WORK_OPS[op](...args, pause);
+}
+
+/** The import layer's `work` option, running its steps through `kbWork`. */
+export function kbImportWork(pause) {
+  return {
+    textFile: (source) => kbWork("textFile", [source], pause),
+    pdfText: (pageLines) => kbWork("pdfText", [pageLines], pause),
+  };
+}
+
+/** Whether steps go to a worker: null before the first, then true or false. */
+export async function kbWorkerRuns() {
+  if (broken) return false;
+  if (!running) return null;
+  return (await running.ready) && running !== null;
+}
+
+/** Tests: a worker maker of their own (null: the default), and a fresh start. */
+export function kbWorkReset(maker = null) {
+  if (running) {
+    try {
+      running.worker.terminate();
+    } catch {
+      // already gone
+    }
+  }
+  running = null;
+  broken = false;
+  makeWorker = maker || defaultMaker;
+}

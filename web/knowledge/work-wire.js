@@ -1,0 +1,101 @@
+// How values cross between the page and the knowledge base's worker. A
+// message is copied whole inside one task of the receiving thread, so a
+// 3,000,000-character text handed over in one piece would hold the page for
+// several frames: long texts, byte arrays and lists go over in pieces instead,
+// each its own message (and its own task), and are put together again on the
+// other side (texts as joined strings, which costs no copy there).
+
+/** Characters (or list weight) in one piece. */
+export const WIRE_PIECE = 1 << 17;
+const BYTES_PIECE = 4 * WIRE_PIECE;
+
+const isPlainObject = (v) => !!v && typeof v === "object" && Object.getPrototypeOf(v) === Object.prototype;
+// A list item's weight: a text its length, anything else (a page of PDF lines) about a page's worth.
+const weightOf = (item) => (typeof item === "string" ? item.length + 16 : Array.isArray(item) ? 40 * item.length + 16 : 64);
+
+/**
+ * `value` → a description to send after its pieces; `post(piece)` sends each
+ * piece, in order, and `pause`, when given, is awaited after each (the page
+ * gets a turn). Texts, byte arrays and lists past a piece's size are cut; a
+ * plain record's fields are looked at one level down.
+ */
+export async function packValue(value, post, pause, depth = 0) {
+  if (typeof value === "string" && value.length > WIRE_PIECE) {
+    let n = 0;
+    for (let i = 0; i < value.length; i += WIRE_PIECE) {
+      post(value.slice(i, i + WIRE_PIECE));
+      n++;
+      if (pause) await pause();
+    }
+    return { s: n };
+  }
+  if (value instanceof Uint8Array && value.byteLength > BYTES_PIECE) {
+    let n = 0;
+    for (let i = 0; i < value.byteLength; i += BYTES_PIECE) {
+      post(value.slice(i, i + BYTES_PIECE));
+      n++;
+      if (pause) await pause();
+    }
+    return { b: n, length: value.byteLength };
+  }
+  if (Array.isArray(value)) {
+    let total = 0;
+    for (const item of value) total += weightOf(item);
+    if (total > WIRE_PIECE) {
+      let n = 0;
+      let batch = [];
+      let weight = 0;
+      const flush = async () => {
+        post(batch);
+        n++;
+        batch = [];
+        weight = 0;
+        if (pause) await pause();
+      };
+      for (const item of value) {
+        batch.push(item);
+        weight += weightOf(item);
+        if (weight >= WIRE_PIECE) await flush();
+      }
+      if (batch.length) await flush();
+      return { a: n };
+    }
+  }
+  if (depth === 0 && isPlainObject(value)) {
+    const o = {};
+    for (const [k, v] of Object.entries(value)) o[k] = await packValue(v, post, pause, 1);
+    return { o };
+  }
+  return { v: value };
+}
+
+/** A description and the pieces received before it (taken from the front of `parts`) → the value. */
+export function unpackValue(desc, parts) {
+  if (!desc || typeof desc !== "object") return undefined;
+  if ("v" in desc) return desc.v;
+  if ("s" in desc) {
+    let s = "";
+    for (const piece of parts.splice(0, desc.s)) s += piece;
+    return s;
+  }
+  if ("b" in desc) {
+    const out = new Uint8Array(desc.length);
+    let at = 0;
+    for (const piece of parts.splice(0, desc.b)) {
+      out.set(piece, at);
+      at += piece.byteLength;
+    }
+    return out;
+  }
+  if ("a" in desc) {
+    const out = [];
+    for (const batch of parts.splice(0, desc.a)) for (const item of batch) out.push(item);
+    return out;
+  }
+  if ("o" in desc) {
+    const o = {};
+    for (const [k, d] of Object.entries(desc.o)) o[k] = unpackValue(d, parts);
+    return o;
+  }
+  return undefined;
+}

@@ -1,0 +1,75 @@
+// The heavy, pure steps of putting a file into the knowledge base and of
+// opening it again: decoding and splitting a plain-text file, assembling a
+// PDF's article from its lines, writing a record as JSON and reading one back
+// into paragraphs. They run in the knowledge base's worker (kb-worker.js) so
+// the page keeps drawing, or here on the page, in slices, when no worker runs;
+// both give the same results, since both run these very functions.
+import { decodeTextBytes, textToParagraphsSteps } from "../import/text-file.js";
+import { pdfLinesToText } from "../import/pdf-article.js";
+import { kbSplitParasSteps } from "./paras.js";
+import { drainSliced } from "./slices.js";
+import { packValue, unpackValue } from "./work-wire.js";
+
+/**
+ * op name → function(...args, pause). `pause`, awaited between slices, is
+ * given on the page only; the worker runs each step whole.
+ */
+export const KB_WORK_OPS = {
+  /**
+   * A plain-text file (a browser file, read where this runs, or its bytes) →
+   * its paragraphs joined by blank lines (`plainTextOfBytes`).
+   */
+  async textFile(source, pause) {
+    const bytes = typeof Blob !== "undefined" && source instanceof Blob ? new Uint8Array(await source.arrayBuffer()) : source;
+    const paras = await drainSliced(textToParagraphsSteps(decodeTextBytes(bytes)), pause);
+    return paras.join("\n\n").trim();
+  },
+  /** A PDF's page lines → `{ text, readable }` (`pdfLinesToText`). */
+  pdfText: (pageLines) => pdfLinesToText(pageLines),
+  /** A `KbItem`'s fields → its stored text. */
+  record: (id, name, content) => JSON.stringify({ id, name, content }),
+  /** A stored `KbItem`'s text → its paragraphs, or null when it does not parse or holds no text. */
+  async fileParas(recordText, pause) {
+    let item;
+    try {
+      item = JSON.parse(recordText);
+    } catch {
+      return null;
+    }
+    if (!item || typeof item.content !== "string") return null;
+    return drainSliced(kbSplitParasSteps(item.content), pause);
+  },
+};
+
+/**
+ * The worker's side of the wire: `post(message)` sends to the page; the
+ * returned function takes each message from the page. A request is its
+ * pieces (`{ id, part }`) followed by `{ id, op, args }` (each argument packed
+ * by `packValue`); the answer is the value's pieces (`{ id, part }`) followed
+ * by `{ id, value }`, or `{ id, error: { message, name, code } }`.
+ */
+export function kbWorkAnswerer(post) {
+  const parts = new Map();
+  return async (message) => {
+    const { id, op, args, part } = message || {};
+    if (part !== undefined) {
+      if (!parts.has(id)) parts.set(id, []);
+      parts.get(id).push(part);
+      return;
+    }
+    const received = parts.get(id) || [];
+    parts.delete(id);
+    let value;
+    try {
+      if (!Object.prototype.hasOwnProperty.call(KB_WORK_OPS, op)) throw new Error("no such step: " + op);
+      const values = (Array.isArray(args) ? args : []).map((d) => unpackValue(d, received));
+      value = await KB_WORK_OPS[op](...values);
+    } catch (err) {
+      const e = err || {};
+      post({ id, error: { message: String(e.message ?? e), name: String(e.name || "Error"), code: typeof e.code === "string" ? e.code : "" } });
+      return;
+    }
+    const desc = await packValue(value, (piece) => post({ id, part: piece }));
+    post({ id, value: desc });
+  };
+}

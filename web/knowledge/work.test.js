@@ -1,0 +1,129 @@
+import { test, after } from "node:test";
+import assert from "node:assert/strict";
+import { fileToPlainText } from "../import/any-file.js";
+import { fixtureFile, fixtureBytes, nodePdfLib } from "../import/test-support.js";
+import { readPdfPageLines, pdfLinesToText } from "../import/pdf-article.js";
+import { kbSplitParas } from "./paras.js";
+import { KB_WORK_OPS, kbWorkAnswerer } from "./work.js";
+import { packValue, unpackValue, WIRE_PIECE } from "./work-wire.js";
+import { kbWork, kbImportWork, kbWorkerRuns, kbWorkReset } from "./work-client.js";
+
+// A worker as the page meets one: every message copied across, each answered
+// in a task of its own, in order. `breakAt`: "start" (the script never loads)
+// or "first" (it breaks on its first request, after saying it was ready).
+class FakeWorker {
+  constructor(url, { breakAt = "" } = {}) {
+    this.url = url;
+    this.sent = [];
+    this.breakAt = breakAt;
+    this.answer = kbWorkAnswerer((m) => setTimeout(() => this.onmessage && this.onmessage({ data: structuredClone(m) })));
+    setTimeout(() => {
+      if (breakAt === "start") this.onerror && this.onerror({ preventDefault() {} });
+      else this.onmessage && this.onmessage({ data: { ready: true } });
+    });
+  }
+  postMessage(message) {
+    const copy = structuredClone(message);
+    this.sent.push(copy);
+    setTimeout(() => {
+      if (this.breakAt === "first" && copy.op) return this.onerror && this.onerror({ preventDefault() {} });
+      this.answer(copy);
+    });
+  }
+  terminate() {
+    this.onmessage = null;
+  }
+}
+
+after(() => kbWorkReset());
+
+const longText = (n) => {
+  const words = ["contract", "law", "合同", "解释", "court", "𠀀", "judgment"];
+  let s = "";
+  for (let i = 0; s.length < n; i++) s += words[i % words.length] + (i % 37 === 36 ? ".\n\n" : " ");
+  return s.slice(0, n);
+};
+
+test("values cross the wire whole, long ones in pieces", async () => {
+  const long = longText(3 * WIRE_PIECE + 5);
+  const bytes = new TextEncoder().encode(longText(5 * WIRE_PIECE));
+  const pages = Array.from({ length: 400 }, (_, p) => Array.from({ length: 30 }, (_, i) => ({ y: i, x0: 1, xEnd: 2, height: 10, text: `p${p} l${i}`, cells: [[1, 2]] })));
+  const cases = [
+    ["a short text", "abc", 0],
+    ["a long text (a surrogate pair may fall on a cut)", long, 4],
+    ["bytes", bytes, Math.ceil(bytes.byteLength / (4 * WIRE_PIECE))],
+    ["a list of paragraphs", kbSplitParas(long), null],
+    ["a PDF's page lines", pages, null],
+    ["a record with a long field", { text: long, readable: 0.9 }, 4],
+    ["null", null, 0],
+  ];
+  for (const [what, value, pieces] of cases) {
+    const parts = [];
+    const desc = await packValue(value, (p) => parts.push(structuredClone(p)));
+    if (pieces !== null) assert.equal(parts.length, pieces, what);
+    else assert.ok(parts.length > 1, what);
+    for (const p of parts) assert.ok((typeof p === "string" ? p.length : p.byteLength ?? 0) <= 4 * WIRE_PIECE, what);
+    assert.deepEqual(unpackValue(structuredClone(desc), parts), value, what);
+    assert.equal(parts.length, 0, what + ": every piece used");
+  }
+});
+
+test("through the worker, each step gives what the page would have made itself", async () => {
+  kbWorkReset((url) => new FakeWorker(url));
+  const pdfLib = await nodePdfLib();
+  const lines = await readPdfPageLines(fixtureBytes("judgment.pdf"), pdfLib);
+  const long = longText(2 * WIRE_PIECE + 77);
+  const record = JSON.stringify({ id: "a1", name: "x.txt", content: long });
+  for (const name of ["utf16le.txt", "gbk.txt", "utf8-bom.txt", "wrapped.txt"]) {
+    const bytes = fixtureBytes(name);
+    assert.equal(await kbWork("textFile", [bytes]), await KB_WORK_OPS.textFile(bytes), name);
+  }
+  const bytes = new TextEncoder().encode(long);
+  assert.equal(await kbWork("textFile", [bytes]), await KB_WORK_OPS.textFile(bytes));
+  // a browser file goes over as it is and is read on the other side
+  assert.equal(await kbWork("textFile", [new File([bytes], "long.txt")]), await KB_WORK_OPS.textFile(bytes));
+  assert.deepEqual(await kbWork("pdfText", [lines]), pdfLinesToText(lines));
+  assert.equal(await kbWork("record", ["a1", "x.txt", long]), record);
+  assert.deepEqual(await kbWork("fileParas", [record]), kbSplitParas(long));
+  assert.equal(await kbWork("fileParas", ["{not json"]), null);
+  assert.equal(await kbWork("fileParas", ['{"id":"a"}']), null);
+  assert.equal(await kbWorkerRuns(), true);
+  // the import layer's own result, with and without the worker
+  for (const name of ["judgment.pdf", "wrapped.txt", "utf16be-bom.txt"]) {
+    const opts = name.endsWith(".pdf") ? { pdfLib } : {};
+    assert.equal(await fileToPlainText(fixtureFile(name), { ...opts, work: kbImportWork() }), await fileToPlainText(fixtureFile(name), opts), name);
+  }
+});
+
+test("a step's own failure comes back with its message; an unknown step is refused", async () => {
+  const answers = [];
+  const answer = kbWorkAnswerer((m) => answers.push(m));
+  await answer({ id: 7, op: "nope", args: [] });
+  assert.deepEqual(answers, [{ id: 7, error: { message: "no such step: nope", name: "Error", code: "" } }]);
+  kbWorkReset((url) => new FakeWorker(url));
+  await assert.rejects(kbWork("pdfText", [[[{ text: 5 }]]]), (err) => err instanceof Error && !!err.message);
+});
+
+test("without a worker (none, one that does not load, one that breaks) the page does the step itself, same result", async () => {
+  const long = longText(WIRE_PIECE + 3);
+  const bytes = new TextEncoder().encode(long);
+  const want = await KB_WORK_OPS.textFile(bytes);
+  let pauses = 0;
+  const pause = async () => void pauses++;
+  const makers = {
+    "no worker here": () => {
+      throw new Error("Worker is not defined");
+    },
+    "a script that does not load": (url) => new FakeWorker(url, { breakAt: "start" }),
+    "a worker that breaks on its first request": (url) => new FakeWorker(url, { breakAt: "first" }),
+  };
+  for (const [what, maker] of Object.entries(makers)) {
+    kbWorkReset(maker);
+    pauses = 0;
+    assert.equal(await kbWork("textFile", [bytes], pause), want, what);
+    assert.ok(pauses > 0, what + ": the page got its turns");
+    assert.equal(await kbWorkerRuns(), false, what);
+    // and it is not tried again in this run
+    assert.equal(await kbWork("record", ["i", "n", long]), JSON.stringify({ id: "i", name: "n", content: long }), what);
+  }
+});
