@@ -33,8 +33,10 @@ function pageThreadTasks(trace) {
   let over = 0;
   const onMain = events.filter((e) => e.ph === "X" && main.has(e.pid + ":" + e.tid));
   const long = [];
+  // a task is traced under both names, one inside the other: the outer one counts
+  const runName = onMain.some((e) => e.name === "ThreadControllerImpl::RunTask") ? "ThreadControllerImpl::RunTask" : "RunTask";
   for (const e of onMain) {
-    if (e.name !== "RunTask" && e.name !== "ThreadControllerImpl::RunTask") continue;
+    if (e.name !== runName) continue;
     wall = Math.max(wall, (e.dur || 0) / 1000);
     const c = (e.tdur ?? e.dur ?? 0) / 1000;
     cpu = Math.max(cpu, c);
@@ -48,7 +50,6 @@ function pageThreadTasks(trace) {
     // by kind (the task's largest piece of work), how many and the longest
     const kinds = new Map();
     for (const t of long) {
-      if (t.name !== "RunTask") continue;
       const inside = onMain.filter((e) => e !== t && e.ts >= t.ts && e.ts + (e.dur || 0) <= t.ts + t.dur && !/RunTask|SimpleWatcher|Receive mojo|v8.callFunction|BlinkScheduler_PerformMicrotaskCheckpoint/.test(e.name));
       inside.sort((a, b) => b.dur - a.dur);
       const e = inside[0];
