@@ -55,6 +55,25 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     assert.equal(end.code, 0, `exit status (stderr: ${end.stderr})`);
   };
 
+  // F10 opens the menu bar; Left from the first menu wraps round to Help, whose
+  // one item is About. Both are photographed (`shot` names the pictures), then
+  // About, found by its title, is closed with Escape.
+  const aboutByKeyboard = async (title, shot) => {
+    await x.key("F10");
+    await sleep(400);
+    await x.key("Left");
+    await sleep(300);
+    await x.key("Return");
+    await sleep(600);
+    await x.screenshot(join(SHOTS, `shell-menu-help-${shot}.png`));
+    await x.key("Return");
+    const about = await waitFor(`the window "${title}"`, async () => (await x.windows(title))[0], { timeout: 10000 });
+    await sleep(800);
+    await x.screenshot(join(SHOTS, `shell-about-${shot}.png`));
+    await x.focus(about);
+    await x.key("Escape");
+  };
+
   // The page is up once its root has asked for the update check (once per start).
   const pageUp = (ai, since = 0) =>
     waitFor("the page's update check at the stand-in", () => ai.requests.slice(since).some((r) => r.path === "/version.json"), { timeout: 90000 });
@@ -431,20 +450,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       await pageUp(ai);
       await sleep(1000);
       await x.focus(id);
-      await x.key("F10");
-      await sleep(400);
-      // Left from the first menu wraps round to Help, whose one item is About.
-      await x.key("Left");
-      await sleep(300);
-      await x.key("Return");
-      await sleep(600);
-      await x.screenshot(join(SHOTS, "shell-menu-help-dark.png"));
-      await x.key("Return");
-      const about = await waitFor("the About window", async () => (await x.windows("^About Penmoor$"))[0], { timeout: 10000 });
-      await sleep(800);
-      await x.screenshot(join(SHOTS, "shell-about-dark.png"));
-      await x.focus(about);
-      await x.key("Escape");
+      await aboutByKeyboard("^About Penmoor$", "dark");
       await closeAndExpectZero(app, () => x.close("Penmoor"));
     } finally {
       ai.close();
@@ -487,19 +493,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       await waitFor("the menu bar in Chinese", async () => (await bar()) !== english, { timeout: 20000 });
       await sleep(500);
       await x.screenshot(join(SHOTS, "shell-menu-zh.png"));
-      await x.key("F10");
-      await sleep(400);
-      await x.key("Left");
-      await sleep(300);
-      await x.key("Return");
-      await sleep(600);
-      await x.screenshot(join(SHOTS, "shell-menu-help-zh.png"));
-      await x.key("Return");
-      const about = await waitFor("the About window in Chinese", async () => (await x.windows("^关于 Penmoor$"))[0], { timeout: 10000 });
-      await sleep(800);
-      await x.screenshot(join(SHOTS, "shell-about-zh.png"));
-      await x.focus(about);
-      await x.key("Escape");
+      await aboutByKeyboard("^关于 Penmoor$", "zh");
       await closeAndExpectZero(zh.app, () => x.close("Penmoor"));
     } finally {
       ai.close();
