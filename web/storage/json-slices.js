@@ -111,3 +111,49 @@ export async function jsonInSlices(value, pause = slicePause()) {
   await pushValue(value, out, pause, new Set());
   return out.join("");
 }
+
+const BACKSLASH = 92;
+const LETTER_U = 117;
+
+/** How many backslashes stand right before `i`. */
+function backslashesBefore(s, i) {
+  let k = 0;
+  while (i - k - 1 >= 0 && s.charCodeAt(i - k - 1) === BACKSLASH) k++;
+  return k;
+}
+
+/** A place at or just before `t` in a literal's body that no escape sequence spans. */
+function cutBetweenEscapes(body, t, from) {
+  if (backslashesBefore(body, t) % 2 === 1) t--; // right after an escape's backslash
+  for (let d = 2; d <= 5; d++) {
+    const j = t - d;
+    if (j < from) break;
+    if (body.charCodeAt(j) === BACKSLASH && body.charCodeAt(j + 1) === LETTER_U && backslashesBefore(body, j) % 2 === 0) return j; // inside a \uXXXX
+  }
+  return t;
+}
+
+/**
+ * The string a JSON string literal stands for, exactly as JSON.parse(literal),
+ * read in slices; anything but one well-formed string literal is a SyntaxError.
+ */
+export async function unquoteInSlices(literal, pause = slicePause()) {
+  const s = String(literal);
+  if (s.length <= QUOTE_PIECE + 2) {
+    const v = JSON.parse(s);
+    if (typeof v !== "string") throw new SyntaxError("not a JSON string");
+    return v;
+  }
+  if (s.charCodeAt(0) !== 34 || s.charCodeAt(s.length - 1) !== 34) throw new SyntaxError("not a JSON string");
+  const body = s.slice(1, -1);
+  const out = [];
+  for (let at = 0; at < body.length; ) {
+    let end = Math.min(at + QUOTE_PIECE, body.length);
+    if (end < body.length) end = cutBetweenEscapes(body, end, at);
+    // A pair of halves read in two pieces joins up again in the result.
+    out.push(JSON.parse('"' + body.slice(at, end) + '"'));
+    at = end;
+    await pause();
+  }
+  return out.join("");
+}

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { jsonInSlices, quoteInSlices, QUOTE_PIECE } from "./json-slices.js";
+import { jsonInSlices, quoteInSlices, unquoteInSlices, QUOTE_PIECE } from "./json-slices.js";
 
 // Strings that go wrong when a piece boundary falls badly: a pair astride the
 // boundary, a lone half on either side of it, escapes and line separators at it.
@@ -67,4 +67,21 @@ test("a value that holds itself is refused, as JSON.stringify refuses it", async
   await assert.rejects(() => jsonInSlices(loop, async () => {}), TypeError);
   const shared = { s: "x" };
   assert.equal(await jsonInSlices({ one: shared, two: shared }), JSON.stringify({ one: shared, two: shared }));
+});
+
+test("reading a literal in slices gives JSON.parse's string, escapes cut anywhere, and refuses what JSON.parse refuses", async () => {
+  const pause = async () => {};
+  // Escapes of every kind placed astride every piece boundary offset near it.
+  const kinds = ["\\\\", '\\"', "\\n", "\\u00e9", "\\ud83d\\ude00", "\\ud800", "\\\\\\\\u0041", "\u2028", "😀"];
+  const literals = [];
+  for (const k of kinds) for (let shift = -7; shift <= 1; shift++) literals.push('"' + "a".repeat(QUOTE_PIECE + shift) + k + "z".repeat(40) + '"');
+  literals.push(JSON.stringify(ODD[ODD.length - 1]), JSON.stringify("short \ud800"), '"\\u0041\\/\\b\\f"');
+  for (const lit of literals) {
+    const got = await unquoteInSlices(lit, pause);
+    assert.ok(got === JSON.parse(lit), `string differs for a literal of ${lit.length} units`);
+  }
+  const long = "a".repeat(QUOTE_PIECE * 2);
+  for (const bad of ['"' + long + '"x"', '"' + long + '\\"', '"' + long + "\\q" + '"', '"' + long + "\n" + '"', "[" + long + "]", "12", '"' + long]) {
+    await assert.rejects(() => unquoteInSlices(bad, pause), SyntaxError);
+  }
 });
