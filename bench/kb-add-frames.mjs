@@ -33,8 +33,10 @@ function pageThreadTasks(trace) {
   let over = 0;
   const onMain = events.filter((e) => e.ph === "X" && main.has(e.pid + ":" + e.tid));
   const long = [];
+  // a task is traced under both names, one inside the other: the outer one counts
+  const runName = onMain.some((e) => e.name === "ThreadControllerImpl::RunTask") ? "ThreadControllerImpl::RunTask" : "RunTask";
   for (const e of onMain) {
-    if (e.name !== "RunTask" && e.name !== "ThreadControllerImpl::RunTask") continue;
+    if (e.name !== runName) continue;
     wall = Math.max(wall, (e.dur || 0) / 1000);
     const c = (e.tdur ?? e.dur ?? 0) / 1000;
     cpu = Math.max(cpu, c);
@@ -45,13 +47,19 @@ function pageThreadTasks(trace) {
   }
   // KB_FRAMES_DETAIL=1: what the longest tasks spent their time in
   if (process.env.KB_FRAMES_DETAIL) {
-    long.sort((a, b) => (b.tdur ?? b.dur) - (a.tdur ?? a.dur));
-    for (const t of long.slice(0, 8)) {
-      const inside = onMain.filter((e) => e !== t && e.ts >= t.ts && e.ts + (e.dur || 0) <= t.ts + t.dur && !/RunTask/.test(e.name));
+    // by kind (the task's largest piece of work), how many and the longest
+    const kinds = new Map();
+    for (const t of long) {
+      const inside = onMain.filter((e) => e !== t && e.ts >= t.ts && e.ts + (e.dur || 0) <= t.ts + t.dur && !/RunTask|SimpleWatcher|Receive mojo|v8.callFunction|BlinkScheduler_PerformMicrotaskCheckpoint/.test(e.name));
       inside.sort((a, b) => b.dur - a.dur);
-      const what = inside.slice(0, 6).map((e) => `${e.name}${e.args && e.args.data && e.args.data.functionName ? "(" + e.args.data.functionName + ")" : ""} ${(e.dur / 1000).toFixed(0)}`);
-      console.log(`    task ${((t.tdur ?? t.dur) / 1000).toFixed(1)} ms CPU: ${what.join(", ")}`);
+      const e = inside[0];
+      const kind = e ? `${e.name}${e.args && e.args.data && e.args.data.functionName ? "(" + e.args.data.functionName + ")" : ""}` : "(script between awaits)";
+      const k = kinds.get(kind) || { n: 0, max: 0 };
+      k.n++;
+      k.max = Math.max(k.max, (t.tdur ?? t.dur) / 1000);
+      kinds.set(kind, k);
     }
+    for (const [kind, k] of [...kinds].sort((a, b) => b[1].max - a[1].max)) console.log(`    ${k.n} × ${kind}, longest ${k.max.toFixed(1)} ms CPU`);
   }
   return { wall, cpu, over, long };
 }

@@ -133,11 +133,22 @@ test("adding a folder, finding, opening a snippet, Escape twice, removing a fold
   // remove a folder: the index and the records go, the list follows
   await openPanel(page);
   assert.equal(await page.$(".kb-job"), null, "a finished add's line went with the panel");
+  // Tab stays inside the drawer
+  for (let k = 0; k < 12; k++) {
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => !!document.activeElement.closest(".kb-panel")), true, "Tab " + k);
+  }
   await page.click('.kb-group[data-folder="Course/cases"] .kb-group-remove');
   assert.equal(
     await page.textContent(".kb-remove-text"),
     "Remove the folder “Course/cases” (2 files) from the knowledge base? (The original files on your computer are not touched.)",
   );
+  // the question takes the focus; Escape leaves the question, not the drawer
+  assert.equal(await page.evaluate(() => document.activeElement.classList.contains("kb-remove-cancel")), true);
+  await page.keyboard.press("Escape");
+  await page.waitForSelector(".kb-remove-bar", { state: "detached" });
+  assert.equal(await page.locator(".kb-panel").count(), 1);
+  await page.click('.kb-group[data-folder="Course/cases"] .kb-group-remove');
   await page.click(".kb-remove-ok");
   await page.waitForFunction(() => !document.querySelector('.kb-group[data-folder="Course/cases"]'));
   const left = await stored(page, "kb-index-v1.json");
@@ -145,6 +156,25 @@ test("adding a folder, finding, opening a snippet, Escape twice, removing a fold
   const items = Object.keys((await fakeBridgeState(page)).appData).filter((n) => n.startsWith("kb-item"));
   assert.equal(items.length, 2);
   assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("a list of files that cannot be read is said so, never shown empty; Settings opened over the drawer keeps the keys", async () => {
+  const page = await openApp(fake.ai, { files: { "kb-index-v1.json": '[{"id":"k1","name":"a.txt"' } });
+  await openPanel(page);
+  await page.waitForSelector(".kb-list-error");
+  assert.equal(await page.textContent(".kb-list-error"), "The knowledge-base list could not be read — nothing was changed.");
+  assert.equal(await page.$(".kb-empty-title"), null);
+  assert.equal(await page.textContent(".kb-counts"), "0 files · 0 read");
+
+  await page.click(".settings-btn");
+  await page.waitForSelector(".st-panel");
+  for (let k = 0; k < 4; k++) await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => !!document.activeElement.closest(".st-panel")), true);
+  await page.keyboard.press("Escape");
+  await page.waitForSelector(".st-panel", { state: "detached" });
+  assert.equal(await page.locator(".kb-panel").count(), 1, "Escape closed Settings only");
+  assert.equal((await fakeBridgeState(page)).appData["kb-index-v1.json"], '[{"id":"k1","name":"a.txt"', "left as it was");
   await page.context().close();
 });
 

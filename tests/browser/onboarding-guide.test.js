@@ -110,10 +110,12 @@ test("finishing the guide leaves a working collaborator; a failed or outdated te
   assert.equal(await result(page), null, "the older key's success is not shown beside the new key");
   assert.deepEqual(await storedKeys(page), [["collab-1", ""], ["c2", ""]], "and the older key is not saved");
 
-  // the key as it is now
+  // the key as it is now, tested from the keyboard
   ai.replyFor("deepseek", "OK");
-  await page.click(".wg-test");
+  await page.focus(".wg-test");
+  await page.keyboard.press("Enter");
   await page.waitForSelector(".wg-ok");
+  await page.waitForFunction(() => document.activeElement === document.querySelector(".wg-test"));
   assert.equal(await result(page), "✓ It works!");
   const sent = ai.requests.at(-1);
   assert.equal(sent.headers.authorization, "Bearer " + KEY);
@@ -121,7 +123,10 @@ test("finishing the guide leaves a working collaborator; a failed or outdated te
   assert.equal(sent.prompt, "OK?");
   assert.equal(await page.textContent(".wg-done"), "Start");
   await screenshot(page, "onboarding-guide-passed");
-  await page.click(".wg-done");
+  // The focus is back on "Test it", so Tab reaches "Start".
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.className), "wg-done wg-start");
+  await page.keyboard.press("Enter");
   assert.equal(await guideShown(page), false);
 
   const stored = JSON.parse((await readLocalStorage(page))["pm:collaborators"]);

@@ -124,6 +124,35 @@ test("a build for a deleted reading writes nothing back; one ending while anothe
   await page.context().close();
 });
 
+test("a build keeps to its own reading: another shows none of it and builds its own beside it", async () => {
+  ai.reset();
+  const held = gate();
+  ai.replyFor(isGuideCall(PLANNER), heldBy(held, planReply));
+  const page = await openAids(app, ai, [judgment("j4"), judgment("j5")], { collabs: [ADA] });
+  await openReading(page, "j4");
+  await page.click(".gd-toggle");
+  await page.click('.gd-choice[data-style="study"]');
+  await until(() => aiCalls(ai, PLANNER).length === 1);
+  await page.waitForSelector(".gd-card .gd-busy");
+
+  await openReading(page, "j5");
+  await page.click(".gd-toggle");
+  await page.waitForSelector('.gd-choice[data-style="study"]');
+  assert.equal(await page.locator(".gd-busy").count(), 0, "j4's build is not shown on j5");
+  await page.click('.gd-choice[data-style="study"]');
+  await until(() => aiCalls(ai, PLANNER).length === 2);
+
+  await openReading(page, "j4");
+  await page.waitForSelector(".gd-card .gd-busy"); // its own build, still on its way
+  held.open();
+  await page.waitForSelector(".gd-card.ready");
+  await until(async () => ((await storedReading(page, "j5")).guide.tiers || []).length === 70);
+  assert.equal((await storedReading(page, "j4")).guide.groups.length, 5);
+  assert.equal(await page.locator(".gd-error").count(), 0);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
 test("a build and a late note for one closed reading both land in it", async () => {
   ai.reset();
   const isAnnotate = (r) => String(r.system || "").includes('{"annotations": [{"sentence"');

@@ -195,3 +195,25 @@ test("faults: an unreadable list stops the keep, a failing write keeps the card 
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
+
+test("a list cut off mid-write is shown as damaged, never as empty, and a keep leaves it for rescue", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const cut = JSON.stringify([{ id: "t1", en: "laches", zh: "懈怠", note: "", src: "Old, ¶1", at: 1 }, { id: "t2", en: "tort", zh: "侵权", note: "", src: "Old, ¶2", at: 2 }]).slice(0, 70);
+  const page = await openStudy(app, ai, { readings: [lease()], collabs: [{ ...ADA, enabled: false }, { ...BO, apiKey: "" }], bridge: { files: { [BANK]: cut } } });
+  await openReading(page, "lease");
+  await tidyItem(page, "Term list");
+  await page.waitForSelector(".tb-modal .tb-error");
+  assert.match(await page.textContent(".tb-modal .tb-error"), /^The term list couldn’t be read: .*damaged/);
+  assert.equal(await page.$(".tb-empty"), null, "not “Nothing kept yet.”");
+  await page.keyboard.press("Escape");
+  await page.waitForSelector(".tb-modal", { state: "detached" });
+
+  await keepFromSelection(page, 1, "promise");
+  await page.click(".tb-keep");
+  await page.waitForSelector(".tb-error");
+  assert.match(await page.textContent(".tb-error"), /^The term list couldn’t be read: /);
+  assert.equal(await page.$(".tb-kept"), null);
+  assert.equal(await page.evaluate((p) => window.__PENMOOR__.__fake.snapshot().files[p], BANK), cut, "the damaged list is left as it was");
+  await page.context().close();
+});

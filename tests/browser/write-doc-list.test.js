@@ -165,6 +165,11 @@ test("in Chinese: the list's texts and no-match line, and the find with Chinese 
   await page.locator(".wr-find-field").press("Escape");
 
   await openList(page);
+  // the list keeps the focus: the document's find does not open behind it
+  await page.keyboard.press("Control+f");
+  await page.waitForTimeout(100);
+  assert.equal(await page.evaluate(() => !!document.activeElement?.closest(".wr-doc-list")), true);
+  assert.equal(await page.locator(".wr-find-field").count(), 0);
   assert.equal(await page.locator("#wr-doc-list-title").innerText(), "我的文档");
   assert.equal(await page.locator(".wr-doc-list-lead").innerText(), "回到之前写的东西，或者开始写新的。");
   assert.equal(await page.locator(".wr-doc-search").getAttribute("placeholder"), "搜索标题和写过的内容…");

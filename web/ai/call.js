@@ -5,7 +5,7 @@
 import { L, tr } from "../foundation/lang.js";
 import { shellBridge } from "../storage/store.js";
 import { ANTHROPIC_MESSAGES_URL, TAVILY_SEARCH_URL, collabName, providerOf } from "./providers.js";
-import { recordUsage } from "./usage.js";
+import { openUsage } from "./usage.js";
 import { aiClock } from "./clock.js";
 import { couldNotReach } from "./net-reasons.js";
 
@@ -319,6 +319,14 @@ export async function callProvider(collab, system, prompt, opts = {}) {
     },
   };
 
+  // Booked as the request leaves, so that a call is in the book even when the
+  // program ends before its answer; settled (or taken back out) below.
+  let booking = null;
+  try {
+    booking = openUsage(collab, options.feature || "other", { system, prompt, model });
+  } catch {
+    // booking never stops a call
+  }
   const request =
     provider.format === "anthropic" ? callAnthropic(args, live) : callOpenAICompatible(provider, args, live);
   // Once the time limit has answered, a late failure of the request is nobody's concern.
@@ -353,14 +361,13 @@ export async function callProvider(collab, system, prompt, opts = {}) {
     cut = true;
     answer = live.text;
   }
-  if (answered || cut || live.usage) {
-    try {
-      recordUsage(collab, options.feature || "other", live.usage, { system, prompt, model }, answered || cut ? answer : live.text).catch(
-        () => {},
-      );
-    } catch {
-      // booking never stops an answer
-    }
+  try {
+    if (!booking) {
+      // nothing to settle
+    } else if (answered || cut || live.usage) booking.settle(live.usage, answered || cut ? answer : live.text);
+    else booking.withdraw();
+  } catch {
+    // booking never stops an answer
   }
   if (answered || cut) return typeof answer === "string" ? answer : "";
   throw failure;

@@ -55,6 +55,14 @@ afterEach(() => {
   setLang("en");
 });
 
+async function waitUntil(fn, tries = 200) {
+  for (let i = 0; i < tries; i++) {
+    if (fn()) return;
+    await new Promise((ok) => setTimeout(ok, 5));
+  }
+  assert.fail("timed out waiting");
+}
+
 async function bookedEntry(collabId) {
   await settle();
   const book = await loadUsage();
@@ -288,6 +296,58 @@ describe("every error message, word for word", () => {
     await settle();
     assert.deepEqual((await loadUsage()).months, {});
     assert.equal(ai.requests.length, 0);
+  });
+});
+
+describe("booked as the request leaves", () => {
+  let clock, restoreClock;
+  beforeEach(() => {
+    clock = manualClock();
+    restoreClock = setAiClock(clock);
+  });
+  afterEach(() => restoreClock());
+  const stored = () => JSON.parse(store.data.get("usage-v1") || "{}").months;
+
+  test("a call is in the book, and in the store, while its answer is still on its way; the answer then settles it", async () => {
+    const held = gate();
+    ai.reply(async () => {
+      await held.promise;
+      return { text: "Fine.", usage: { in: 40, out: 9 } };
+    });
+    const call = callProvider(claude({ id: "open" }), "x".repeat(400), "y".repeat(100), { feature: "write-auto" });
+    await waitUntil(() => ai.requests.length === 1 && stored());
+    // Written at once, not after the delayed save: the program may end before the answer.
+    const opening = { calls: 1, in: 125, out: 0, guessed: 1 };
+    const pick = (e) => e && { calls: e.calls, in: e.in, out: e.out, guessed: e.guessed };
+    assert.deepEqual(pick(stored()[monthKey()].open), opening);
+    assert.deepEqual(pick((await loadUsage()).months[monthKey()].open), opening);
+    assert.deepEqual(stored()[monthKey()].open.feats, { "write-auto": { calls: 1, in: 125, out: 0 } });
+    held.open();
+    assert.equal(await call, "Fine.");
+    await settle();
+    const settled = { calls: 1, in: 40, out: 9, guessed: 0 };
+    assert.deepEqual(pick((await loadUsage()).months[monthKey()].open), settled);
+    clock.advance(1500);
+    await waitUntil(() => stored()[monthKey()].open.in === 40);
+    assert.deepEqual(pick(stored()[monthKey()].open), settled);
+    assert.deepEqual(stored()[monthKey()].open.feats, { "write-auto": { calls: 1, in: 40, out: 9 } });
+  });
+
+  test("a call refused or unreachable before the service reported anything is taken back out, leaving nothing", async () => {
+    const refused = { status: 401, error: "invalid x-api-key" };
+    ai.reply({ text: "Hi", usage: { in: 3, out: 1 } }, refused, refused);
+    await callProvider(claude({ id: "kept" }), "s", "p", { feature: "chat" });
+    await assert.rejects(callProvider(claude({ id: "kept" }), "s", "p", { feature: "test" }), /401/);
+    await assert.rejects(callProvider(claude({ id: "refused" }), "s", "p"), /401/);
+    page.window.__PENMOOR__ = createFakeBridge({ fetch: ai.fetch, allowedHosts: ["api.anthropic.com"] });
+    await assert.rejects(callProvider(deepseek({ id: "unreached" }), "s", "p"), /Could not reach/);
+    await settle(20);
+    clock.advance(1500);
+    await settle(20);
+    const kept = { [monthKey()]: { kept: { calls: 1, in: 3, out: 1, guessed: 0, feats: { chat: { calls: 1, in: 3, out: 1 } }, name: "Claude", model: "claude-sonnet-5", provider: "anthropic" } } };
+    assert.deepEqual((await loadUsage()).months, kept);
+    assert.deepEqual(stored(), kept);
+    assert.equal(clock.pending(), 0);
   });
 });
 

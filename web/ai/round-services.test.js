@@ -17,8 +17,14 @@ before(async () => (ai = await startFakeAi()));
 after(async () => ai.close());
 beforeEach(() => {
   page = installPageGlobals();
+  // The usage book's store: calls are saved as they leave, and read back.
+  const kept = new Map();
   resetUsageBook({
-    store: { get: async () => null, set: async () => {}, delete: async () => {} },
+    store: {
+      get: async (key) => (kept.has(key) ? { key, value: kept.get(key) } : null),
+      set: async (key, value) => void kept.set(key, value),
+      delete: async (key) => void kept.delete(key),
+    },
   });
   resetOneAnswerHint();
   ai.reset();

@@ -5,6 +5,12 @@
 // delayed save, 1.5 seconds after the last of a burst, adds them to the stored
 // book in its queue (`updateJsonRecord`), so a book that could not be read is
 // never written over and another copy's bookings are never lost.
+//
+// A provider call is booked the moment its request leaves (`openUsage`), as an
+// estimated call, and that opening is saved at once: a call the program ends
+// during (the window closed, Quit) is still in the book. When the call ends
+// the booking is settled with the service's counts, or taken back out when
+// the call failed before the service reported anything.
 import { storage, updateJsonRecord, makeQueuedStore, unreadableRecordMessage, READ_FAILED } from "../storage/store.js";
 import { collabName } from "./providers.js";
 import { aiClock } from "./clock.js";
@@ -103,7 +109,10 @@ function entryIn(container, key, make) {
   return container[key];
 }
 
-/** Adds every count of `more` (a book) into `book`; names, models and services come from `more`. */
+/**
+ * Adds every count of `more` (a book, or a change with negative counts) into
+ * `book`; names, models and services come from `more`.
+ */
 function addInto(book, more) {
   if (!isPlainObject(book.months)) book.months = {};
   for (const [m, ids] of Object.entries(more.months || {})) {
@@ -124,6 +133,30 @@ function addInto(book, more) {
   return book;
 }
 
+// A booking taken back out leaves entries that count nothing: they go, so the
+// book (and the months it offers) holds only calls that were made.
+function prune(book) {
+  const months = isPlainObject(book.months) ? book.months : {};
+  const empty = (x) => num(x.calls) === 0 && num(x.in) === 0 && num(x.out) === 0;
+  for (const [m, ids] of Object.entries(months)) {
+    if (!isPlainObject(ids)) continue;
+    let gone = false;
+    for (const [id, entry] of Object.entries(ids)) {
+      if (!isPlainObject(entry)) continue;
+      if (isPlainObject(entry.feats))
+        for (const [f, feat] of Object.entries(entry.feats)) if (isPlainObject(feat) && empty(feat)) delete entry.feats[f];
+      if (empty(entry) && num(entry.guessed) === 0 && Object.keys(entry.feats || {}).length === 0) {
+        delete ids[id];
+        gone = true;
+      }
+    }
+    if (gone && Object.keys(ids).length === 0) delete months[m];
+  }
+  return book;
+}
+
+const isEmptyBook = (b) => Object.keys(b.months || {}).length === 0;
+
 // Adds this run's unsaved bookings to the stored book, read inside the step.
 // A book that cannot be read (or is damaged) is left alone: the bookings wait
 // for the next save. After a save the book shown is the stored one (another
@@ -131,15 +164,16 @@ function addInto(book, more) {
 function save() {
   const batch = unsaved;
   unsaved = { months: {} };
+  if (isEmptyBook(prune(batch))) return Promise.resolve();
   return ops()
-    .updateJsonRecord(USAGE_KEY, (stored) => addInto(isPlainObject(stored) ? stored : {}, batch))
+    .updateJsonRecord(USAGE_KEY, (stored) => prune(addInto(isPlainObject(stored) ? stored : {}, batch)))
     .then(
       (saved) => {
         problem = null;
         if (record && saved) {
           for (const k of Object.keys(record)) delete record[k];
           Object.assign(record, saved);
-          addInto(record, unsaved);
+          prune(addInto(record, unsaved));
         }
         announce();
       },
@@ -151,6 +185,20 @@ function save() {
         }
       },
     );
+}
+
+// An opening, and a booking taken back out, is written at once (those of the
+// same moment together), and takes every unsaved booking with it.
+let soon = false;
+function saveSoon() {
+  if (soon) return;
+  soon = true;
+  Promise.resolve().then(() => {
+    soon = false;
+    if (saveTimer !== null) aiClock.clearTimeout(saveTimer);
+    saveTimer = null;
+    save().catch(() => {});
+  });
 }
 
 function scheduleSave() {
@@ -205,12 +253,74 @@ export async function recordUsage(collab, feature, used, args, text) {
 }
 
 /**
+ * Books a call whose request is leaving now: one call of `collab` under
+ * `feature`, its input estimated from `args` (system text, prompt, model),
+ * saved at once. Returns `{ settle(used, text), withdraw() }`: `settle` puts
+ * the service's counts (or the estimate of the answer) in place of the
+ * opening's, saved with the next delayed save; `withdraw` takes the call back
+ * out at once (it failed before the service reported anything). Either may be
+ * called once; neither ever fails.
+ */
+export function openUsage(collab, feature, args) {
+  const id = String(collab?.id ?? "");
+  const feat = feature || "other";
+  const month = monthKey();
+  const estIn = guessTokens(args?.system) + guessTokens(args?.prompt);
+  const change = (calls, tin, tout, guessed, named) => ({
+    months: {
+      [month]: {
+        [id]: {
+          ...(named
+            ? { name: collabName(collab), model: args?.model ?? collab?.modelId ?? "", provider: collab?.providerId ?? "" }
+            : {}),
+          calls,
+          in: tin,
+          out: tout,
+          guessed,
+          feats: { [feat]: { calls, in: tin, out: tout } },
+        },
+      },
+    },
+  });
+  const apply = (more, now) =>
+    loadUsage().then((book) => {
+      prune(addInto(book, more));
+      addInto(unsaved, more);
+      if (now) saveSoon();
+      else scheduleSave();
+      announce();
+    });
+  const opened = apply(change(1, estIn, 0, 1, true), true).catch(() => {});
+  let done = false;
+  return {
+    settle(used, text) {
+      if (done) return;
+      done = true;
+      let tin = num(used?.in);
+      let tout = num(used?.out);
+      const guessed = tin === 0 && tout === 0;
+      if (guessed) {
+        tin = estIn;
+        tout = guessTokens(text);
+      }
+      opened.then(() => apply(change(0, tin - estIn, tout, guessed ? 0 : -1, true), false)).catch(() => {});
+    },
+    withdraw() {
+      if (done) return;
+      done = true;
+      opened.then(() => apply(change(-1, -estIn, 0, -1, false), true)).catch(() => {});
+    },
+  };
+}
+
+/**
  * Forgets the run's book (a pending save is dropped) and, for tests, serves
  * it from `options.store` instead of the page's store.
  */
 export function resetUsageBook(options = {}) {
   if (saveTimer !== null) aiClock.clearTimeout(saveTimer);
   saveTimer = null;
+  soon = false;
   record = null;
   loading = null;
   unsaved = { months: {} };

@@ -30,6 +30,7 @@ export function WelcomeGuide({ onClose }) {
   const attempt = useRef(0);
   const alive = useRef(true);
   const box = useRef(null);
+  const testBtn = useRef(null);
   useDialogFocus(box, { onClose });
   useEffect(
     () => () => {
@@ -61,6 +62,16 @@ export function WelcomeGuide({ onClose }) {
     }
     setTest(result);
   };
+
+  // "Test it" is disabled while the test runs, which drops the focus out of
+  // the guide; when it is usable again, a keyboard user is back on it (Tab
+  // then reaches the button that carries on).
+  useEffect(() => {
+    if (test === "testing" || !test) return;
+    const el = box.current;
+    const now = typeof document !== "undefined" ? document.activeElement : null;
+    if (el && testBtn.current && (!now || now === document.body || !el.contains(now))) testBtn.current.focus({ preventScroll: true });
+  }, [test]);
 
   return e(
     "div",
@@ -123,7 +134,7 @@ export function WelcomeGuide({ onClose }) {
             }),
             e(
               "button",
-              { type: "button", className: "pm-icon-btn wg-test", disabled: !key.trim() || test === "testing", onClick: runTest },
+              { type: "button", className: "pm-icon-btn wg-test", ref: testBtn, disabled: !key.trim() || test === "testing", onClick: runTest },
               test === "testing" ? L("Testing…", "正在试…") : L("Test it", "试一下能不能用"),
             ),
           ),

@@ -37,8 +37,9 @@ export function fileExt(name) {
  * awaited between slices of a long text's splitting, so the page keeps
  * drawing while a very long file is read; the text is the same either way.
  * `options.work`, when given, runs the heavy pure steps elsewhere (off the
- * page's thread) and must give the same results: `textFile(bytes)` for
- * `plainTextOfBytes` and `pdfText(pageLines)` for `pdfLinesToText`.
+ * page's thread) and must give the same results: `textFile(file or bytes)`
+ * for `plainTextOfBytes` of the file's bytes and `pdfText(pageLines)` for
+ * `pdfLinesToText`.
  */
 export async function fileToPlainText(file, options = {}) {
   let text;
@@ -71,7 +72,10 @@ async function readAnyFile(file, options) {
   if (ext === "pptx") return pptxToText(file);
   if (ext === "html" || ext === "htm") return htmlToText(await file.text());
   if (OLD_OFFICE.has(ext)) throw importFailure("oldOffice");
-  if ((ext === "txt" || ext === "") && options.work) return options.work.textFile(new Uint8Array(await file.arrayBuffer()));
+  if ((ext === "txt" || ext === "") && options.work) {
+    // a browser file is handed over as it is (its bytes are then read off the page's thread)
+    return options.work.textFile(typeof Blob !== "undefined" && file instanceof Blob ? file : new Uint8Array(await file.arrayBuffer()));
+  }
   if (ext === "txt" || ext === "") return (await paragraphsOf(await readTextFile(file), options.pause)).join("\n\n").trim();
   if (KEEP_LINES.has(ext) || type.startsWith("text/")) return (await readTextFile(file)).trim();
   throw importFailure("unreadable");

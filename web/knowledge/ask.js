@@ -8,7 +8,7 @@ import { storage, updateJsonRecord } from "../storage/store.js";
 import { loadCollaborators, isActive } from "../ai/providers.js";
 import { callProvider } from "../ai/call.js";
 import { extractJson } from "../ai/replies.js";
-import { kbAllDocs, kbLoadIndex, kbReadingIndex } from "./store.js";
+import { kbAllDocs, kbLoadIndexChecked, kbReadingIndex, indexUnreadableNotice } from "./store.js";
 import { rankLibraryParagraphs, prepareRanking } from "./rank.js";
 import { makeSlicer } from "./slices.js";
 import { makeState } from "./page-state.js";
@@ -91,7 +91,13 @@ export async function ask(question = askState.get().draft) {
   const call = async (sys, prompt) => callProvider(collab, sys, prompt, { feature: "kb" });
   try {
     const slicer = makeSlicer();
-    const [files, readings] = [await kbLoadIndex(), await kbReadingIndex()];
+    let files;
+    try {
+      files = await kbLoadIndexChecked();
+    } catch {
+      throw failure(indexUnreadableNotice());
+    }
+    const readings = await kbReadingIndex();
     askState.set({ count: files.length + readings.length });
     const docs = await kbAllDocs(slicer.pause);
     if (!docs.length) throw failure(L("The knowledge base is empty — add some material first.", "知识库还是空的 —— 先放点材料进去。"));

@@ -38,8 +38,9 @@ export function markWords(text, words) {
 
 // ---- the list -----------------------------------------------------------------------------------
 
-export function KbList({ files, readings, chosen, onToggle, onOpenFile, onOpenReadingDoc, onAskRemove }) {
+export function KbList({ files, readings, unreadable = false, chosen, onToggle, onOpenFile, onOpenReadingDoc, onAskRemove }) {
   if (!files.length && !readings.length) {
+    if (unreadable) return null; // the list's own error line says why nothing shows
     return e(
       "div",
       { className: "kb-empty" },

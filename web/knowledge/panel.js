@@ -7,9 +7,10 @@ import { e, useState, useEffect, useRef, useCallback } from "../foundation/react
 import { L, uid } from "../foundation/lang.js";
 import { SearchIcon, PlusIcon } from "../foundation/icons.js";
 import { READABLE_EXTS } from "../import/index.js";
-import { KB_EVENT, kbLoadIndex, kbReadingIndex, kbAllDocs, kbFileDoc, kbReadingDoc, kbRemove } from "./store.js";
-import { kbFind, findWords } from "./paras.js";
-import { makeSlicer } from "./slices.js";
+import { KB_EVENT, kbLoadIndex, kbLoadIndexChecked, indexUnreadableNotice, kbReadingIndex, kbAllDocs, kbFileDoc, kbReadingDoc, kbRemove } from "./store.js";
+import { useDialogFocus } from "../foundation/dialog.js";
+import { kbFindSteps, findWords } from "./paras.js";
+import { makeSlicer, drainSliced } from "./slices.js";
 import { importState, importFiles, importRunning, dismissJob } from "./import-job.js";
 import { shellFolderPicker, pickShellFolder } from "./shell-folder.js";
 import { askState, loadAskHistory } from "./ask.js";
@@ -20,8 +21,6 @@ import { AskTab } from "./ask-view.js";
 
 const FIND_DELAY_MS = 250;
 const PICK_EXTS = [...READABLE_EXTS, "doc", "ppt"].map((x) => "." + x).join(",");
-const FOCUSABLE =
-  'a[href], button:not([disabled]), input:not([disabled]):not([type="hidden"]):not([type="file"]), textarea:not([disabled]), select:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
 function usePageState(state) {
   const [value, setValue] = useState(state.get);
@@ -46,6 +45,7 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
   const [removal, setRemoval] = useState(null);
   const [removeError, setRemoveError] = useState("");
   const [addError, setAddError] = useState("");
+  const [listError, setListError] = useState("");
   const [chosen, setChosen] = useState({});
   const [mount] = useState(uid);
   const job = usePageState(importState).job;
@@ -55,66 +55,83 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
   const filesInput = useRef(null);
   const folderInput = useRef(null);
   const findSeq = useRef(0);
+  // Each opening of a document, and anything that leaves the viewer, takes a
+  // new number: a document that took long to read never covers what came after.
+  const openSeq = useRef(0);
+  const alive = useRef(true);
+  const removeCancel = useRef(null);
+  const removalRef = useRef(removal);
+  removalRef.current = removal;
   const viewRef = useRef(view);
   viewRef.current = view;
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
 
-  const reloadFiles = useCallback(async () => setFiles([...(await kbLoadIndex())]), []);
+  // The list of files; one that cannot be read is said so, never shown as empty.
+  const reloadFiles = useCallback(async () => {
+    try {
+      const list = await kbLoadIndexChecked();
+      if (!alive.current) return;
+      setFiles([...list]);
+      setListError("");
+    } catch {
+      if (!alive.current) return;
+      setFiles([]);
+      setListError(indexUnreadableNotice());
+    }
+  }, []);
+
+  const leaveViewer = () => {
+    openSeq.current++;
+    setView(null);
+  };
 
   const openDoc = useCallback(async (kind, id, para, words) => {
+    const seq = ++openSeq.current;
     const isRead = kind === "read";
     const list = isRead ? await kbReadingIndex() : await kbLoadIndex();
     const entry = list.find((x) => x.id === id);
     if (!entry) return false;
     const doc = isRead ? await kbReadingDoc(entry) : await kbFileDoc(entry, makeSlicer().pause);
     if (!doc) return false;
+    if (seq !== openSeq.current || !alive.current) return false;
     setView({ doc, para: para === null || para === undefined ? null : Number(para) || 0, words: words && words.length ? words : null });
     return true;
   }, []);
 
-  // Opening: the lists, the history, the requested document; the change event and the keys.
+  // Escape leaves a removal question first, then the viewer, then the panel.
+  useDialogFocus(panelRef, {
+    initial: panelRef,
+    onClose: () => {
+      if (removalRef.current) setRemoval(null);
+      else if (viewRef.current) leaveViewer();
+      else closeRef.current();
+    },
+  });
+
+  // The removal question takes the focus on its Cancel button, and gives it back to the panel.
   useEffect(() => {
-    let alive = true;
+    if (removal && removeCancel.current) removeCancel.current.focus({ preventScroll: true });
+    else if (!removal && document.activeElement === document.body && panelRef.current) panelRef.current.focus({ preventScroll: true });
+  }, [removal]);
+
+  // Opening: the lists, the history, the requested document; the change event.
+  useEffect(() => {
+    alive.current = true;
     dismissJob();
     (async () => {
-      const [f, r] = [await kbLoadIndex(), await kbReadingIndex()];
-      if (!alive) return;
-      setFiles([...f]);
+      await reloadFiles();
+      const r = await kbReadingIndex();
+      if (!alive.current) return;
       setReadings(r);
       if (open && open.id !== undefined && open.id !== null) await openDoc(open.kind === "read" ? "read" : "file", open.id, open.para, openWords);
     })();
     loadAskHistory();
     const onChanged = () => reloadFiles();
     window.addEventListener(KB_EVENT, onChanged);
-    const opener = document.activeElement;
-    if (panelRef.current) panelRef.current.focus({ preventScroll: true });
-    const onKey = (ev) => {
-      if (ev.isComposing || ev.defaultPrevented) return;
-      const panel = panelRef.current;
-      if (ev.key === "Escape") {
-        ev.preventDefault();
-        if (viewRef.current) setView(null);
-        else closeRef.current();
-      } else if (ev.key === "Tab" && panel) {
-        const list = [...panel.querySelectorAll(FOCUSABLE)].filter((el) => el.getClientRects().length > 0);
-        if (!list.length) return;
-        const at = list.indexOf(document.activeElement);
-        if (ev.shiftKey && at <= 0) {
-          ev.preventDefault();
-          list[list.length - 1].focus();
-        } else if (!ev.shiftKey && (at === -1 || at === list.length - 1)) {
-          ev.preventDefault();
-          list[0].focus();
-        }
-      }
-    };
-    window.addEventListener("keydown", onKey);
     return () => {
-      alive = false;
+      alive.current = false;
       window.removeEventListener(KB_EVENT, onChanged);
-      window.removeEventListener("keydown", onKey);
-      if (opener && opener.isConnected && typeof opener.focus === "function") opener.focus({ preventScroll: true });
     };
     // once per opening
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -129,9 +146,12 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
       return undefined;
     }
     const t = setTimeout(async () => {
-      const docs = await kbAllDocs(makeSlicer().pause);
+      const slicer = makeSlicer();
+      const docs = await kbAllDocs(slicer.pause);
       if (seq !== findSeq.current) return;
-      setFound({ query: findText, results: kbFind(docs, findText) });
+      const results = await drainSliced(kbFindSteps(docs, findText), slicer.pause);
+      if (seq !== findSeq.current) return;
+      setFound({ query: findText, results });
     }, FIND_DELAY_MS);
     return () => clearTimeout(t);
   }, [findText, files.length, readings.length]);
@@ -139,7 +159,7 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
   const onFindChange = (ev) => {
     setFindText(ev.target.value);
     setTab("all");
-    setView(null);
+    leaveViewer();
   };
 
   const startAdd = (list, fromFolder) => {
@@ -147,7 +167,7 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
     setAddError("");
     setTab("all");
     setFindText("");
-    setView(null);
+    leaveViewer();
     setShowSkipped(false);
     importFiles(list, fromFolder);
   };
@@ -178,7 +198,7 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
     const r = removal;
     setRemoval(null);
     setRemoveError("");
-    if (view && view.doc.kind === "file" && r.ids.includes(view.doc.id)) setView(null);
+    if (view && view.doc.kind === "file" && r.ids.includes(view.doc.id)) leaveViewer();
     try {
       await kbRemove(r.ids);
     } catch (err) {
@@ -203,7 +223,7 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
       view: { ...view, words: view.words || words },
       backLabel: hasFound ? L("Back to results", "回到查找结果") : L("Back", "返回"),
       bodyRef,
-      onBack: () => setView(null),
+      onBack: leaveViewer,
       onOpenReading,
     });
   } else if (tab === "ask") {
@@ -214,6 +234,7 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
     body = e(KbList, {
       files,
       readings,
+      unreadable: !!listError,
       chosen,
       onToggle: (folder, next) => setChosen((c) => ({ ...c, [folder]: next })),
       onOpenFile: (f) => openDoc("file", f.id, null, null),
@@ -263,6 +284,7 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
         ),
       ),
       job ? e(JobLine, { job, showSkipped, onToggleSkipped: () => setShowSkipped((v) => !v), onDismiss: dismissJob }) : null,
+      listError ? e("p", { className: "kb-error kb-list-error", role: "alert" }, listError) : null,
       removeError ? e("p", { className: "kb-error", role: "alert" }, removeError) : null,
       addError ? e("p", { className: "kb-error", role: "alert" }, addError) : null,
       view
@@ -279,7 +301,7 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
             "div",
             { className: "kb-remove-bar", role: "alertdialog" },
             e("p", { className: "kb-remove-text" }, removeQuestion(removal.label)),
-            e("button", { type: "button", className: "pm-icon-btn kb-remove-cancel", onClick: () => setRemoval(null) }, L("Cancel", "取消")),
+            e("button", { type: "button", className: "pm-icon-btn kb-remove-cancel", ref: removeCancel, onClick: () => setRemoval(null) }, L("Cancel", "取消")),
             e("button", { type: "button", className: "pm-icon-btn kb-remove-ok", onClick: confirmRemoval }, L("Remove", "移除")),
           )
         : null,

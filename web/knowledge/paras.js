@@ -63,10 +63,20 @@ export const findWords = (query) =>
     .split(/\s+/)
     .filter(Boolean);
 
-const lowerParas = (doc) => {
-  if (!doc._lower || doc._lower.length !== doc.paras.length) doc._lower = doc.paras.map((p) => String(p ?? "").toLowerCase());
-  return doc._lower;
-};
+// How many paragraphs between two chances for the page to draw while finding.
+const PARAS_PER_SLICE = 1000;
+
+// A document's paragraphs in lower case, made once and kept on it.
+function* lowerParasSteps(doc) {
+  if (doc._lower && doc._lower.length === doc.paras.length) return doc._lower;
+  const lower = [];
+  for (let i = 0; i < doc.paras.length; i++) {
+    if (i % PARAS_PER_SLICE === PARAS_PER_SLICE - 1) yield;
+    lower.push(String(doc.paras[i] ?? "").toLowerCase());
+  }
+  doc._lower = lower;
+  return lower;
+}
 
 /**
  * The find box's search: the documents whose title or paragraphs hold every
@@ -74,15 +84,22 @@ const lowerParas = (doc) => {
  * then by number of paragraph hits, equal ones in the documents' order.
  */
 export function kbFind(docs, query) {
+  return drain(kbFindSteps(docs, query));
+}
+
+/** `kbFind` as a generator that yields between slices of paragraphs (the page draws meanwhile). */
+export function* kbFindSteps(docs, query) {
   const words = findWords(query);
   if (!words.length) return [];
   const out = [];
+  let seen = 0;
   for (const doc of docs || []) {
     const title = String(doc.title ?? "").toLowerCase();
     const titleHit = words.every((w) => title.includes(w));
     const hits = [];
-    const lower = lowerParas(doc);
+    const lower = yield* lowerParasSteps(doc);
     for (let i = 0; i < lower.length; i++) {
+      if (++seen % PARAS_PER_SLICE === 0) yield;
       const p = lower[i];
       let all = true;
       for (const w of words) {

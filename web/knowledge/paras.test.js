@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { kbSplitParas, kbSplitParasSteps, kbFind } from "./paras.js";
+import { kbSplitParas, kbSplitParasSteps, kbFind, kbFindSteps } from "./paras.js";
 import { drainSliced } from "./slices.js";
 
 const x = (n, ch = "x") => ch.repeat(n);
@@ -48,4 +48,14 @@ test("find: every word anywhere, title hits first, then more hits, then the give
   assert.deepEqual(kbFind(docs, "   "), []);
   const noted = [{ id: "r", title: "T", paras: ["plain"], annotations: [{ paraIndex: 0, note: "secret", quote: "plain" }], translation: { paras: { 0: ["secret"] } } }];
   assert.deepEqual(kbFind(noted, "secret"), [], "only the paragraph's own text counts");
+});
+
+test("find in slices: the page gets its turns, the result is the same", async () => {
+  const big = { id: "big", title: "Big", paras: Array.from({ length: 2500 }, (_, i) => (i % 97 === 0 ? `Contract law ${i}` : `Paragraph ${i} on estoppel.`)) };
+  const docs = [{ id: "t", title: "Contract law notes", paras: ["nothing here"] }, big];
+  let turns = 0;
+  const sliced = await drainSliced(kbFindSteps(docs, "contract LAW"), async () => void turns++);
+  assert.ok(turns >= 4, "turns: " + turns);
+  assert.deepEqual(sliced, kbFind(docs, "contract LAW"));
+  assert.deepEqual(sliced.map((r) => [r.doc.id, r.hits.length, r.titleHit]), [["t", 0, true], ["big", 26, false]]);
 });

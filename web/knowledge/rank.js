@@ -57,12 +57,113 @@ export function rankQuery(terms) {
   return { words, phrases };
 }
 
-// One buffer of scores for every ranking, cleared before use.
+// One buffer of scores for every ranking, all zero between rankings: a
+// ranking notes the rows it gives a score (`touchedRows`, with their documents
+// in `touchedDocs`) and sets only those back to zero when done, so its cost
+// follows the postings it reads, not the number of paragraphs.
 let scores = new Float64Array(0);
+let touchedRows = new Int32Array(1024);
+let touchedDocs = new Int32Array(1024);
+let touchedCount = 0;
 function scoreBuffer(rows) {
   if (scores.length < rows) scores = new Float64Array(Math.max(rows, scores.length * 2));
-  else scores.fill(0, 0, rows);
   return scores;
+}
+function touch(d, r) {
+  if (touchedCount === touchedRows.length) {
+    const rowsNow = new Int32Array(touchedRows.length * 2);
+    rowsNow.set(touchedRows);
+    touchedRows = rowsNow;
+    const docsNow = new Int32Array(touchedDocs.length * 2);
+    docsNow.set(touchedDocs);
+    touchedDocs = docsNow;
+  }
+  touchedDocs[touchedCount] = d;
+  touchedRows[touchedCount++] = r;
+}
+function clearTouched() {
+  for (let i = 0; i < touchedCount; i++) scores[touchedRows[i]] = 0;
+  touchedCount = 0;
+}
+
+// The documents of the last rankings laid out flat: their indexes in order,
+// where each one's rows begin, every row's length and document, and the
+// postings of each word asked for over all of them (gathered from the
+// documents when first asked for), so a ranking reads one array per word
+// instead of visiting a thousand documents' arrays scattered in memory. Made
+// again when the documents (their indexes) differ from the last ones.
+// At most this many postings are kept (8 bytes each); past it they are gathered again.
+const POSTINGS_KEPT = 2000000;
+// A few are kept, newest first, for callers that rank different sets in turn.
+const CORPORA_KEPT = 3;
+const corpora = [];
+
+function corpusOf(indexes) {
+  const i = corpora.findIndex((c) => c.indexes.length === indexes.length && c.indexes.every((ix, k) => ix === indexes[k]));
+  if (i >= 0) {
+    const c = corpora[i];
+    if (i > 0) corpora.unshift(...corpora.splice(i, 1));
+    return c;
+  }
+  const D = indexes.length;
+  const bases = new Int32Array(D + 1);
+  let rows = 0;
+  let lenSum = 0;
+  for (let d = 0; d < D; d++) {
+    bases[d] = rows;
+    rows += indexes[d].count;
+    lenSum += indexes[d].lenSum;
+  }
+  bases[D] = rows;
+  const lens = new Int32Array(rows);
+  const docOf = new Int32Array(rows);
+  for (let d = 0; d < D; d++) {
+    const ix = indexes[d];
+    for (let row = 0; row < ix.count; row++) lens[bases[d] + row] = ix.lens[row];
+    docOf.fill(d, bases[d], bases[d + 1]);
+  }
+  const c = { indexes, bases, rows, lenSum, lens, docOf, words: new Map(), kept: 0 };
+  corpora.unshift(c);
+  corpora.length = Math.min(corpora.length, CORPORA_KEPT);
+  return c;
+}
+
+/** Token `id`'s postings over the whole corpus: rows (in document order, then row order) and counts; null when none. */
+function postingsOf(c, id) {
+  if (c.words.has(id)) return c.words.get(id);
+  const { indexes, bases } = c;
+  const at = new Int32Array(indexes.length);
+  let n = 0;
+  for (let d = 0; d < indexes.length; d++) {
+    const ix = indexes[d];
+    const p = placeOf(ix, id);
+    at[d] = p;
+    if (p >= 0) n += ix.offs[p + 1] - ix.offs[p];
+  }
+  let m = null;
+  if (n) {
+    const rows = new Int32Array(n);
+    const tfs = new Int32Array(n);
+    let k = 0;
+    for (let d = 0; d < indexes.length; d++) {
+      const p = at[d];
+      if (p < 0) continue;
+      const ix = indexes[d];
+      const base = bases[d];
+      for (let j = ix.offs[p], end = ix.offs[p + 1]; j < end; j++, k++) {
+        rows[k] = base + ix.rows[j];
+        tfs[k] = ix.tfs[j];
+      }
+    }
+    m = { rows, tfs };
+  }
+  if (c.kept + n > POSTINGS_KEPT) {
+    c.words.clear();
+    c.kept = 0;
+  }
+  c.kept += n;
+  c.words.set(id, m);
+  return m;
 }
 
 /**
@@ -79,56 +180,45 @@ export function rankLibraryParagraphs(docs, terms, likelyIds, opts = {}) {
   const likely = likelyIds ? new Set(likelyIds) : null;
 
   const list = Array.isArray(docs) ? docs : [];
-  const D = list.length;
-  const indexes = list.map(rankIndexOf);
-  const bases = new Int32Array(D + 1);
-  let rows = 0;
-  let lenSum = 0;
-  for (let d = 0; d < D; d++) {
-    bases[d] = rows;
-    rows += indexes[d].count;
-    lenSum += indexes[d].lenSum;
-  }
-  bases[D] = rows;
+  const c = corpusOf(list.map(rankIndexOf));
+  const { indexes, bases, rows, lenSum } = c;
   const N = rows || 1;
   const avg = rows && lenSum ? lenSum / rows : 1;
 
-  // each word's place in each document (-1: not there), and its idf
+  // each word's postings over every document, and its idf
   const idf = new Map();
-  const places = words.map((w) => {
+  const postings = words.map((w) => {
     const id = tokenIdOf(w);
-    const at = new Int32Array(D).fill(-1);
-    let df = 0;
-    if (id !== undefined) {
-      for (let d = 0; d < D; d++) {
-        const ix = indexes[d];
-        const p = placeOf(ix, id);
-        if (p < 0) continue;
-        at[d] = p;
-        df += ix.offs[p + 1] - ix.offs[p];
-      }
-    }
+    const m = id === undefined ? null : postingsOf(c, id);
+    const df = m ? m.rows.length : 0;
     idf.set(w, Math.log(1 + (N - df + 0.5) / (df + 0.5)));
-    return at;
+    return m;
   });
 
   const score = scoreBuffer(rows);
-  const touched = new Uint8Array(D);
+  try {
+    return rankRows(list, c, score, words, postings, idf, phrases, avg, likely, { limit, perDoc, exclude });
+  } finally {
+    clearTouched();
+  }
+}
+
+function rankRows(list, c, score, words, postings, idf, phrases, avg, likely, { limit, perDoc, exclude }) {
+  const { indexes, bases, lens, docOf } = c;
+  const D = list.length;
+  touchedCount = 0;
+  // every score is above 0 once given (idf and the phrase weight are), so a
+  // row still at 0 is met here for the first time
   words.forEach((w, wi) => {
+    const m = postings[wi];
+    if (!m) return;
     const wIdf = idf.get(w);
-    const at = places[wi];
-    for (let d = 0; d < D; d++) {
-      const p = at[d];
-      if (p < 0) continue;
-      touched[d] = 1;
-      const ix = indexes[d];
-      const base = bases[d];
-      const { lens, rows: postRows, tfs } = ix;
-      for (let k = ix.offs[p], end = ix.offs[p + 1]; k < end; k++) {
-        const row = postRows[k];
-        const f = tfs[k];
-        score[base + row] += (wIdf * f * K1_PLUS_1) / (f + K1 * (1 - B + (B * lens[row]) / avg));
-      }
+    const { rows: postRows, tfs } = m;
+    for (let k = 0, end = postRows.length; k < end; k++) {
+      const r = postRows[k];
+      const f = tfs[k];
+      if (score[r] === 0) touch(docOf[r], r);
+      score[r] += (wIdf * f * K1_PLUS_1) / (f + K1 * (1 - B + (B * lens[r]) / avg));
     }
   });
 
@@ -141,50 +231,71 @@ export function rankLibraryParagraphs(docs, terms, likelyIds, opts = {}) {
     for (let d = 0; d < D; d++) {
       const base = bases[d];
       phraseRows(indexes[d], ph.text, needs, (row) => {
-        score[base + row] += weight;
-        touched[d] = 1;
+        const r = base + row;
+        if (score[r] === 0) touch(d, r);
+        score[r] += weight;
       });
     }
   }
 
   if (likely) {
-    for (let d = 0; d < list.length; d++) {
-      if (!likely.has(list[d].id)) continue;
-      for (let r = bases[d]; r < bases[d + 1]; r++) if (score[r] > 0) score[r] *= LIKELY_FACTOR;
-    }
+    for (let i = 0; i < touchedCount; i++) if (likely.has(list[touchedDocs[i]].id)) score[touchedRows[i]] *= LIKELY_FACTOR;
   }
 
-  // A document's rows past its perDoc best can never be kept (the walk meets
-  // them after its best ones), so each document offers only its best rows:
-  // the sort then works on a few rows per document, not on every row.
+  // Score first, equal scores in row order: a total order, so what is kept
+  // does not depend on the order rows are met in. A document's rows past its
+  // perDoc best can never be kept (the walk meets them after its best ones),
+  // so each document offers only its best rows, and of those only the first
+  // `limit` are put in order.
   const byOrder = (a, b) => score[b] - score[a] || a - b;
-  const offered = [];
-  const best = [];
-  for (let d = 0; d < D; d++) {
-    if (!touched[d]) continue;
-    best.length = 0;
-    const id = list[d].id;
-    for (let r = bases[d]; r < bases[d + 1]; r++) {
-      if (!(score[r] > 0)) continue;
-      if (best.length === perDoc && byOrder(r, best[best.length - 1]) >= 0) continue;
-      if (exclude && exclude.size && exclude.has(id + ":" + (r - bases[d]))) continue;
-      let at = best.length === perDoc ? best.length - 1 : best.length;
-      while (at > 0 && byOrder(r, best[at - 1]) < 0) {
-        best[at] = best[at - 1];
-        at--;
-      }
-      best[at] = r;
+  // perDoc as the walk counts it: a whole number caps a document's rows (0 keeps none); anything else none
+  const capped = Number.isInteger(perDoc) && perDoc >= 0;
+  const bestOf = new Map();
+  let offered = 0;
+  for (let i = 0; i < touchedCount && perDoc !== 0; i++) {
+    const r = touchedRows[i];
+    if (!(score[r] > 0)) continue;
+    const d = touchedDocs[i];
+    let best = bestOf.get(d);
+    const full = capped && !!best && best.length === perDoc;
+    if (full && byOrder(r, best[best.length - 1]) >= 0) continue;
+    if (exclude && exclude.size && exclude.has(list[d].id + ":" + (r - bases[d]))) continue;
+    if (!best) bestOf.set(d, (best = []));
+    if (!full) offered++;
+    let at = full ? best.length - 1 : best.length;
+    while (at > 0 && byOrder(r, best[at - 1]) < 0) {
+      best[at] = best[at - 1];
+      at--;
     }
-    for (const r of best) offered.push(d, r);
+    best[at] = r;
   }
-  const picks = [];
-  for (let k = 0; k < offered.length; k += 2) picks.push(k);
-  picks.sort((x, y) => byOrder(offered[x + 1], offered[y + 1]));
+  // the first `limit` of the offered rows in order (a whole sort only when many are asked for)
+  const asked = Math.max(0, limit);
+  const keep = Number.isNaN(asked) ? 0 : Math.min(Math.floor(asked), offered);
+  const docAt = new Map();
+  let top = [];
+  if (keep > 64) {
+    for (const [d, best] of bestOf) for (const r of best) (docAt.set(r, d), top.push(r));
+    top = top.sort(byOrder).slice(0, keep);
+  } else if (keep > 0) {
+    for (const [d, best] of bestOf) {
+      for (const r of best) {
+        const full = top.length === keep;
+        if (full && byOrder(r, top[keep - 1]) >= 0) break; // the document's later rows come after this one
+        docAt.set(r, d);
+        let at = full ? keep - 1 : top.length;
+        while (at > 0 && byOrder(r, top[at - 1]) < 0) {
+          top[at] = top[at - 1];
+          at--;
+        }
+        top[at] = r;
+      }
+    }
+  }
 
   const out = [];
-  for (const k of picks.slice(0, Math.max(0, limit))) {
-    const d = offered[k];
-    const r = offered[k + 1];
+  for (const r of top) {
+    const d = docAt.get(r);
     const doc = list[d];
     const para = r - bases[d];
     out.push({ session: doc, para, text: doc.paras[para], it: entryOf(indexes[d], para), score: score[r] });

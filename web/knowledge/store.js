@@ -66,6 +66,15 @@ async function indexForChange() {
   return kbIndexCache;
 }
 
+/** The list of added files; rejects (with `indexUnreadableText`) when it cannot be read. */
+export const kbLoadIndexChecked = () => indexForChange();
+
+/** What a person reads when the list of added files cannot be read. */
+export const indexUnreadableNotice = () => {
+  const t = indexUnreadableText();
+  return t.charAt(0).toUpperCase() + t.slice(1) + L(".", "。");
+};
+
 /** The list of added files; an index that cannot be read lists nothing (and is read again next time). */
 export async function kbLoadIndex() {
   try {
@@ -77,16 +86,6 @@ export async function kbLoadIndex() {
 
 function announce() {
   if (typeof window !== "undefined" && typeof window.dispatchEvent === "function") window.dispatchEvent(new Event(KB_EVENT));
-}
-
-/** Sets the cache, writes the index whole and fires "pm-kb-changed". */
-export async function kbSaveIndex(list) {
-  kbIndexCache = list;
-  try {
-    await storage.set(KB_INDEX_KEY, JSON.stringify(list), true);
-  } finally {
-    announce();
-  }
 }
 
 /**

@@ -118,7 +118,7 @@ export async function kbWork(op, args, pause) {
 /** The import layer's `work` option, running its steps through `kbWork`. */
 export function kbImportWork(pause) {
   return {
-    textFile: (bytes) => kbWork("textFile", [bytes], pause),
+    textFile: (source) => kbWork("textFile", [source], pause),
     pdfText: (pageLines) => kbWork("pdfText", [pageLines], pause),
   };
 }

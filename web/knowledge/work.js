@@ -15,8 +15,12 @@ import { packValue, unpackValue } from "./work-wire.js";
  * given on the page only; the worker runs each step whole.
  */
 export const KB_WORK_OPS = {
-  /** A plain-text file's bytes → its paragraphs joined by blank lines (`plainTextOfBytes`). */
-  async textFile(bytes, pause) {
+  /**
+   * A plain-text file (a browser file, read where this runs, or its bytes) →
+   * its paragraphs joined by blank lines (`plainTextOfBytes`).
+   */
+  async textFile(source, pause) {
+    const bytes = typeof Blob !== "undefined" && source instanceof Blob ? new Uint8Array(await source.arrayBuffer()) : source;
     const paras = await drainSliced(textToParagraphsSteps(decodeTextBytes(bytes)), pause);
     return paras.join("\n\n").trim();
   },
@@ -55,17 +59,16 @@ export function kbWorkAnswerer(post) {
     }
     const received = parts.get(id) || [];
     parts.delete(id);
-    let value;
     try {
       if (!Object.prototype.hasOwnProperty.call(KB_WORK_OPS, op)) throw new Error("no such step: " + op);
       const values = (Array.isArray(args) ? args : []).map((d) => unpackValue(d, received));
-      value = await KB_WORK_OPS[op](...values);
+      const value = await KB_WORK_OPS[op](...values);
+      const desc = await packValue(value, (piece) => post({ id, part: piece }));
+      post({ id, value: desc });
     } catch (err) {
+      // a step that failed, or an answer that could not be sent: the page always hears back
       const e = err || {};
       post({ id, error: { message: String(e.message ?? e), name: String(e.name || "Error"), code: typeof e.code === "string" ? e.code : "" } });
-      return;
     }
-    const desc = await packValue(value, (piece) => post({ id, part: piece }));
-    post({ id, value: desc });
   };
 }

@@ -80,6 +80,8 @@ test("through the worker, each step gives what the page would have made itself",
   }
   const bytes = new TextEncoder().encode(long);
   assert.equal(await kbWork("textFile", [bytes]), await KB_WORK_OPS.textFile(bytes));
+  // a browser file goes over as it is and is read on the other side
+  assert.equal(await kbWork("textFile", [new File([bytes], "long.txt")]), await KB_WORK_OPS.textFile(bytes));
   assert.deepEqual(await kbWork("pdfText", [lines]), pdfLinesToText(lines));
   assert.equal(await kbWork("record", ["a1", "x.txt", long]), record);
   assert.deepEqual(await kbWork("fileParas", [record]), kbSplitParas(long));
@@ -98,6 +100,14 @@ test("a step's own failure comes back with its message; an unknown step is refus
   const answer = kbWorkAnswerer((m) => answers.push(m));
   await answer({ id: 7, op: "nope", args: [] });
   assert.deepEqual(answers, [{ id: 7, error: { message: "no such step: nope", name: "Error", code: "" } }]);
+  // an answer that cannot be sent still gets one back
+  const sent = [];
+  const refusing = kbWorkAnswerer((m) => {
+    if ("value" in m) throw new Error("could not be cloned");
+    sent.push(m);
+  });
+  await refusing({ id: 8, op: "record", args: [{ v: "i" }, { v: "n" }, { v: "c" }] });
+  assert.deepEqual(sent, [{ id: 8, error: { message: "could not be cloned", name: "Error", code: "" } }]);
   kbWorkReset((url) => new FakeWorker(url));
   await assert.rejects(kbWork("pdfText", [[[{ text: 5 }]]]), (err) => err instanceof Error && !!err.message);
 });

@@ -37,6 +37,7 @@
 import { e, useState, useRef, useEffect, useMemo, useLayoutEffect } from "../foundation/react.js";
 import { L, uid } from "../foundation/lang.js";
 import { READ_JUMP_EVENT, takePendingReadJump } from "../foundation/navigation.js";
+import { openDialogCount } from "../foundation/dialog.js";
 import { readSetting, SETTINGS_EVENT } from "../storage/settings.js";
 import { loadCollaborators } from "../ai/providers.js";
 import { deriveReadingTitle } from "./sessions-model.js";
@@ -207,7 +208,7 @@ export function ReadModeApp() {
     };
     const onKey = (ev) => {
       if ((ev.metaKey || ev.ctrlKey) && !ev.altKey && (ev.key === "f" || ev.key === "F")) {
-        if (!rc.sessionRef.current || rc.v.showImporter) return;
+        if (!rc.sessionRef.current || rc.v.showImporter || openDialogCount() > 0) return;
         ev.preventDefault();
         rc.act.openFind();
       }

@@ -75,11 +75,21 @@ export function makePatchGuide(rc) {
 
 const errorText = (err) => (err && err.message ? err.message : String(err));
 
-/** `ui`: setBusy(text), setError(text|null), clearAfterBuild(). */
+/**
+ * `ui`: setBusy(text), setError(text|null), clearAfterBuild(), each about the
+ * open reading. A build keeps to the reading it began on: what it has to say
+ * reaches the view only while that reading is open, and a build of another
+ * reading may run beside it.
+ */
 export function createGuideBuilder(rc, patchGuide, ui) {
-  let building = false;
+  const building = new Map(); // reading id → its build's busy text
+  const isOpen = (id) => !!rc.sessionRef.current && rc.sessionRef.current.id === id;
+  const busy = (id, text) => {
+    building.set(id, text);
+    if (isOpen(id)) ui.setBusy(text);
+  };
 
-  async function sortWith(collab, parts, paras, title) {
+  async function sortWith(id, collab, parts, paras, title) {
     const name = collabName(collab);
     const tiers = new Array(paras.length).fill(null);
     const gists = new Array(paras.length).fill("");
@@ -107,7 +117,7 @@ export function createGuideBuilder(rc, patchGuide, ui) {
           }
         }
         done++;
-        if (parts.length > 1) ui.setBusy(partDoneText(name, done, parts.length));
+        if (parts.length > 1) busy(id, partDoneText(name, done, parts.length));
       }
     };
     await Promise.all(Array.from({ length: Math.min(SORT_WORKERS, parts.length) }, worker));
@@ -120,7 +130,7 @@ export function createGuideBuilder(rc, patchGuide, ui) {
 
   async function buildGuide() {
     const s = rc.sessionRef.current;
-    if (!s || building || rc.v.gd.busy) return;
+    if (!s || building.has(s.id)) return;
     const active = activeCollaborators(rc.collabsRef.current);
     const first = firstReadyCollab(rc.collabsRef.current);
     if (!first) {
@@ -128,8 +138,8 @@ export function createGuideBuilder(rc, patchGuide, ui) {
       return;
     }
     ui.setError(null);
-    building = true;
     const id = s.id;
+    building.set(id, "");
     const paras = s.paras;
     const title = deriveReadingTitle(s);
     const parts = cutParts(paras);
@@ -140,8 +150,8 @@ export function createGuideBuilder(rc, patchGuide, ui) {
       let sorter = null;
       let result = null;
       for (const cand of [first, ...active.filter((c) => c !== first)]) {
-        ui.setBusy(sorterStartText(failedNames, collabName(cand), parts.length));
-        const r = await sortWith(cand, parts, paras, title);
+        busy(id, sorterStartText(failedNames, collabName(cand), parts.length));
+        const r = await sortWith(id, cand, parts, paras, title);
         if (r.sorted > 0) {
           sorter = cand;
           result = r;
@@ -163,7 +173,7 @@ export function createGuideBuilder(rc, patchGuide, ui) {
       let overview = null;
       let groups = [];
       try {
-        ui.setBusy(planBusyText(collabName(tutor)));
+        busy(id, planBusyText(collabName(tutor)));
         const planSystem = planSystemText(q, aiLanguageName());
         const planUser = planUserText(title, paras, tiers, gists);
         let plan = null;
@@ -185,14 +195,17 @@ export function createGuideBuilder(rc, patchGuide, ui) {
 
       const guide = { createdAt: clock.now(), byName: collabName(sorter), tiers, gists, overview, groups, unsorted, read: {} };
       await patchGuide(id, (stored) => ({ on: stored.on !== false, ...guide }));
-      ui.clearAfterBuild();
+      if (isOpen(id)) ui.clearAfterBuild();
     } catch (err) {
-      ui.setError(L("Couldn’t make the guide: ", "导读没做成：") + errorText(err));
+      if (isOpen(id)) ui.setError(L("Couldn’t make the guide: ", "导读没做成：") + errorText(err));
     } finally {
-      building = false;
-      ui.setBusy("");
+      building.delete(id);
+      if (isOpen(id)) ui.setBusy("");
     }
   }
 
-  return { buildGuide };
+  /** The busy text of the build of reading `id` ("" when none runs). */
+  const busyTextFor = (id) => building.get(id) || "";
+
+  return { buildGuide, busyTextFor };
 }

@@ -179,7 +179,10 @@ export function createGuide(rc) {
 
   function onReadingChange() {
     drafts = new Map();
-    setGd((st) => ({ open: {}, errors: {}, error: null, epoch: st.epoch + 1 }));
+    setGd((st) => ({ open: {}, errors: {}, error: null, busy: "", epoch: st.epoch + 1 }));
+    // the busy line is the newly open reading's own build's, if one runs (a
+    // new reading is put in place just after this, in the same task)
+    Promise.resolve().then(() => setGd({ busy: builder.busyTextFor(openId()) }));
   }
 
   return {

@@ -157,7 +157,7 @@ export function createTermActions(rc) {
       const list = await loadTermBank();
       if (terms().bankOpen) setTerms({ bank: list });
     } catch (err) {
-      if (terms().bankOpen) setTerms({ bank: [], bankError: termBankErrorText(err) });
+      if (terms().bankOpen) setTerms({ bank: null, bankError: termBankErrorText(err) });
     }
   }
 

@@ -52,7 +52,12 @@ export function parseTermBank(text) {
   } catch {
     return [];
   }
-  return Array.isArray(value) ? value.filter((t) => t && typeof t === "object" && !Array.isArray(t)) : [];
+  return termsIn(value) || [];
+}
+
+/** The terms of a stored value: its entries that are records, or null when it is no list. */
+export function termsIn(value) {
+  return Array.isArray(value) ? value.filter((t) => t && typeof t === "object" && !Array.isArray(t)) : null;
 }
 
 /**

@@ -1,12 +1,12 @@
 // The term list in the store: one JSON array under "term-bank-v1" for all
 // readings. Keeping and removing are steps of the store's queue for that key,
 // each reading the list inside its step, so two in quick succession never
-// overwrite each other. A list that cannot be read (as opposed to one that is
-// missing or holds no array) stops the step: nothing is written, and the
-// glossary on disk stays as it was.
+// overwrite each other. A list that cannot be read, or that is there but is
+// damaged (no JSON array), stops the step: nothing is written, and the
+// glossary on disk stays as it was for the person to rescue.
 import { L } from "../foundation/lang.js";
-import { storage, updateRecord, READ_FAILED } from "../storage/store.js";
-import { TERM_BANK_KEY, parseTermBank, withTermKept, withoutTerm } from "./terms-model.js";
+import { storage, updateJsonRecord, readFailedError, unreadableRecordMessage, READ_FAILED } from "../storage/store.js";
+import { TERM_BANK_KEY, termsIn, withTermKept, withoutTerm } from "./terms-model.js";
 
 const messageOf = (err) => (err && typeof err.message === "string" ? err.message : String(err ?? ""));
 
@@ -19,23 +19,41 @@ export function termBankErrorText(err) {
   return L("The term list couldn’t be saved: ", "术语本没存上：") + messageOf(err);
 }
 
-/** The stored list (missing, not JSON or no array: empty); rejects with READ_FAILED when it cannot be read. */
-export async function loadTermBank() {
-  const rec = await storage.get(TERM_BANK_KEY, true);
-  return parseTermBank(rec ? rec.value : null);
+/** A stored list that is there but holds no JSON array: damaged, never taken for an empty one. */
+function damagedTermBank() {
+  const err = readFailedError(TERM_BANK_KEY, null);
+  err.message = unreadableRecordMessage(TERM_BANK_KEY);
+  return err;
 }
 
-/** Writes the whole list. */
-export function saveTermBank(list) {
-  return storage.set(TERM_BANK_KEY, JSON.stringify(Array.isArray(list) ? list : []), true);
+/** The stored value as a list of terms (missing: empty); a damaged list throws. */
+function termsOf(value) {
+  if (value === null || value === undefined) return [];
+  const terms = termsIn(value);
+  if (!terms) throw damagedTermBank();
+  return terms;
+}
+
+/** The stored list (missing: empty); rejects with READ_FAILED when it cannot be read or is damaged. */
+export async function loadTermBank() {
+  const rec = await storage.get(TERM_BANK_KEY, true);
+  const text = rec ? rec.value : null;
+  if (text === null || text === undefined) return [];
+  let value;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    throw damagedTermBank();
+  }
+  return termsOf(value);
 }
 
 /** Keeps a term (see `withTermKept`) in one queued step; resolves to { list, entry }. */
 export async function keepTerm(fields, at, newId) {
   let result = null;
-  await updateRecord(TERM_BANK_KEY, (text) => {
-    result = withTermKept(parseTermBank(text), fields, at, newId);
-    return result.entry ? JSON.stringify(result.list) : undefined;
+  await updateJsonRecord(TERM_BANK_KEY, (value) => {
+    result = withTermKept(termsOf(value), fields, at, newId);
+    return result.entry ? result.list : undefined;
   });
   return result;
 }
@@ -43,10 +61,10 @@ export async function keepTerm(fields, at, newId) {
 /** Removes the term `id` in one queued step; resolves to the list left. */
 export async function removeTermFromBank(id) {
   let left = [];
-  await updateRecord(TERM_BANK_KEY, (text) => {
-    const list = parseTermBank(text);
+  await updateJsonRecord(TERM_BANK_KEY, (value) => {
+    const list = termsOf(value);
     left = withoutTerm(list, id);
-    return left.length === list.length ? undefined : JSON.stringify(left);
+    return left.length === list.length ? undefined : left;
   });
   return left;
 }

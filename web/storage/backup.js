@@ -8,6 +8,7 @@
 //
 // Backup files are written readable by their owner only: they hold the keys.
 import { writeFailureText } from "./save-trouble.js";
+import { jsonInSlices } from "./json-slices.js";
 import { L } from "../foundation/lang.js";
 import { appVersion } from "../foundation/services.js";
 import { settableClock } from "../foundation/clock.js";
@@ -274,9 +275,13 @@ async function snapshot(b) {
   return { files, local };
 }
 
-/** The backup file's text: one JSON object, members in this order, no indentation. */
+/**
+ * The backup file's text: one JSON object, members in this order, no
+ * indentation. Built in slices: one long record would otherwise hold the page
+ * for a second or more, once a day.
+ */
 async function backupText({ files, local }) {
-  return JSON.stringify({
+  return jsonInSlices({
     app: "Penmoor",
     kind: "backup",
     format: 1,

@@ -5,6 +5,7 @@ import { e, useState, useRef, useEffect, useCallback } from "../foundation/react
 import { L, KEY } from "../foundation/lang.js";
 import { SearchIcon } from "../foundation/icons.js";
 import { collectFindRanges } from "./find-model.js";
+import { openDialogCount } from "../foundation/dialog.js";
 
 const canPaint = () => typeof CSS !== "undefined" && CSS.highlights && typeof Highlight === "function";
 
@@ -98,6 +99,8 @@ export function FindBar({ doc, getBoxes, apiRef = null }) {
   useEffect(() => {
     const onKey = (ev) => {
       if ((ev.metaKey || ev.ctrlKey) && (ev.key === "f" || ev.key === "F")) {
+        // a dialog over the document keeps the focus: no find bar behind it
+        if (openDialogCount() > 0) return;
         ev.preventDefault();
         setFindOpen(true);
         requestAnimationFrame(() => {

@@ -2,15 +2,14 @@
 // an unlocked keyring: the test build's backup page (tests/shell/page/
 // backup.page.js) uses the Backups section by its buttons against the real
 // file service and the Secret Service, and the test checks the disk.
-import { test, before, after, describe } from "node:test";
+import { test, describe } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { startXvfb, makeHome, launch, xActions, startReportServer } from "./harness.mjs";
+import { giveUp } from "./harness.mjs";
+import { pageTestSuite } from "./page-suite.mjs";
 
-const TESTSHELL = process.env.PENMOOR_TESTSHELL;
-const SHOTS = process.env.PENMOOR_SCREENSHOTS || "test-output/screenshots";
-const ready = TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
+const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 
 const REF = (id) => `\u2192keyring:collab:${id}`;
 const SEARCH_REF = "\u2192keyring:tavilykey";
@@ -18,8 +17,6 @@ const collabs = (...list) =>
   JSON.stringify(list.map(([id, name, apiKey]) => ({ id, providerId: "anthropic", modelId: "claude-sonnet-4-5", name, apiKey, enabled: true })));
 const backup = (files, local, pad = "") =>
   JSON.stringify({ app: "Penmoor", kind: "backup", format: 1, version: "0.4.1", createdAt: "2025-01-01T09:00:00.000Z", files, local, pad });
-/** Resolves to `value()` after `ms`, without keeping the test process alive. */
-const giveUp = (ms, value) => new Promise((resolve) => setTimeout(() => resolve(value()), ms).unref());
 const day = (d) => `2025-01-${String(d).padStart(2, "0")}`;
 const fileOf = (d) => `penmoor-backup-${day(d)}.json`;
 
@@ -40,23 +37,10 @@ const JANUARY = {
 };
 
 describe("backups in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
-  let xvfb, x, server, dirs, app;
-
-  before(async () => {
-    xvfb = await startXvfb();
-    x = xActions(xvfb.display, process.env.PENMOOR_XWIN);
-    mkdirSync(SHOTS, { recursive: true });
-    server = await startReportServer(process.env.PENMOOR_TEST_CERTS, (name) => x.screenshot(join(SHOTS, name + ".png")));
-    dirs = makeHome();
-  });
-  after(async () => {
-    if (app) await app.stop(); // still open when a check failed
-    server && server.close();
-    xvfb && xvfb.stop();
-    dirs && dirs.remove();
-  });
+  const s = pageTestSuite();
 
   test("Back up now, pruning, a refused file and a restore with its before-restore copy, keys through the Secret Service", async () => {
+    const { dirs, server, x } = s;
     const backups = join(dirs.documents, "Penmoor Backups");
     mkdirSync(dirs.appData, { recursive: true });
     mkdirSync(backups, { recursive: true });
@@ -80,10 +64,8 @@ describe("backups in the desktop program", { skip: !ready && "run through ctest 
       }),
     );
 
-    app = launch(TESTSHELL, dirs, { display: xvfb.display });
-    const race = (p) =>
-      Promise.race([p, app.exited.then((e) => ({ exitedEarly: e })), giveUp(90_000, () => ({ exitedEarly: { timedOut: true, stderr: app.stderr() } }))]);
-    const first = await race(server.report(1));
+    const app = s.launch();
+    const first = await s.report(1);
     assert.ok(!first.exitedEarly, JSON.stringify(first.exitedEarly));
     assert.equal(first.error, undefined, first.error);
     const today = first.today;
@@ -112,7 +94,7 @@ describe("backups in the desktop program", { skip: !ready && "run through ctest 
     assert.equal(first.beforeRefused.keyring[REF("c1")], "sk-ant-present-key");
 
     // The restore: the page reloads on January's data.
-    const second = await race(server.report(2));
+    const second = await s.report(2);
     assert.ok(!second.exitedEarly, JSON.stringify(second.exitedEarly));
     assert.equal(second.error, undefined, second.error);
     const after = second.after;

@@ -8,6 +8,7 @@ import { createServer as createHttpServer } from "node:http";
 import { spawn } from "node:child_process";
 import { join } from "node:path";
 import { startXvfb, makeHome, launch, xActions, startCheckServer, startTryAi, waitFor, sleep } from "./harness.mjs";
+import { gate } from "../../support/fake-ai.js";
 
 const APP = process.env.PENMOOR_APP;
 const TESTSHELL = process.env.PENMOOR_TESTSHELL;
@@ -52,6 +53,25 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     const end = await Promise.race([app.exited, sleep(15000).then(() => null)]);
     assert.ok(end, "the program ended");
     assert.equal(end.code, 0, `exit status (stderr: ${end.stderr})`);
+  };
+
+  // F10 opens the menu bar; Left from the first menu wraps round to Help, whose
+  // one item is About. Both are photographed (`shot` names the pictures), then
+  // About, found by its title, is closed with Escape.
+  const aboutByKeyboard = async (title, shot) => {
+    await x.key("F10");
+    await sleep(400);
+    await x.key("Left");
+    await sleep(300);
+    await x.key("Return");
+    await sleep(600);
+    await x.screenshot(join(SHOTS, `shell-menu-help-${shot}.png`));
+    await x.key("Return");
+    const about = await waitFor(`the window "${title}"`, async () => (await x.windows(title))[0], { timeout: 10000 });
+    await sleep(800);
+    await x.screenshot(join(SHOTS, `shell-about-${shot}.png`));
+    await x.focus(about);
+    await x.key("Escape");
   };
 
   // The page is up once its root has asked for the update check (once per start).
@@ -352,12 +372,18 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     }
   });
 
-  test("the program to try things with shows the real page and sends every AI request to the stand-in on loopback", { skip: !TRY && "needs penmoor-try" }, async () => {
+  test("a new person's first run: the guide's test, Start, a first line in a blank document, the pause's call; every call that reaches a service is in the book, even when the window closes during it", { skip: !TRY && "needs penmoor-try" }, async () => {
     const dirs = makeHome();
     homes.push(dirs);
     const ai = await startTryAi(process.env.PENMOOR_TEST_CERTS);
+    const held = gate();
     try {
-      ai.reply({ text: "OK", delay: 300 });
+      // The connection test is answered; the next call (the pause's) is held
+      // until the program has gone.
+      ai.replyFor("anthropic", { text: "OK", delay: 300 }, async () => {
+        await held.promise;
+        return { text: '{"action":"none"}' };
+      });
       const app = start(TRY, dirs, { display: xvfb.display, env: ai.env });
       const id = await mainWindow();
       await pageUp(ai);
@@ -368,27 +394,47 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       await x.key("Tab", "Tab");
       await x.type("sk-try-anything");
       await x.key("Tab", "Return");
-      const req = await waitFor("the connection test at the stand-in", () => ai.requests.find((r) => r.format === "anthropic" || r.format === "openai"));
+      const aiCalls = () => ai.requests.filter((r) => r.format === "anthropic" || r.format === "openai");
+      const req = await waitFor("the connection test at the stand-in", () => aiCalls()[0]);
       assert.ok(req.service, `a service host, not ${req.host}`);
       // Everything else the page asked for (the update check) went to the stand-in too.
       assert.ok(ai.requests.every((r) => r.service), JSON.stringify(ai.requests.map((r) => r.host)));
       assert.equal(req.headers.authorization || req.headers["x-api-key"], req.headers.authorization ? "Bearer sk-try-anything" : "sk-try-anything");
+      assert.equal(req.system, "This is a connection test. Reply with just the word OK.");
+      await waitFor("the test's result", () => existsSync(join(dirs.appData, "usage-v1.json")));
       await sleep(800);
       await x.screenshot(join(SHOTS, "shell-try-guide.png"));
-      // "Start" closes the guide over Write mode, whose collaborator now has a
-      // key. Every request to a service from here on is a booked call: watch
-      // past the moment a second, unbooked request was once seen (~12 s).
+      // "Start" closes the guide over Write mode's template picker. Nothing is
+      // asked of any service while the person looks around.
       await x.key("Tab", "Return");
-      await sleep(15000);
+      await sleep(12000);
+      assert.equal(aiCalls().length, 1, "only the connection test, with nobody writing");
+      // "Blank document", a click on its first line, a line of text: ten
+      // seconds after the last keystroke the collaborator judges the page.
+      await x.click(id, 449, 325);
+      await sleep(1500);
+      await x.click(id, 400, 172);
+      await x.type("A first line about rivers.");
+      const typed = Date.now();
+      await sleep(500);
+      await x.screenshot(join(SHOTS, "shell-try-first-line.png"));
+      const pause = await waitFor("the pause's call at the stand-in", () => aiCalls()[1], { timeout: 30000 });
+      assert.ok(pause.time - typed >= 9000, `the pause's call came ${pause.time - typed} ms after the typing`);
+      assert.match(pause.system, /Look at the document below and decide/);
+      // The window closes while that call is on its way: it reached the
+      // service, so it is in the book (estimated, as it never answered).
+      await sleep(300);
       await closeAndExpectZero(app, () => x.close("Penmoor"));
-      const asked = ai.requests.filter((r) => r.format === "anthropic" || r.format === "openai");
+      held.open();
+      assert.equal(aiCalls().length, 2, JSON.stringify(aiCalls().map((r) => r.system.slice(0, 40))));
       const book = JSON.parse(readFileSync(join(dirs.appData, "usage-v1.json"), "utf8"));
       const booked = Object.values(book.months).flatMap((month) => Object.values(month));
       assert.deepEqual(
-        { requests: asked.length, booked: booked.reduce((n, b) => n + b.calls, 0), test: booked.map((b) => b.feats.test && b.feats.test.calls) },
-        { requests: 1, booked: 1, test: [1] },
+        booked.map((b) => ({ calls: b.calls, guessed: b.guessed, feats: Object.fromEntries(Object.entries(b.feats).map(([f, v]) => [f, v.calls])) })),
+        [{ calls: 2, guessed: 1, feats: { test: 1, "write-auto": 1 } }],
       );
     } finally {
+      held.open();
       ai.close();
     }
   });
@@ -404,20 +450,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       await pageUp(ai);
       await sleep(1000);
       await x.focus(id);
-      await x.key("F10");
-      await sleep(400);
-      // Left from the first menu wraps round to Help, whose one item is About.
-      await x.key("Left");
-      await sleep(300);
-      await x.key("Return");
-      await sleep(600);
-      await x.screenshot(join(SHOTS, "shell-menu-help-dark.png"));
-      await x.key("Return");
-      const about = await waitFor("the About window", async () => (await x.windows("^About Penmoor$"))[0], { timeout: 10000 });
-      await sleep(800);
-      await x.screenshot(join(SHOTS, "shell-about-dark.png"));
-      await x.focus(about);
-      await x.key("Escape");
+      await aboutByKeyboard("^About Penmoor$", "dark");
       await closeAndExpectZero(app, () => x.close("Penmoor"));
     } finally {
       ai.close();
@@ -460,19 +493,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       await waitFor("the menu bar in Chinese", async () => (await bar()) !== english, { timeout: 20000 });
       await sleep(500);
       await x.screenshot(join(SHOTS, "shell-menu-zh.png"));
-      await x.key("F10");
-      await sleep(400);
-      await x.key("Left");
-      await sleep(300);
-      await x.key("Return");
-      await sleep(600);
-      await x.screenshot(join(SHOTS, "shell-menu-help-zh.png"));
-      await x.key("Return");
-      const about = await waitFor("the About window in Chinese", async () => (await x.windows("^关于 Penmoor$"))[0], { timeout: 10000 });
-      await sleep(800);
-      await x.screenshot(join(SHOTS, "shell-about-zh.png"));
-      await x.focus(about);
-      await x.key("Escape");
+      await aboutByKeyboard("^关于 Penmoor$", "zh");
       await closeAndExpectZero(zh.app, () => x.close("Penmoor"));
     } finally {
       ai.close();

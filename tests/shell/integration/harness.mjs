@@ -342,3 +342,10 @@ export async function startReportServer(certDir, takeShot) {
     });
   return { port: server.address().port, report, close: () => server.close() };
 }
+
+/** Resolves to `value()` after `ms`, without keeping the test process alive. */
+export const giveUp = (ms, value) => new Promise((resolve) => setTimeout(() => resolve(value()), ms).unref());
+
+/** Where the desktop tests put their screenshots. */
+export const SHOTS = process.env.PENMOOR_SCREENSHOTS || "test-output/screenshots";
+

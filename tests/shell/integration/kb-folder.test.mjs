@@ -5,38 +5,23 @@
 // hidden files and folders and a link leading outside are passed over, and a
 // file that cannot be read is listed with its reason. The test build's page
 // (tests/shell/page/kb-folder.page.js) draws the panel and reports.
-import { test, before, after, describe } from "node:test";
+import { test, describe } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync, copyFileSync, chmodSync, symlinkSync } from "node:fs";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { startXvfb, makeHome, launch, xActions, startReportServer, waitFor, sleep } from "./harness.mjs";
+import { waitFor, sleep, SHOTS } from "./harness.mjs";
+import { pageTestSuite } from "./page-suite.mjs";
 import { plainTextOfBytes } from "../../../web/import/text-file.js";
 
-const TESTSHELL = process.env.PENMOOR_TESTSHELL;
-const SHOTS = process.env.PENMOOR_SCREENSHOTS || "test-output/screenshots";
-const ready = TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
+const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 const FIX = join(dirname(fileURLToPath(import.meta.url)), "../../fixtures/import");
-const giveUp = (ms, value) => new Promise((resolve) => setTimeout(() => resolve(value()), ms).unref());
 
 describe("adding a folder to the knowledge base in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
-  let xvfb, x, server, dirs, app;
-
-  before(async () => {
-    xvfb = await startXvfb();
-    x = xActions(xvfb.display, process.env.PENMOOR_XWIN);
-    mkdirSync(SHOTS, { recursive: true });
-    server = await startReportServer(process.env.PENMOOR_TEST_CERTS, (name) => x.screenshot(join(SHOTS, name + ".png")));
-    dirs = makeHome();
-  });
-  after(async () => {
-    if (app) await app.stop();
-    server && server.close();
-    xvfb && xvfb.stop();
-    dirs && dirs.remove();
-  });
+  const s = pageTestSuite();
 
   test("the shell's dialog picks the folder; its files go in with their folder paths, the unreadable one listed", async () => {
+    const { dirs, server, x } = s;
     const cases = join(dirs.documents, "Cases");
     mkdirSync(join(cases, "2019"), { recursive: true });
     mkdirSync(join(cases, ".git"), { recursive: true });
@@ -57,12 +42,8 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     mkdirSync(dirs.appData, { recursive: true });
     writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, page: "kb-folder.html" }));
 
-    app = launch(TESTSHELL, dirs, { display: xvfb.display, asOwner: true });
-    const first = await Promise.race([
-      server.report(1),
-      app.exited.then((e) => ({ exitedEarly: e })),
-      giveUp(90_000, () => ({ exitedEarly: { timedOut: true, stderr: app.stderr() } })),
-    ]);
+    s.launch({ asOwner: true });
+    const first = await s.report(1);
     assert.ok(!first.exitedEarly, JSON.stringify(first.exitedEarly));
     assert.equal(first.hasOpen, true, "the bridge offers the Open dialog");
 
@@ -77,11 +58,7 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     await sleep(600);
     if ((await x.windows("^Add a folder$")).length) await x.key("Return");
 
-    const got = await Promise.race([
-      server.report(2),
-      app.exited.then((e) => ({ exitedEarly: e })),
-      giveUp(120_000, () => ({ exitedEarly: { timedOut: true, stderr: app.stderr() } })),
-    ]);
+    const got = await s.report(2, 120_000);
     assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
     assert.equal(got.error, undefined, got.error);
     assert.equal(got.job, "Added 4. Skipped 2. ");

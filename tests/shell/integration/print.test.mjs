@@ -10,13 +10,11 @@ import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync, writeFileSync, readdirSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
-import { startXvfb, makeHome, launch, xActions, startReportServer, waitFor, sleep } from "./harness.mjs";
+import { waitFor, sleep, SHOTS } from "./harness.mjs";
+import { pageTestSuite } from "./page-suite.mjs";
 import { nodePdfLib } from "../../../web/import/test-support.js";
 
-const TESTSHELL = process.env.PENMOOR_TESTSHELL;
-const SHOTS = process.env.PENMOOR_SCREENSHOTS || "test-output/screenshots";
-const ready = TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
-const giveUp = (ms, value) => new Promise((resolve) => setTimeout(() => resolve(value()), ms).unref());
+const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 const MARGIN = (2.5 / 2.54) * 72; // 2.5 cm in PDF points
 
 /** Every text item of a PDF with its page's size: { str, x, y, w, h, pw, ph, page }, and the document's title. */
@@ -37,12 +35,13 @@ async function readPdf(file) {
 }
 
 describe("the PDF export, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
-  let xvfb, x, server, beacon, dirs, app;
+  let beacon;
   const dialogs = [];
   const beaconHits = [];
 
   // The page asks for a person's answer to the print dialog it just opened.
   const answer = async (name) => {
+    const { x } = s;
     const dialog = await waitFor("the print dialog", async () => (await x.windows("^Print$"))[0], { timeout: 30000 });
     dialogs.push(name);
     await sleep(1200); // drawn before it is photographed
@@ -52,39 +51,26 @@ describe("the PDF export, in the desktop program", { skip: !ready && "run throug
     await waitFor("the dialog to close", async () => !(await x.windows("^Print$")).includes(dialog), { timeout: 10000 });
   };
 
+  const s = pageTestSuite({ onShot: answer });
   before(async () => {
-    xvfb = await startXvfb();
-    x = xActions(xvfb.display, process.env.PENMOOR_XWIN);
-    mkdirSync(SHOTS, { recursive: true });
-    server = await startReportServer(process.env.PENMOOR_TEST_CERTS, answer);
     beacon = createServer((req, res) => {
       beaconHits.push(req.url);
       res.end("");
     });
     beacon.on("connection", () => beaconHits.push("(connection)"));
     await new Promise((r) => beacon.listen(0, "127.0.0.1", r));
-    dirs = makeHome();
   });
-  after(async () => {
-    if (app) await app.stop();
-    server && server.close();
-    beacon && beacon.close();
-    xvfb && xvfb.stop();
-    dirs && dirs.remove();
-  });
+  after(() => beacon && beacon.close());
 
   test("Return writes the PDF preset in the dialog; Escape writes nothing; the print view runs and loads nothing", async () => {
+    const { dirs, server } = s;
     mkdirSync(dirs.appData, { recursive: true });
     writeFileSync(
       join(dirs.appData, "shell-test.json"),
       JSON.stringify({ port: server.port, beaconPort: beacon.address().port, page: "print.html" }),
     );
-    app = launch(TESTSHELL, dirs, { display: xvfb.display });
-    const got = await Promise.race([
-      server.report(1),
-      app.exited.then((e) => ({ exitedEarly: e })),
-      giveUp(240_000, () => ({ exitedEarly: { timedOut: true, dialogs, stderr: app.stderr() } })),
-    ]);
+    s.launch();
+    const got = await s.report(1, 240_000, () => ({ dialogs }));
     assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
     assert.equal(got.error, undefined, got.error);
     assert.deepEqual(dialogs, ["print-return", "print-escape", "print-return"]);

@@ -3,16 +3,13 @@
 // application does while two record files are unreadable (mode 000), then
 // forgets a note of the AI's memory in Settings. The unreadable files are left
 // exactly as they were, and the page says why.
-import { test, before, after, describe } from "node:test";
+import { test, describe } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync, statSync, chmodSync } from "node:fs";
 import { join } from "node:path";
-import { startXvfb, makeHome, launch, xActions, startReportServer } from "./harness.mjs";
+import { pageTestSuite } from "./page-suite.mjs";
 
-const TESTSHELL = process.env.PENMOOR_TESTSHELL;
-const SHOTS = process.env.PENMOOR_SCREENSHOTS || "test-output/screenshots";
-const ready = TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
-const giveUp = (ms, value) => new Promise((resolve) => setTimeout(() => resolve(value()), ms).unref());
+const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 
 const LIST = JSON.stringify([
   { id: "c1", providerId: "anthropic", modelId: "claude-sonnet-4-5", name: "Ada", apiKey: "", enabled: true },
@@ -25,23 +22,10 @@ const MEMORY = JSON.stringify([
 ]);
 
 describe("records that cannot be read, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
-  let xvfb, x, server, dirs, app;
-
-  before(async () => {
-    xvfb = await startXvfb();
-    x = xActions(xvfb.display, process.env.PENMOOR_XWIN);
-    mkdirSync(SHOTS, { recursive: true });
-    server = await startReportServer(process.env.PENMOOR_TEST_CERTS, (name) => x.screenshot(join(SHOTS, name + ".png")));
-    dirs = makeHome();
-  });
-  after(async () => {
-    if (app) await app.stop();
-    server && server.close();
-    xvfb && xvfb.stop();
-    dirs && dirs.remove();
-  });
+  const s = pageTestSuite();
 
   test("unreadable files stay untouched through a start and a save of another record, and the page says why", async () => {
+    const { dirs, server } = s;
     mkdirSync(dirs.appData, { recursive: true });
     const file = (name) => join(dirs.appData, name);
     writeFileSync(file("_migrated-from-localstorage.json"), "2025-01-01T09:00:00.000Z");
@@ -57,12 +41,8 @@ describe("records that cannot be read, in the desktop program", { skip: !ready &
       JSON.stringify({ port: server.port, page: "records.html", local: { "pm:ui-lang": "en", "pm:seen-version": "0.4.1" } }),
     );
 
-    app = launch(TESTSHELL, dirs, { display: xvfb.display, asOwner: true });
-    const got = await Promise.race([
-      server.report(1),
-      app.exited.then((e) => ({ exitedEarly: e })),
-      giveUp(90_000, () => ({ exitedEarly: { timedOut: true, stderr: app.stderr() } })),
-    ]);
+    s.launch({ asOwner: true });
+    const got = await s.report(1);
     assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
     assert.equal(got.error, undefined, got.error);
 

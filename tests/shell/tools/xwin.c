@@ -18,6 +18,17 @@
 #include <string.h>
 #include <time.h>
 
+/* A window may go away while the tree is walked (a popup closing, a program
+ * ending): what is asked of it then fails with BadWindow, which only means it
+ * is gone. Any other error ends the tool, as Xlib's own handler would. */
+static int on_x_error(Display* dpy, XErrorEvent* e) {
+  if (e->error_code == BadWindow) return 0;
+  char text[256];
+  XGetErrorText(dpy, e->error_code, text, sizeof text);
+  fprintf(stderr, "X error: %s (request %d)\n", text, e->request_code);
+  exit(1);
+}
+
 static int close_titled(Display* dpy, Window w, const char* title, Atom protocols, Atom del) {
   int n = 0;
   char* name = NULL;
@@ -124,6 +135,7 @@ static int digest(Display* dpy, int x, int y, int w, int h) {
 }
 
 int main(int argc, char** argv) {
+  XSetErrorHandler(on_x_error);
   if (argc == 6 && strcmp(argv[1], "digest") == 0) {
     Display* dpy = XOpenDisplay(NULL);
     if (!dpy) return 1;

@@ -1,0 +1,42 @@
+// The set-up shared by the tests that drive a test-build page in the desktop
+// program (tests/shell/page/), kept apart from the harness, which scripts and
+// benchmarks use outside the test runner.
+import { before, after } from "node:test";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { startXvfb, makeHome, launch, xActions, startReportServer, giveUp, SHOTS } from "./harness.mjs";
+
+/**
+ * What every test of a test-build page in the desktop program sets up, inside
+ * its `describe`: Xvfb and its X actions, the report server (a "/shot" takes
+ * a screenshot, or goes to `onShot(name)`), a home of its own; all taken down
+ * after, the program too when a check failed while it ran. Returns
+ * `s` with `s.x`, `s.server`, `s.dirs`, `s.app`, and
+ *   s.launch(options): starts the test build (the program of PENMOOR_TESTSHELL);
+ *   s.report(n, ms, more): the n-th report, or { exitedEarly } with how the
+ *     program ended, or that `ms` passed (with `more()` and its error output).
+ */
+export function pageTestSuite({ onShot } = {}) {
+  const s = { xvfb: null, x: null, server: null, dirs: null, app: null };
+  before(async () => {
+    s.xvfb = await startXvfb();
+    s.x = xActions(s.xvfb.display, process.env.PENMOOR_XWIN);
+    mkdirSync(SHOTS, { recursive: true });
+    s.server = await startReportServer(process.env.PENMOOR_TEST_CERTS, onShot || ((name) => s.x.screenshot(join(SHOTS, name + ".png"))));
+    s.dirs = makeHome();
+  });
+  after(async () => {
+    if (s.app) await s.app.stop();
+    s.server && s.server.close();
+    s.xvfb && s.xvfb.stop();
+    s.dirs && s.dirs.remove();
+  });
+  s.launch = (options = {}) => (s.app = launch(process.env.PENMOOR_TESTSHELL, s.dirs, { display: s.xvfb.display, ...options }));
+  s.report = (n, ms = 90_000, more = () => ({})) =>
+    Promise.race([
+      s.server.report(n),
+      s.app.exited.then((e) => ({ exitedEarly: e })),
+      giveUp(ms, () => ({ exitedEarly: { timedOut: true, ...more(), stderr: s.app.stderr() } })),
+    ]);
+  return s;
+}
