@@ -8,7 +8,7 @@
 //
 // Backup files are written readable by their owner only: they hold the keys.
 import { writeFailureText } from "./save-trouble.js";
-import { jsonInSlices } from "./json-slices.js";
+import { jsonInSlices, parseInSlices } from "./json-slices.js";
 import { L } from "../foundation/lang.js";
 import { appVersion } from "../foundation/services.js";
 import { settableClock } from "../foundation/clock.js";
@@ -477,7 +477,7 @@ export async function restoreBackup(name, { reload = reloadPage } = {}) {
   let backup;
   try {
     // Parsed now: today's "before-restore" file is about to be written over.
-    backup = readBackup(JSON.parse(await readText(b, await inDir(b, dir, name))));
+    backup = readBackup(await parseInSlices(await readText(b, await inDir(b, dir, name))));
   } catch {
     backup = null;
   }

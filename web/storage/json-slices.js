@@ -157,3 +157,116 @@ export async function unquoteInSlices(literal, pause = slicePause()) {
   }
   return out.join("");
 }
+
+const NUMBER = /-?(?:0|[1-9]\d*)(?:\.\d+)?(?:[eE][+-]?\d+)?/y;
+const SPACE = /[ \t\n\r]*/y;
+const WORDS = [
+  ["true", true],
+  ["false", false],
+  ["null", null],
+];
+
+/**
+ * The value of the JSON text `text`, as JSON.parse(text) (no reviver), read in
+ * slices: long strings a piece at a time, with `pause` between members. What
+ * JSON.parse refuses is a SyntaxError.
+ */
+export async function parseInSlices(text, pause = slicePause()) {
+  const s = String(text);
+  let at = 0;
+  const fail = (what) => {
+    throw new SyntaxError(`${what} in JSON at position ${at}`);
+  };
+  const space = () => {
+    SPACE.lastIndex = at;
+    SPACE.test(s);
+    at = SPACE.lastIndex;
+  };
+  const string = async () => {
+    const start = at;
+    let end = at + 1;
+    for (let seen = 0; ; ) {
+      end = s.indexOf('"', end);
+      if (end < 0) fail("Unterminated string");
+      if (backslashesBefore(s, end) % 2 === 0) break;
+      end++;
+      if (++seen % 4096 === 0) await pause();
+    }
+    at = end + 1;
+    return unquoteInSlices(s.slice(start, at), pause);
+  };
+  const value = async () => {
+    space();
+    const c = s[at];
+    if (c === '"') return string();
+    if (c === "{") {
+      at++;
+      const obj = {};
+      space();
+      if (s[at] === "}") {
+        at++;
+        return obj;
+      }
+      for (;;) {
+        space();
+        if (s[at] !== '"') fail("Expected a name");
+        const key = await string();
+        space();
+        if (s[at] !== ":") fail("Expected ':'");
+        at++;
+        const v = await value();
+        // As JSON.parse: "__proto__" is a member like any other, not the prototype.
+        Object.defineProperty(obj, key, { value: v, writable: true, enumerable: true, configurable: true });
+        await pause();
+        space();
+        if (s[at] === ",") {
+          at++;
+          continue;
+        }
+        if (s[at] === "}") {
+          at++;
+          return obj;
+        }
+        fail("Expected ',' or '}'");
+      }
+    }
+    if (c === "[") {
+      at++;
+      const arr = [];
+      space();
+      if (s[at] === "]") {
+        at++;
+        return arr;
+      }
+      for (;;) {
+        arr.push(await value());
+        await pause();
+        space();
+        if (s[at] === ",") {
+          at++;
+          continue;
+        }
+        if (s[at] === "]") {
+          at++;
+          return arr;
+        }
+        fail("Expected ',' or ']'");
+      }
+    }
+    for (const [word, v] of WORDS) {
+      if (s.startsWith(word, at)) {
+        at += word.length;
+        return v;
+      }
+    }
+    NUMBER.lastIndex = at;
+    const m = NUMBER.exec(s);
+    if (!m) fail("Unexpected token");
+    at = NUMBER.lastIndex;
+    return Number(m[0]);
+  };
+  const v = await value();
+  space();
+  if (at !== s.length) fail("Unexpected non-whitespace character after JSON");
+  return v;
+}

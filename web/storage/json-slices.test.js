@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { jsonInSlices, quoteInSlices, unquoteInSlices, QUOTE_PIECE } from "./json-slices.js";
+import { jsonInSlices, parseInSlices, quoteInSlices, unquoteInSlices, QUOTE_PIECE } from "./json-slices.js";
 
 // Strings that go wrong when a piece boundary falls badly: a pair astride the
 // boundary, a lone half on either side of it, escapes and line separators at it.
@@ -84,4 +84,31 @@ test("reading a literal in slices gives JSON.parse's string, escapes cut anywher
   for (const bad of ['"' + long + '"x"', '"' + long + '\\"', '"' + long + "\\q" + '"', '"' + long + "\n" + '"', "[" + long + "]", "12", '"' + long]) {
     await assert.rejects(() => unquoteInSlices(bad, pause), SyntaxError);
   }
+});
+
+test("parsing in slices gives JSON.parse's value, and refuses what JSON.parse refuses", async () => {
+  const pause = async () => {};
+  const backupLike = JSON.stringify({
+    app: "Penmoor",
+    format: 1,
+    files: Object.fromEntries(ODD.map((s, i) => [`f${i}.json`, JSON.stringify({ text: s, n: [i, -0.5e-3, 1e21] })])),
+    local: { "pm:x": ODD[ODD.length - 1], "pm:\u2028": "" },
+  });
+  const good = [
+    backupLike,
+    ' \t\n\r{ "a" : [ 1 , -0 , 2.5E+3 , true , false , null , { } , [ ] , "" ] } \n',
+    '{"__proto__":{"polluted":1},"b":"\\u0041"}',
+    '{"dup":1,"dup":2}',
+    '"\\"\\\\\\/\\b\\f\\n\\r\\t\\ud800\\udc00"',
+    "[[[[[]]]]]",
+    "0",
+    "-12.5e-7",
+  ];
+  for (const text of good) {
+    const got = await parseInSlices(text, pause);
+    assert.deepEqual(got, JSON.parse(text), text.slice(0, 60));
+    assert.equal(Object.getPrototypeOf(got ?? {}), Object.getPrototypeOf(JSON.parse(text) ?? {}));
+  }
+  const bad = ["", " ", "{", "[1,]", '{"a":1,}', '{"a" 1}', "{a:1}", "01", "1.", "-", ".5", "+1", "tru", "nul", "[1 2]", '"a\nb"', "'a'", '"abc', '{"a":"b"}x', "NaN", '"\\x41"'];
+  for (const text of bad) await assert.rejects(() => parseInSlices(text, pause), SyntaxError, JSON.stringify(text));
 });
