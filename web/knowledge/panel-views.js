@@ -1,8 +1,8 @@
 // The bodies of the knowledge-base panel: the list of files and readings,
 // the find results and the viewer of one document. File text, titles and
 // snippets are drawn as text; marked words are mark elements around text.
-import { e, useLayoutEffect, useRef } from "../foundation/react.js";
-import { L, relativeTime } from "../foundation/lang.js";
+import { e, memo, useLayoutEffect, useRef } from "../foundation/react.js";
+import { L, LANG, relativeTime } from "../foundation/lang.js";
 import { escapeRegExp } from "../foundation/chat-text.js";
 import { kbKindLabel, kbSizeLabel, kbSnippet, fileGroups, groupOpen, findCountText, removeFileLabel, removeFolderLabel } from "./panel-text.js";
 
@@ -86,20 +86,7 @@ export function KbList({ files, readings, unreadable = false, chosen, onToggle, 
         { key: "g:" + g.folder, className: "kb-group", "data-folder": g.folder },
         head,
         open
-          ? g.files.map((f) =>
-              e(
-                "div",
-                { key: f.id, className: "kb-row", "data-id": f.id },
-                e("span", { className: "kb-kind" }, kbKindLabel(f.ext)),
-                e("button", { type: "button", className: "kb-name", title: f.name, onClick: () => onOpenFile(f) }, f.name),
-                e("span", { className: "kb-size" }, kbSizeLabel(f)),
-                e(
-                  "button",
-                  { type: "button", className: "kb-row-remove", title: L("Remove", "移除"), "aria-label": L("Remove", "移除"), onClick: () => onAskRemove([f.id], removeFileLabel(f.name)) },
-                  "✕",
-                ),
-              ),
-            )
+          ? g.files.map((f) => e(KbFileRow, { key: f.id, f, lang: LANG, onOpenFile, onAskRemove }))
           : null,
       );
     }),
@@ -127,6 +114,27 @@ export function KbList({ files, readings, unreadable = false, chosen, onToggle, 
       : null,
   );
 }
+
+// A row is drawn again only when what it shows changed: while a folder goes in,
+// the list changes once per file, and redrawing hundreds of unchanged rows
+// each time would hold the page. Its handlers only pass the row's file on.
+const sameRow = (a, b) =>
+  a.lang === b.lang && a.f.id === b.f.id && a.f.name === b.f.name && a.f.ext === b.f.ext && a.f.chars === b.f.chars;
+
+const KbFileRow = memo(function KbFileRow({ f, onOpenFile, onAskRemove }) {
+  return e(
+    "div",
+    { className: "kb-row", "data-id": f.id },
+    e("span", { className: "kb-kind" }, kbKindLabel(f.ext)),
+    e("button", { type: "button", className: "kb-name", title: f.name, onClick: () => onOpenFile(f) }, f.name),
+    e("span", { className: "kb-size" }, kbSizeLabel(f)),
+    e(
+      "button",
+      { type: "button", className: "kb-row-remove", title: L("Remove", "移除"), "aria-label": L("Remove", "移除"), onClick: () => onAskRemove([f.id], removeFileLabel(f.name)) },
+      "✕",
+    ),
+  );
+}, sameRow);
 
 // ---- find results -------------------------------------------------------------------------------
 
