@@ -62,11 +62,16 @@ export function rankQuery(terms) {
 // in `touchedDocs`) and sets only those back to zero when done, so its cost
 // follows the postings it reads, not the number of paragraphs.
 let scores = new Float64Array(0);
+// per row, which of the first 31 words it holds (bit i: word i), cleared with the scores
+let wordBits = new Int32Array(0);
 let touchedRows = new Int32Array(1024);
 let touchedDocs = new Int32Array(1024);
 let touchedCount = 0;
 function scoreBuffer(rows) {
-  if (scores.length < rows) scores = new Float64Array(Math.max(rows, scores.length * 2));
+  if (scores.length < rows) {
+    scores = new Float64Array(Math.max(rows, scores.length * 2));
+    wordBits = new Int32Array(scores.length);
+  }
   return scores;
 }
 function touch(d, r) {
@@ -82,7 +87,7 @@ function touch(d, r) {
   touchedRows[touchedCount++] = r;
 }
 function clearTouched() {
-  for (let i = 0; i < touchedCount; i++) scores[touchedRows[i]] = 0;
+  for (let i = 0; i < touchedCount; i++) scores[touchedRows[i]] = wordBits[touchedRows[i]] = 0;
   touchedCount = 0;
 }
 
@@ -214,34 +219,258 @@ function rankRows(list, c, score, words, postings, idf, phrases, avg, likely, { 
     if (!m) return;
     const wIdf = idf.get(w);
     const { rows: postRows, tfs } = m;
+    const bit = wi < 31 ? 1 << wi : 0;
     for (let k = 0, end = postRows.length; k < end; k++) {
       const r = postRows[k];
       const f = tfs[k];
       if (score[r] === 0) touch(docOf[r], r);
       score[r] += (wIdf * f * K1_PLUS_1) / (f + K1 * (1 - B + (B * lens[r]) / avg));
+      wordBits[r] |= bit;
     }
   });
 
-  for (const ph of phrases) {
-    let weight = 0;
-    for (const t of ph.tokens) weight += idf.get(t);
-    weight *= PHRASE_BONUS;
-    const needs = phraseNeeds(ph.text);
-    if (!needs) continue;
-    for (let d = 0; d < D; d++) {
-      const base = bases[d];
-      phraseRows(indexes[d], ph.text, needs, (row) => {
-        const r = base + row;
-        if (score[r] === 0) touch(d, r);
-        score[r] += weight;
+  const lifted = likely ? Uint8Array.from(list, (doc) => (likely.has(doc.id) ? 1 : 0)) : null;
+  const asked = Math.max(0, limit);
+  const keep = Number.isNaN(asked) ? 0 : Math.floor(asked);
+  const pick = { perDoc, exclude, keep };
+
+  if (phrases.length) {
+    const weights = phrases.map((ph) => {
+      let weight = 0;
+      for (const t of ph.tokens) weight += idf.get(t);
+      return weight * PHRASE_BONUS;
+    });
+    if (!boundedPhrases(list, c, score, words, phrases, weights, lifted, pick)) {
+      phrases.forEach((ph, pi) => {
+        const weight = weights[pi];
+        const needs = phraseNeeds(ph.text);
+        if (!needs) return;
+        for (let d = 0; d < D; d++) {
+          const base = bases[d];
+          phraseRows(indexes[d], ph.text, needs, (row) => {
+            const r = base + row;
+            if (score[r] === 0) touch(d, r);
+            score[r] += weight;
+          });
+        }
       });
+      liftRows(score, lifted);
+    }
+  } else liftRows(score, lifted);
+
+  const { top, docAt } = bestRows(list, c, score, pick);
+  const out = [];
+  for (const r of top) {
+    const d = docAt.get(r);
+    const doc = list[d];
+    const para = r - bases[d];
+    out.push({ session: doc, para, text: doc.paras[para], it: entryOf(indexes[d], para), score: score[r] });
+  }
+  return out;
+}
+
+function liftRows(score, lifted) {
+  if (!lifted) return;
+  for (let i = 0; i < touchedCount; i++) if (lifted[touchedDocs[i]]) score[touchedRows[i]] *= LIKELY_FACTOR;
+}
+
+// While phrase bonuses are weighed, by touched place: the words' scores, the
+// highest scores rows could reach, and the places still open to a bonus.
+let wordScores = new Float64Array(1024);
+let highest = new Float64Array(1024);
+let open = new Int32Array(1024);
+// per document, how many of its rows the running floor's set holds (marked by generation)
+let heldGen = new Int32Array(0);
+let held = new Int32Array(0);
+let heldNow = 0;
+
+/**
+ * The phrase bonuses without testing every paragraph that could hold a
+ * phrase, when that cannot change what is kept. A row's final score lies
+ * between its words' score (lifted) and that plus every phrase's weight
+ * (lifted). Any rows with known scores, at most perDoc of a document and none
+ * excluded, give a floor under the last kept score: their `keep`-th best.
+ * Rows are tested best possible score first, the floor rising with them, and
+ * the walk ends at the first row that cannot reach it; a row below the floor
+ * can be neither kept nor push out a row that is. Rows found by phrases alone
+ * count only when every phrase's weight together can reach the floor; then,
+ * and when fewer rows than asked hold the words, this gives up (false, scores
+ * as the words left them) and every candidate is tested the full way. The
+ * rows it does test get exactly the sums the full way makes, in the same order
+ * (words, then each phrase, then the lift).
+ */
+function boundedPhrases(list, c, score, words, phrases, weights, lifted, pick) {
+  const { keep, perDoc, exclude } = pick;
+  if (keep < 1 || keep > 64 || perDoc === 0) return false;
+  // What a row must hold for each phrase: the words among its needs that are
+  // whole tokens (bits over the first 31 words). A phrase needing none of the
+  // words may stand in rows no word reached ("loose"); one no row can hold
+  // (no needs) is left out, as the full way leaves it.
+  const bitOf = new Map();
+  words.forEach((w, wi) => {
+    const id = tokenIdOf(w);
+    if (wi < 31 && id !== undefined) bitOf.set(id, 1 << wi);
+  });
+  const live = [];
+  const needBits = [];
+  let loose = 0;
+  phrases.forEach((ph, p) => {
+    const needs = phraseNeeds(ph.text);
+    if (!needs) return;
+    let bits = 0;
+    for (const ids of needs) if (ids.length === 1 && bitOf.has(ids[0])) bits |= bitOf.get(ids[0]);
+    live.push(p);
+    needBits.push(bits);
+    if (!bits) loose += weights[p];
+  });
+  const n = touchedCount;
+  if (wordScores.length < n) {
+    const size = Math.max(n, wordScores.length * 2);
+    wordScores = new Float64Array(size);
+    highest = new Float64Array(size);
+    open = new Int32Array(size);
+    order = new Int32Array(size);
+  }
+  for (let i = 0; i < n; i++) wordScores[i] = score[touchedRows[i]];
+  liftRows(score, lifted);
+  const SAFE = 1 - 1e-9; // room for rounding: a bound is never trusted to the last bit
+  const { indexes, bases } = c;
+  const cap = Number.isInteger(perDoc) && perDoc >= 0 ? perDoc : Infinity;
+  const excluded = (d, row) => !!exclude && exclude.size > 0 && exclude.has(list[d].id + ":" + row);
+  // the floor the words alone give
+  wordFloor.reset(keep, cap, list.length);
+  for (let i = 0; i < n; i++) {
+    const d = touchedDocs[i];
+    const r = touchedRows[i];
+    const v = score[r];
+    if (wordFloor.wants(v, d) && !excluded(d, r - bases[d])) wordFloor.put(v, d);
+  }
+  let floor = wordFloor.floor() * SAFE;
+  if (floor > 0) {
+    // the rows that could reach it, in bands of their highest scores, highest first
+    let m = 0;
+    let top = 0;
+    for (let i = 0; i < n; i++) {
+      const has = wordBits[touchedRows[i]];
+      let h = wordScores[i];
+      for (let q = 0; q < live.length; q++) if ((has & needBits[q]) === needBits[q]) h += weights[live[q]];
+      h = h * (lifted && lifted[touchedDocs[i]] ? LIKELY_FACTOR : 1) * (1 + 1e-12);
+      highest[i] = h;
+      if (h >= floor) {
+        open[m++] = i;
+        if (h > top) top = h;
+      }
+    }
+    const span = top - floor;
+    const bandOf = (h) => (span > 0 ? Math.min(BANDS - 1, Math.floor(((top - h) / span) * BANDS)) : 0);
+    bandStart.fill(0);
+    for (let j = 0; j < m; j++) bandStart[bandOf(highest[open[j]]) + 1]++;
+    for (let b = 0; b < BANDS; b++) bandStart[b + 1] += bandStart[b];
+    bandFill.set(bandStart.subarray(0, BANDS));
+    for (let j = 0; j < m; j++) {
+      const i = open[j];
+      order[bandFill[bandOf(highest[i])]++] = i;
+    }
+    rowFloor.reset(keep, cap, list.length);
+    for (let b = 0; b < BANDS; b++) {
+      if ((top - (b * span) / BANDS) * (1 + 1e-9) < floor) break;
+      for (let j = bandStart[b], end = bandStart[b + 1]; j < end; j++) {
+        const i = order[j];
+        if (highest[i] < floor) continue;
+        const d = touchedDocs[i];
+        const r = touchedRows[i];
+        const ix = indexes[d];
+        const row = r - bases[d];
+        const text = ix.text.slice(ix.starts[row], ix.starts[row + 1] - 1);
+        let s = wordScores[i];
+        for (let q = 0; q < live.length; q++) {
+          const p = live[q];
+          if (text.includes(phrases[p].text)) s += weights[p];
+        }
+        const v = lifted && lifted[d] ? s * LIKELY_FACTOR : s;
+        score[r] = v;
+        if (rowFloor.wants(v, d) && !excluded(d, row)) {
+          rowFloor.put(v, d);
+          if (rowFloor.floor() * SAFE > floor) floor = rowFloor.floor() * SAFE;
+        }
+      }
     }
   }
-
-  if (likely) {
-    for (let i = 0; i < touchedCount; i++) if (likely.has(list[touchedDocs[i]].id)) score[touchedRows[i]] *= LIKELY_FACTOR;
+  if (!(floor > 0) || loose * (lifted ? LIKELY_FACTOR : 1) * (1 + 1e-12) >= floor) {
+    for (let i = 0; i < n; i++) score[touchedRows[i]] = wordScores[i];
+    return false;
   }
+  return true;
+}
 
+const BANDS = 256;
+const bandStart = new Int32Array(BANDS + 1);
+const bandFill = new Int32Array(BANDS);
+let order = new Int32Array(1024);
+
+/**
+ * Rows with known scores, at most `cap` of a document (and, as the caller
+ * sees to, none excluded): a set the kept rows can only better, so its
+ * `keep`-th best score is a floor under the last kept one.
+ */
+class FloorSet {
+  constructor() {
+    this.scores = new Float64Array(64);
+    this.docs = new Int32Array(64);
+    this.gen = new Int32Array(0);
+    this.held = new Int32Array(0);
+    this.now = 0;
+  }
+  reset(keep, cap, docCount) {
+    this.keep = keep;
+    this.cap = cap;
+    this.size = 0;
+    if (this.gen.length < docCount) {
+      this.gen = new Int32Array(Math.max(docCount, this.gen.length * 2));
+      this.held = new Int32Array(this.gen.length);
+      this.now = 0;
+    }
+    if (++this.now >= 0x7ffffff0) {
+      this.gen.fill(0);
+      this.now = 1;
+    }
+  }
+  /** Whether a row of document `d` scoring `v` would join. */
+  wants(v, d) {
+    if (this.size === this.keep && !(v > this.scores[this.keep - 1])) return false;
+    return this.gen[d] !== this.now || this.held[d] < this.cap;
+  }
+  put(v, d) {
+    if (this.gen[d] !== this.now) {
+      this.gen[d] = this.now;
+      this.held[d] = 0;
+    }
+    let at = this.size;
+    if (at === this.keep) this.held[this.docs[--at]]--;
+    else this.size++;
+    while (at > 0 && this.scores[at - 1] < v) {
+      this.scores[at] = this.scores[at - 1];
+      this.docs[at] = this.docs[at - 1];
+      at--;
+    }
+    this.scores[at] = v;
+    this.docs[at] = d;
+    this.held[d]++;
+  }
+  /** The `keep`-th best score, 0 while fewer are held. */
+  floor() {
+    return this.size === this.keep ? this.scores[this.keep - 1] : 0;
+  }
+}
+const wordFloor = new FloorSet();
+const rowFloor = new FloorSet();
+
+/**
+ * The rows kept, best first: each document offers its `perDoc` best rows
+ * (none excluded), and of those the first `keep` are taken.
+ */
+function bestRows(list, c, score, { perDoc, exclude, keep: asked }) {
+  const { bases } = c;
   // Score first, equal scores in row order: a total order, so what is kept
   // does not depend on the order rows are met in. A document's rows past its
   // perDoc best can never be kept (the walk meets them after its best ones),
@@ -269,9 +498,8 @@ function rankRows(list, c, score, words, postings, idf, phrases, avg, likely, { 
     }
     best[at] = r;
   }
-  // the first `limit` of the offered rows in order (a whole sort only when many are asked for)
-  const asked = Math.max(0, limit);
-  const keep = Number.isNaN(asked) ? 0 : Math.min(Math.floor(asked), offered);
+  // the first `keep` of the offered rows in order (a whole sort only when many are asked for)
+  const keep = Math.min(asked, offered);
   const docAt = new Map();
   let top = [];
   if (keep > 64) {
@@ -292,15 +520,7 @@ function rankRows(list, c, score, words, postings, idf, phrases, avg, likely, { 
       }
     }
   }
-
-  const out = [];
-  for (const r of top) {
-    const d = docAt.get(r);
-    const doc = list[d];
-    const para = r - bases[d];
-    out.push({ session: doc, para, text: doc.paras[para], it: entryOf(indexes[d], para), score: score[r] });
-  }
-  return out;
+  return { top, docAt };
 }
 
 /**
