@@ -233,6 +233,8 @@ function rankRows(list, c, score, words, postings, idf, phrases, avg, likely, { 
   const asked = Math.max(0, limit);
   const keep = Number.isNaN(asked) ? 0 : Math.floor(asked);
   const pick = { perDoc, exclude, keep };
+  // a score the last kept row is sure to reach (0: none known); rows below it need no more thought
+  let floor = 0;
 
   if (phrases.length) {
     const weights = phrases.map((ph) => {
@@ -240,7 +242,8 @@ function rankRows(list, c, score, words, postings, idf, phrases, avg, likely, { 
       for (const t of ph.tokens) weight += idf.get(t);
       return weight * PHRASE_BONUS;
     });
-    if (!boundedPhrases(list, c, score, words, phrases, weights, lifted, pick)) {
+    floor = boundedPhrases(list, c, score, words, phrases, weights, lifted, pick);
+    if (!floor) {
       phrases.forEach((ph, pi) => {
         const weight = weights[pi];
         const needs = phraseNeeds(ph.text);
@@ -255,10 +258,14 @@ function rankRows(list, c, score, words, postings, idf, phrases, avg, likely, { 
         }
       });
       liftRows(score, lifted);
+      floor = floorOf(list, c, score, pick);
     }
-  } else liftRows(score, lifted);
+  } else {
+    liftRows(score, lifted);
+    floor = floorOf(list, c, score, pick);
+  }
 
-  const { top, docAt } = bestRows(list, c, score, pick);
+  const { top, docAt } = bestRows(list, c, score, pick, floor);
   const out = [];
   for (const r of top) {
     const d = docAt.get(r);
@@ -301,7 +308,7 @@ let heldNow = 0;
  */
 function boundedPhrases(list, c, score, words, phrases, weights, lifted, pick) {
   const { keep, perDoc, exclude } = pick;
-  if (keep < 1 || keep > 64 || perDoc === 0) return false;
+  if (keep < 1 || keep > 64 || perDoc === 0) return 0;
   // What a row must hold for each phrase: the words among its needs that are
   // whole tokens (bits over the first 31 words). A phrase needing none of the
   // words may stand in rows no word reached ("loose"); one no row can hold
@@ -331,21 +338,17 @@ function boundedPhrases(list, c, score, words, phrases, weights, lifted, pick) {
     open = new Int32Array(size);
     order = new Int32Array(size);
   }
-  for (let i = 0; i < n; i++) wordScores[i] = score[touchedRows[i]];
-  liftRows(score, lifted);
-  const SAFE = 1 - 1e-9; // room for rounding: a bound is never trusted to the last bit
-  const { indexes, bases } = c;
-  const cap = Number.isInteger(perDoc) && perDoc >= 0 ? perDoc : Infinity;
-  const excluded = (d, row) => !!exclude && exclude.size > 0 && exclude.has(list[d].id + ":" + row);
-  // the floor the words alone give
-  wordFloor.reset(keep, cap, list.length);
   for (let i = 0; i < n; i++) {
-    const d = touchedDocs[i];
     const r = touchedRows[i];
     const v = score[r];
-    if (wordFloor.wants(v, d) && !excluded(d, r - bases[d])) wordFloor.put(v, d);
+    wordScores[i] = v;
+    if (lifted && lifted[touchedDocs[i]]) score[r] = v * LIKELY_FACTOR;
   }
-  let floor = wordFloor.floor() * SAFE;
+  const { indexes, bases } = c;
+  const cap = capOf(perDoc);
+  const excluded = (d, row) => !!exclude && exclude.size > 0 && exclude.has(list[d].id + ":" + row);
+  // the floor the words alone give
+  let floor = floorOf(list, c, score, pick);
   if (floor > 0) {
     // the rows that could reach it, in bands of their highest scores, highest first
     let m = 0;
@@ -398,9 +401,26 @@ function boundedPhrases(list, c, score, words, phrases, weights, lifted, pick) {
   }
   if (!(floor > 0) || loose * (lifted ? LIKELY_FACTOR : 1) * (1 + 1e-12) >= floor) {
     for (let i = 0; i < n; i++) score[touchedRows[i]] = wordScores[i];
-    return false;
+    return 0;
   }
-  return true;
+  return floor;
+}
+
+const SAFE = 1 - 1e-9; // room for rounding: a bound is never trusted to the last bit
+const capOf = (perDoc) => (Number.isInteger(perDoc) && perDoc >= 0 ? perDoc : Infinity);
+
+/** A floor under the last kept score, from the scores as they stand (0 when fewer rows than asked have one). */
+function floorOf(list, c, score, { keep, perDoc, exclude }) {
+  if (keep < 1 || keep > 64 || perDoc === 0) return 0;
+  const { bases } = c;
+  wordFloor.reset(keep, capOf(perDoc), list.length);
+  for (let i = 0; i < touchedCount; i++) {
+    const d = touchedDocs[i];
+    const r = touchedRows[i];
+    const v = score[r];
+    if (v > 0 && wordFloor.wants(v, d) && !(exclude && exclude.size && exclude.has(list[d].id + ":" + (r - bases[d])))) wordFloor.put(v, d);
+  }
+  return wordFloor.floor() * SAFE;
 }
 
 const BANDS = 256;
@@ -467,9 +487,11 @@ const rowFloor = new FloorSet();
 
 /**
  * The rows kept, best first: each document offers its `perDoc` best rows
- * (none excluded), and of those the first `keep` are taken.
+ * (none excluded), and of those the first `keep` are taken. Rows scoring
+ * below `floor` (see floorOf) are passed over: they can be neither kept nor
+ * push out a row that is.
  */
-function bestRows(list, c, score, { perDoc, exclude, keep: asked }) {
+function bestRows(list, c, score, { perDoc, exclude, keep: asked }, floor) {
   const { bases } = c;
   // Score first, equal scores in row order: a total order, so what is kept
   // does not depend on the order rows are met in. A document's rows past its
@@ -483,7 +505,8 @@ function bestRows(list, c, score, { perDoc, exclude, keep: asked }) {
   let offered = 0;
   for (let i = 0; i < touchedCount && perDoc !== 0; i++) {
     const r = touchedRows[i];
-    if (!(score[r] > 0)) continue;
+    const v = score[r];
+    if (!(v > 0) || v < floor) continue;
     const d = touchedDocs[i];
     let best = bestOf.get(d);
     const full = capped && !!best && best.length === perDoc;
