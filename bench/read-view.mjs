@@ -7,7 +7,8 @@
 //     2,000 paragraphs of about 600 characters with 500 notes (nested, with
 //     page marks) against 20 paragraphs with 5 notes (target ≤ 15 ×);
 //   - one reveal, from the click on "Continue reading" to the painted frame,
-//     with about 2,000 paragraphs shown against 20 (target ≤ 1.5 ×);
+//     with about 2,000 paragraphs shown against 20, the median of 5 reveals
+//     in a row (target ≤ 1.5 ×);
 //   - the script time of one scroll frame of the opened reading, once every
 //     paragraph is drawn (target ≤ 2 ×).
 // Usage: make page && node bench/read-view.mjs [--rounds N]
@@ -15,6 +16,8 @@ import { readFileSync } from "node:fs";
 import { launchBrowser, serveApp, openPage } from "../tests/support/browser.js";
 
 const rounds = Number(process.argv[process.argv.indexOf("--rounds") + 1]) || 7;
+/** Reveals measured per case and round (their median is the round's time). */
+const REVEALS = 5;
 
 const WORDS = "the court held that estoppel applies where a party relied on a promise made by another and acted to its detriment in reliance".split(" ");
 
@@ -135,7 +138,7 @@ async function scrollScript(page) {
 
 async function revealTime(app, n) {
   const page = await openPage(app.browser, app.url + "/", { sessionStorage: { "pm:welcome-seen": "1" }, localStorage: { "pm:app-mode": "read" } });
-  const paras = Array.from({ length: n + 1 }, (_, i) => paragraph(i));
+  const paras = Array.from({ length: n + REVEALS }, (_, i) => paragraph(i));
   paras[n - 1] += " quidditas";
   await page.waitForSelector(".rd-import-box");
   await page.$eval(".rd-import-box", (el, text) => {
@@ -150,9 +153,15 @@ async function revealTime(app, n) {
   await page.waitForFunction((n) => document.querySelectorAll(".rd-article .rd-para").length >= 1 && document.querySelector('.rd-para[data-para-index="' + (n - 1) + '"]'), n);
   await page.keyboard.press("Escape");
   await allDrawn(page, n);
-  const ms = await page.evaluate(CLICK_TO_PAINT, [".rd-continue", ".rd-article .rd-para", n + 1]);
+  // the median of a few reveals, each waiting for a frame of its own: one
+  // alone is as much the wait for the next frame as the work of the reveal
+  const times = [];
+  for (let k = 1; k <= REVEALS; k++) {
+    times.push(await page.evaluate(CLICK_TO_PAINT, [".rd-continue", ".rd-article .rd-para", n + k]));
+    await page.waitForTimeout(100);
+  }
   await page.context().close();
-  return ms;
+  return median(times);
 }
 
 const app = { browser: null, url: null };

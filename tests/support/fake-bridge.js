@@ -385,8 +385,21 @@ function buildFakeBridge(win, options) {
       mkdir: (path, opts) => invoke("fs.mkdir", { path, options: opts }),
       readDir: (path) => invoke("fs.readDir", { path }),
       readFile: (path) => invoke("fs.readFile", { path }).then((bytes) => new Uint8Array(bytes)),
-      readTextFile: (path) => invoke("fs.readTextFile", { path }),
-      writeTextFile: (path, text, opts) => invoke("fs.writeTextFile", { path, text, options: opts }),
+      // { quoted: true }: the text goes and comes as its JSON string literal, as in the shell.
+      readTextFile: Object.assign(
+        (path, opts) => invoke("fs.readTextFile", { path }).then((text) => (opts && opts.quoted ? JSON.stringify(text) : text)),
+        { quotedText: true },
+      ),
+      writeTextFile: Object.assign(
+        async (path, text, opts) => {
+          if (!(opts && opts.quoted)) return invoke("fs.writeTextFile", { path, text, options: opts });
+          const plain = JSON.parse(text);
+          if (typeof plain !== "string") throw new TypeError("not a JSON string literal");
+          const { quoted, ...rest } = opts;
+          return invoke("fs.writeTextFile", { path, text: plain, options: rest });
+        },
+        { quotedText: true },
+      ),
       remove: (path, opts) => invoke("fs.remove", { path, options: opts }),
       stat: (path) => invoke("fs.stat", { path }),
     },

@@ -8,11 +8,12 @@
 //
 // Backup files are written readable by their owner only: they hold the keys.
 import { writeFailureText } from "./save-trouble.js";
+import { jsonInSlices } from "./json-slices.js";
 import { L } from "../foundation/lang.js";
 import { appVersion } from "../foundation/services.js";
 import { settableClock } from "../foundation/clock.js";
 import { accessKeys, isKeyRef } from "./keyrefs.js";
-import { shellBridge, localStore, holdStoreWrites, STORE_PREFIX } from "./store.js";
+import { shellBridge, localStore, holdStoreWrites, readText, writeText, STORE_PREFIX } from "./store.js";
 import { moveKeysToCredentialStore, keyWritesSettled } from "./credentials.js";
 
 /** The folder the backups go into, in iCloud Drive or in Documents. */
@@ -250,7 +251,7 @@ async function snapshot(b) {
     if (!entry || entry.isDirectory || typeof entry.name !== "string" || !DATA_FILE_RE.test(entry.name)) continue;
     const path = await inDir(b, dataDir, entry.name);
     try {
-      files[entry.name] = String(await b.fs.readTextFile(path));
+      files[entry.name] = await readText(b, path);
     } catch (err) {
       let gone = false;
       try {
@@ -274,9 +275,13 @@ async function snapshot(b) {
   return { files, local };
 }
 
-/** The backup file's text: one JSON object, members in this order, no indentation. */
+/**
+ * The backup file's text: one JSON object, members in this order, no
+ * indentation. Built in slices: one long record would otherwise hold the page
+ * for a second or more, once a day.
+ */
 async function backupText({ files, local }) {
-  return JSON.stringify({
+  return jsonInSlices({
     app: "Penmoor",
     kind: "backup",
     format: 1,
@@ -304,7 +309,7 @@ export async function writeBackup(tag = "") {
   const { dir } = await backupFolder();
   const name = backupFileName(localDay(), kind);
   try {
-    await b.fs.writeTextFile(await inDir(b, dir, name), text, { mode: OWNER_ONLY });
+    await writeText(b, await inDir(b, dir, name), text, { mode: OWNER_ONLY });
   } catch (err) {
     throw new Error(writeFailureText(err)); // a full disk said as such
   }
@@ -472,7 +477,7 @@ export async function restoreBackup(name, { reload = reloadPage } = {}) {
   let backup;
   try {
     // Parsed now: today's "before-restore" file is about to be written over.
-    backup = readBackup(JSON.parse(await b.fs.readTextFile(await inDir(b, dir, name))));
+    backup = readBackup(JSON.parse(await readText(b, await inDir(b, dir, name))));
   } catch {
     backup = null;
   }
@@ -496,7 +501,7 @@ export async function restoreBackup(name, { reload = reloadPage } = {}) {
         // a file left over does no harm
       }
     }
-    for (const [file, text] of backup.files) await b.fs.writeTextFile(await inDir(b, dataDir, file), text);
+    for (const [file, text] of backup.files) await writeText(b, await inDir(b, dataDir, file), text);
 
     const ls = pageStorage();
     for (const k of settingNames(ls)) ls.removeItem(k);

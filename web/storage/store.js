@@ -26,6 +26,7 @@
 import { L } from "../foundation/lang.js";
 import { KEYED_SETTINGS, withoutClearKeys } from "./keyrefs.js";
 import { writeFailureText } from "./save-trouble.js";
+import { QUOTE_PIECE, quoteInSlices, unquoteInSlices } from "./json-slices.js";
 
 /** Prefix of every local- and session-storage key of the page. */
 export const STORE_PREFIX = "pm:";
@@ -199,6 +200,22 @@ export async function migrateFromLocalStorage(bridge, dir, ls = localStore(), no
 }
 
 /**
+ * A file's text through the bridge. Where the bridge can hand a text over as
+ * its JSON literal, the page reads that in slices: a book-length record would
+ * otherwise be parsed out of the reply in one long task.
+ */
+export async function readText(bridge, path) {
+  if (bridge.fs.readTextFile.quotedText !== true) return String(await bridge.fs.readTextFile(path));
+  return unquoteInSlices(await bridge.fs.readTextFile(path, { quoted: true }));
+}
+
+/** Writes a file's text through the bridge; a long one goes as its JSON literal, made in slices (see readText). */
+export async function writeText(bridge, path, text, options = {}) {
+  if (bridge.fs.writeTextFile.quotedText !== true || text.length <= QUOTE_PIECE) return bridge.fs.writeTextFile(path, text, options);
+  return bridge.fs.writeTextFile(path, await quoteInSlices(text), { ...options, quoted: true });
+}
+
+/**
  * The file store: one file per key in the application-data folder. The first
  * operation of the run prepares the folder (and runs the carry-over); every
  * operation waits for that, and if the folder cannot be prepared, every
@@ -233,7 +250,7 @@ export function makeShellStorage(bridge, { localStorage: ls = localStore() } = {
       let dir;
       try {
         dir = await prepare();
-        return { key, value: String(await bridge.fs.readTextFile(inFolder(dir, fileNameFor(key)))) };
+        return { key, value: await readText(bridge, inFolder(dir, fileNameFor(key))) };
       } catch (err) {
         // Only a file that is not there is an empty record; anything else
         // (permissions, an I/O error, a refusal) is a read that failed.
@@ -244,7 +261,7 @@ export function makeShellStorage(bridge, { localStorage: ls = localStore() } = {
     async set(key, value) {
       const dir = await prepare();
       try {
-        await bridge.fs.writeTextFile(inFolder(dir, fileNameFor(key)), String(value));
+        await writeText(bridge, inFolder(dir, fileNameFor(key)), String(value));
       } catch (err) {
         throw new Error(writeFailureText(err));
       }

@@ -14,13 +14,46 @@
   // {"err": message, "code"?} and rejects with an Error carrying that message,
   // and the code where the shell gives one ("NotFound": nothing is there).
   async function invoke(op, args) {
-    const reply = JSON.parse(await post(JSON.stringify({ op: String(op), args: args == null ? {} : args, token })));
+    return settled(JSON.parse(await post(JSON.stringify({ op: String(op), args: args == null ? {} : args, token }))));
+  }
+
+  function settled(reply) {
     if (Object.prototype.hasOwnProperty.call(reply, "err")) {
       const err = new Error(reply.err);
       if (typeof reply.code === "string" && reply.code) err.code = reply.code;
       throw err;
     }
     return reply.ok;
+  }
+
+  // A JSON string literal: quotes at both ends, the last one not escaped. Only
+  // the ends are checked (a full scan would be the long task this avoids); the
+  // shell parses the call and checks every argument as for any other call.
+  const isLiteral = (t) => {
+    if (typeof t !== "string" || t.length < 2 || t[0] !== '"' || t[t.length - 1] !== '"') return false;
+    let k = 0;
+    while (t[t.length - 2 - k] === "\\") k++;
+    return k % 2 === 0;
+  };
+  const REPLY_HEAD = '{"ok":"';
+
+  // For long texts: `quoted` maps argument names to their JSON string literals,
+  // already made by the page a slice at a time, and spliced into the call as
+  // they are rather than quoted again here in one long task. The answer comes
+  // back the same way: the JSON text of its value (for a text, its literal, cut
+  // out of the reply unparsed), for the page to read in slices.
+  async function invokeQuoted(op, args, quoted) {
+    let head = JSON.stringify(args == null ? {} : args).slice(0, -1);
+    for (const name of Object.keys(quoted || {})) {
+      const literal = quoted[name];
+      if (!isLiteral(literal)) throw new TypeError("not a JSON string literal: " + name);
+      head += (head.length > 1 ? "," : "") + JSON.stringify(name) + ":" + literal;
+    }
+    const reply = await post('{"op":' + JSON.stringify(String(op)) + ',"args":' + head + '},"token":' + JSON.stringify(token) + "}");
+    const text = String(reply);
+    if (text.startsWith(REPLY_HEAD) && text.endsWith('"}')) return text.slice(REPLY_HEAD.length - 1, -1);
+    const value = settled(JSON.parse(text));
+    return value === undefined ? undefined : JSON.stringify(value);
   }
 
   const app = {
@@ -60,7 +93,7 @@
   });
 
   Object.defineProperty(window, "__PENMOOR__", {
-    value: { core: { invoke }, app, path, event },
+    value: { core: { invoke, invokeQuoted }, app, path, event },
     enumerable: false,
     configurable: false,
     writable: false,

@@ -1,0 +1,73 @@
+// The page side of the shell bridge (the scripts the shell injects) with a
+// stand-in for the shell: a long text can go and come as its JSON literal,
+// made and read by the page in slices, and the shell sees the same call.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import vm from "node:vm";
+import { quoteInSlices, unquoteInSlices, QUOTE_PIECE } from "../../web/storage/json-slices.js";
+import { readText, writeText } from "../../web/storage/store.js";
+
+const SCRIPTS = ["1-core.js", "3-fs.js"].map((n) => readFileSync(new URL(`../../shell/bridge/scripts/${n}`, import.meta.url), "utf8"));
+
+// The shell's side: parses each call, keeps files, answers {"ok":…} / {"err":…,"code":…} compactly.
+function pageWithShell() {
+  const files = new Map();
+  const calls = [];
+  const answer = (call) => {
+    if (call.token !== "tok") return { err: "not allowed" };
+    const { path } = call.args;
+    if (call.op === "fs.writeTextFile") {
+      files.set(path, { text: call.args.text, mode: call.args.mode });
+      return {};
+    }
+    if (call.op === "fs.readTextFile") return files.has(path) ? { ok: files.get(path).text } : { err: `No such file: ${path}`, code: "NotFound" };
+    return { err: "not available: " + call.op };
+  };
+  const postMessage = async (message) => {
+    const call = JSON.parse(message);
+    calls.push(call);
+    return JSON.stringify(answer(call));
+  };
+  const ctx = vm.createContext({ webkit: { messageHandlers: { penmoor: { postMessage } } }, atob });
+  ctx.window = ctx;
+  SCRIPTS.forEach((code, i) => vm.runInContext(i === 0 ? `((__penmoorToken) => {\n${code}\n})("tok");` : code, ctx));
+  return { bridge: ctx.__PENMOOR__, files, calls };
+}
+
+const ODD = 'quote " back \\ nl \n \u2028 \u2029 中文 😀 \u0000 ';
+const LONG = (ODD + "x".repeat(1000)).repeat(Math.ceil((QUOTE_PIECE * 3) / 1000));
+
+test("a long text written and read as its literal is the text, and the shell sees the call a plain write makes", async () => {
+  const { bridge, files, calls } = pageWithShell();
+  for (const text of [LONG, ODD, ""]) {
+    await bridge.fs.writeTextFile("/d/a.json", await quoteInSlices(text), { mode: 0o600, quoted: true });
+    await bridge.fs.writeTextFile("/d/b.json", text, { mode: 0o600 });
+    const [quoted, plain] = calls.slice(-2);
+    assert.deepEqual({ ...quoted.args, path: "" }, { ...plain.args, path: "" }, "same arguments either way");
+    assert.ok(files.get("/d/a.json").text === text);
+    const literal = await bridge.fs.readTextFile("/d/b.json", { quoted: true });
+    assert.ok(literal === JSON.stringify(text), "the reply's literal, cut out unparsed");
+    assert.ok((await unquoteInSlices(literal)) === text);
+    assert.ok((await bridge.fs.readTextFile("/d/a.json")) === text, "a plain read still gives the text");
+  }
+  // The store's helpers choose the literal by the bridge's mark and by length.
+  await writeText(bridge, "/d/c.json", LONG, { mode: 0o600 });
+  assert.ok(files.get("/d/c.json").text === LONG && files.get("/d/c.json").mode === 0o600);
+  assert.ok((await readText(bridge, "/d/c.json")) === LONG);
+});
+
+test("a quoted call fails as a plain one does, and a text that is not one literal never leaves the page", async () => {
+  const { bridge, calls } = pageWithShell();
+  await assert.rejects(bridge.fs.readTextFile("/d/none.json", { quoted: true }), (err) => err.code === "NotFound" && /No such file/.test(err.message));
+  const before = calls.length;
+  for (const bad of ["abc", '"', '"ends escaped\\"', '"a"x', "", '"a","path":"/elsewhere"x']) {
+    await assert.rejects(bridge.fs.writeTextFile("/d/a.json", bad, { quoted: true }), (err) => err.name === "TypeError", JSON.stringify(bad)); // the scripts' own realm
+  }
+  assert.equal(calls.length, before);
+  // A wrapper around the bridge's functions does not carry the mark: the store then goes the plain way.
+  const wrapped = { fs: { ...bridge.fs, readTextFile: (p) => bridge.fs.readTextFile(p), writeTextFile: (p, t, o) => bridge.fs.writeTextFile(p, t, o) } };
+  await writeText(wrapped, "/d/w.json", LONG);
+  assert.ok((await readText(wrapped, "/d/w.json")) === LONG);
+  assert.equal(calls.at(-2).args.text.length, LONG.length);
+});

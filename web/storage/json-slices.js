@@ -1,0 +1,159 @@
+// JSON text in slices: the same text JSON.stringify gives, built a piece at a
+// time so that a long value (a backup holding a book-length record) never
+// holds the page for more than a few milliseconds at once.
+
+const clockNow = () => (typeof performance !== "undefined" && performance.now ? performance.now() : Date.now());
+
+/** How many code units of a long string are quoted at once. */
+export const QUOTE_PIECE = 1 << 16;
+
+/** Gives the page a turn: a task of its own after whatever is waiting (drawing, input). */
+function nextTask() {
+  if (typeof MessageChannel === "function") {
+    return new Promise((resolve) => {
+      const ch = new MessageChannel();
+      ch.port1.onmessage = () => {
+        ch.port1.close();
+        resolve();
+      };
+      ch.port2.postMessage(null);
+    });
+  }
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+/** A pause of `budget` milliseconds: resolves at once while the slice has time, else after the page's turn. */
+export function slicePause(budget = 8) {
+  let start = clockNow();
+  return async () => {
+    if (clockNow() - start < budget) return;
+    await nextTask();
+    start = clockNow();
+  };
+}
+
+const isHigh = (c) => c >= 0xd800 && c <= 0xdbff;
+
+/** Pushes the JSON literal of `str` onto `out`, a piece at a time. */
+async function pushQuoted(str, out, pause) {
+  if (str.length <= QUOTE_PIECE) {
+    out.push(JSON.stringify(str));
+    return;
+  }
+  out.push('"');
+  for (let at = 0; at < str.length; ) {
+    let end = Math.min(at + QUOTE_PIECE, str.length);
+    // A pair cut in two would come out as two escaped halves.
+    if (end < str.length && isHigh(str.charCodeAt(end - 1))) end++;
+    const piece = JSON.stringify(str.slice(at, end));
+    out.push(piece.slice(1, -1));
+    at = end;
+    await pause();
+  }
+  out.push('"');
+}
+
+/** The JSON literal of the string `str`, exactly as JSON.stringify(str), built in slices. */
+export async function quoteInSlices(str, pause = slicePause()) {
+  const out = [];
+  await pushQuoted(String(str), out, pause);
+  return out.join("");
+}
+
+const isPlain = (v) => {
+  if (Array.isArray(v)) return true;
+  if (!v || typeof v !== "object" || typeof v.toJSON === "function") return false;
+  const proto = Object.getPrototypeOf(v);
+  return proto === Object.prototype || proto === null;
+};
+
+async function pushValue(value, out, pause, open) {
+  if (typeof value === "string") return pushQuoted(value, out, pause);
+  if (!isPlain(value)) {
+    out.push(JSON.stringify(value)); // numbers, booleans, null, and whatever has its own toJSON
+    return;
+  }
+  if (open.has(value)) throw new TypeError("Converting circular structure to JSON");
+  open.add(value);
+  if (Array.isArray(value)) {
+    out.push("[");
+    for (let i = 0; i < value.length; i++) {
+      if (i) out.push(",");
+      const item = value[i];
+      if (item === undefined || typeof item === "function" || typeof item === "symbol") out.push("null");
+      else await pushValue(item, out, pause, open);
+      await pause();
+    }
+    out.push("]");
+  } else {
+    out.push("{");
+    let first = true;
+    for (const key of Object.keys(value)) {
+      const item = value[key];
+      if (item === undefined || typeof item === "function" || typeof item === "symbol") continue;
+      out.push(first ? "" : ",", JSON.stringify(key), ":");
+      first = false;
+      await pushValue(item, out, pause, open);
+      await pause();
+    }
+    out.push("}");
+  }
+  open.delete(value);
+}
+
+/**
+ * The JSON text of `value`, exactly as JSON.stringify(value) (no replacer, no
+ * indentation), built in slices with `pause` between pieces. Plain objects,
+ * arrays and strings are walked; anything else is written by JSON.stringify.
+ */
+export async function jsonInSlices(value, pause = slicePause()) {
+  const out = [];
+  await pushValue(value, out, pause, new Set());
+  return out.join("");
+}
+
+const BACKSLASH = 92;
+const LETTER_U = 117;
+
+/** How many backslashes stand right before `i`. */
+function backslashesBefore(s, i) {
+  let k = 0;
+  while (i - k - 1 >= 0 && s.charCodeAt(i - k - 1) === BACKSLASH) k++;
+  return k;
+}
+
+/** A place at or just before `t` in a literal's body that no escape sequence spans. */
+function cutBetweenEscapes(body, t, from) {
+  if (backslashesBefore(body, t) % 2 === 1) t--; // right after an escape's backslash
+  for (let d = 2; d <= 5; d++) {
+    const j = t - d;
+    if (j < from) break;
+    if (body.charCodeAt(j) === BACKSLASH && body.charCodeAt(j + 1) === LETTER_U && backslashesBefore(body, j) % 2 === 0) return j; // inside a \uXXXX
+  }
+  return t;
+}
+
+/**
+ * The string a JSON string literal stands for, exactly as JSON.parse(literal),
+ * read in slices; anything but one well-formed string literal is a SyntaxError.
+ */
+export async function unquoteInSlices(literal, pause = slicePause()) {
+  const s = String(literal);
+  if (s.length <= QUOTE_PIECE + 2) {
+    const v = JSON.parse(s);
+    if (typeof v !== "string") throw new SyntaxError("not a JSON string");
+    return v;
+  }
+  if (s.charCodeAt(0) !== 34 || s.charCodeAt(s.length - 1) !== 34) throw new SyntaxError("not a JSON string");
+  const body = s.slice(1, -1);
+  const out = [];
+  for (let at = 0; at < body.length; ) {
+    let end = Math.min(at + QUOTE_PIECE, body.length);
+    if (end < body.length) end = cutBetweenEscapes(body, end, at);
+    // A pair of halves read in two pieces joins up again in the result.
+    out.push(JSON.parse('"' + body.slice(at, end) + '"'));
+    at = end;
+    await pause();
+  }
+  return out.join("");
+}
