@@ -62,15 +62,15 @@ export function rankQuery(terms) {
 // in `touchedDocs`) and sets only those back to zero when done, so its cost
 // follows the postings it reads, not the number of paragraphs.
 let scores = new Float64Array(0);
-// per row, which of the first 31 words it holds (bit i: word i), cleared with the scores
-let wordBits = new Int32Array(0);
+// per row, which of the first 8 words it holds (bit i: word i), cleared with the scores
+let wordBits = new Uint8Array(0);
 let touchedRows = new Int32Array(1024);
 let touchedDocs = new Int32Array(1024);
 let touchedCount = 0;
 function scoreBuffer(rows) {
   if (scores.length < rows) {
     scores = new Float64Array(Math.max(rows, scores.length * 2));
-    wordBits = new Int32Array(scores.length);
+    wordBits = new Uint8Array(scores.length);
   }
   return scores;
 }
@@ -120,8 +120,11 @@ function corpusOf(indexes) {
     lenSum += indexes[d].lenSum;
   }
   bases[D] = rows;
-  const lens = new Int32Array(rows);
-  const docOf = new Int32Array(rows);
+  // narrow arrays where they fit: a ranking sweeps them, and at 100,000 rows every byte per row is cache
+  let longest = 0;
+  for (const ix of indexes) for (let row = 0; row < ix.count; row++) if (ix.lens[row] > longest) longest = ix.lens[row];
+  const lens = longest <= 0xffff ? new Uint16Array(rows) : new Int32Array(rows);
+  const docOf = D <= 0xffff ? new Uint16Array(rows) : new Int32Array(rows);
   for (let d = 0; d < D; d++) {
     const ix = indexes[d];
     for (let row = 0; row < ix.count; row++) lens[bases[d] + row] = ix.lens[row];
@@ -139,16 +142,20 @@ function postingsOf(c, id) {
   const { indexes, bases } = c;
   const at = new Int32Array(indexes.length);
   let n = 0;
+  let wide = false;
   for (let d = 0; d < indexes.length; d++) {
     const ix = indexes[d];
     const p = placeOf(ix, id);
     at[d] = p;
-    if (p >= 0) n += ix.offs[p + 1] - ix.offs[p];
+    if (p >= 0) {
+      n += ix.offs[p + 1] - ix.offs[p];
+      if (!(ix.tfs instanceof Uint16Array)) wide = true;
+    }
   }
   let m = null;
   if (n) {
     const rows = new Int32Array(n);
-    const tfs = new Int32Array(n);
+    const tfs = wide ? new Int32Array(n) : new Uint16Array(n);
     let k = 0;
     for (let d = 0; d < indexes.length; d++) {
       const p = at[d];
@@ -219,7 +226,7 @@ function rankRows(list, c, score, words, postings, idf, phrases, avg, likely, { 
     if (!m) return;
     const wIdf = idf.get(w);
     const { rows: postRows, tfs } = m;
-    const bit = wi < 31 ? 1 << wi : 0;
+    const bit = wi < 8 ? 1 << wi : 0;
     for (let k = 0, end = postRows.length; k < end; k++) {
       const r = postRows[k];
       const f = tfs[k];
@@ -310,13 +317,13 @@ function boundedPhrases(list, c, score, words, phrases, weights, lifted, pick) {
   const { keep, perDoc, exclude } = pick;
   if (keep < 1 || keep > 64 || perDoc === 0) return 0;
   // What a row must hold for each phrase: the words among its needs that are
-  // whole tokens (bits over the first 31 words). A phrase needing none of the
+  // whole tokens (bits over the first 8 words). A phrase needing none of the
   // words may stand in rows no word reached ("loose"); one no row can hold
   // (no needs) is left out, as the full way leaves it.
   const bitOf = new Map();
   words.forEach((w, wi) => {
     const id = tokenIdOf(w);
-    if (wi < 31 && id !== undefined) bitOf.set(id, 1 << wi);
+    if (wi < 8 && id !== undefined) bitOf.set(id, 1 << wi);
   });
   const live = [];
   const needBits = [];
