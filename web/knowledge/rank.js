@@ -14,6 +14,12 @@
 // The entries `rankIndex` gives (`tf`, `len`, `norm`) are drawn from these on
 // demand, so a hundred thousand small maps are never kept, and a ranking
 // allocates next to nothing per paragraph.
+// A ranking first scores the words over every document's postings, laid out
+// flat. Phrase texts are then tested only in rows that could still be kept:
+// from the scores known so far it takes a floor the last kept row is sure to
+// reach, and a row whose best possible score lies below it is never looked
+// at again (boundedPhrases). The hits and scores are the same as testing
+// every row.
 import { RANK_STOP, rankTokens, normText, searchableText } from "./tokens.js";
 import { rankIndexBuilder, rankIndexOf, hasRankIndex, rankIndex, tokenIdOf, placeOf, entryOf, phraseNeeds, phraseRows } from "./rank-index.js";
 
