@@ -81,16 +81,17 @@ function scoreBuffer(rows) {
   return scores;
 }
 function touch(d, r) {
-  if (touchedCount === touchedRows.length) {
-    const rowsNow = new Int32Array(touchedRows.length * 2);
-    rowsNow.set(touchedRows);
-    touchedRows = rowsNow;
-    const docsNow = new Int32Array(touchedDocs.length * 2);
-    docsNow.set(touchedDocs);
-    touchedDocs = docsNow;
-  }
+  if (touchedCount === touchedRows.length) grow();
   touchedDocs[touchedCount] = d;
   touchedRows[touchedCount++] = r;
+}
+function grow() {
+  const rowsNow = new Int32Array(touchedRows.length * 2);
+  rowsNow.set(touchedRows);
+  touchedRows = rowsNow;
+  const docsNow = new Int32Array(touchedDocs.length * 2);
+  docsNow.set(touchedDocs);
+  touchedDocs = docsNow;
 }
 function clearTouched() {
   for (let i = 0; i < touchedCount; i++) scores[touchedRows[i]] = wordBits[touchedRows[i]] = 0;
@@ -233,13 +234,21 @@ function rankRows(list, c, score, words, postings, idf, phrases, avg, likely, { 
     const wIdf = idf.get(w);
     const { rows: postRows, tfs } = m;
     const bit = wi < 8 ? 1 << wi : 0;
+    while (touchedRows.length < touchedCount + postRows.length) grow();
+    const tRows = touchedRows;
+    const tDocs = touchedDocs;
+    let t = touchedCount;
     for (let k = 0, end = postRows.length; k < end; k++) {
       const r = postRows[k];
       const f = tfs[k];
-      if (score[r] === 0) touch(docOf[r], r);
+      if (score[r] === 0) {
+        tDocs[t] = docOf[r];
+        tRows[t++] = r;
+      }
       score[r] += (wIdf * f * K1_PLUS_1) / (f + K1 * (1 - B + (B * lens[r]) / avg));
       wordBits[r] |= bit;
     }
+    touchedCount = t;
   });
 
   const lifted = likely ? Uint8Array.from(list, (doc) => (likely.has(doc.id) ? 1 : 0)) : null;
