@@ -175,6 +175,41 @@ test("ranking equals the plain transcription on a seeded corpus (scores, order, 
   }
 });
 
+test("ranking skips phrase tests only where they cannot change what is kept: pieces of real paragraphs as terms, with lifts, caps and exclusions", () => {
+  const docs = makeCorpus({ seed: 5, docs: 30, paras: 1200 });
+  // phrases a word alone never reaches (inside longer words), and rows whose phrase bonus decides the order
+  docs.push({ id: "inside", kind: "file", title: "Inside", paras: ["subcontract lawyers argued", "contract law contract law", "the contract, law"] });
+  // twelve excluded rows outscore everything else; past them a long row holding the phrase beats a shorter one without it
+  const filler = (n) => Array.from({ length: n }, (_, i) => "filler" + (i % 40)).join(" ");
+  for (let i = 0; i < 12; i++) docs.push({ id: "x" + i, kind: "file", title: "X", paras: ["zeugma zeugma zeugma quokka quokka quokka"] });
+  docs.push({ id: "pq", kind: "file", title: "PQ", paras: ["zeugma quokka " + filler(300), "quokka " + filler(90) + " zeugma"] });
+  let x = 99;
+  const rnd = () => (x = (Math.imul(x, 1103515245) + 12345) >>> 0) / 4294967296;
+  const pick = (list) => list[Math.floor(rnd() * list.length)];
+  const cases = [];
+  for (let k = 0; k < 60; k++) {
+    const doc = pick(docs);
+    const p = pick(doc.paras);
+    const terms = Array.from({ length: 1 + (k % 3) }, () => {
+      const at = Math.floor(rnd() * Math.max(1, p.length - 30));
+      return p.slice(at, at + 4 + Math.floor(rnd() * 24));
+    });
+    const opts = [{}, { perDoc: 1 }, { limit: 1 }, { limit: 5, perDoc: 2 }, { exclude: new Set([doc.id + ":0", doc.id + ":1", "inside:1"]) }][k % 5];
+    cases.push([terms, k % 4 === 0 ? [doc.id, pick(docs).id] : null, opts]);
+  }
+  cases.push([["contract law"], null, {}], [["contract law"], ["inside"], { perDoc: 1 }], [["ract law", "合同"], null, { limit: 3 }]);
+  // the best rows excluded: what stands in for them is found past them
+  for (const terms of [["contract interpretation"], ["fiduciary duty", "信义义务"], ["合同解释"]]) {
+    const best = plainRank(docs, terms, null, { limit: 300, perDoc: 300 });
+    cases.push([terms, null, { exclude: new Set(best.map((h) => h.id + ":" + h.para)) }]);
+  }
+  const twelve = new Set(Array.from({ length: 12 }, (_, i) => "x" + i + ":0"));
+  cases.push([["zeugma quokka"], null, { exclude: twelve }], [["zeugma quokka"], ["pq"], { exclude: twelve, limit: 1 }]);
+  for (const [terms, likely, opts] of cases) {
+    assert.deepEqual(brief(rankLibraryParagraphs(docs, terms, likely, opts)), plainRank(docs, terms, likely, opts), JSON.stringify([terms, likely, opts]));
+  }
+});
+
 test("ranking: a phrase bonus needs the exact text; perDoc holds back one document's surplus", () => {
   const docs = [
     {
