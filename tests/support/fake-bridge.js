@@ -170,9 +170,24 @@ function buildFakeBridge(win, options) {
     if (!p || !(inScope(p) || readable)) throw new Error(`not allowed: ${op} ${path}`);
     return p;
   }
+  // A text written as its literal is kept so and read back so, as the shell
+  // does it off the page's thread; it is read out only when something asks for
+  // the text itself (a plain read, a test looking at the files).
+  function quotedFile(literal, mode) {
+    let text;
+    return {
+      literal,
+      get text() {
+        if (text === undefined) text = JSON.parse(literal);
+        return text;
+      },
+      mode,
+      mtime: Date.now(),
+    };
+  }
   function redact(op, args) {
     if (op === "keyring.set") return { ref: args.ref, secret: "<secret>" };
-    if (op === "fs.writeTextFile") return { path: args.path, length: String(args.text).length, mode: args.mode };
+    if (op === "fs.writeTextFile") return { path: args.path, length: args.literal !== undefined ? undefined : String(args.text).length, mode: args.mode };
     if (op === "http.fetch") return { url: args.url, method: (args.init && args.init.method) || "GET" };
     return args;
   }
@@ -221,9 +236,10 @@ function buildFakeBridge(win, options) {
       for (const f of Object.keys(state.files)) if (parentOf(f) === p) out.push({ name: baseName(f), isDirectory: false, isFile: true, isSymlink: false });
       return out;
     },
-    "fs.readTextFile": ({ path }) => {
+    "fs.readTextFile": ({ path, quoted }) => {
       const p = scoped("fs.readTextFile", path);
       if (!isFile(p)) throw isDir(p) ? new Error(`Is a directory (os error 21): ${p}`) : noSuch(p);
+      if (quoted) return state.files[p].literal !== undefined ? state.files[p].literal : JSON.stringify(state.files[p].text);
       return state.files[p].text;
     },
     "fs.readFile": ({ path }) => {
@@ -231,12 +247,12 @@ function buildFakeBridge(win, options) {
       if (!isFile(p)) throw isDir(p) ? new Error(`Is a directory (os error 21): ${p}`) : noSuch(p);
       return Array.from(new TextEncoder().encode(state.files[p].text));
     },
-    "fs.writeTextFile": ({ path, text, options }) => {
+    "fs.writeTextFile": ({ path, text, literal, options }) => {
       const p = scoped("fs.writeTextFile", path);
       if (isDir(p)) throw new Error(`Is a directory (os error 21): ${p}`);
       if (!isDir(parentOf(p))) throw noSuch(p);
       const mode = options && options.mode !== undefined ? options.mode : isFile(p) ? state.files[p].mode : 0o644;
-      state.files[p] = { text: String(text), mode, mtime: Date.now() };
+      state.files[p] = literal !== undefined ? quotedFile(literal, mode) : { text: String(text), mode, mtime: Date.now() };
       save();
       return undefined;
     },
@@ -387,16 +403,16 @@ function buildFakeBridge(win, options) {
       readFile: (path) => invoke("fs.readFile", { path }).then((bytes) => new Uint8Array(bytes)),
       // { quoted: true }: the text goes and comes as its JSON string literal, as in the shell.
       readTextFile: Object.assign(
-        (path, opts) => invoke("fs.readTextFile", { path }).then((text) => (opts && opts.quoted ? JSON.stringify(text) : text)),
+        (path, opts) => (opts && opts.quoted ? invoke("fs.readTextFile", { path, quoted: true }) : invoke("fs.readTextFile", { path })),
         { quotedText: true },
       ),
       writeTextFile: Object.assign(
         async (path, text, opts) => {
           if (!(opts && opts.quoted)) return invoke("fs.writeTextFile", { path, text, options: opts });
-          const plain = JSON.parse(text);
-          if (typeof plain !== "string") throw new TypeError("not a JSON string literal");
+          const literal = String(text);
+          if (literal.length < 2 || literal[0] !== '"' || literal[literal.length - 1] !== '"') throw new TypeError("not a JSON string literal");
           const { quoted, ...rest } = opts;
-          return invoke("fs.writeTextFile", { path, text: plain, options: rest });
+          return invoke("fs.writeTextFile", { path, literal, options: rest });
         },
         { quotedText: true },
       ),

@@ -32,6 +32,15 @@ export function slicePause(budget = 8) {
   };
 }
 
+// The pieces as one string by concatenation, which the engine keeps as a
+// rope, copied flat only where it is used whole, instead of copying all of it
+// at once here, in one long task.
+function joined(pieces) {
+  let text = "";
+  for (const piece of pieces) text += piece;
+  return text;
+}
+
 const isHigh = (c) => c >= 0xd800 && c <= 0xdbff;
 
 /** Pushes the JSON literal of `str` onto `out`, a piece at a time. */
@@ -57,7 +66,7 @@ async function pushQuoted(str, out, pause) {
 export async function quoteInSlices(str, pause = slicePause()) {
   const out = [];
   await pushQuoted(String(str), out, pause);
-  return out.join("");
+  return joined(out);
 }
 
 const isPlain = (v) => {
@@ -109,7 +118,7 @@ async function pushValue(value, out, pause, open) {
 export async function jsonInSlices(value, pause = slicePause()) {
   const out = [];
   await pushValue(value, out, pause, new Set());
-  return out.join("");
+  return joined(out);
 }
 
 const BACKSLASH = 92;
@@ -155,7 +164,7 @@ export async function unquoteInSlices(literal, pause = slicePause()) {
     at = end;
     await pause();
   }
-  return out.join("");
+  return joined(out);
 }
 
 const NUMBER = /-?(?:0|[1-9]\d*)(?:\.\d+)?(?:[eE][+-]?\d+)?/y;
