@@ -159,12 +159,13 @@ test("knowledge-base jumps: open at the paragraph without the toast; a deleted r
   await page.evaluate(() => (window.__flashes = []));
   await showInKb("ra", 2);
   await page.evaluate(() => localStorage.removeItem("pm:read-session-v1:ra"));
-  // the scroll to the last jump's paragraph has come to rest
+  // the smooth scroll to the last jump's paragraph has come to rest, with it centred
+  // (a busy machine may draw no frame of the scroll for a while: stillness alone says nothing)
   await page.waitForFunction(() => {
-    const top = document.querySelector(".rd-scroller").scrollTop;
-    const same = window.__lastTop === top && top > 0;
-    window.__lastTop = top;
-    return same;
+    const s = document.querySelector(".rd-scroller");
+    const p = document.querySelector('.rd-para[data-para-index="3"]');
+    const want = Math.min(s.scrollHeight - s.clientHeight, Math.max(0, p.offsetTop - Math.max(0, (s.clientHeight - p.offsetHeight) / 2)));
+    return want > 0 && Math.abs(s.scrollTop - want) <= 1;
   }, null, { polling: 250 });
   const before = await page.$eval(".rd-scroller", (el) => el.scrollTop);
   await openFromKb();
