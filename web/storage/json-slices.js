@@ -2,35 +2,13 @@
 // time so that a long value (a backup holding a book-length record) never
 // holds the page for more than a few milliseconds at once.
 
-const clockNow = () => (typeof performance !== "undefined" && performance.now ? performance.now() : Date.now());
+import { makeSlicer } from "../foundation/page-turn.js";
 
 /** How many code units of a long string are quoted at once. */
 export const QUOTE_PIECE = 1 << 16;
 
-/** Gives the page a turn: a task of its own after whatever is waiting (drawing, input). */
-function nextTask() {
-  if (typeof MessageChannel === "function") {
-    return new Promise((resolve) => {
-      const ch = new MessageChannel();
-      ch.port1.onmessage = () => {
-        ch.port1.close();
-        resolve();
-      };
-      ch.port2.postMessage(null);
-    });
-  }
-  return new Promise((resolve) => setTimeout(resolve, 0));
-}
-
 /** A pause of `budget` milliseconds: resolves at once while the slice has time, else after the page's turn. */
-export function slicePause(budget = 8) {
-  let start = clockNow();
-  return async () => {
-    if (clockNow() - start < budget) return;
-    await nextTask();
-    start = clockNow();
-  };
-}
+export const slicePause = (budget = 8) => makeSlicer(budget).pause;
 
 // The pieces as one string by concatenation, which the engine keeps as a
 // rope, copied flat only where it is used whole, instead of copying all of it
