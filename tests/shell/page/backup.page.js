@@ -14,20 +14,10 @@ import { moveKeysToCredentialStore, restoreSettingsIfMissing, backupSettings, lo
 import { accessKeys, isKeyRef } from "../../../web/storage/keyrefs.js";
 import { BackupSection } from "../../../web/storage/backup-view.js";
 import { backupFolder, localDay } from "../../../web/storage/backup.js";
-import { netFetch } from "../../../web/ai/call.js";
+import { waitFor as waitForSome, readOrders, poster, painted } from "./page-kit.js";
 
 const PHASE = "backup-check-phase";
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function waitFor(what, fn, timeout = 20000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const got = fn();
-    if (got) return got;
-    if (Date.now() > end) throw new Error("timed out waiting for " + what + "; the section says: " + sectionText());
-    await sleep(50);
-  }
-}
+const waitFor = (what, fn, timeout = 20000) => waitForSome(what, fn, timeout, sectionText);
 
 const section = () => document.querySelector(".pm-backup");
 const sectionText = () => (section() ? section().innerText : "(no section)");
@@ -99,13 +89,11 @@ async function main() {
   // The restore removes the orders' file with the rest of the data folder: they are kept for the reload.
   let orders = JSON.parse(sessionStorage.getItem(PHASE + ":orders") || "null");
   if (!orders) {
-    orders = JSON.parse(await bridge.fs.readTextFile((await bridge.path.appDataDir()) + "/shell-test.json"));
+    orders = await readOrders(bridge);
     sessionStorage.setItem(PHASE + ":orders", JSON.stringify(orders));
   }
-  const base = `https://127.0.0.1:${orders.port}`;
-  const post = async (path, body) => (await netFetch(base + path, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) })).text();
+  const post = poster(orders);
   // A picture waits until the window has painted what the page just drew.
-  const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 400))));
   const shot = async (name) => {
     await painted();
     await post("/shot", { name });

@@ -7,7 +7,7 @@ import { exportDocument } from "../../../web/write/io.js";
 import { documentToPrintPage } from "../../../web/write/transfer.js";
 import { setLang } from "../../../web/foundation/lang.js";
 import { shellBridge } from "../../../web/storage/store.js";
-import { netFetch } from "../../../web/ai/call.js";
+import { readOrders, poster } from "./page-kit.js";
 
 const para = (n) => "<p>" + `Paragraph ${n} of the report: the rain came early that year and the river rose over the lower fields before the harvest was in. `.repeat(3) + "</p>";
 
@@ -33,11 +33,8 @@ async function settle(promise) {
 
 async function main() {
   const bridge = shellBridge();
-  const appData = await bridge.path.appDataDir();
-  const orders = JSON.parse(await bridge.fs.readTextFile(appData + "/shell-test.json"));
-  const base = `https://127.0.0.1:${orders.port}`;
-  const post = async (path, body) =>
-    (await netFetch(base + path, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) })).text();
+  const orders = await readOrders(bridge);
+  const post = poster(orders);
   const report = {};
   const alerts = [];
   window.alert = (m) => alerts.push(String(m));

@@ -9,19 +9,8 @@ import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
 import { beforeFirstRender } from "../../../web/app/start.js";
 import { RootApp } from "../../../web/app/root.js";
-import { netFetch } from "../../../web/ai/call.js";
+import { waitFor, readOrders, poster, painted } from "./page-kit.js";
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function waitFor(what, fn, timeout = 20000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const got = fn();
-    if (got) return got;
-    if (Date.now() > end) throw new Error("timed out waiting for " + what + "; the page says: " + document.body.innerText.slice(0, 2000));
-    await sleep(50);
-  }
-}
 
 const text = (sel) => {
   const el = document.querySelector(sel);
@@ -30,12 +19,8 @@ const text = (sel) => {
 
 async function main() {
   const bridge = shellBridge();
-  const appData = await bridge.path.appDataDir();
-  const orders = JSON.parse(await bridge.fs.readTextFile(appData + "/shell-test.json"));
-  const base = `https://127.0.0.1:${orders.port}`;
-  const post = async (path, body) =>
-    (await netFetch(base + path, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) })).text();
-  const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 400))));
+  const orders = await readOrders(bridge);
+  const post = poster(orders);
   const shot = async (name) => {
     await painted();
     await post("/shot", { name });
