@@ -35,8 +35,18 @@ function pageThreadTasks(trace) {
   const long = [];
   // a task is traced under both names, one inside the other: the outer one counts
   const runName = onMain.some((e) => e.name === "ThreadControllerImpl::RunTask") ? "ThreadControllerImpl::RunTask" : "RunTask";
+  // The task in which the browser hands the picked folder's files to the page
+  // (its file chooser's answer, then the page's change handler) is told apart:
+  // all but the handler is the browser's own work for the pick.
+  const changes = onMain.filter((e) => e.name === "EventDispatch" && e.args && e.args.data && e.args.data.type === "change");
+  let pick = null;
   for (const e of onMain) {
     if (e.name !== runName) continue;
+    const handler = changes.find((c) => c.ts >= e.ts && c.ts + c.dur <= e.ts + e.dur);
+    if (handler && onMain.some((m) => m.name === "Receive mojo reply" && m.ts >= e.ts && m.ts <= handler.ts)) {
+      pick = { cpu: (e.tdur ?? e.dur) / 1000, handler: (handler.tdur ?? handler.dur) / 1000 };
+      continue;
+    }
     wall = Math.max(wall, (e.dur || 0) / 1000);
     const c = (e.tdur ?? e.dur ?? 0) / 1000;
     cpu = Math.max(cpu, c);
@@ -60,8 +70,31 @@ function pageThreadTasks(trace) {
       kinds.set(kind, k);
     }
     for (const [kind, k] of [...kinds].sort((a, b) => b[1].max - a[1].max)) console.log(`    ${k.n} × ${kind}, longest ${k.max.toFixed(1)} ms CPU`);
+    // KB_FRAMES_DETAIL=tree: each long task's traced pieces of work, nested
+    if (process.env.KB_FRAMES_DETAIL === "tree") {
+      for (const t of long) {
+        const inside = onMain.filter((e) => e !== t && e.ts >= t.ts && e.ts + (e.dur || 0) <= t.ts + t.dur && (e.dur || 0) >= 1000);
+        inside.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+        console.log(`  task ${((t.tdur ?? t.dur) / 1000).toFixed(1)} ms CPU${t.args && t.args.src_func ? " (" + t.args.src_file + ": " + t.args.src_func + ")" : ""}:`);
+        if (!inside.length) {
+          // nothing traced of a millisecond: what the small pieces add up to
+          const sums = new Map();
+          for (const e of onMain) if (e !== t && e.ts >= t.ts && e.ts + (e.dur || 0) <= t.ts + t.dur) sums.set(e.name, (sums.get(e.name) || 0) + (e.dur || 0) / 1000);
+          for (const [n, ms] of [...sums].sort((a, b) => b[1] - a[1]).slice(0, 6)) console.log(`    Σ ${n} ${ms.toFixed(2)} ms`);
+        }
+        const open = [];
+        for (const e of inside) {
+          while (open.length && open[open.length - 1] <= e.ts) open.pop();
+          const d = e.args && e.args.data;
+          const begin = e.args && e.args.beginData;
+          const what = d ? d.functionName || d.type || d.url || "" : begin && begin.totalObjects ? `${begin.dirtyObjects} of ${begin.totalObjects} objects` : "";
+          console.log(`    ${"  ".repeat(open.length)}${e.name}${what ? " (" + String(what).slice(0, 60) + ")" : ""} ${(e.dur / 1000).toFixed(1)} ms`);
+          open.push(e.ts + e.dur);
+        }
+      }
+    }
   }
-  return { wall, cpu, over, long };
+  return { wall, cpu, over, long, pick };
 }
 let lastLongTasks = [];
 
@@ -80,12 +113,20 @@ try {
   await page.waitForSelector(".kb-panel");
   // every gap between two frames, with what the job line said then
   await page.evaluate(() => {
-    window.__frames = { on: false, gaps: [] };
+    window.__frames = { on: false, gaps: [], picked: null };
+    // when the folder's files reach the page: what the browser did before that is its own
+    document.addEventListener("change", () => (window.__frames.picked = performance.now()), true);
     let last = performance.now();
     const tick = (t) => {
       if (window.__frames.on) {
         const job = document.querySelector(".kb-job-text");
-        window.__frames.gaps.push([t - last, job ? job.textContent.slice(0, 60) : document.querySelector(".kb-count") ? "find" : ""]);
+        const picked = window.__frames.picked;
+        const what = job ? job.textContent.slice(0, 60) : document.querySelector(".kb-count") ? "find" : "";
+        // the frame in which the browser handed the picked files over counts from that moment
+        if (picked !== null && picked > last && picked <= t) {
+          window.__frames.chooser = picked - last;
+          window.__frames.gaps.push([t - picked, "(from the files reaching the page) " + what, picked, t]);
+        } else window.__frames.gaps.push([t - last, what, last, t]);
       }
       last = t;
       requestAnimationFrame(tick);
@@ -93,22 +134,57 @@ try {
     requestAnimationFrame(tick);
   });
   const measure = async (what, run) => {
-    await b.browser.startTracing(page, { categories: ["toplevel", "devtools.timeline", "disabled-by-default-devtools.timeline", "v8"] });
+    // KB_FRAMES_TRACE=0: frames only (a trace costs the page's thread time of its own)
+    const tracing = process.env.KB_FRAMES_TRACE !== "0";
+    if (tracing) await b.browser.startTracing(page, { categories: ["toplevel", "devtools.timeline", "disabled-by-default-devtools.timeline", "v8", "blink.user_timing"] });
+    const markedAt = await page.evaluate(() => {
+      performance.mark("kb-frames-start");
+      return performance.now();
+    });
     await page.evaluate(() => {
       window.__frames.gaps = [];
+      window.__frames.chooser = undefined;
       window.__frames.on = true;
     });
     const t = Date.now();
     await run();
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-    const gaps = await page.evaluate(() => {
+    const { gaps, chooser } = await page.evaluate(() => {
       window.__frames.on = false;
-      return window.__frames.gaps;
+      return window.__frames;
     });
-    const tasks = pageThreadTasks(JSON.parse(String(await b.browser.stopTracing())));
+    const trace = tracing ? JSON.parse(String(await b.browser.stopTracing())) : null;
+    const tasks = trace ? pageThreadTasks(trace) : { wall: 0, cpu: 0, over: 0, long: [] };
+    // KB_FRAMES_DETAIL=gaps: the page's tasks inside each gap of more than 1.5 frames
+    if (trace && process.env.KB_FRAMES_DETAIL === "gaps") {
+      const events = trace.traceEvents || trace;
+      const mark = events.find((e) => e.name === "kb-frames-start");
+      const main = new Set(events.filter((e) => e.ph === "M" && e.name === "thread_name" && e.args && e.args.name === "CrRendererMain").map((e) => e.pid + ":" + e.tid));
+      const runs = events.filter((e) => e.ph === "X" && main.has(e.pid + ":" + e.tid) && /RunTask$/.test(e.name) && e.name !== "RunTask");
+      const topOf = (t) =>
+        events
+          .filter((e) => e.ph === "X" && main.has(e.pid + ":" + e.tid) && e !== t && e.ts >= t.ts && e.ts + (e.dur || 0) <= t.ts + t.dur && !/RunTask|SimpleWatcher|v8.callFunction/.test(e.name))
+          .sort((a, b) => b.dur - a.dur)
+          .slice(0, 3)
+          .map((e) => {
+            const d = e.args && e.args.data;
+            const b = e.args && e.args.beginData;
+            const what = d && (d.functionName || d.type) ? d.functionName || d.type : b && b.totalObjects ? `${b.dirtyObjects}/${b.totalObjects} objects` : d && d.elementCount ? `${d.elementCount} elements` : "";
+            return `${e.name}${what ? "(" + what + ")" : ""} ${(e.dur / 1000).toFixed(1)}`;
+          })
+          .join(", ");
+      if (mark) {
+        const at = (ms) => mark.ts + (ms - markedAt) * 1000;
+        for (const [ms, label, from, to] of gaps.filter(([ms]) => ms > 1.5 * FRAME)) {
+          console.log(`  gap ${ms.toFixed(1)} ms (${label}):`);
+          for (const t of runs.filter((t) => t.ts < at(to) && t.ts + t.dur > at(from) && t.dur >= 2000)) console.log(`    task ${(t.dur / 1000).toFixed(1)} ms wall, ${((t.tdur ?? t.dur) / 1000).toFixed(1)} CPU: ${topOf(t)}`);
+        }
+      }
+    }
+    const missed = gaps.filter(([ms]) => ms > 1.5 * FRAME);
     lastLongTasks = tasks.long;
     gaps.sort((a, b) => b[0] - a[0]);
-    return { what, ms: Date.now() - t, longest: gaps[0] ? gaps[0][0] : 0, top: gaps.slice(0, 5), frames: gaps.length, tasks };
+    return { what, ms: Date.now() - t, longest: gaps[0] ? gaps[0][0] : 0, top: gaps.slice(0, 5), frames: gaps.length, tasks, missed: missed.length, chooser };
   };
   // KB_FRAMES_PROFILE=1: where the page's thread spent its time while adding (build unminified to read the names)
   const cdp = process.env.KB_FRAMES_PROFILE ? await page.context().newCDPSession(page) : null;
@@ -169,9 +245,11 @@ try {
   const idle = await measure("the floor: the page doing nothing", () => new Promise((r) => setTimeout(r, Math.min(10000, add.ms))));
   console.log("job:", await page.textContent(".kb-job-text").catch(() => "(closed)"));
   for (const r of [add, find, idle]) {
-    console.log(`${r.what}: ${(r.ms / 1000).toFixed(1)} s, ${r.frames} frames, longest gap ${r.longest.toFixed(1)} ms = ${(r.longest / FRAME).toFixed(2)} frames, ${(r.longest / Math.max(idle.longest, 1)).toFixed(2)}× the floor`);
-    for (const [ms, at] of r.top.slice(0, 3)) console.log(`    ${ms.toFixed(1)} ms  ${at}`);
+    console.log(`${r.what}: ${(r.ms / 1000).toFixed(1)} s, ${r.frames} frames, ${r.missed} gaps of more than 1.5 frames, longest gap ${r.longest.toFixed(1)} ms = ${(r.longest / FRAME).toFixed(2)} frames, ${(r.longest / Math.max(idle.longest, 1)).toFixed(2)}× the floor`);
+    for (const [ms, at] of r.top.slice(0, 5)) console.log(`    ${ms.toFixed(1)} ms  ${at}`);
+    if (r.chooser !== undefined) console.log(`  (before that, the browser's own answer to the folder pick, before any code of the page ran: ${r.chooser.toFixed(1)} ms)`);
     const t = r.tasks;
+    if (t.pick) console.log(`  the browser's task handing the picked files over: ${t.pick.cpu.toFixed(1)} ms CPU, of which the page's change handler ${t.pick.handler.toFixed(1)} ms (not counted below)`);
     console.log(`  longest task of the page's thread: ${t.wall.toFixed(1)} ms (${(t.wall / FRAME).toFixed(2)} frames), by its own CPU time ${t.cpu.toFixed(1)} ms (${(t.cpu / FRAME).toFixed(2)} frames); ${t.over} tasks over a frame of CPU time`);
   }
   console.log(`goal: no gap over a frame beyond the floor (${idle.longest.toFixed(1)} ms); no task of the page's thread over a frame (the floor's longest: ${idle.tasks.cpu.toFixed(1)} ms CPU)`);

@@ -171,14 +171,15 @@ function buildFakeBridge(win, options) {
     return p;
   }
   // A text written as its literal is kept so and read back so, as the shell
-  // does it off the page's thread; it is read out only when something asks for
-  // the text itself (a plain read, a test looking at the files).
+  // does it off the page's thread: a literal that came in pieces goes back as
+  // those pieces. It is read out only when something asks for the text itself
+  // (a plain read, a test looking at the files).
   function quotedFile(literal, mode) {
     let text;
     return {
       literal,
       get text() {
-        if (text === undefined) text = JSON.parse(literal);
+        if (text === undefined) text = JSON.parse(Array.isArray(literal) ? literal.join("") : literal);
         return text;
       },
       mode,
@@ -409,8 +410,12 @@ function buildFakeBridge(win, options) {
       writeTextFile: Object.assign(
         async (path, text, opts) => {
           if (!(opts && opts.quoted)) return invoke("fs.writeTextFile", { path, text, options: opts });
-          const literal = String(text);
-          if (literal.length < 2 || literal[0] !== '"' || literal[literal.length - 1] !== '"') throw new TypeError("not a JSON string literal");
+          // one literal, or its pieces in order (only the ends are looked at, as the shell's page side does)
+          const literal = Array.isArray(text) ? text.map(String).filter((x) => x) : String(text);
+          const first = Array.isArray(literal) ? literal[0] || "" : literal;
+          const last = Array.isArray(literal) ? literal[literal.length - 1] || "" : literal;
+          const ends = Array.isArray(literal) && literal.length > 1 ? first[0] === '"' && last[last.length - 1] === '"' : first.length >= 2 && first[0] === '"' && first[first.length - 1] === '"';
+          if (!ends) throw new TypeError("not a JSON string literal");
           const { quoted, ...rest } = opts;
           return invoke("fs.writeTextFile", { path, literal, options: rest });
         },

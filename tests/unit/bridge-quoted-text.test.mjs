@@ -5,7 +5,8 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import vm from "node:vm";
-import { quoteInSlices, unquoteInSlices, QUOTE_PIECE } from "../../web/storage/json-slices.js";
+import { quoteInSlices, quotePieces, unquoteInSlices, QUOTE_PIECE } from "../../web/storage/json-slices.js";
+import { TextPieces } from "../../web/storage/text-pieces.js";
 import { readText, writeText } from "../../web/storage/store.js";
 
 const SCRIPTS = ["1-core.js", "3-fs.js"].map((n) => readFileSync(new URL(`../../shell/bridge/scripts/${n}`, import.meta.url), "utf8"));
@@ -51,6 +52,12 @@ test("a long text written and read as its literal is the text, and the shell see
     assert.ok((await unquoteInSlices(literal)) === text);
     assert.ok((await bridge.fs.readTextFile("/d/a.json")) === text, "a plain read still gives the text");
   }
+  // A literal handed over in pieces makes the very same call.
+  for (const text of [LONG, ODD]) {
+    await bridge.fs.writeTextFile("/d/p.json", await quotePieces(new TextPieces([text.slice(0, 5), text.slice(5)])), { mode: 0o600, quoted: true });
+    assert.ok(files.get("/d/p.json").text === text);
+    assert.deepEqual({ ...calls.at(-1).args, path: "" }, { path: "", text, mode: 0o600 });
+  }
   // The store's helpers choose the literal by the bridge's mark and by length.
   await writeText(bridge, "/d/c.json", LONG, { mode: 0o600 });
   assert.ok(files.get("/d/c.json").text === LONG && files.get("/d/c.json").mode === 0o600);
@@ -61,7 +68,7 @@ test("a quoted call fails as a plain one does, and a text that is not one litera
   const { bridge, calls } = pageWithShell();
   await assert.rejects(bridge.fs.readTextFile("/d/none.json", { quoted: true }), (err) => err.code === "NotFound" && /No such file/.test(err.message));
   const before = calls.length;
-  for (const bad of ["abc", '"', '"ends escaped\\"', '"a"x', "", '"a","path":"/elsewhere"x']) {
+  for (const bad of ["abc", '"', '"ends escaped\\"', '"a"x', "", '"a","path":"/elsewhere"x', ['"'], ['"', ""], ['"a', "\\", '"'], ["", "a", '"'], ['"a', 3], []]) {
     await assert.rejects(bridge.fs.writeTextFile("/d/a.json", bad, { quoted: true }), (err) => err.name === "TypeError", JSON.stringify(bad)); // the scripts' own realm
   }
   assert.equal(calls.length, before);

@@ -39,7 +39,8 @@ export function fileExt(name) {
  * `options.work`, when given, runs the heavy pure steps elsewhere (off the
  * page's thread) and must give the same results: `textFile(file or bytes)`
  * for `plainTextOfBytes` of the file's bytes and `pdfText(pageLines)` for
- * `pdfLinesToText`.
+ * `pdfLinesToText`; `textFile` may answer a long text in pieces
+ * (`TextPieces`, the same text left unjoined), which is given back so.
  */
 export async function fileToPlainText(file, options = {}) {
   let text;

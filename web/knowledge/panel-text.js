@@ -49,6 +49,11 @@ export function kbSnippet(text, words, width = 150) {
 let zhCollator = null;
 const collator = () => zhCollator || (zhCollator = new Intl.Collator("zh", { numeric: true }));
 
+/** Sets up the grouping's collator ahead, in a task of its own, so the list's first grouping does not pay for it. */
+export function prepareFileGroups() {
+  collator();
+}
+
 /**
  * The added files grouped by their whole folder path: named groups by name,
  * the files added one by one last; files in each group by name.

@@ -15,7 +15,7 @@ import { importState, importFiles, importRunning, dismissJob } from "./import-jo
 import { shellFolderPicker, pickShellFolder } from "./shell-folder.js";
 import { askState, loadAskHistory } from "./ask.js";
 import { sourceTarget } from "./ask-model.js";
-import { jobRunningText, jobDoneText, removeQuestion } from "./panel-text.js";
+import { jobRunningText, jobDoneText, removeQuestion, prepareFileGroups } from "./panel-text.js";
 import { KbList, KbResults, KbViewer } from "./panel-views.js";
 import { AskTab } from "./ask-view.js";
 
@@ -119,6 +119,7 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
   useEffect(() => {
     alive.current = true;
     dismissJob();
+    const warm = setTimeout(prepareFileGroups, 0);
     (async () => {
       await reloadFiles();
       const r = await kbReadingIndex();
@@ -131,6 +132,7 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
     window.addEventListener(KB_EVENT, onChanged);
     return () => {
       alive.current = false;
+      clearTimeout(warm);
       window.removeEventListener(KB_EVENT, onChanged);
     };
     // once per opening

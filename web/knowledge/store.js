@@ -11,6 +11,7 @@ import { uid } from "../foundation/lang.js";
 import { storage, updateJsonRecord } from "../storage/store.js";
 import { fileToPlainText, fileExt } from "../import/index.js";
 import { kbWork, kbImportWork } from "./work-client.js";
+import { TextPieces } from "../storage/text-pieces.js";
 import { READ_SESSION_INDEX_KEY, readSessionKeyFor, deriveReadingTitle } from "../read/sessions-model.js";
 
 export const KB_INDEX_KEY = "kb-index-v1";
@@ -130,7 +131,8 @@ export async function kbFileDoc(entry, pause) {
   if (hit) return hit;
   let paras;
   try {
-    const rec = await storage.get(kbItemKey(entry.id), true);
+    // a long record is read as pieces and handed on so, never joined on the page
+    const rec = await storage.get(kbItemKey(entry.id), true, { pieces: true });
     if (!rec) return null;
     // parsed and split off the page's thread where a worker runs
     paras = await kbWork("fileParas", [rec.value], pause);
@@ -216,19 +218,22 @@ export async function kbAddFile(file, folder, pause) {
   if (list.some((x) => x.name === file.name && x.bytes === file.size && (x.folder || "") === where)) {
     return { skipped: L("already in the knowledge base", "知识库里已经有了") };
   }
+  // A long text read in the worker comes back in pieces and goes on to its
+  // record and the store in them: joined on the page, it would hold it for
+  // several frames.
+  const work = { ...kbImportWork(pause), textFile: (source) => kbWork("textFile", [source], pause, { pieces: true }) };
   let text;
   try {
-    text = await fileToPlainText(file, { ...(pause ? { pause } : {}), work: kbImportWork(pause) });
+    text = TextPieces.of(await fileToPlainText(file, { ...(pause ? { pause } : {}), work }));
   } catch (err) {
     return { skipped: lessFinalStop(err && err.message ? err.message : String(err)) };
   }
-  text = String(text ?? "");
-  if (!text) return { skipped: L("no text in it", "里面没有文字") };
+  if (!text.length) return { skipped: L("no text in it", "里面没有文字") };
   const cut = text.length > KB_MAX_TEXT;
   if (cut) text = text.slice(0, KB_MAX_TEXT);
   const entry = { id: uid() + uid(), name: file.name, folder: where, ext: fileExt(file.name), chars: text.length, bytes: file.size, addedAt: Date.now() };
   if (pause) await pause();
-  const record = await kbWork("record", [entry.id, entry.name, text], pause);
+  const record = await kbWork("record", [entry.id, entry.name, text], pause, { pieces: true });
   await storage.set(kbItemKey(entry.id), record, true);
   if (pause) await pause();
   try {

@@ -64,7 +64,7 @@ function start() {
     if (m.part !== undefined) return void call.parts.push(m.part);
     run.calls.delete(m.id);
     if (m.error) call.reject(Object.assign(new Error(m.error.message), { name: m.error.name }, m.error.code ? { code: m.error.code } : {}));
-    else call.resolve(unpackValue(m.value, call.parts));
+    else call.resolve(unpackValue(m.value, call.parts, call.opts));
   };
   // A script that does not load, or a worker that broke: the page does the work from now on.
   worker.onerror = (event) => {
@@ -80,9 +80,9 @@ function start() {
 
 // Sends one request, its long values in pieces with a turn for the page
 // between them, and waits for the answer (put together from its pieces).
-async function ask(run, op, args, pause) {
+async function ask(run, op, args, pause, opts) {
   const id = run.next++;
-  const answer = new Promise((resolve, reject) => run.calls.set(id, { resolve, reject, parts: [] }));
+  const answer = new Promise((resolve, reject) => run.calls.set(id, { resolve, reject, parts: [], opts }));
   answer.catch(() => {}); // a worker stopped while this was being sent: the step runs here instead
   const post = (message) => run.worker.postMessage(message);
   try {
@@ -101,13 +101,15 @@ async function ask(run, op, args, pause) {
 /**
  * Runs the step `op` of `KB_WORK_OPS` on `args` in the worker, or here (with
  * `pause` between slices) when no worker runs. A step's own failure rejects
- * with its message either way.
+ * with its message either way. With `{ pieces: true }` a long text the
+ * worker answers stays in the pieces it came in (`TextPieces`); arguments
+ * may be `TextPieces` too.
  */
-export async function kbWork(op, args, pause) {
+export async function kbWork(op, args, pause, opts = {}) {
   const run = start();
   if (run && (await run.ready) && running === run) {
     try {
-      return await ask(run, op, args, pause);
+      return await ask(run, op, args, pause, opts);
     } catch (err) {
       if (!err || err.code !== NO_WORKER) throw err;
     }

@@ -3,7 +3,10 @@
 // 3,000,000-character text handed over in one piece would hold the page for
 // several frames: long texts, byte arrays and lists go over in pieces instead,
 // each its own message (and its own task), and are put together again on the
-// other side (texts as joined strings, which costs no copy there).
+// other side (texts as joined strings, which costs no copy there, or, on the
+// page, kept as `TextPieces` where they only pass through).
+
+import { TextPieces } from "../storage/text-pieces.js";
 
 /** Characters (or list weight) in one piece. */
 export const WIRE_PIECE = 1 << 17;
@@ -20,6 +23,18 @@ const weightOf = (item) => (typeof item === "string" ? item.length + 16 : Array.
  * plain record's fields are looked at one level down.
  */
 export async function packValue(value, post, pause, depth = 0) {
+  // a text that came in pieces goes on in them (a long piece cut further), never joined
+  if (value instanceof TextPieces) {
+    let n = 0;
+    for (const piece of value.pieces) {
+      for (let i = 0; i < piece.length; i += WIRE_PIECE) {
+        post(piece.length > WIRE_PIECE ? piece.slice(i, i + WIRE_PIECE) : piece);
+        n++;
+        if (pause) await pause();
+      }
+    }
+    return { s: n };
+  }
   if (typeof value === "string" && value.length > WIRE_PIECE) {
     let n = 0;
     for (let i = 0; i < value.length; i += WIRE_PIECE) {
@@ -69,13 +84,19 @@ export async function packValue(value, post, pause, depth = 0) {
   return { v: value };
 }
 
-/** A description and the pieces received before it (taken from the front of `parts`) → the value. */
-export function unpackValue(desc, parts) {
+/**
+ * A description and the pieces received before it (taken from the front of
+ * `parts`) → the value. With `{ pieces: true }` a text that came in pieces
+ * stays in them (`TextPieces`).
+ */
+export function unpackValue(desc, parts, opts = {}) {
   if (!desc || typeof desc !== "object") return undefined;
   if ("v" in desc) return desc.v;
   if ("s" in desc) {
+    const got = parts.splice(0, desc.s);
+    if (opts.pieces) return new TextPieces(got);
     let s = "";
-    for (const piece of parts.splice(0, desc.s)) s += piece;
+    for (const piece of got) s += piece;
     return s;
   }
   if ("b" in desc) {
@@ -94,7 +115,7 @@ export function unpackValue(desc, parts) {
   }
   if ("o" in desc) {
     const o = {};
-    for (const [k, d] of Object.entries(desc.o)) o[k] = unpackValue(d, parts);
+    for (const [k, d] of Object.entries(desc.o)) o[k] = unpackValue(d, parts, opts);
     return o;
   }
   return undefined;

@@ -9,6 +9,8 @@ import { pdfLinesToText } from "../import/pdf-article.js";
 import { kbSplitParasSteps } from "./paras.js";
 import { drainSliced } from "./slices.js";
 import { packValue, unpackValue } from "./work-wire.js";
+import { jsonInSlices, parseInSlices } from "../storage/json-slices.js";
+import { wholeText } from "../storage/text-pieces.js";
 
 /**
  * op name → function(...args, pause). `pause`, awaited between slices, is
@@ -26,13 +28,14 @@ export const KB_WORK_OPS = {
   },
   /** A PDF's page lines → `{ text, readable }` (`pdfLinesToText`). */
   pdfText: (pageLines) => pdfLinesToText(pageLines),
-  /** A `KbItem`'s fields → its stored text. */
-  record: (id, name, content) => JSON.stringify({ id, name, content }),
-  /** A stored `KbItem`'s text → its paragraphs, or null when it does not parse or holds no text. */
+  /** A `KbItem`'s fields → its stored text (the content a string or `TextPieces`). */
+  record: (id, name, content, pause) =>
+    pause ? jsonInSlices({ id, name, content }, pause) : JSON.stringify({ id, name, content: wholeText(content) }),
+  /** A stored `KbItem`'s text (a string or `TextPieces`) → its paragraphs, or null when it does not parse or holds no text. */
   async fileParas(recordText, pause) {
     let item;
     try {
-      item = JSON.parse(recordText);
+      item = pause ? await parseInSlices(wholeText(recordText), pause) : JSON.parse(wholeText(recordText));
     } catch {
       return null;
     }

@@ -7,6 +7,7 @@ import { kbSplitParas } from "./paras.js";
 import { KB_WORK_OPS, kbWorkAnswerer } from "./work.js";
 import { packValue, unpackValue, WIRE_PIECE } from "./work-wire.js";
 import { kbWork, kbImportWork, kbWorkerRuns, kbWorkReset } from "./work-client.js";
+import { TextPieces } from "../storage/text-pieces.js";
 
 // A worker as the page meets one: every message copied across, each answered
 // in a task of its own, in order. `breakAt`: "start" (the script never loads)
@@ -66,6 +67,14 @@ test("values cross the wire whole, long ones in pieces", async () => {
     assert.deepEqual(unpackValue(structuredClone(desc), parts), value, what);
     assert.equal(parts.length, 0, what + ": every piece used");
   }
+  // a text in pieces goes in them (a long piece cut further) and may be kept in them on arrival
+  const pieced = new TextPieces([long.slice(0, 10), long.slice(10, 2 * WIRE_PIECE + 20), long.slice(2 * WIRE_PIECE + 20)]);
+  const parts = [];
+  const desc = await packValue(pieced, (p) => parts.push(p));
+  assert.ok(parts.every((p) => p.length <= WIRE_PIECE) && parts.length === 5);
+  assert.equal(unpackValue(desc, parts.slice()), long);
+  const kept = unpackValue({ o: { text: desc, n: { v: 1 } } }, parts, { pieces: true });
+  assert.ok(kept.text instanceof TextPieces && kept.text.pieces.length === 5 && kept.text.toString() === long && kept.n === 1);
 });
 
 test("through the worker, each step gives what the page would have made itself", async () => {
@@ -85,6 +94,12 @@ test("through the worker, each step gives what the page would have made itself",
   assert.deepEqual(await kbWork("pdfText", [lines]), pdfLinesToText(lines));
   assert.equal(await kbWork("record", ["a1", "x.txt", long]), record);
   assert.deepEqual(await kbWork("fileParas", [record]), kbSplitParas(long));
+  // in pieces both ways: a text and a record that only pass through the page
+  const textPieces = await kbWork("textFile", [bytes], undefined, { pieces: true });
+  assert.ok(textPieces instanceof TextPieces && textPieces.pieces.length > 1 && textPieces.toString() === (await KB_WORK_OPS.textFile(bytes)));
+  const recordPieces = await kbWork("record", ["a1", "x.txt", new TextPieces([long.slice(0, 3), long.slice(3)])], undefined, { pieces: true });
+  assert.ok(recordPieces instanceof TextPieces && recordPieces.toString() === record);
+  assert.deepEqual(await kbWork("fileParas", [recordPieces]), kbSplitParas(long));
   assert.equal(await kbWork("fileParas", ["{not json"]), null);
   assert.equal(await kbWork("fileParas", ['{"id":"a"}']), null);
   assert.equal(await kbWorkerRuns(), true);
@@ -133,5 +148,9 @@ test("without a worker (none, one that does not load, one that breaks) the page 
     assert.equal(await kbWorkerRuns(), false, what);
     // and it is not tried again in this run
     assert.equal(await kbWork("record", ["i", "n", long]), JSON.stringify({ id: "i", name: "n", content: long }), what);
+    // pieces are taken here too, and the record is written and read in slices
+    const recordText = await kbWork("record", ["i", "n", new TextPieces([long.slice(0, 9), long.slice(9)])], pause);
+    assert.equal(String(recordText), JSON.stringify({ id: "i", name: "n", content: long }), what);
+    assert.deepEqual(await kbWork("fileParas", [new TextPieces([recordText.slice(0, 5), recordText.slice(5)])], pause), kbSplitParas(long), what);
   }
 });

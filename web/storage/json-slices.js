@@ -3,6 +3,7 @@
 // holds the page for more than a few milliseconds at once.
 
 import { makeSlicer } from "../foundation/page-turn.js";
+import { TextPieces } from "./text-pieces.js";
 
 /** How many code units of a long string are quoted at once. */
 export const QUOTE_PIECE = 1 << 16;
@@ -21,30 +22,56 @@ function joined(pieces) {
 
 const isHigh = (c) => c >= 0xd800 && c <= 0xdbff;
 
-/** Pushes the JSON literal of `str` onto `out`, a piece at a time. */
-async function pushQuoted(str, out, pause) {
-  if (str.length <= QUOTE_PIECE) {
-    out.push(JSON.stringify(str));
+/**
+ * Pushes the JSON literal of `text` (a string, or `TextPieces`) onto `out`, a
+ * piece at a time. Pieces are quoted one by one, never joined: a pair of
+ * surrogates cut between two pieces is carried over whole.
+ */
+async function pushQuoted(text, out, pause) {
+  if (!(text instanceof TextPieces) && text.length <= QUOTE_PIECE) {
+    out.push(JSON.stringify(text));
     return;
   }
+  const pieces = text instanceof TextPieces ? text.pieces : [text];
   out.push('"');
-  for (let at = 0; at < str.length; ) {
-    let end = Math.min(at + QUOTE_PIECE, str.length);
-    // A pair cut in two would come out as two escaped halves.
-    if (end < str.length && isHigh(str.charCodeAt(end - 1))) end++;
-    const piece = JSON.stringify(str.slice(at, end));
-    out.push(piece.slice(1, -1));
-    at = end;
-    await pause();
+  let carry = "";
+  for (let k = 0; k < pieces.length; k++) {
+    let str = carry + pieces[k];
+    carry = "";
+    if (k < pieces.length - 1 && isHigh(str.charCodeAt(str.length - 1))) {
+      carry = str.slice(-1);
+      str = str.slice(0, -1);
+    }
+    for (let at = 0; at < str.length; ) {
+      let end = Math.min(at + QUOTE_PIECE, str.length);
+      // A pair cut in two would come out as two escaped halves.
+      if (end < str.length && isHigh(str.charCodeAt(end - 1))) end++;
+      const piece = JSON.stringify(str.slice(at, end));
+      out.push(piece.slice(1, -1));
+      at = end;
+      await pause();
+    }
   }
+  if (carry) out.push(JSON.stringify(carry).slice(1, -1));
   out.push('"');
 }
 
 /** The JSON literal of the string `str`, exactly as JSON.stringify(str), built in slices. */
 export async function quoteInSlices(str, pause = slicePause()) {
   const out = [];
-  await pushQuoted(String(str), out, pause);
+  await pushQuoted(str instanceof TextPieces ? str : String(str), out, pause);
   return joined(out);
+}
+
+/**
+ * The JSON literal of `text` (a string or `TextPieces`) as pieces whose
+ * concatenation is JSON.stringify of the whole text: the first piece opens
+ * with the quote, the last one is the closing quote. Nothing is joined.
+ */
+export async function quotePieces(text, pause = slicePause()) {
+  const out = [];
+  await pushQuoted(text instanceof TextPieces ? text : String(text), out, pause);
+  return out.filter((piece, i) => piece || i === 0);
 }
 
 const isPlain = (v) => {
@@ -55,7 +82,7 @@ const isPlain = (v) => {
 };
 
 async function pushValue(value, out, pause, open) {
-  if (typeof value === "string") return pushQuoted(value, out, pause);
+  if (typeof value === "string" || value instanceof TextPieces) return pushQuoted(value, out, pause);
   if (!isPlain(value)) {
     out.push(JSON.stringify(value)); // numbers, booleans, null, and whatever has its own toJSON
     return;
@@ -123,26 +150,45 @@ function cutBetweenEscapes(body, t, from) {
 /**
  * The string a JSON string literal stands for, exactly as JSON.parse(literal),
  * read in slices; anything but one well-formed string literal is a SyntaxError.
+ * `literal` is a string, or an array of strings whose concatenation is the
+ * literal (read piece by piece, never joined). With `{ pieces: true }` the
+ * result is `TextPieces`, left unjoined.
  */
-export async function unquoteInSlices(literal, pause = slicePause()) {
-  const s = String(literal);
-  if (s.length <= QUOTE_PIECE + 2) {
-    const v = JSON.parse(s);
+export async function unquoteInSlices(literal, pause = slicePause(), { pieces = false } = {}) {
+  const parts = (Array.isArray(literal) ? literal : [literal]).map(String).filter((p) => p);
+  let total = 0;
+  for (const p of parts) total += p.length;
+  if (total <= QUOTE_PIECE + 2) {
+    const v = JSON.parse(joined(parts));
     if (typeof v !== "string") throw new SyntaxError("not a JSON string");
-    return v;
+    return pieces ? TextPieces.of(v) : v;
   }
-  if (s.charCodeAt(0) !== 34 || s.charCodeAt(s.length - 1) !== 34) throw new SyntaxError("not a JSON string");
-  const body = s.slice(1, -1);
+  const first = parts[0];
+  const last = parts[parts.length - 1];
+  if (first.charCodeAt(0) !== 34 || last.charCodeAt(last.length - 1) !== 34) throw new SyntaxError("not a JSON string");
+  const bodies = parts.length === 1 ? [first.slice(1, -1)] : [first.slice(1), ...parts.slice(1, -1), last.slice(0, -1)];
   const out = [];
-  for (let at = 0; at < body.length; ) {
-    let end = Math.min(at + QUOTE_PIECE, body.length);
-    if (end < body.length) end = cutBetweenEscapes(body, end, at);
-    // A pair of halves read in two pieces joins up again in the result.
-    out.push(JSON.parse('"' + body.slice(at, end) + '"'));
-    at = end;
-    await pause();
+  let carry = "";
+  for (let k = 0; k < bodies.length; k++) {
+    // an escape cut off at the end of the last piece is read with this one
+    const body = carry + bodies[k];
+    carry = "";
+    const lastBody = k === bodies.length - 1;
+    for (let at = 0; at < body.length; ) {
+      let end = Math.min(at + QUOTE_PIECE, body.length);
+      const toEnd = end === body.length;
+      if (!toEnd || !lastBody) end = cutBetweenEscapes(body, end, at);
+      // A pair of halves read in two pieces joins up again in the result.
+      if (end > at) out.push(JSON.parse('"' + body.slice(at, end) + '"'));
+      await pause();
+      if (toEnd && !lastBody) {
+        carry = body.slice(end);
+        break;
+      }
+      at = end;
+    }
   }
-  return joined(out);
+  return pieces ? new TextPieces(out) : joined(out);
 }
 
 const NUMBER = /-?(?:0|[1-9]\d*)(?:\.\d+)?(?:[eE][+-]?\d+)?/y;

@@ -1,6 +1,18 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { jsonInSlices, parseInSlices, quoteInSlices, unquoteInSlices, QUOTE_PIECE } from "./json-slices.js";
+import { jsonInSlices, parseInSlices, quoteInSlices, quotePieces, unquoteInSlices, QUOTE_PIECE } from "./json-slices.js";
+import { TextPieces } from "./text-pieces.js";
+
+// `s` cut at the given places (pieces of any length, empty ones too).
+const cutAt = (s, cuts) => {
+  const out = [];
+  let at = 0;
+  for (const c of [...cuts, s.length]) {
+    out.push(s.slice(at, c));
+    at = c;
+  }
+  return out;
+};
 
 // Strings that go wrong when a piece boundary falls badly: a pair astride the
 // boundary, a lone half on either side of it, escapes and line separators at it.
@@ -111,4 +123,48 @@ test("parsing in slices gives JSON.parse's value, and refuses what JSON.parse re
   }
   const bad = ["", " ", "{", "[1,]", '{"a":1,}', '{"a" 1}', "{a:1}", "01", "1.", "-", ".5", "+1", "tru", "nul", "[1 2]", '"a\nb"', "'a'", '"abc', '{"a":"b"}x', "NaN", '"\\x41"'];
   for (const text of bad) await assert.rejects(() => parseInSlices(text, pause), SyntaxError, JSON.stringify(text));
+});
+
+test("a text in pieces is quoted and read back without joining, whatever the pieces' ends cut", async () => {
+  const pause = async () => {};
+  const pair = "x".repeat(QUOTE_PIECE - 1) + "\ud83d\ude00" + "y".repeat(QUOTE_PIECE) + '"\\\n' + "z".repeat(200);
+  const cases = [
+    // pieces cut inside a pair, right after a backslash, at a line separator, with empty pieces between
+    [pair, [QUOTE_PIECE, QUOTE_PIECE, QUOTE_PIECE + 2, 2 * QUOTE_PIECE + 2, 2 * QUOTE_PIECE + 3]],
+    [ODD[ODD.length - 1], [1, 5, 70_000, 70_001, 500_000, 1_999_999]],
+    ["\ud800" + "a".repeat(QUOTE_PIECE * 2) + "\ud800", [1, 1, QUOTE_PIECE * 2 + 1]],
+    ["short 中文 \ud83d\ude00", [7, 8]],
+    ["", []],
+  ];
+  for (const [text, cuts] of cases) {
+    const pieces = new TextPieces(cutAt(text, cuts));
+    assert.equal(pieces.length, text.length);
+    const literal = await quotePieces(pieces, pause);
+    assert.ok(Array.isArray(literal) && literal[0].startsWith('"') && literal[literal.length - 1].endsWith('"'));
+    assert.ok(literal.join("") === JSON.stringify(text), `literal of ${text.length} units in ${cuts.length + 1} pieces differs`);
+    assert.ok((await quoteInSlices(pieces, pause)) === JSON.stringify(text));
+    assert.ok((await jsonInSlices({ id: "a", content: pieces }, pause)) === JSON.stringify({ id: "a", content: text }));
+    // read back from the literal's pieces, cut again anywhere (inside escapes too)
+    const lit = literal.join("");
+    for (const recut of [[], [1], [2, 3, QUOTE_PIECE + 1], Array.from({ length: 40 }, (_, i) => Math.floor((lit.length * (i + 1)) / 41))]) {
+      const got = await unquoteInSlices(cutAt(lit, recut.filter((c) => c <= lit.length)), pause, { pieces: true });
+      assert.ok(got instanceof TextPieces && got.toString() === text, `read back in ${recut.length + 1} pieces differs`);
+      assert.ok(got.pieces.every((piece) => piece.length <= QUOTE_PIECE + 1), "no piece is joined whole");
+    }
+    assert.ok((await unquoteInSlices(literal, pause)) === text, "a plain string unless pieces are asked for");
+  }
+  const long = "a".repeat(QUOTE_PIECE * 2);
+  for (const bad of [['"', long], ['"' + long, '\\"'], [long, '"'], ['"' + long + '"', 'x"'], ['"' + long, "\\", '"']]) {
+    await assert.rejects(() => unquoteInSlices(bad, pause, { pieces: true }), SyntaxError, JSON.stringify(bad).slice(0, 20));
+  }
+});
+
+test("pieces slice as the joined text would", () => {
+  const text = "abcdefghij";
+  const pieces = new TextPieces(["abc", "", "defg", "h", "ij"]);
+  for (const [a, b] of [[0, 10], [0, 0], [0, 3], [2, 5], [3, 7], [4, 8], [9, 10], [0, 99], [5, 2], [10, 10]]) {
+    assert.equal(pieces.slice(a, b).toString(), text.slice(a, b), `slice(${a}, ${b})`);
+  }
+  assert.equal(TextPieces.of("x").toString(), "x");
+  assert.equal(TextPieces.of(pieces), pieces);
 });

@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { createFakeBridge } from "../../tests/support/fake-bridge.js";
 import { memoryStorage, installPageGlobals } from "../../tests/support/web-storage.js";
 import { chooseStorage, storage, updateRecord, updateJsonRecord, READ_FAILED, STORE_READ_FAILED_EVENT, storeReadProblem } from "./store.js";
+import { TextPieces } from "./text-pieces.js";
 
 const APP = "/home/person/.local/share/com.penmoor.app";
 
@@ -155,4 +156,27 @@ test("the hosting page's store and local storage: missing is null, a failed read
   await assert.rejects(updateJsonRecord("kept", (l) => [...l, 2]), { code: READ_FAILED });
   ls.unreadable = false;
   assert.equal(ls.getItem("pm:kept"), "[1]");
+});
+
+test("a long text set in pieces reaches the file whole and is read back in pieces or whole, as asked", async () => {
+  const bridge = createFakeBridge();
+  chooseStorage({ win: { __PENMOOR__: bridge }, localStorage: memoryStorage() });
+  const text = "段落 “one” \\ \u2028 😀 ".repeat(20_000);
+  const pieces = new TextPieces([text.slice(0, 100_001), text.slice(100_001, 250_000), text.slice(250_000)]);
+  const setting = storage.set("kb-item-v1:a", pieces, true);
+  // asked while the write is on its way: the value set, in the form asked for
+  const early = await storage.get("kb-item-v1:a", true, { pieces: true });
+  assert.ok(early.value instanceof TextPieces && early.value.toString() === text);
+  assert.ok((await storage.get("kb-item-v1:a", true)).value === text);
+  await setting;
+  assert.ok(bridge.__fake.appDataFiles()["kb-item-v1_a.json"] === text, "the file holds the text");
+  const write = bridge.__fake.log().filter((c) => c.op === "fs.writeTextFile").at(-1);
+  assert.equal(write.args.length, undefined, "went as its literal");
+  const got = await storage.get("kb-item-v1:a", true, { pieces: true });
+  assert.ok(got.value instanceof TextPieces && got.value.pieces.length > 1 && got.value.toString() === text, "read back in pieces");
+  assert.ok((await storage.get("kb-item-v1:a", true)).value === text, "or whole");
+  // a short record asked in pieces is one piece; a plain one stays a string
+  await storage.set("x", "short", true);
+  assert.deepEqual((await storage.get("x", true, { pieces: true })).value.pieces, ["short"]);
+  assert.equal((await storage.get("x", true)).value, "short");
 });

@@ -26,7 +26,8 @@
 import { L } from "../foundation/lang.js";
 import { KEYED_SETTINGS, withoutClearKeys } from "./keyrefs.js";
 import { writeFailureText } from "./save-trouble.js";
-import { QUOTE_PIECE, quoteInSlices, unquoteInSlices } from "./json-slices.js";
+import { QUOTE_PIECE, quotePieces, unquoteInSlices } from "./json-slices.js";
+import { TextPieces, wholeText } from "./text-pieces.js";
 
 /** Prefix of every local- and session-storage key of the page. */
 export const STORE_PREFIX = "pm:";
@@ -202,17 +203,25 @@ export async function migrateFromLocalStorage(bridge, dir, ls = localStore(), no
 /**
  * A file's text through the bridge. Where the bridge can hand a text over as
  * its JSON literal, the page reads that in slices: a book-length record would
- * otherwise be parsed out of the reply in one long task.
+ * otherwise be parsed out of the reply in one long task. With `{ pieces: true }`
+ * a long text comes back as `TextPieces`, never joined.
  */
-export async function readText(bridge, path) {
-  if (bridge.fs.readTextFile.quotedText !== true) return String(await bridge.fs.readTextFile(path));
-  return unquoteInSlices(await bridge.fs.readTextFile(path, { quoted: true }));
+export async function readText(bridge, path, { pieces = false } = {}) {
+  if (bridge.fs.readTextFile.quotedText !== true) {
+    const text = String(await bridge.fs.readTextFile(path));
+    return pieces ? TextPieces.of(text) : text;
+  }
+  return unquoteInSlices(await bridge.fs.readTextFile(path, { quoted: true }), undefined, { pieces });
 }
 
-/** Writes a file's text through the bridge; a long one goes as its JSON literal, made in slices (see readText). */
+/**
+ * Writes a file's text (a string or `TextPieces`) through the bridge; a long
+ * one goes as its JSON literal, made in slices and handed over in pieces (see
+ * readText).
+ */
 export async function writeText(bridge, path, text, options = {}) {
-  if (bridge.fs.writeTextFile.quotedText !== true || text.length <= QUOTE_PIECE) return bridge.fs.writeTextFile(path, text, options);
-  return bridge.fs.writeTextFile(path, await quoteInSlices(text), { ...options, quoted: true });
+  if (bridge.fs.writeTextFile.quotedText !== true || text.length <= QUOTE_PIECE) return bridge.fs.writeTextFile(path, wholeText(text), options);
+  return bridge.fs.writeTextFile(path, await quotePieces(text), { ...options, quoted: true });
 }
 
 /**
@@ -246,11 +255,11 @@ export function makeShellStorage(bridge, { localStorage: ls = localStore() } = {
     return ready;
   };
   return {
-    async get(key) {
+    async get(key, shared, { pieces = false } = {}) {
       let dir;
       try {
         dir = await prepare();
-        return { key, value: await readText(bridge, inFolder(dir, fileNameFor(key))) };
+        return { key, value: await readText(bridge, inFolder(dir, fileNameFor(key)), { pieces }) };
       } catch (err) {
         // Only a file that is not there is an empty record; anything else
         // (permissions, an I/O error, a refusal) is a read that failed.
@@ -260,12 +269,13 @@ export function makeShellStorage(bridge, { localStorage: ls = localStore() } = {
     },
     async set(key, value) {
       const dir = await prepare();
+      const text = value instanceof TextPieces ? value : String(value);
       try {
-        await writeText(bridge, inFolder(dir, fileNameFor(key)), String(value));
+        await writeText(bridge, inFolder(dir, fileNameFor(key)), text);
       } catch (err) {
         throw new Error(writeFailureText(err));
       }
-      return { key, value: String(value) };
+      return { key, value: text };
     },
     async delete(key) {
       const dir = await prepare();
@@ -299,7 +309,7 @@ export function makeHostStore(host) {
       }
       return got === undefined || got === null ? null : got;
     },
-    set: (key, value, shared) => host.set(key, value, shared),
+    set: (key, value, shared) => host.set(key, wholeText(value), shared),
     delete: (key, shared) => host.delete(key, shared),
   };
 }
@@ -390,9 +400,9 @@ export function makeQueuedStore(backendOf) {
   };
 
   // A read of the back-end; one that failed is told to the page and rejects.
-  const read = async (key, shared) => {
+  const read = async (key, shared, opts) => {
     try {
-      const got = await backendOf().get(key, shared);
+      const got = await backendOf().get(key, shared, ...(opts ? [opts] : []));
       return got === undefined ? null : got;
     } catch (err) {
       const failed = readFailedError(key, err);
@@ -409,7 +419,7 @@ export function makeQueuedStore(backendOf) {
 
   const queuedSet = (key, value, shared) => {
     const q = queueOf(key);
-    const text = String(value);
+    const text = value instanceof TextPieces ? value : String(value);
     q.known = { value: text };
     if (q.open) {
       // A set is already waiting at the end of the queue: this newer value takes
@@ -486,14 +496,17 @@ export function makeQueuedStore(backendOf) {
     return result;
   };
 
+  // A value kept as the caller asked for it: `TextPieces` with { pieces: true }, else a string.
+  const asAsked = (value, opts) => (opts && opts.pieces ? TextPieces.of(value) : wholeText(value));
+
   const storage = {
-    async get(key, shared = true) {
+    async get(key, shared = true, opts = undefined) {
       const q = queues.get(key);
-      if (!q) return read(key, shared);
+      if (!q) return read(key, shared, opts);
       // A write of this key is queued: the newest value asked for is the answer,
       // or, where that is not known, whatever the queue leaves.
-      if (q.known) return q.known.value === null ? null : { key, value: q.known.value };
-      return enqueue(key, () => read(key, shared));
+      if (q.known) return q.known.value === null ? null : { key, value: asAsked(q.known.value, opts) };
+      return enqueue(key, () => read(key, shared, opts));
     },
     async set(key, value, shared = true) {
       if (held) throw new Error(held.reason);
@@ -526,8 +539,11 @@ export const updateJsonRecord = pageStore.updateJsonRecord;
  * The store. Every operation takes the key, the value where there is one, and
  * `shared` (every caller passes true; only a hosting page's store looks at it).
  *   get → { key, value }, null when nothing is stored, and rejects when the
- *         record could not be read;
- *   set → fails when the value cannot be written;
+ *         record could not be read; with a third argument { pieces: true }
+ *         the value may come as `TextPieces` (a long text read from the data
+ *         folder, never joined on the page);
+ *   set → fails when the value cannot be written; the value is a string or
+ *         `TextPieces` (written from its pieces where the back-end can);
  *   delete → succeeds also when nothing was stored.
  * Operations of one key keep the order they were asked in (see the top of this file).
  */

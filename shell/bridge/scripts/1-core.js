@@ -26,14 +26,31 @@
     return reply.ok;
   }
 
-  // A JSON string literal: quotes at both ends, the last one not escaped. Only
-  // the ends are checked (a full scan would be the long task this avoids); the
+  // A JSON string literal, whole or as pieces to be joined in order: quotes at
+  // both ends, the last one not escaped. Only the ends are checked (a full
+  // scan, or joining the pieces, would be the long task this avoids); the
   // shell parses the call and checks every argument as for any other call.
   const isLiteral = (t) => {
-    if (typeof t !== "string" || t.length < 2 || t[0] !== '"' || t[t.length - 1] !== '"') return false;
+    const pieces = Array.isArray(t) ? t : [t];
+    if (!pieces.every((x) => typeof x === "string")) return false;
+    const firstAt = pieces.findIndex((x) => x.length > 0);
+    if (firstAt < 0 || pieces[firstAt][0] !== '"') return false;
     let k = 0;
-    while (t[t.length - 2 - k] === "\\") k++;
-    return k % 2 === 0;
+    for (let i = pieces.length - 1, seenEnd = false; i >= 0; i--) {
+      const x = pieces[i];
+      for (let j = x.length - 1; j >= 0; j--) {
+        if (!seenEnd) {
+          if (x[j] !== '"') return false;
+          seenEnd = true;
+          // the opening quote alone is no literal
+          if (i === firstAt && j === 0) return false;
+          continue;
+        }
+        if (x[j] !== "\\") return k % 2 === 0;
+        k++;
+      }
+    }
+    return false;
   };
   const REPLY_HEAD = '{"ok":"';
 
@@ -47,7 +64,8 @@
     for (const name of Object.keys(quoted || {})) {
       const literal = quoted[name];
       if (!isLiteral(literal)) throw new TypeError("not a JSON string literal: " + name);
-      head += (head.length > 1 ? "," : "") + JSON.stringify(name) + ":" + literal;
+      head += (head.length > 1 ? "," : "") + JSON.stringify(name) + ":";
+      for (const piece of Array.isArray(literal) ? literal : [literal]) head += piece;
     }
     const reply = await post('{"op":' + JSON.stringify(String(op)) + ',"args":' + head + '},"token":' + JSON.stringify(token) + "}");
     const text = String(reply);

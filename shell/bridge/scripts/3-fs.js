@@ -14,7 +14,8 @@
     return out;
   };
   // With { quoted: true } a text goes and comes as its JSON string literal
-  // (see invokeQuoted): the page makes and reads a long one in slices. The
+  // (see invokeQuoted), one that goes also as the pieces of its literal, in
+  // order: the page makes and reads a long one in slices. The
   // mark is on the function, so a wrapper around it does not claim it.
   const quotedToo = (fn) => Object.assign(fn, { quotedText: true });
   bridge.fs = {
@@ -27,7 +28,7 @@
     writeTextFile: quotedToo((path, text, o = {}) => {
       const args = { path: p(path) };
       if (Number.isInteger(o.mode)) args.mode = o.mode;
-      if (o.quoted) return invokeQuoted("fs.writeTextFile", args, { text: String(text) }).then(() => undefined);
+      if (o.quoted) return invokeQuoted("fs.writeTextFile", args, { text: Array.isArray(text) ? text.map(String) : String(text) }).then(() => undefined);
       args.text = String(text);
       return invoke("fs.writeTextFile", args).then(() => undefined);
     }),
