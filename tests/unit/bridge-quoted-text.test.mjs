@@ -23,6 +23,7 @@ function pageWithShell() {
       return {};
     }
     if (call.op === "fs.readTextFile") return files.has(path) ? { ok: files.get(path).text } : { err: `No such file: ${path}`, code: "NotFound" };
+    if (call.op === "fs.readFile") return files.has(path) ? { ok: Buffer.from(files.get(path).bytes).toString("base64") } : { err: `No such file: ${path}`, code: "NotFound" };
     return { err: "not available: " + call.op };
   };
   const postMessage = async (message) => {
@@ -30,7 +31,7 @@ function pageWithShell() {
     calls.push(call);
     return JSON.stringify(answer(call));
   };
-  const ctx = vm.createContext({ webkit: { messageHandlers: { penmoor: { postMessage } } }, atob });
+  const ctx = vm.createContext({ webkit: { messageHandlers: { penmoor: { postMessage } } }, atob, MessageChannel, setTimeout });
   ctx.window = ctx;
   SCRIPTS.forEach((code, i) => vm.runInContext(i === 0 ? `((__penmoorToken) => {\n${code}\n})("tok");` : code, ctx));
   return { bridge: ctx.__PENMOOR__, files, calls };
@@ -77,4 +78,19 @@ test("a quoted call fails as a plain one does, and a text that is not one litera
   await writeText(wrapped, "/d/w.json", LONG);
   assert.ok((await readText(wrapped, "/d/w.json")) === LONG);
   assert.equal(calls.at(-2).args.text.length, LONG.length);
+});
+
+test("a file's bytes come over whole, decoded a slice at a time", async () => {
+  const { bridge, files } = pageWithShell();
+  const SLICE = (1 << 18) / 4 * 3; // the bytes of one slice of base64
+  let seed = 7;
+  const random = (n) => Uint8Array.from({ length: n }, () => (seed = (seed * 1103515245 + 12345) >>> 0) >>> 24);
+  for (const n of [0, 1, 2, 3, 4, SLICE - 1, SLICE, SLICE + 1, 3 * SLICE + 2, 2_000_000]) {
+    const bytes = random(n);
+    files.set("/d/f.bin", { bytes });
+    const got = await bridge.fs.readFile("/d/f.bin");
+    assert.equal(got.length, n, `${n} bytes`);
+    assert.ok(Buffer.from(got).equals(Buffer.from(bytes)), `${n} bytes differ`);
+  }
+  await assert.rejects(bridge.fs.readFile("/d/none.bin"), (err) => err.code === "NotFound");
 });
