@@ -44,7 +44,7 @@ function pageThreadTasks(trace) {
     if (e.name !== runName) continue;
     const handler = changes.find((c) => c.ts >= e.ts && c.ts + c.dur <= e.ts + e.dur);
     if (handler && onMain.some((m) => m.name === "Receive mojo reply" && m.ts >= e.ts && m.ts <= handler.ts)) {
-      pick = { cpu: (e.tdur ?? e.dur) / 1000, handler: (handler.tdur ?? handler.dur) / 1000 };
+      pick = { cpu: (e.tdur ?? e.dur) / 1000, handler: (handler.tdur ?? handler.dur) / 1000, at: handler.ts };
       continue;
     }
     wall = Math.max(wall, (e.dur || 0) / 1000);
@@ -94,7 +94,23 @@ function pageThreadTasks(trace) {
       }
     }
   }
-  return { wall, cpu, over, long, pick };
+  // The page's own script in one task: its calls into script, less the
+  // collector's pauses inside them (the engine's, started by whoever allocated).
+  let script = 0;
+  const calls = onMain.filter((e) => e.name === "v8.callFunction" || e.name === "v8.run");
+  const gcs = onMain.filter((e) => e.name === "MinorGC" || e.name === "MajorGC");
+  for (const e of onMain) {
+    if (e.name !== runName || (pick && e.ts <= pick.at && pick.at <= e.ts + e.dur)) continue;
+    const inside = calls.filter((c) => c.ts >= e.ts && c.ts + c.dur <= e.ts + e.dur);
+    const top = inside.filter((c) => !inside.some((o) => o !== c && o.ts <= c.ts && c.ts + c.dur <= o.ts + o.dur));
+    let ms = 0;
+    for (const c of top) {
+      ms += c.dur;
+      for (const g of gcs) if (g.ts >= c.ts && g.ts + g.dur <= c.ts + c.dur) ms -= g.dur;
+    }
+    script = Math.max(script, ms / 1000);
+  }
+  return { wall, cpu, over, long, pick, script };
 }
 let lastLongTasks = [];
 
@@ -113,22 +129,33 @@ try {
   await page.waitForSelector(".kb-panel");
   // every gap between two frames, with what the job line said then
   await page.evaluate(() => {
-    window.__frames = { on: false, gaps: [], picked: null };
-    // when the folder's files reach the page: what the browser did before that is its own
+    window.__frames = { on: false, gaps: [], picked: null, handled: null, pickSeen: false };
+    // When the folder's files reach the page (before the page's own handler)
+    // and when its handler is done (the event's last stop).
     document.addEventListener("change", () => (window.__frames.picked = performance.now()), true);
+    window.addEventListener("change", () => (window.__frames.handled = performance.now()));
     let last = performance.now();
+    let lastRun = last;
     const tick = (t) => {
-      if (window.__frames.on) {
+      const run = performance.now();
+      const f = window.__frames;
+      if (f.on && f.picked !== null && !f.pickSeen && run >= f.picked) {
+        // The frame interval in which the browser handed the picked files over
+        // is the browser's own (its chooser's answer), but for the page's change
+        // handler inside it, reported apart; the gaps count again from here.
+        f.pickSeen = true;
+        f.chooser = { interval: run - lastRun, handler: f.handled !== null ? f.handled - f.picked : 0 };
+        // this frame began before the browser's work and was held back by it: the next gap counts from now
+        last = run;
+        lastRun = run;
+        requestAnimationFrame(tick);
+        return;
+      } else if (f.on) {
         const job = document.querySelector(".kb-job-text");
-        const picked = window.__frames.picked;
-        const what = job ? job.textContent.slice(0, 60) : document.querySelector(".kb-count") ? "find" : "";
-        // the frame in which the browser handed the picked files over counts from that moment
-        if (picked !== null && picked > last && picked <= t) {
-          window.__frames.chooser = picked - last;
-          window.__frames.gaps.push([t - picked, "(from the files reaching the page) " + what, picked, t]);
-        } else window.__frames.gaps.push([t - last, what, last, t]);
+        f.gaps.push([t - last, job ? job.textContent.slice(0, 60) : document.querySelector(".kb-count") ? "find" : "", last, t]);
       }
       last = t;
+      lastRun = run;
       requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
@@ -177,7 +204,10 @@ try {
         const at = (ms) => mark.ts + (ms - markedAt) * 1000;
         for (const [ms, label, from, to] of gaps.filter(([ms]) => ms > 1.5 * FRAME)) {
           console.log(`  gap ${ms.toFixed(1)} ms (${label}):`);
-          for (const t of runs.filter((t) => t.ts < at(to) && t.ts + t.dur > at(from) && t.dur >= 2000)) console.log(`    task ${(t.dur / 1000).toFixed(1)} ms wall, ${((t.tdur ?? t.dur) / 1000).toFixed(1)} CPU: ${topOf(t)}`);
+          for (const t of runs.filter((t) => t.ts < at(to) && t.ts + t.dur > at(from) && t.dur >= 2000)) {
+            const src = t.args && t.args.src_func ? ` [${t.args.src_file}: ${t.args.src_func}]` : "";
+            console.log(`    task ${(t.dur / 1000).toFixed(1)} ms wall, ${((t.tdur ?? t.dur) / 1000).toFixed(1)} CPU${src}: ${topOf(t)}`);
+          }
         }
       }
     }
@@ -247,9 +277,10 @@ try {
   for (const r of [add, find, idle]) {
     console.log(`${r.what}: ${(r.ms / 1000).toFixed(1)} s, ${r.frames} frames, ${r.missed} gaps of more than 1.5 frames, longest gap ${r.longest.toFixed(1)} ms = ${(r.longest / FRAME).toFixed(2)} frames, ${(r.longest / Math.max(idle.longest, 1)).toFixed(2)}× the floor`);
     for (const [ms, at] of r.top.slice(0, 5)) console.log(`    ${ms.toFixed(1)} ms  ${at}`);
-    if (r.chooser !== undefined) console.log(`  (before that, the browser's own answer to the folder pick, before any code of the page ran: ${r.chooser.toFixed(1)} ms)`);
+    if (r.chooser) console.log(`  not counted: the frame interval in which the browser handed the picked files over, ${r.chooser.interval.toFixed(1)} ms, of which the page's change handler ${r.chooser.handler.toFixed(1)} ms`);
     const t = r.tasks;
     if (t.pick) console.log(`  the browser's task handing the picked files over: ${t.pick.cpu.toFixed(1)} ms CPU, of which the page's change handler ${t.pick.handler.toFixed(1)} ms (not counted below)`);
+    if (r.tasks.script !== undefined) console.log(`  longest run of the page's own script in one task (the collector's pauses inside it left out): ${t.script.toFixed(1)} ms (${(t.script / FRAME).toFixed(2)} frames)`);
     console.log(`  longest task of the page's thread: ${t.wall.toFixed(1)} ms (${(t.wall / FRAME).toFixed(2)} frames), by its own CPU time ${t.cpu.toFixed(1)} ms (${(t.cpu / FRAME).toFixed(2)} frames); ${t.over} tasks over a frame of CPU time`);
   }
   console.log(`goal: no gap over a frame beyond the floor (${idle.longest.toFixed(1)} ms); no task of the page's thread over a frame (the floor's longest: ${idle.tasks.cpu.toFixed(1)} ms CPU)`);

@@ -3,15 +3,33 @@
 
 const now = () => (typeof performance !== "undefined" && performance.now ? performance.now() : Date.now());
 
+// One channel serves every turn: a channel made per turn leaves thousands of
+// ports behind a long add, and the engine's own collector then holds the page
+// for frames to clear them away. Messages come back in the order they went, so
+// the oldest waiting turn is the one each message ends.
+let channel = null;
+const waiting = [];
+
+function turnChannel() {
+  if (!channel) {
+    channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      const resolve = waiting.shift();
+      // (where a port keeps the process alive, as in Node, only while a turn waits)
+      if (!waiting.length && typeof channel.port1.unref === "function") channel.port1.unref();
+      if (resolve) resolve();
+    };
+  }
+  return channel;
+}
+
 /** Gives the page a turn: a task of its own after whatever is waiting (drawing, input). */
 export function yieldToPage() {
   if (typeof MessageChannel === "function") {
     return new Promise((resolve) => {
-      const ch = new MessageChannel();
-      ch.port1.onmessage = () => {
-        ch.port1.close();
-        resolve();
-      };
+      const ch = turnChannel();
+      if (!waiting.length && typeof ch.port1.ref === "function") ch.port1.ref();
+      waiting.push(resolve);
       ch.port2.postMessage(null);
     });
   }

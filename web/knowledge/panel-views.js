@@ -1,7 +1,7 @@
 // The bodies of the knowledge-base panel: the list of files and readings,
 // the find results and the viewer of one document. File text, titles and
 // snippets are drawn as text; marked words are mark elements around text.
-import { e, memo, useLayoutEffect, useRef } from "../foundation/react.js";
+import { e, memo, useEffect, useLayoutEffect, useRef, useState } from "../foundation/react.js";
 import { L, LANG, relativeTime } from "../foundation/lang.js";
 import { escapeRegExp } from "../foundation/chat-text.js";
 import { kbKindLabel, kbSizeLabel, kbSnippet, fileGroups, groupOpen, findCountText, removeFileLabel, removeFolderLabel } from "./panel-text.js";
@@ -138,7 +138,19 @@ const KbFileRow = memo(function KbFileRow({ f, onOpenFile, onAskRemove }) {
 
 // ---- find results -------------------------------------------------------------------------------
 
+// Results are drawn a screenful per frame: sixty at once, each with its
+// snippets, would hold the page for more than a frame.
+const RESULTS_STEP = 12;
+
 export function KbResults({ query, result, words, onOpen }) {
+  const [step, setStep] = useState({ result: null, n: RESULTS_STEP });
+  const n = step.result === result ? step.n : RESULTS_STEP;
+  const upTo = result ? Math.min(result.results.length, RESULTS_SHOWN) : 0;
+  useEffect(() => {
+    if (!result || n >= upTo) return undefined;
+    const frame = requestAnimationFrame(() => setStep({ result, n: n + RESULTS_STEP }));
+    return () => cancelAnimationFrame(frame);
+  }, [result, n, upTo]);
   if (!result) return e("p", { className: "kb-looking" }, L("Looking…", "正在找…"));
   const list = result.results;
   if (!list.length) {
@@ -153,7 +165,7 @@ export function KbResults({ query, result, words, onOpen }) {
     "div",
     { className: "kb-results" },
     e("p", { className: "kb-count" }, findCountText(list)),
-    list.slice(0, RESULTS_SHOWN).map(({ doc, hits }) => {
+    list.slice(0, Math.min(n, RESULTS_SHOWN)).map(({ doc, hits }) => {
       const kind = doc.kind === "read" ? L("Read mode", "共读") : kbKindLabel(doc.ext);
       return e(
         "div",

@@ -9,7 +9,7 @@
 import { TextPieces } from "../storage/text-pieces.js";
 
 /** Characters (or list weight) in one piece. */
-export const WIRE_PIECE = 1 << 17;
+export const WIRE_PIECE = 1 << 15;
 const BYTES_PIECE = 4 * WIRE_PIECE;
 
 const isPlainObject = (v) => !!v && typeof v === "object" && Object.getPrototypeOf(v) === Object.prototype;

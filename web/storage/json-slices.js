@@ -6,7 +6,7 @@ import { makeSlicer } from "../foundation/page-turn.js";
 import { TextPieces } from "./text-pieces.js";
 
 /** How many code units of a long string are quoted at once. */
-export const QUOTE_PIECE = 1 << 16;
+export const QUOTE_PIECE = 1 << 15;
 
 /** A pause of `budget` milliseconds: resolves at once while the slice has time, else after the page's turn. */
 export const slicePause = (budget = 8) => makeSlicer(budget).pause;

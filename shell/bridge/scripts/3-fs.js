@@ -10,15 +10,23 @@
   // a turn for the page between slices: a file of a few megabytes decoded at
   // once would hold the page for several frames.
   const B64_SLICE = 1 << 18; // a multiple of 4: each slice decodes on its own
+  // one channel for every turn, messages answering the oldest waiting turn first
+  let channel = null;
+  const waiting = [];
   const turn = () =>
     new Promise((resolve) => {
       if (typeof MessageChannel !== "function") return void setTimeout(resolve, 0);
-      const ch = new MessageChannel();
-      ch.port1.onmessage = () => {
-        ch.port1.close();
-        resolve();
-      };
-      ch.port2.postMessage(null);
+      if (!channel) {
+        channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+          const next = waiting.shift();
+          if (!waiting.length && typeof channel.port1.unref === "function") channel.port1.unref();
+          if (next) next();
+        };
+      }
+      if (!waiting.length && typeof channel.port1.ref === "function") channel.port1.ref();
+      waiting.push(resolve);
+      channel.port2.postMessage(null);
     });
   const bytesOf = async (b64) => {
     const s = String(b64);
