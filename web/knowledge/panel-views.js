@@ -140,7 +140,7 @@ const KbFileRow = memo(function KbFileRow({ f, onOpenFile, onAskRemove }) {
 
 // Results are drawn a screenful per frame: sixty at once, each with its
 // snippets, would hold the page for more than a frame.
-const RESULTS_STEP = 12;
+const RESULTS_STEP = 6;
 
 export function KbResults({ query, result, words, onOpen }) {
   const [step, setStep] = useState({ result: null, n: RESULTS_STEP });

@@ -10,7 +10,8 @@ import { L } from "../foundation/lang.js";
 import { uid } from "../foundation/lang.js";
 import { storage, updateJsonRecord } from "../storage/store.js";
 import { fileToPlainText, fileExt } from "../import/index.js";
-import { kbWork, kbImportWork } from "./work-client.js";
+import { kbWork, kbImportWork, KeptText } from "./work-client.js";
+import { NOTHING_KEPT } from "./work.js";
 import { TextPieces } from "../storage/text-pieces.js";
 import { READ_SESSION_INDEX_KEY, readSessionKeyFor, deriveReadingTitle } from "../read/sessions-model.js";
 
@@ -218,22 +219,39 @@ export async function kbAddFile(file, folder, pause) {
   if (list.some((x) => x.name === file.name && x.bytes === file.size && (x.folder || "") === where)) {
     return { skipped: L("already in the knowledge base", "知识库里已经有了") };
   }
-  // A long text read in the worker comes back in pieces and goes on to its
-  // record and the store in them: joined on the page, it would hold it for
-  // several frames.
-  const work = { ...kbImportWork(pause), textFile: (source) => kbWork("textFile", [source], pause, { pieces: true }) };
+  // A plain text is read and held in the worker, which makes its record there:
+  // the text itself never comes to the page, and the record comes in pieces,
+  // handed on to the store in them. Joined on the page, a long one would hold
+  // it for several frames.
+  const work = { ...kbImportWork(pause), textFile: async (source) => new KeptText(await kbWork("keepTextFile", [source], pause)) };
+  const read = (options) => fileToPlainText(file, { ...(pause ? { pause } : {}), ...options });
   let text;
   try {
-    text = TextPieces.of(await fileToPlainText(file, { ...(pause ? { pause } : {}), work }));
+    text = await read({ work });
   } catch (err) {
     return { skipped: lessFinalStop(err && err.message ? err.message : String(err)) };
   }
+  if (!(text instanceof KeptText)) text = TextPieces.of(text);
   if (!text.length) return { skipped: L("no text in it", "里面没有文字") };
   const cut = text.length > KB_MAX_TEXT;
-  if (cut) text = text.slice(0, KB_MAX_TEXT);
-  const entry = { id: uid() + uid(), name: file.name, folder: where, ext: fileExt(file.name), chars: text.length, bytes: file.size, addedAt: Date.now() };
+  if (cut && !(text instanceof KeptText)) text = text.slice(0, KB_MAX_TEXT);
+  const entry = { id: uid() + uid(), name: file.name, folder: where, ext: fileExt(file.name), chars: Math.min(text.length, KB_MAX_TEXT), bytes: file.size, addedAt: Date.now() };
   if (pause) await pause();
-  const record = await kbWork("record", [entry.id, entry.name, text], pause, { pieces: true });
+  let record;
+  if (text instanceof KeptText) {
+    try {
+      record = await kbWork("keptRecord", [entry.id, entry.name, KB_MAX_TEXT], pause, { pieces: true });
+    } catch (err) {
+      if (!err || err.code !== NOTHING_KEPT) throw err;
+      // the worker that held the text stopped: read it again here
+      try {
+        text = TextPieces.of(await read({})).slice(0, KB_MAX_TEXT);
+      } catch (again) {
+        return { skipped: lessFinalStop(again && again.message ? again.message : String(again)) };
+      }
+    }
+  }
+  if (record === undefined) record = await kbWork("record", [entry.id, entry.name, text], pause, { pieces: true });
   await storage.set(kbItemKey(entry.id), record, true);
   if (pause) await pause();
   try {

@@ -117,6 +117,13 @@ export async function kbWork(op, args, pause, opts = {}) {
   return KB_WORK_OPS[op](...args, pause);
 }
 
+/** A text read and held where the steps run (`keepTextFile`): the page knows only its length. */
+export class KeptText {
+  constructor(length) {
+    this.length = Number(length) || 0;
+  }
+}
+
 /** The import layer's `work` option, running its steps through `kbWork`. */
 export function kbImportWork(pause) {
   return {

@@ -12,6 +12,14 @@ import { packValue, unpackValue } from "./work-wire.js";
 import { jsonInSlices, parseInSlices } from "../storage/json-slices.js";
 import { wholeText } from "../storage/text-pieces.js";
 
+// The text of the last plain-text file read by `keepTextFile`, held where it
+// was read until its record is made: a long text then never crosses to the
+// page at all, only its record does.
+let kept = null;
+
+/** The code of `keptRecord`'s failure when no text is held (the worker that held it stopped). */
+export const NOTHING_KEPT = "KbNothingKept";
+
 /**
  * op name → function(...args, pause). `pause`, awaited between slices, is
  * given on the page only; the worker runs each step whole.
@@ -25,6 +33,20 @@ export const KB_WORK_OPS = {
     const bytes = typeof Blob !== "undefined" && source instanceof Blob ? new Uint8Array(await source.arrayBuffer()) : source;
     const paras = await drainSliced(textToParagraphsSteps(decodeTextBytes(bytes)), pause);
     return paras.join("\n\n").trim();
+  },
+  /** `textFile`, the text held here for `keptRecord`: answers only its length. */
+  async keepTextFile(source, pause) {
+    kept = null;
+    const text = await KB_WORK_OPS.textFile(source, pause);
+    kept = text;
+    return text.length;
+  },
+  /** The record (as `record`) of the text `keepTextFile` held, cut to `limit` characters; the text is let go. */
+  keptRecord(id, name, limit, pause) {
+    if (kept === null) throw Object.assign(new Error("no text is held for its record"), { code: NOTHING_KEPT });
+    const content = kept.length > limit ? kept.slice(0, limit) : kept;
+    kept = null;
+    return KB_WORK_OPS.record(id, name, content, pause);
   },
   /** A PDF's page lines → `{ text, readable }` (`pdfLinesToText`). */
   pdfText: (pageLines) => pdfLinesToText(pageLines),

@@ -94,6 +94,12 @@ test("through the worker, each step gives what the page would have made itself",
   assert.deepEqual(await kbWork("pdfText", [lines]), pdfLinesToText(lines));
   assert.equal(await kbWork("record", ["a1", "x.txt", long]), record);
   assert.deepEqual(await kbWork("fileParas", [record]), kbSplitParas(long));
+  // a text held where it was read: the page learns its length, then gets its record (cut as asked)
+  const held = await kbWork("keepTextFile", [new File([bytes], "long.txt")]);
+  assert.equal(held, (await KB_WORK_OPS.textFile(bytes)).length);
+  const heldRecord = await kbWork("keptRecord", ["a1", "x.txt", 1000], undefined, { pieces: true });
+  assert.equal(String(heldRecord), JSON.stringify({ id: "a1", name: "x.txt", content: (await KB_WORK_OPS.textFile(bytes)).slice(0, 1000) }));
+  await assert.rejects(kbWork("keptRecord", ["a1", "x.txt", 1000]), (err) => err.code === "KbNothingKept", "the text is let go once its record is made");
   // in pieces both ways: a text and a record that only pass through the page
   const textPieces = await kbWork("textFile", [bytes], undefined, { pieces: true });
   assert.ok(textPieces instanceof TextPieces && textPieces.pieces.length > 1 && textPieces.toString() === (await KB_WORK_OPS.textFile(bytes)));
