@@ -178,33 +178,52 @@ test("a list of files that cannot be read is said so, never shown empty; Setting
   await page.context().close();
 });
 
-test("a long text goes in through the worker beside the page, and the same without one", async () => {
+test("a long text and a PDF go in through the worker beside the page, and the same without one", async () => {
   // long enough to cross in pieces both ways; Chinese, a surrogate pair and a word found only at the end
   const paras = Array.from({ length: 5000 }, (_, i) => `第${i}段：合同的解释 ${i} 𠀀 estoppel and waiver of the terms in paragraph ${i}, read as a whole.`);
   paras.push("The last paragraph names the zygomorphic clause.");
   const dir = join(folder, "long");
   mkdirSync(dir, { recursive: true });
   writeFileSync(join(dir, "long.txt"), paras.join("\n\n"));
+  copyFileSync(join(ROOT, "tests/fixtures/import/judgment.pdf"), join(dir, "judgment.pdf"));
+  // the page's own PDF library counts the documents it opens
+  const countPdfs = `addEventListener("DOMContentLoaded", () => {
+    window.__pdfOpened = 0;
+    const watch = setInterval(() => {
+      const lib = window.__pdfjsLib;
+      if (!lib) return;
+      clearInterval(watch);
+      window.__pdfjsLib = { ...lib, getDocument: (src) => (window.__pdfOpened++, lib.getDocument(src)) };
+    }, 5);
+  });`;
   const results = [];
+  const pdfTexts = [];
   for (const worker of [true, false]) {
-    const page = await openApp(fake.ai, worker ? {} : { initScripts: ["delete window.Worker;"] });
+    // without one: the knowledge base's worker cannot start (the PDF library keeps its own)
+    const noKbWorker = `{ const Real = window.Worker; window.Worker = function (url, o) { if (String(url).includes("kb-worker")) throw new Error("no worker"); return new Real(url, o); }; }`;
+    const page = await openApp(fake.ai, { initScripts: worker ? [countPdfs] : [noKbWorker, countPdfs] });
     await openPanel(page);
-    await page.setInputFiles(".kb-file-input", join(dir, "long.txt"));
+    await page.waitForFunction(() => window.__pdfjsLib && window.__pdfOpened === 0);
+    await page.setInputFiles(".kb-file-input", [join(dir, "long.txt"), join(dir, "judgment.pdf")]);
     await page.waitForSelector(".kb-job.done", { timeout: 60000 });
-    assert.equal(await page.textContent(".kb-job.done .kb-job-text"), "Added 1.");
+    assert.equal(await page.textContent(".kb-job.done .kb-job-text"), "Added 2.");
+    assert.equal(await page.evaluate(() => window.__pdfOpened), worker ? 0 : 1, worker ? "the PDF was read in the worker" : "the PDF was read on the page");
     await page.fill(".kb-find-input", "zygomorphic");
     await page.waitForSelector(".kb-count");
     assert.equal(await page.textContent(".kb-count"), "1 places in 1 files");
     const state = await fakeBridgeState(page);
-    const item = Object.entries(state.appData).find(([n]) => n.startsWith("kb-item"));
+    const items = Object.entries(state.appData).filter(([n]) => n.startsWith("kb-item")).map(([, text]) => JSON.parse(text));
     const running = page.workers().some((w) => w.url().endsWith("/kb-worker.js"));
     assert.equal(running, worker, "the worker runs only where the page can start one");
-    results.push(JSON.parse(item[1]).content);
+    results.push(items.find((x) => x.name === "long.txt").content);
+    pdfTexts.push(items.find((x) => x.name === "judgment.pdf").content);
     assert.deepEqual(page.pageErrors, []);
     await page.context().close();
   }
   assert.ok(results[0].length > 300000);
   assert.equal(results[0], results[1], "the stored text is the same either way");
+  assert.ok(pdfTexts[0].length > 500);
+  assert.equal(pdfTexts[0], pdfTexts[1], "the PDF's text too");
 });
 
 // ---- asking -------------------------------------------------------------------------------

@@ -39,8 +39,10 @@ export function fileExt(name) {
  * `options.work`, when given, runs the heavy pure steps elsewhere (off the
  * page's thread) and must give the same results: `textFile(file or bytes)`
  * for `plainTextOfBytes` of the file's bytes and `pdfText(pageLines)` for
- * `pdfLinesToText`; `textFile` may answer a long text in pieces
- * (`TextPieces`, the same text left unjoined), which is given back so.
+ * `pdfLinesToText`, and, optionally, `pdfFile(file or bytes)` for
+ * `pdfFileToText` of the whole PDF (null where it cannot read PDFs). A
+ * step may answer a long text in pieces (`TextPieces`, the same text left
+ * unjoined), which is given back so.
  */
 export async function fileToPlainText(file, options = {}) {
   let text;
@@ -60,10 +62,18 @@ async function readAnyFile(file, options) {
   const type = String(file.type || "").toLowerCase();
 
   if (ext === "pdf" || type === "application/pdf") {
-    const pdfOptions = options.pdfLib ? { pdfLib: options.pdfLib } : {};
-    if (options.work) pdfOptions.assemble = (lines) => options.work.pdfText(lines);
-    const { text, readable } = await pdfFileToText(file, pdfOptions);
-    if (!text) throw importFailure("pdfNoText");
+    // read off the page's thread where the work can (null: it cannot there), else here
+    let read = null;
+    if (options.work && options.work.pdfFile && !options.pdfLib) {
+      read = await options.work.pdfFile(typeof Blob !== "undefined" && file instanceof Blob ? file : new Uint8Array(await file.arrayBuffer()));
+    }
+    if (!read) {
+      const pdfOptions = options.pdfLib ? { pdfLib: options.pdfLib } : {};
+      if (options.work) pdfOptions.assemble = (lines) => options.work.pdfText(lines);
+      read = await pdfFileToText(file, pdfOptions);
+    }
+    const { text, readable } = read;
+    if (!text || !text.length) throw importFailure("pdfNoText");
     if (readable < 0.55) throw importFailure("pdfDamaged");
     return text;
   }

@@ -1,7 +1,7 @@
 // The bodies of the knowledge-base panel: the list of files and readings,
 // the find results and the viewer of one document. File text, titles and
 // snippets are drawn as text; marked words are mark elements around text.
-import { e, memo, useEffect, useLayoutEffect, useRef, useState } from "../foundation/react.js";
+import { e, memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from "../foundation/react.js";
 import { L, LANG, relativeTime } from "../foundation/lang.js";
 import { escapeRegExp } from "../foundation/chat-text.js";
 import { kbKindLabel, kbSizeLabel, kbSnippet, fileGroups, groupOpen, findCountText, removeFileLabel, removeFolderLabel } from "./panel-text.js";
@@ -39,6 +39,8 @@ export function markWords(text, words) {
 // ---- the list -----------------------------------------------------------------------------------
 
 export function KbList({ files, readings, unreadable = false, chosen, onToggle, onOpenFile, onOpenReadingDoc, onAskRemove }) {
+  // grouped again only when the list changed (not at every key typed in the find box)
+  const groups = useMemo(() => fileGroups(files), [files]);
   if (!files.length && !readings.length) {
     if (unreadable) return null; // the list's own error line says why nothing shows
     return e(
@@ -55,7 +57,6 @@ export function KbList({ files, readings, unreadable = false, chosen, onToggle, 
       ),
     );
   }
-  const groups = fileGroups(files);
   return e(
     "div",
     { className: "kb-list" },

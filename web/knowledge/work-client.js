@@ -5,6 +5,7 @@
 // slices, with the same result; the worker is not tried again in this run.
 import { KB_WORK_OPS } from "./work.js";
 import { packValue, unpackValue } from "./work-wire.js";
+import { NO_PDF_HERE } from "./work-pdf.js";
 import { yieldToPage } from "./slices.js";
 
 /** Where the worker script stands, beside the page. */
@@ -129,6 +130,12 @@ export function kbImportWork(pause) {
   return {
     textFile: (source) => kbWork("textFile", [source], pause),
     pdfText: (pageLines) => kbWork("pdfText", [pageLines], pause),
+    // null where the PDF library cannot run beside the page: the PDF is then read here
+    pdfFile: (source) =>
+      kbWork("pdfFile", [source], pause, { pieces: true }).catch((err) => {
+        if (err && err.code === NO_PDF_HERE) return null;
+        throw err;
+      }),
   };
 }
 

@@ -9,6 +9,7 @@ import { pdfLinesToText } from "../import/pdf-article.js";
 import { kbSplitParasSteps } from "./paras.js";
 import { drainSliced } from "./slices.js";
 import { packValue, unpackValue } from "./work-wire.js";
+import { pdfFileHere } from "./work-pdf.js";
 import { jsonInSlices, parseInSlices } from "../storage/json-slices.js";
 import { wholeText } from "../storage/text-pieces.js";
 
@@ -48,6 +49,8 @@ export const KB_WORK_OPS = {
     kept = null;
     return KB_WORK_OPS.record(id, name, content, pause);
   },
+  /** A PDF (a browser file or its bytes) → `{ text, readable }`, read where this runs (in the worker only, see work-pdf.js). */
+  pdfFile: (source) => pdfFileHere(source),
   /** A PDF's page lines → `{ text, readable }` (`pdfLinesToText`). */
   pdfText: (pageLines) => pdfLinesToText(pageLines),
   /** A `KbItem`'s fields → its stored text (the content a string or `TextPieces`). */

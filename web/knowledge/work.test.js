@@ -5,6 +5,8 @@ import { fixtureFile, fixtureBytes, nodePdfLib } from "../import/test-support.js
 import { readPdfPageLines, pdfLinesToText } from "../import/pdf-article.js";
 import { kbSplitParas } from "./paras.js";
 import { KB_WORK_OPS, kbWorkAnswerer } from "./work.js";
+import { setPdfLibraryHere } from "./work-pdf.js";
+import { pdfFileToText } from "../import/pdf-article.js";
 import { packValue, unpackValue, WIRE_PIECE } from "./work-wire.js";
 import { kbWork, kbImportWork, kbWorkerRuns, kbWorkReset } from "./work-client.js";
 import { TextPieces } from "../storage/text-pieces.js";
@@ -109,6 +111,18 @@ test("through the worker, each step gives what the page would have made itself",
   assert.equal(await kbWork("fileParas", ["{not json"]), null);
   assert.equal(await kbWork("fileParas", ['{"id":"a"}']), null);
   assert.equal(await kbWorkerRuns(), true);
+  // a whole PDF read beside the page gives what the page reads; where the library cannot load, the page reads it
+  assert.equal(await kbImportWork().pdfFile(fixtureBytes("judgment.pdf")), null, "no PDF library in this worker");
+  setPdfLibraryHere(pdfLib);
+  try {
+    const got = await kbImportWork().pdfFile(new File([fixtureBytes("judgment.pdf")], "judgment.pdf"));
+    const want = await pdfFileToText(fixtureFile("judgment.pdf"), { pdfLib });
+    assert.equal(String(got.text), want.text);
+    assert.equal(got.readable, want.readable);
+    await assert.rejects(kbImportWork().pdfFile(new TextEncoder().encode("%PDF-1.4 broken")), (err) => err.name === "InvalidPDFException" || /PDF/i.test(err.message));
+  } finally {
+    setPdfLibraryHere(null);
+  }
   // the import layer's own result, with and without the worker
   for (const name of ["judgment.pdf", "wrapped.txt", "utf16be-bom.txt"]) {
     const opts = name.endsWith(".pdf") ? { pdfLib } : {};

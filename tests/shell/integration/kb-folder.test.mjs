@@ -1,7 +1,8 @@
 // "Add a folder" of the knowledge base in the real desktop program under Xvfb.
 // The web view's own chooser there picks files only, so the shell's Open
 // dialog picks the folder and the page reads the files through the file
-// service: sub-folders keep their paths, a Word file's bytes arrive whole,
+// service: sub-folders keep their paths, a Word file's bytes arrive whole, a
+// PDF is read by the PDF library inside the knowledge base's worker,
 // hidden files and folders and a link leading outside are passed over, and a
 // file that cannot be read is listed with its reason. The test build's page
 // (tests/shell/page/kb-folder.page.js) draws the panel and reports.
@@ -33,6 +34,8 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     writeFileSync(join(cases, "2019", "notes.md"), "# Notes\n\nEstoppel by convention needs a shared assumption.");
     writeFileSync(join(cases, "2019", "old.doc"), "an old Word file");
     copyFileSync(join(FIX, "report.docx"), join(cases, "2019", "report.docx"));
+    // read by the PDF library inside the worker (this test page loads none of its own)
+    copyFileSync(join(FIX, "judgment.pdf"), join(cases, "2019", "judgment.pdf"));
     writeFileSync(join(cases, "locked.txt"), "nobody may read this");
     chmodSync(join(cases, "locked.txt"), 0o000);
     writeFileSync(join(cases, ".hidden.txt"), "hidden");
@@ -61,17 +64,18 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     const got = await s.report(2, 120_000);
     assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
     assert.equal(got.error, undefined, got.error);
-    assert.equal(got.job, "Added 4. Skipped 2. ");
+    assert.equal(got.job, "Added 5. Skipped 2. ", JSON.stringify(got.skipped));
     assert.deepEqual(got.skipped.map((s) => s.split(" —— ")[0]).sort(), ["Cases/2019/old.doc", "Cases/locked.txt"]);
     assert.match(got.skipped.find((s) => s.startsWith("Cases/locked.txt")), /Permission denied/);
     assert.deepEqual(
       got.index.map((e) => [e.folder, e.name]).sort(),
-      [["Cases", "judgment.txt"], ["Cases", "long.txt"], ["Cases/2019", "notes.md"], ["Cases/2019", "report.docx"]],
+      [["Cases", "judgment.txt"], ["Cases", "long.txt"], ["Cases/2019", "judgment.pdf"], ["Cases/2019", "notes.md"], ["Cases/2019", "report.docx"]],
     );
     assert.equal(got.index.find((e) => e.name === "long.txt").chars, plainTextOfBytes(new TextEncoder().encode(long)).length);
     assert.equal(got.worker, true, "the worker ran in the program");
     const docx = got.index.find((e) => e.name === "report.docx");
     assert.ok(docx.chars > 0 && docx.bytes > 0, "the Word file's bytes arrived whole and were read");
+    assert.ok(got.index.find((e) => e.name === "judgment.pdf").chars > 500, "the PDF was read in the worker");
     assert.deepEqual(got.groups, ["Cases", "Cases/2019"]);
   });
 });

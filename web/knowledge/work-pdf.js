@@ -1,0 +1,47 @@
+// A PDF read inside the knowledge base's worker: the PDF library's own page
+// by page messages and objects then live and die there, not on the page, whose
+// collector would otherwise spend frames clearing them away after a long PDF.
+// The library is loaded from beside the worker's script, with the same
+// settings as on the page (no script evaluation, no forms). Where it cannot be
+// loaded (no dynamic loading in this engine's workers, or on the page itself)
+// the step fails with NO_PDF_HERE and the caller reads the PDF the usual way.
+import { readPdfPageLines, pdfLinesToText } from "../import/pdf-article.js";
+
+/** The code of a failure to load the PDF library where the step runs. */
+export const NO_PDF_HERE = "KbNoPdfHere";
+
+let loading = null;
+let given = null;
+
+const noPdfHere = (why) => Object.assign(new Error("the PDF library cannot be loaded here" + (why ? ": " + why : "")), { code: NO_PDF_HERE });
+
+function loadLibrary() {
+  if (given) return Promise.resolve(given);
+  // only inside a worker: the page has its own copy, loaded with the page
+  const inWorker = typeof self !== "undefined" && typeof window === "undefined" && self.location && typeof importScripts === "function";
+  if (!inWorker) return Promise.reject(noPdfHere());
+  if (!loading) {
+    loading = (async () => {
+      const base = self.location.href;
+      const pdfjs = await import(new URL("./vendor/pdfjs/pdf.min.mjs", base).href);
+      pdfjs.GlobalWorkerOptions.workerSrc = new URL("./vendor/pdfjs/pdf.worker.min.mjs", base).href;
+      return { ...pdfjs, getDocument: (params) => pdfjs.getDocument({ ...params, isEvalSupported: false, enableXfa: false }) };
+    })().catch((err) => {
+      loading = null;
+      throw noPdfHere(err && err.message ? err.message : String(err));
+    });
+  }
+  return loading;
+}
+
+/** A PDF (a browser file or its bytes) → `{ text, readable }`, as `pdfFileToText` gives it. */
+export async function pdfFileHere(source) {
+  const lib = await loadLibrary();
+  const bytes = typeof Blob !== "undefined" && source instanceof Blob ? new Uint8Array(await source.arrayBuffer()) : source;
+  return pdfLinesToText(await readPdfPageLines(bytes, lib));
+}
+
+/** Tests: the PDF library to use (null: load it as the worker does). */
+export function setPdfLibraryHere(lib) {
+  given = lib;
+}
