@@ -20,7 +20,6 @@ import { KbList, KbResults, KbViewer } from "./panel-views.js";
 import { AskTab } from "./ask-view.js";
 
 const FIND_DELAY_MS = 250;
-const LIST_FOLLOW_MS = 250;
 const PICK_EXTS = [...READABLE_EXTS, "doc", "ppt"].map((x) => "." + x).join(",");
 
 function usePageState(state) {
@@ -129,34 +128,16 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
       if (open && open.id !== undefined && open.id !== null) await openDoc(open.kind === "read" ? "read" : "file", open.id, open.para, openWords);
     })();
     loadAskHistory();
-    // While a folder goes in, the list follows a few times a second rather than
-    // at every file (the job line counts each one); it is read again at the end.
-    let following = null;
-    const onChanged = () => {
-      if (!importRunning()) return void reloadFiles();
-      if (!following) {
-        following = setTimeout(() => {
-          following = null;
-          reloadFiles();
-        }, LIST_FOLLOW_MS);
-      }
-    };
+    const onChanged = () => reloadFiles();
     window.addEventListener(KB_EVENT, onChanged);
     return () => {
       alive.current = false;
       clearTimeout(warm);
-      clearTimeout(following);
       window.removeEventListener(KB_EVENT, onChanged);
     };
     // once per opening
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
-
-  // The list as it stands once an add has finished.
-  const finished = !!(job && job.finished);
-  useEffect(() => {
-    if (finished) reloadFiles();
-  }, [finished, reloadFiles]);
 
   // Find: 250 ms after the last change, or after the number of files or readings changed.
   useEffect(() => {
