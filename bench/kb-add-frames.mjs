@@ -216,7 +216,7 @@ try {
     gaps.sort((a, b) => b[0] - a[0]);
     return { what, ms: Date.now() - t, longest: gaps[0] ? gaps[0][0] : 0, top: gaps.slice(0, 5), frames: gaps.length, tasks, missed: missed.length, chooser };
   };
-  // KB_FRAMES_PROFILE=1: where the page's thread spent its time while adding (build unminified to read the names)
+  // KB_FRAMES_PROFILE=1: where the page's thread spent its time while adding (PENMOOR_PAGE_MINIFY=0 node scripts/build.mjs first, to read the names)
   const cdp = process.env.KB_FRAMES_PROFILE ? await page.context().newCDPSession(page) : null;
   if (cdp) {
     await cdp.send("Profiler.enable");

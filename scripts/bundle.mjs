@@ -30,8 +30,8 @@ const globalsPlugin = {
   },
 };
 
-/** Bundles one entry module into a single classic script (text). */
-export async function bundleScript(entry, { minify = true } = {}) {
+/** Bundles one entry module into a single classic script (text); PENMOOR_PAGE_MINIFY=0 leaves it unminified (profiling). */
+export async function bundleScript(entry, { minify = process.env.PENMOOR_PAGE_MINIFY !== "0" } = {}) {
   const out = await esbuild.build({
     entryPoints: [entry],
     bundle: true,
