@@ -47,7 +47,17 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     for (const h of homes) h.remove();
   });
 
-  const mainWindow = async () => (await waitFor("the window \"Penmoor\"", async () => (await x.windows("^Penmoor$"))[0]));
+  // A start under a loaded machine (the whole suite at once) may take a while;
+  // a program that ended instead of showing its window says so at once.
+  const mainWindow = async (app = null) => {
+    const shown = waitFor("the window \"Penmoor\"", async () => (await x.windows("^Penmoor$"))[0], { timeout: 45000 });
+    if (!app) return shown;
+    const ended = app.exited.then((e) => {
+      throw new Error("the program ended before its window showed: " + JSON.stringify(e));
+    });
+    ended.catch(() => {});
+    return Promise.race([shown, ended]);
+  };
   const closeAndExpectZero = async (app, how) => {
     await how();
     const end = await Promise.race([app.exited, sleep(15000).then(() => null)]);
@@ -82,7 +92,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     const dirs = makeHome();
     homes.push(dirs);
     const app = start(APP, dirs, { display: xvfb.display });
-    const id = await mainWindow();
+    const id = await mainWindow(app);
     const geometry = await x.geometry(id);
     assert.equal(geometry.WIDTH, 1200);
     assert.equal(geometry.HEIGHT, 800);
@@ -113,7 +123,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       let swapper = null;
       steps = [];
       const app = (app1 = start(TESTSHELL, dirs, { display: xvfb.display }));
-      const main = await mainWindow();
+      const main = await mainWindow(app);
       const known = new Set([main]);
       const newWindow = async (name) =>
         waitFor("a dialog", async () => (await x.windows(name)).find((w) => !known.has(w)));
@@ -296,7 +306,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       chmodSync(dirs.appData, 0o755);
       const answered = new Promise((resolve) => server.events.once("report", resolve));
       const app = start(TESTSHELL, dirs, { display: xvfb.display });
-      const main = await mainWindow();
+      const main = await mainWindow(app);
       report2 = await Promise.race([answered, app.exited.then((e) => ({ exitedEarly: e }))]);
       assert.ok(!report2.exitedEarly, JSON.stringify(report2.exitedEarly));
       const r = report2;
@@ -328,7 +338,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       if (!report2) return t.skip("needs the second start");
       const answered = new Promise((resolve) => server.events.once("report", resolve));
       const app = start(TESTSHELL, dirs, { display: xvfb.display });
-      await mainWindow();
+      await mainWindow(app);
       const r = await Promise.race([answered, app.exited.then((e) => ({ exitedEarly: e }))]);
       assert.equal(r.quitCheckBefore, "written just before Quit");
       await closeAndExpectZero(app, () => x.close("Penmoor"));
@@ -353,7 +363,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       server.state.held.clear();
       const inFlight = new Promise((resolve) => server.events.once("step", resolve));
       const app = start(TESTSHELL, dirs, { display: xvfb.display });
-      const main = await mainWindow();
+      const main = await mainWindow(app);
       const step = await Promise.race([inFlight, app.exited.then((e) => ({ exitedEarly: e }))]);
       assert.equal(step, "in-flight", `try ${i + 1}: ${JSON.stringify(step)}`);
       await waitFor("six held requests", () => server.state.held.size === 6);
@@ -385,7 +395,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
         return { text: '{"action":"none"}' };
       });
       const app = start(TRY, dirs, { display: xvfb.display, env: ai.env });
-      const id = await mainWindow();
+      const id = await mainWindow(app);
       await pageUp(ai);
       await sleep(1500);
       // The first-run guide holds the focus on its provider picker: Tab to the
@@ -446,7 +456,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     try {
       // A desktop at night: the page settles on its night look and tells the program.
       const app = start(TRY, dirs, { display: xvfb.display, env: { ...ai.env, GTK_THEME: "Adwaita:dark" } });
-      const id = await mainWindow();
+      const id = await mainWindow(app);
       await pageUp(ai);
       await sleep(1000);
       await x.focus(id);
@@ -478,7 +488,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       // for it on this computer: the page must still hear it.
       const since = ai.requests.length;
       const app = start(TRY, dirs, { display: xvfb.display, env: { ...ai.env, LANGUAGE: language } });
-      const id = await mainWindow();
+      const id = await mainWindow(app);
       await pageUp(ai, since);
       await x.focus(id);
       return { app, id };
