@@ -62,7 +62,8 @@ async function readAnyFile(file, options) {
   const type = String(file.type || "").toLowerCase();
 
   if (ext === "pdf" || type === "application/pdf") {
-    // read off the page's thread where the work can (null: it cannot there), else here
+    // read off the page's thread where the work can (null: it cannot there), else
+    // here; a caller that brings its own PDF library reads with that one
     let read = null;
     if (options.work && options.work.pdfFile && !options.pdfLib) {
       read = await options.work.pdfFile(typeof Blob !== "undefined" && file instanceof Blob ? file : new Uint8Array(await file.arrayBuffer()));

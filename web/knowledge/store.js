@@ -231,14 +231,15 @@ export async function kbAddFile(file, folder, pause) {
   } catch (err) {
     return { skipped: lessFinalStop(err && err.message ? err.message : String(err)) };
   }
-  if (!(text instanceof KeptText)) text = TextPieces.of(text);
+  const held = text instanceof KeptText;
+  if (!held) text = TextPieces.of(text);
   if (!text.length) return { skipped: L("no text in it", "里面没有文字") };
   const cut = text.length > KB_MAX_TEXT;
-  if (cut && !(text instanceof KeptText)) text = text.slice(0, KB_MAX_TEXT);
+  if (cut && !held) text = text.slice(0, KB_MAX_TEXT);
   const entry = { id: uid() + uid(), name: file.name, folder: where, ext: fileExt(file.name), chars: Math.min(text.length, KB_MAX_TEXT), bytes: file.size, addedAt: Date.now() };
   if (pause) await pause();
   let record;
-  if (text instanceof KeptText) {
+  if (held) {
     try {
       record = await kbWork("keptRecord", [entry.id, entry.name, KB_MAX_TEXT], pause, { pieces: true });
     } catch (err) {

@@ -16,6 +16,17 @@ const isPlainObject = (v) => !!v && typeof v === "object" && Object.getPrototype
 // A list item's weight: a text its length, anything else (a page of PDF lines) about a page's worth.
 const weightOf = (item) => (typeof item === "string" ? item.length + 16 : Array.isArray(item) ? 40 * item.length + 16 : 64);
 
+// Posts `text` in pieces of at most WIRE_PIECE (a short one as it is); → how many.
+async function postText(text, post, pause) {
+  let n = 0;
+  for (let i = 0; i < text.length; i += WIRE_PIECE) {
+    post(text.length > WIRE_PIECE ? text.slice(i, i + WIRE_PIECE) : text);
+    n++;
+    if (pause) await pause();
+  }
+  return n;
+}
+
 /**
  * `value` → a description to send after its pieces; `post(piece)` sends each
  * piece, in order, and `pause`, when given, is awaited after each (the page
@@ -26,24 +37,10 @@ export async function packValue(value, post, pause, depth = 0) {
   // a text that came in pieces goes on in them (a long piece cut further), never joined
   if (value instanceof TextPieces) {
     let n = 0;
-    for (const piece of value.pieces) {
-      for (let i = 0; i < piece.length; i += WIRE_PIECE) {
-        post(piece.length > WIRE_PIECE ? piece.slice(i, i + WIRE_PIECE) : piece);
-        n++;
-        if (pause) await pause();
-      }
-    }
+    for (const piece of value.pieces) n += await postText(piece, post, pause);
     return { s: n };
   }
-  if (typeof value === "string" && value.length > WIRE_PIECE) {
-    let n = 0;
-    for (let i = 0; i < value.length; i += WIRE_PIECE) {
-      post(value.slice(i, i + WIRE_PIECE));
-      n++;
-      if (pause) await pause();
-    }
-    return { s: n };
-  }
+  if (typeof value === "string" && value.length > WIRE_PIECE) return { s: await postText(value, post, pause) };
   if (value instanceof Uint8Array && value.byteLength > BYTES_PIECE) {
     let n = 0;
     for (let i = 0; i < value.byteLength; i += BYTES_PIECE) {

@@ -3,7 +3,7 @@
 // holds the page for more than a few milliseconds at once.
 
 import { makeSlicer } from "../foundation/page-turn.js";
-import { TextPieces } from "./text-pieces.js";
+import { TextPieces, textValue } from "./text-pieces.js";
 
 /** How many code units of a long string are quoted at once. */
 export const QUOTE_PIECE = 1 << 15;
@@ -58,9 +58,7 @@ async function pushQuoted(text, out, pause) {
 
 /** The JSON literal of the string `str`, exactly as JSON.stringify(str), built in slices. */
 export async function quoteInSlices(str, pause = slicePause()) {
-  const out = [];
-  await pushQuoted(str instanceof TextPieces ? str : String(str), out, pause);
-  return joined(out);
+  return joined(await quotePieces(str, pause));
 }
 
 /**
@@ -70,7 +68,7 @@ export async function quoteInSlices(str, pause = slicePause()) {
  */
 export async function quotePieces(text, pause = slicePause()) {
   const out = [];
-  await pushQuoted(text instanceof TextPieces ? text : String(text), out, pause);
+  await pushQuoted(textValue(text), out, pause);
   return out.filter((piece, i) => piece || i === 0);
 }
 

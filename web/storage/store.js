@@ -27,7 +27,7 @@ import { L } from "../foundation/lang.js";
 import { KEYED_SETTINGS, withoutClearKeys } from "./keyrefs.js";
 import { writeFailureText } from "./save-trouble.js";
 import { QUOTE_PIECE, quotePieces, unquoteInSlices } from "./json-slices.js";
-import { TextPieces, wholeText } from "./text-pieces.js";
+import { TextPieces, textValue, wholeText } from "./text-pieces.js";
 
 /** Prefix of every local- and session-storage key of the page. */
 export const STORE_PREFIX = "pm:";
@@ -269,7 +269,7 @@ export function makeShellStorage(bridge, { localStorage: ls = localStore() } = {
     },
     async set(key, value) {
       const dir = await prepare();
-      const text = value instanceof TextPieces ? value : String(value);
+      const text = textValue(value);
       try {
         await writeText(bridge, inFolder(dir, fileNameFor(key)), text);
       } catch (err) {
@@ -419,7 +419,7 @@ export function makeQueuedStore(backendOf) {
 
   const queuedSet = (key, value, shared) => {
     const q = queueOf(key);
-    const text = value instanceof TextPieces ? value : String(value);
+    const text = textValue(value);
     q.known = { value: text };
     if (q.open) {
       // A set is already waiting at the end of the queue: this newer value takes

@@ -45,5 +45,8 @@ export class TextPieces {
   }
 }
 
+/** `value` as a text: pieces stay pieces, anything else becomes a string. */
+export const textValue = (value) => (value instanceof TextPieces ? value : String(value));
+
 /** `text` as a string, whether it came as one or in pieces. */
 export const wholeText = (text) => (text instanceof TextPieces ? text.toString() : String(text));
