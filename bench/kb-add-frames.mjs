@@ -127,6 +127,7 @@ try {
   await page.waitForSelector(".mode-switch");
   await page.click(".kb-btn");
   await page.waitForSelector(".kb-panel");
+  if (process.env.KB_FRAMES_CSS) await page.addStyleTag({ content: process.env.KB_FRAMES_CSS });
   // every gap between two frames, with what the job line said then
   await page.evaluate(() => {
     window.__frames = { on: false, gaps: [], picked: null, handled: null, pickSeen: false };
@@ -163,7 +164,7 @@ try {
   const measure = async (what, run) => {
     // KB_FRAMES_TRACE=0: frames only (a trace costs the page's thread time of its own)
     const tracing = process.env.KB_FRAMES_TRACE !== "0";
-    if (tracing) await b.browser.startTracing(page, { categories: ["toplevel", "devtools.timeline", "disabled-by-default-devtools.timeline", "v8", "blink.user_timing"] });
+    if (tracing) await b.browser.startTracing(page, { categories: ["toplevel", "devtools.timeline", "disabled-by-default-devtools.timeline", "v8", "blink.user_timing", ...(process.env.KB_FRAMES_CATS ? process.env.KB_FRAMES_CATS.split(",") : [])] });
     const markedAt = await page.evaluate(() => {
       performance.mark("kb-frames-start");
       return performance.now();
@@ -180,7 +181,10 @@ try {
       window.__frames.on = false;
       return window.__frames;
     });
-    const trace = tracing ? JSON.parse(String(await b.browser.stopTracing())) : null;
+    const traceText = tracing ? String(await b.browser.stopTracing()) : null;
+    // KB_FRAMES_SAVE=dir: each trace kept as a file, to open in the browser's performance panel
+    if (traceText && process.env.KB_FRAMES_SAVE) writeFileSync(join(process.env.KB_FRAMES_SAVE, what.replace(/\W+/g, "-") + ".json"), traceText);
+    const trace = traceText ? JSON.parse(traceText) : null;
     const tasks = trace ? pageThreadTasks(trace) : { wall: 0, cpu: 0, over: 0, long: [] };
     // KB_FRAMES_DETAIL=gaps: the page's tasks inside each gap of more than 1.5 frames
     if (trace && process.env.KB_FRAMES_DETAIL === "gaps") {
