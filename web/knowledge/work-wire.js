@@ -8,8 +8,12 @@
 
 import { TextPieces } from "../storage/text-pieces.js";
 
-/** Characters (or list weight) in one piece. */
-export const WIRE_PIECE = 1 << 15;
+/**
+ * Characters (or list weight) in one piece. A piece this long is a large
+ * object to the engine's collector, which keeps it where it was made instead
+ * of copying it while the text passes through the page.
+ */
+export const WIRE_PIECE = 1 << 17;
 const BYTES_PIECE = 4 * WIRE_PIECE;
 
 const isPlainObject = (v) => !!v && typeof v === "object" && Object.getPrototypeOf(v) === Object.prototype;
