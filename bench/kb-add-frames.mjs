@@ -140,20 +140,22 @@ try {
     const tick = (t) => {
       const run = performance.now();
       const f = window.__frames;
-      if (f.on && f.picked !== null && !f.pickSeen && run >= f.picked) {
+      // (a frame's time can stand after the moment its callback runs: either past the handover counts)
+      if (f.on && f.picked !== null && !f.pickSeen && Math.max(run, t) >= f.picked) {
         // The frame interval in which the browser handed the picked files over
         // is the browser's own (its chooser's answer), but for the page's change
         // handler inside it, reported apart; the gaps count again from here.
         f.pickSeen = true;
-        f.chooser = { interval: run - lastRun, handler: f.handled !== null ? f.handled - f.picked : 0 };
+        f.chooser = { interval: Math.max(run, t) - lastRun, handler: f.handled !== null ? f.handled - f.picked : 0 };
         // this frame began before the browser's work and was held back by it: the next gap counts from now
-        last = run;
-        lastRun = run;
+        last = Math.max(run, t);
+        lastRun = last;
         requestAnimationFrame(tick);
         return;
       } else if (f.on) {
         const job = document.querySelector(".kb-job-text");
-        f.gaps.push([t - last, job ? job.textContent.slice(0, 60) : document.querySelector(".kb-count") ? "find" : "", last, t]);
+        const label = job ? job.textContent.slice(0, 60) : document.querySelector(".kb-count") ? "find" : f.picked === null ? "(before the pick)" : "(after the pick, no job line yet)";
+        f.gaps.push([t - last, label, last, t]);
       }
       last = t;
       lastRun = run;
@@ -177,7 +179,7 @@ try {
     const t = Date.now();
     await run();
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-    const { gaps, chooser } = await page.evaluate(() => {
+    const { gaps, chooser, picked } = await page.evaluate(() => {
       window.__frames.on = false;
       return window.__frames;
     });
@@ -207,7 +209,7 @@ try {
       if (mark) {
         const at = (ms) => mark.ts + (ms - markedAt) * 1000;
         for (const [ms, label, from, to] of gaps.filter(([ms]) => ms > 1.5 * FRAME)) {
-          console.log(`  gap ${ms.toFixed(1)} ms (${label}):`);
+          console.log(`  gap ${ms.toFixed(1)} ms (${label})${picked !== null && chooser ? `, ${(from - picked).toFixed(1)} ms after the files were handed over` : ""}:`);
           for (const t of runs.filter((t) => t.ts < at(to) && t.ts + t.dur > at(from) && t.dur >= 2000)) {
             const src = t.args && t.args.src_func ? ` [${t.args.src_file}: ${t.args.src_func}]` : "";
             console.log(`    task ${(t.dur / 1000).toFixed(1)} ms wall, ${((t.tdur ?? t.dur) / 1000).toFixed(1)} CPU${src}: ${topOf(t)}`);
@@ -227,6 +229,8 @@ try {
     await cdp.send("Profiler.setSamplingInterval", { interval: 250 });
     await cdp.send("Profiler.start");
   }
+  // the driver finds the folder input once beforehand, so that its own script's first run is not in the add
+  await page.locator(".kb-folder-input").evaluate((el) => el.type);
   const add = await measure("adding 200 files", async () => {
     await page.setInputFiles(".kb-folder-input", top);
     await page.waitForSelector(".kb-job.done", { timeout: 600000 });

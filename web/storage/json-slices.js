@@ -5,8 +5,15 @@
 import { makeSlicer } from "../foundation/page-turn.js";
 import { TextPieces, textValue } from "./text-pieces.js";
 
-/** How many code units of a long string are quoted at once. */
-export const QUOTE_PIECE = 1 << 15;
+/**
+ * How many code units of a long string are quoted at once. A quoted piece
+ * this long is a large object to the engine's collector, which leaves it
+ * where it was made while it waits to be written, instead of copying it.
+ */
+export const QUOTE_PIECE = 1 << 17;
+
+/** How many code units of a long literal are read at once. */
+export const UNQUOTE_PIECE = 1 << 15;
 
 /** A pause of `budget` milliseconds: resolves at once while the slice has time, else after the page's turn. */
 export const slicePause = (budget = 8) => makeSlicer(budget).pause;
@@ -156,7 +163,7 @@ export async function unquoteInSlices(literal, pause = slicePause(), { pieces = 
   const parts = (Array.isArray(literal) ? literal : [literal]).map(String).filter((p) => p);
   let total = 0;
   for (const p of parts) total += p.length;
-  if (total <= QUOTE_PIECE + 2) {
+  if (total <= UNQUOTE_PIECE + 2) {
     const v = JSON.parse(joined(parts));
     if (typeof v !== "string") throw new SyntaxError("not a JSON string");
     return pieces ? TextPieces.of(v) : v;
@@ -173,7 +180,7 @@ export async function unquoteInSlices(literal, pause = slicePause(), { pieces = 
     carry = "";
     const lastBody = k === bodies.length - 1;
     for (let at = 0; at < body.length; ) {
-      let end = Math.min(at + QUOTE_PIECE, body.length);
+      let end = Math.min(at + UNQUOTE_PIECE, body.length);
       const toEnd = end === body.length;
       if (!toEnd || !lastBody) end = cutBetweenEscapes(body, end, at);
       // A pair of halves read in two pieces joins up again in the result.

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { jsonInSlices, parseInSlices, quoteInSlices, quotePieces, unquoteInSlices, QUOTE_PIECE } from "./json-slices.js";
+import { jsonInSlices, parseInSlices, quoteInSlices, quotePieces, unquoteInSlices, QUOTE_PIECE, UNQUOTE_PIECE } from "./json-slices.js";
 import { TextPieces } from "./text-pieces.js";
 
 // `s` cut at the given places (pieces of any length, empty ones too).
@@ -43,7 +43,7 @@ test("quoting in slices gives JSON.stringify's literal for every string, long or
     assert.ok(got === JSON.stringify(s), `literal of a ${s.length}-unit string differs`);
     assert.equal(JSON.parse(got), s);
   }
-  assert.ok(pauses >= 30, "a long string is quoted in many pieces");
+  assert.ok(pauses >= Math.floor(ODD[ODD.length - 1].length / QUOTE_PIECE), "a long string is quoted in many pieces");
 });
 
 test("a backup-shaped value in slices gives JSON.stringify's text, members in the same order", async () => {
@@ -86,13 +86,13 @@ test("reading a literal in slices gives JSON.parse's string, escapes cut anywher
   // Escapes of every kind placed astride every piece boundary offset near it.
   const kinds = ["\\\\", '\\"', "\\n", "\\u00e9", "\\ud83d\\ude00", "\\ud800", "\\\\\\\\u0041", "\u2028", "😀"];
   const literals = [];
-  for (const k of kinds) for (let shift = -7; shift <= 1; shift++) literals.push('"' + "a".repeat(QUOTE_PIECE + shift) + k + "z".repeat(40) + '"');
+  for (const k of kinds) for (let shift = -7; shift <= 1; shift++) literals.push('"' + "a".repeat(UNQUOTE_PIECE + shift) + k + "z".repeat(40) + '"');
   literals.push(JSON.stringify(ODD[ODD.length - 1]), JSON.stringify("short \ud800"), '"\\u0041\\/\\b\\f"');
   for (const lit of literals) {
     const got = await unquoteInSlices(lit, pause);
     assert.ok(got === JSON.parse(lit), `string differs for a literal of ${lit.length} units`);
   }
-  const long = "a".repeat(QUOTE_PIECE * 2);
+  const long = "a".repeat(UNQUOTE_PIECE * 2);
   for (const bad of ['"' + long + '"x"', '"' + long + '\\"', '"' + long + "\\q" + '"', '"' + long + "\n" + '"', "[" + long + "]", "12", '"' + long]) {
     await assert.rejects(() => unquoteInSlices(bad, pause), SyntaxError);
   }
@@ -146,10 +146,10 @@ test("a text in pieces is quoted and read back without joining, whatever the pie
     assert.ok((await jsonInSlices({ id: "a", content: pieces }, pause)) === JSON.stringify({ id: "a", content: text }));
     // read back from the literal's pieces, cut again anywhere (inside escapes too)
     const lit = literal.join("");
-    for (const recut of [[], [1], [2, 3, QUOTE_PIECE + 1], Array.from({ length: 40 }, (_, i) => Math.floor((lit.length * (i + 1)) / 41))]) {
+    for (const recut of [[], [1], [2, 3, UNQUOTE_PIECE + 1], Array.from({ length: 40 }, (_, i) => Math.floor((lit.length * (i + 1)) / 41))]) {
       const got = await unquoteInSlices(cutAt(lit, recut.filter((c) => c <= lit.length)), pause, { pieces: true });
       assert.ok(got instanceof TextPieces && got.toString() === text, `read back in ${recut.length + 1} pieces differs`);
-      assert.ok(got.pieces.every((piece) => piece.length <= QUOTE_PIECE + 1), "no piece is joined whole");
+      assert.ok(got.pieces.every((piece) => piece.length <= UNQUOTE_PIECE + 1), "no piece is joined whole");
     }
     assert.ok((await unquoteInSlices(literal, pause)) === text, "a plain string unless pieces are asked for");
   }
