@@ -130,7 +130,7 @@ try {
   if (process.env.KB_FRAMES_CSS) await page.addStyleTag({ content: process.env.KB_FRAMES_CSS });
   // every gap between two frames, with what the job line said then
   await page.evaluate(() => {
-    window.__frames = { on: false, gaps: [], picked: null, handled: null, pickSeen: false };
+    window.__frames = { on: false, gaps: [], picked: null, handled: null };
     // When the folder's files reach the page (before the page's own handler)
     // and when its handler is done (the event's last stop).
     document.addEventListener("change", () => (window.__frames.picked = performance.now()), true);
@@ -141,17 +141,17 @@ try {
       const run = performance.now();
       const f = window.__frames;
       // (a frame's time can stand after the moment its callback runs: either past the handover counts)
-      if (f.on && f.picked !== null && !f.pickSeen && Math.max(run, t) >= f.picked) {
+      if (f.on && f.picked !== null && !f.chooser && Math.max(run, t) >= f.picked) {
         // The frame interval in which the browser handed the picked files over
         // is the browser's own (its chooser's answer), but for the page's change
-        // handler inside it, reported apart; the gaps count again from here.
-        f.pickSeen = true;
-        f.chooser = { interval: Math.max(run, t) - lastRun, handler: f.handled !== null ? f.handled - f.picked : 0 };
-        // this frame began before the browser's work and was held back by it: the next gap counts from now
-        last = Math.max(run, t);
-        lastRun = last;
-        requestAnimationFrame(tick);
-        return;
+        // handler inside it, reported apart.
+        f.chooser = { interval: Math.max(run, t) - lastRun, handler: f.handled !== null ? f.handled - f.picked : 0, resumed: null };
+      } else if (f.on && f.chooser && f.chooser.resumed === null) {
+        // Frames that began before the handover was over waited behind it and
+        // are the chooser's too; the gaps count again from the first frame that
+        // began after it (reported: how long after the files reached the page).
+        const over = f.handled !== null ? f.handled : f.picked;
+        if (t >= over) f.chooser.resumed = t - f.picked;
       } else if (f.on) {
         const job = document.querySelector(".kb-job-text");
         const label = job ? job.textContent.slice(0, 60) : document.querySelector(".kb-count") ? "find" : f.picked === null ? "(before the pick)" : "(after the pick, no job line yet)";
@@ -174,6 +174,8 @@ try {
     await page.evaluate(() => {
       window.__frames.gaps = [];
       window.__frames.chooser = undefined;
+      window.__frames.picked = null;
+      window.__frames.handled = null;
       window.__frames.on = true;
     });
     const t = Date.now();
@@ -285,7 +287,7 @@ try {
   for (const r of [add, find, idle]) {
     console.log(`${r.what}: ${(r.ms / 1000).toFixed(1)} s, ${r.frames} frames, ${r.missed} gaps of more than 1.5 frames, longest gap ${r.longest.toFixed(1)} ms = ${(r.longest / FRAME).toFixed(2)} frames, ${(r.longest / Math.max(idle.longest, 1)).toFixed(2)}× the floor`);
     for (const [ms, at] of r.top.slice(0, 5)) console.log(`    ${ms.toFixed(1)} ms  ${at}`);
-    if (r.chooser) console.log(`  not counted: the frame interval in which the browser handed the picked files over, ${r.chooser.interval.toFixed(1)} ms, of which the page's change handler ${r.chooser.handler.toFixed(1)} ms`);
+    if (r.chooser) console.log(`  not counted: the frame interval in which the browser handed the picked files over, ${r.chooser.interval.toFixed(1)} ms, of which the page's change handler ${r.chooser.handler.toFixed(1)} ms; the first frame that began after it, ${r.chooser.resumed === null ? "none" : r.chooser.resumed.toFixed(1) + " ms after the files reached the page"}`);
     const t = r.tasks;
     if (t.pick) console.log(`  the browser's task handing the picked files over: ${t.pick.cpu.toFixed(1)} ms CPU, of which the page's change handler ${t.pick.handler.toFixed(1)} ms (not counted below)`);
     if (r.tasks.script !== undefined) console.log(`  longest run of the page's own script in one task (the collector's pauses inside it left out): ${t.script.toFixed(1)} ms (${(t.script / FRAME).toFixed(2)} frames)`);
