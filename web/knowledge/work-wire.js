@@ -16,6 +16,24 @@ import { TextPieces } from "../storage/text-pieces.js";
 export const WIRE_PIECE = 1 << 17;
 const BYTES_PIECE = 4 * WIRE_PIECE;
 
+// A batch of texts goes over as one joined text and their lengths, and is cut
+// out again as slices of it: the receiver then holds one long text (a large
+// object, which the engine's young collector leaves where it is) under
+// thousands of short views, instead of thousands of short texts it would copy.
+const packBatch = (batch) => (batch.every((x) => typeof x === "string") ? { j: batch.join(""), l: Uint32Array.from(batch, (x) => x.length) } : batch);
+
+function unpackBatch(batch, out) {
+  if (Array.isArray(batch)) {
+    for (const item of batch) out.push(item);
+    return;
+  }
+  let at = 0;
+  for (const n of batch.l) {
+    out.push(batch.j.slice(at, at + n));
+    at += n;
+  }
+}
+
 const isPlainObject = (v) => !!v && typeof v === "object" && Object.getPrototypeOf(v) === Object.prototype;
 // A list item's weight: a text its length, anything else (a page of PDF lines) about a page's worth.
 const weightOf = (item) => (typeof item === "string" ? item.length + 16 : Array.isArray(item) ? 40 * item.length + 16 : 64);
@@ -62,7 +80,7 @@ export async function packValue(value, post, pause, depth = 0) {
       let batch = [];
       let weight = 0;
       const flush = async () => {
-        post(batch);
+        post(packBatch(batch));
         n++;
         batch = [];
         weight = 0;
@@ -111,7 +129,7 @@ export function unpackValue(desc, parts, opts = {}) {
   }
   if ("a" in desc) {
     const out = [];
-    for (const batch of parts.splice(0, desc.a)) for (const item of batch) out.push(item);
+    for (const batch of parts.splice(0, desc.a)) unpackBatch(batch, out);
     return out;
   }
   if ("o" in desc) {

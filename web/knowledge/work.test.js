@@ -56,6 +56,8 @@ test("values cross the wire whole, long ones in pieces", async () => {
     ["a long text (a surrogate pair may fall on a cut)", long, 4],
     ["bytes", bytes, Math.ceil(bytes.byteLength / (4 * WIRE_PIECE))],
     ["a list of paragraphs", kbSplitParas(long), null],
+    ["a list of texts, empty and odd ones among them", Array.from({ length: 3000 }, (_, i) => (i % 7 === 0 ? "" : i % 11 === 0 ? "\ud800" : `para ${i} ` + "x".repeat(i % 90))), null],
+    ["a list of texts and other values", Array.from({ length: 4000 }, (_, i) => (i % 2 ? "t" + "y".repeat(60) : i)), null],
     ["a PDF's page lines", pages, null],
     ["a record with a long field", { text: long, readable: 0.9 }, 4],
     ["null", null, 0],
