@@ -1,11 +1,15 @@
 // The two screens before a reading shows: the importer (paste box and file
 // choice) and the tidy-up screen (edit, split, merge, insert, delete and
-// style paragraphs, with undo). Their state lives in import-state.js.
-import { e, useRef, useEffect, useLayoutEffect } from "../foundation/react.js";
+// style paragraphs, with undo). Their state lives in import-state.js. A long
+// draft is drawn as the reading view draws a long article: the paragraphs at
+// the top first, the rest a chunk per task, standing in meanwhile as a block
+// of about their height.
+import { e, useRef, useState, useEffect, useLayoutEffect } from "../foundation/react.js";
 import { L, KEY, KEY_ENTER } from "../foundation/lang.js";
 import { PARA_STYLES, paraStyleLabel, draftSetStyle, draftMergeWithPrevious, draftReplace } from "./draft.js";
 import { ConfirmDialog } from "./dialog.js";
 import { LibraryButton } from "./library-view.js";
+import { CHUNK, EAGER_CHUNKS, estimatedHeight } from "./article-chunks.js";
 
 const FILE_TYPES =
   ".pdf,.docx,.txt,.md,application/pdf,application/vnd.openxmlformats-officedocument.wordprocessingml.document,text/plain";
@@ -163,10 +167,26 @@ function TidyTools({ imp, i, style }) {
   );
 }
 
+/**
+ * How many of a draft's `n` paragraphs are drawn: a short draft all at once,
+ * a long one its first chunk, then one chunk more per task until all are.
+ * Once drawn, a paragraph stays drawn while the screen shows.
+ */
+function useDrawnParas(n) {
+  const [upTo, setUpTo] = useState(() => (n <= EAGER_CHUNKS * CHUNK ? n : CHUNK));
+  useEffect(() => {
+    if (upTo >= n) return undefined;
+    const t = setTimeout(() => setUpTo((u) => u + CHUNK), 0);
+    return () => clearTimeout(t);
+  }, [upTo, n]);
+  return Math.min(upTo, n);
+}
+
 export function TidyScreen({ imp }) {
   const d = imp.tidy;
+  const drawn = useDrawnParas(d.paras.length);
   const rows = [];
-  d.paras.forEach((text, i) => {
+  d.paras.slice(0, drawn).forEach((text, i) => {
     const style = d.styles[i] || "";
     const open = imp.tidyEditing === i;
     rows.push(
@@ -218,7 +238,14 @@ export function TidyScreen({ imp }) {
         ),
       ),
       imp.importError ? e("p", { className: "rd-import-error", role: "alert" }, imp.importError) : null,
-      e("div", { className: "rd-tidy-article" }, rows),
+      e(
+        "div",
+        { className: "rd-tidy-article" },
+        rows,
+        drawn < d.paras.length
+          ? e("div", { className: "rd-tidy-rest", "aria-hidden": "true", style: { height: estimatedHeight(d.paras, drawn, d.paras.length) + "px" } })
+          : null,
+      ),
     ),
     imp.discardAsk
       ? e(ConfirmDialog, {
