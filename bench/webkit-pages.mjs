@@ -10,11 +10,11 @@
 // measure runs after and its ratio is printed beside.
 //   make build && node bench/webkit-pages.mjs [--rounds N] [--keys N] [--only NAME,...] [--chromium]
 import { execFileSync } from "node:child_process";
-import { mkdirSync, writeFileSync, readFileSync } from "node:fs";
+import { mkdirSync, writeFileSync, readFileSync, copyFileSync } from "node:fs";
 import { join } from "node:path";
 import { ROOT } from "../scripts/bundle.mjs";
 import { startXvfb, makeHome, launch, startReportServer, xActions, giveUp, sleep } from "../tests/shell/integration/harness.mjs";
-import { median } from "./page-measures.js";
+import { median, printPdfIntoRead } from "./page-measures.js";
 
 const args = process.argv.slice(2);
 const opt = (name, fallback) => (args.includes(`--${name}`) ? args[args.indexOf(`--${name}`) + 1] : fallback);
@@ -31,6 +31,7 @@ const MEASURES = [
   { name: "typing", what: "a keystroke in 100 sections, 200,000 characters, against an empty document", floor: "write:empty", it: "write:long", keys: true, target: 1.5, chromium: ["write-typing.mjs", /ratio ([\d.]+)/] },
   { name: "find", what: "a keystroke with \"rain\" standing (1,000 matches), against no query", floor: "write:long", it: "write:long:find", keys: true, target: 1.5, chromium: ["write-find.mjs", /ratio ([\d.]+)/] },
   { name: "open", what: "opening a reading of 2,000 paragraphs / 500 notes to first paint, against 20 / 5", floor: "read-open:small", it: "read-open:big", target: 15, chromium: ["read-view.mjs", /open from the library[^;]*; ratio median ([\d.]+)/] },
+  { name: "pdf", what: "a PDF chosen in Read until the tidy screen is painted, against the PDF library's own extraction", inPage: "read-pdf", target: 1.3, chromium: ["read-pdf.mjs", /ratio ([\d.]+)/] },
   { name: "reveal", what: "one reveal, ~2,000 paragraphs shown against 20", floor: "read-reveal:small", it: "read-reveal:big", target: 1.5, chromium: ["read-view.mjs", /one reveal[^;]*; ratio median ([\d.]+)/] },
 ];
 const only = opt("only", null);
@@ -45,12 +46,13 @@ const server = await startReportServer(CERTS, async () => {});
 let reports = 0;
 
 /** One start of the test build on `hash`; resolves to the page's report. */
-async function runCase(hash, keys) {
+async function runCase(hash) {
   const dirs = makeHome();
   let app;
   try {
     mkdirSync(dirs.appData, { recursive: true });
-    writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, page: "app-bench.html#" + hash + PROBE, keystrokes: KEYS + 10 }));
+    writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, page: "app-bench.html#" + hash + PROBE, keystrokes: KEYS + 10, rounds: Math.max(3, ROUNDS) }));
+    copyFileSync(join(ROOT, "bench/inputs/long-twocolumn.pdf"), join(dirs.appData, "bench.pdf"));
     app = launch(TESTSHELL, dirs, { display: xvfb.display });
     const next = () =>
       Promise.race([
@@ -85,10 +87,20 @@ const loads = [load()];
 try {
   for (const m of measures) {
     const r = { m, ratios: [], floor: [], it: [], whole: [] };
+    if (m.inPage) {
+      // paired and interleaved inside one page, as its Chromium bench does
+      const l0 = load();
+      r.pdf = (await runCase(m.inPage)).pdf;
+      r.pdfLoads = `${l0} → ${load()}`;
+      r.ratios.push(median(r.pdf.read) / median(r.pdf.floor));
+      results.push(r);
+      console.log(`${m.name}: ${r.ratios[0].toFixed(2)}`);
+      continue;
+    }
     for (let round = 0; round < ROUNDS; round++) {
       const order = round % 2 ? ["it", "floor"] : ["floor", "it"];
       const got = {};
-      for (const side of order) got[side] = await runCase(m[side], m.keys);
+      for (const side of order) got[side] = await runCase(m[side]);
       r.floor.push(got.floor.ms);
       r.it.push(got.it.ms);
       if (got.it.whole !== undefined) r.whole.push(got.it.whole);
@@ -116,9 +128,14 @@ if (args.includes("--chromium")) {
 }
 
 console.log(`\nPage benchmarks in WebKitGTK (the test build of the program), ${ROUNDS} paired rounds each (load average ${loads.join(" → ")}):`);
-for (const { m, ratios, floor, it, whole } of results) {
+for (const { m, ratios, floor, it, whole, pdf, pdfLoads } of results) {
   const med = median(ratios);
   const beside = chromium.has(m.name) ? `; Chromium ${chromium.get(m.name).toFixed(2)} ×` : "";
+  if (pdf) {
+    printPdfIntoRead("WebKitGTK", pdf, pdfLoads);
+    if (beside) console.log(`   ${beside.slice(2)}`);
+    continue;
+  }
   console.log(`  ${m.what}`);
   console.log(`    ${median(it).toFixed(1)} ms against ${median(floor).toFixed(1)} ms; ratio median ${med.toFixed(2)} ×, min ${Math.min(...ratios).toFixed(2)} × (target ≤ ${m.target} ×: ${med <= m.target ? "within" : "over"})${beside}`);
   if (whole.length) console.log(`    (not a target) until every paragraph is drawn: median ${median(whole).toFixed(0)} ms`);

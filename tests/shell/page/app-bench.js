@@ -20,6 +20,7 @@ import {
   REVEAL_WORD,
   clickToPaint,
   median,
+  pdfIntoRead,
 } from "../../../bench/page-measures.js";
 import { readOrders, poster, waitFor as waitForSome } from "./page-kit.js";
 
@@ -173,7 +174,21 @@ function probeDom() {
 }
 const probe = location.hash.endsWith(":probe") ? probeDom() : null;
 
-const CASES = { write: writeCase, "read-open": readOpenCase, "read-reveal": readRevealCase };
+/** Read, a PDF chosen until the tidy screen is painted, against the PDF library's own extraction (bench.pdf in the data folder). */
+function readPdfCase() {
+  sessionStorage.setItem("pm:welcome-seen", "1");
+  localStorage.setItem("pm:app-mode", "read");
+  localStorage.setItem("pm:ui-lang", "en");
+  return async (post, orders) => {
+    await waitFor("the importer", () => document.querySelector(".rd-import-box"));
+    await waitFor("the PDF library", () => window.__pdfjsLib);
+    const bytes = await bridge.fs.readFile((await bridge.path.appDataDir()) + "/bench.pdf");
+    const file = new File([bytes], "bench.pdf", { type: "application/pdf" });
+    return { pdf: await pdfIntoRead(file, orders.rounds) };
+  };
+}
+
+const CASES = { write: writeCase, "read-open": readOpenCase, "read-reveal": readRevealCase, "read-pdf": readPdfCase };
 
 const run = CASES[kind] ? CASES[kind]() : null;
 if (run) hideBridge();
