@@ -46,8 +46,8 @@ function raisedOrLowered(line, y, h) {
  * type, so the paragraph's first line neither stands apart nor looks like a
  * title.
  */
-function continuesDropCap(line, x, y, h) {
-  if (line.runs !== 1 || !/^\p{Lu}$/u.test(line.text) || line.height < 1.8 * h) return false;
+function continuesDropCap(line, runs, x, y, h) {
+  if (runs !== 1 || !/^\p{Lu}$/u.test(line.text) || line.height < 1.8 * h) return false;
   return y > line.y + 0.3 * h && y - line.y <= line.height && x >= line.xEnd - 0.5 * h && x - line.xEnd <= 1.5 * h;
 }
 
@@ -61,6 +61,11 @@ const CELL_GAP = 1.0;
 export function pdfItemsToLines(items) {
   const lines = [];
   let cur = null;
+  // The current line's last run's y and its number of runs are kept here, not
+  // on the line: a property deleted from the finished lines would leave every
+  // line a slow object for all the passes after.
+  let curLastY = 0;
+  let curRuns = 0;
   for (const it of items || []) {
     if (!it || typeof it.str !== "string" || !it.str.trim() || !it.transform) continue;
     const t = it.transform;
@@ -69,39 +74,39 @@ export function pdfItemsToLines(items) {
     if (!Number.isFinite(x) || !Number.isFinite(y)) continue;
     const h = Math.abs(Number(t[3])) || Math.abs(Number(it.height)) || DEFAULT_HEIGHT;
     const w = Number(it.width) || 0;
-    if (cur && continuesDropCap(cur, x, y, h)) {
+    if (cur && continuesDropCap(cur, curRuns, x, y, h)) {
       cur.text += it.str;
       cur.y = y;
-      cur.lastY = y;
+      curLastY = y;
       cur.height = h;
       cur.xEnd = x + w;
-      cur.runs++;
+      curRuns++;
       continue;
     }
     if (cur && (Math.abs(cur.y - y) <= Math.max(1.5, 0.45 * h) || raisedOrLowered(cur, y, h))) {
       const gap = x - cur.xEnd;
-      if (touchesOnBaseline(cur, gap, y, h)) cur.text += it.str;
+      if (touchesOnBaseline(cur, curLastY, gap, y, h)) cur.text += it.str;
       else cur.text = gap > 0.28 * h ? squash(joinTextFragments(cur.text, " " + it.str)) : joinTextFragments(cur.text, it.str);
       if (gap > CELL_GAP * h) {
         if (!cur.cells) cur.cells = [[cur.x0, cur.xEnd]];
         cur.cells.push([x, x + w]);
       } else if (cur.cells) cur.cells[cur.cells.length - 1][1] = x + w;
       cur.xEnd = x + w;
-      cur.lastY = y;
-      cur.runs++;
+      curLastY = y;
+      curRuns++;
       // A note mark raised after the last words is remembered, so it does not hide a sentence end.
       if (h < cur.height && y - cur.y >= 0.15 * cur.height) cur.endMark = (cur.endMark || "") + it.str;
       else delete cur.endMark;
       if (h > cur.height) cur.height = h;
     } else {
-      cur = { y, x0: x, xEnd: x + w, height: h, text: it.str, lastY: y, runs: 1 };
+      cur = { y, x0: x, xEnd: x + w, height: h, text: it.str };
+      curLastY = y;
+      curRuns = 1;
       lines.push(cur);
     }
   }
   const out = [];
   for (const l of lines) {
-    delete l.lastY;
-    delete l.runs;
     const text = dropDotLeaders(l.text);
     if (text !== l.text) l.contentsEntry = true;
     l.text = squash(text).trim();
@@ -121,6 +126,11 @@ export function pdfItemsToLines(items) {
  * never a heading.
  */
 function dropDotLeaders(text) {
+  // fewer than five dots cannot make a leader: most lines are done here,
+  // without the pattern's search from every position
+  let dots = 0;
+  for (let i = text.indexOf("."); i >= 0 && dots < 5; i = text.indexOf(".", i + 1)) dots++;
+  if (dots < 5) return text;
   return text.replace(/\s*(?:\.\s*){5,}(?=\d{0,4}\s*$)/, " ");
 }
 
@@ -130,9 +140,9 @@ function dropDotLeaders(text) {
  * They join without a space. A raised or lowered run, or a run after one, is
  * left to the join rule.
  */
-function touchesOnBaseline(line, gap, y, h) {
+function touchesOnBaseline(line, lastY, gap, y, h) {
   const level = 0.1 * Math.max(h, 1);
-  return gap < level && gap > -3 * level && Math.abs(y - line.y) <= level && Math.abs(line.lastY - line.y) <= level;
+  return gap < level && gap > -3 * level && Math.abs(y - line.y) <= level && Math.abs(lastY - line.y) <= level;
 }
 
 // ---- page furniture ---------------------------------------------------------------
