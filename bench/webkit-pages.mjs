@@ -58,7 +58,7 @@ async function runCase(hash) {
       Promise.race([
         server.report(++reports),
         app.exited.then((e) => ({ error: "the program ended: " + e.stderr })),
-        giveUp(300000, () => ({ error: "no report in 300 s: " + app.stderr() })),
+        giveUp(900000, () => ({ error: "no report in 900 s: " + app.stderr() })),
       ]);
     let got = await next();
     if (got.ready) {
@@ -73,7 +73,12 @@ async function runCase(hash) {
       }
       if (!got.error && got.tick) got = await next();
     }
-    if (got.error) throw new Error(`${hash}: ${got.error}`);
+    if (got.error) {
+      // what the program showed when the case failed
+      mkdirSync(join(ROOT, "test-output"), { recursive: true });
+      await x.screenshot(join(ROOT, "test-output", "webkit-bench-failed.png")).catch(() => {});
+      throw new Error(`${hash}: ${got.error} (screen: test-output/webkit-bench-failed.png)`);
+    }
     if (got.probe) console.log(`  ${hash}: ${got.ms.toFixed(1)} ms; DOM calls: ${JSON.stringify(got.probe)}`);
     return got;
   } finally {

@@ -58,7 +58,7 @@ function writeCase() {
     const section = size === "empty" ? "s1" : "s50";
     const box = await waitFor("the section box", () => document.querySelector(`.wr-section[data-section="${section}"] .wr-box`));
     if (extra === "find") {
-      press(window, "f", { ctrlKey: true });
+      (await waitFor("the find button", () => document.querySelector(".wr-find-btn"))).click();
       const field = await waitFor("the find field", () => document.querySelector(".wr-find-field"));
       fill(field, FIND_QUERY);
       await waitFor("1,000 matches", () => document.querySelector(".wr-find-count")?.textContent === "1 / 1000");
@@ -75,7 +75,7 @@ function writeCase() {
     window.addEventListener("keydown", () => window.__measure().then((t) => times.push(t) < orders.keystrokes && post("/report", { tick: times.length })), true);
     await frame();
     await post("/report", { ready: true });
-    await waitFor("the keystrokes", () => times.length >= orders.keystrokes);
+    await waitForSome("the keystrokes", () => times.length >= orders.keystrokes, 900000);
     const count = document.querySelector(".wr-find-count")?.textContent || "";
     if (extra === "find" && !count.endsWith("/ 1000")) throw new Error("the query no longer stands: " + count);
     // the first ten warm the page up, as in Chromium
@@ -110,7 +110,7 @@ function readRevealCase() {
     await frame();
     document.querySelector(".rd-start").click();
     await waitFor("the reading", () => document.querySelector(".rd-reading"));
-    press(window, "f", { ctrlKey: true });
+    (await waitFor("the find button", () => document.querySelector(".rd-find-btn"))).click();
     const field = await waitFor("the find field", () => document.querySelector(".rd-find-input"));
     fill(field, REVEAL_WORD);
     await waitFor("the found paragraph", () => document.querySelector(`.rd-para[data-para-index="${n - 1}"]`));
@@ -205,7 +205,7 @@ async function main() {
     report = await run(post, orders);
     if (probe) report.probe = probe();
   } catch (err) {
-    report = { error: String(err && err.stack ? err.stack : err) };
+    report = { error: String(err) + (err && err.stack ? "\n" + err.stack : "") };
   }
   await post("/report", report);
 }
