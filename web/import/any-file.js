@@ -9,7 +9,7 @@ import { unzipTextEntries, storedZip, hasRawDeflate, checkDeclaredSizes } from "
 import { pptxToText } from "./pptx.js";
 import { htmlToText } from "./html.js";
 import { readTextFile, textToParagraphsSteps } from "./text-file.js";
-import { importFailure, isImportFailure, asImportFailure, logImportDetail } from "./failures.js";
+import { importFailure, isImportFailure, fileReadFailure, logImportDetail } from "./failures.js";
 
 /** The extensions whose text can be read. */
 export const READABLE_EXTS = ["pdf", "docx", "pptx", "txt", "md", "markdown", "csv", "json", "html", "htm"];
@@ -50,7 +50,7 @@ export async function fileToPlainText(file, options = {}) {
     text = await readAnyFile(file, options);
   } catch (err) {
     const where = fileExt(file && file.name) || "file";
-    throw asImportFailure(err, where, err && err.name === "PasswordException" ? "pdfLocked" : "damaged");
+    throw fileReadFailure(err, where);
   }
   // A small file that "reads" as a flood of text is a hostile or broken one.
   if (text.length > Math.max(TEXT_FLOOR, TEXT_PER_BYTE_LIMIT * (Number(file.size) || 0))) throw importFailure("tooLarge");

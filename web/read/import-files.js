@@ -13,8 +13,14 @@ import {
   readTextFile,
   textToParagraphs,
 } from "../import/index.js";
+import { fileReadFailure } from "../import/failures.js";
 
-const messageOf = (err) => (err && err.message ? err.message : String(err));
+/**
+ * The reason a file import failed, in the importer's own words: a library's
+ * or the platform's message ("Invalid PDF structure.") goes to the log, the
+ * person reads "the file is damaged." as every other import path says it.
+ */
+const reasonOf = (err, where) => fileReadFailure(err, where).message;
 
 function styleMap(paras, styles) {
   const map = new Map();
@@ -49,7 +55,7 @@ export async function importPdfFile(file, pdfLib = pdfLibrary()) {
     }
     return out;
   } catch (err) {
-    return { error: L("Could not read that PDF: ", "读不了这个 PDF：") + messageOf(err) };
+    return { error: L("Could not read that PDF: ", "读不了这个 PDF：") + reasonOf(err, "pdf") };
   }
 }
 
@@ -77,7 +83,7 @@ export async function importDocxFile(file, converter = typeof window !== "undefi
     if (!text) return { ...cleared, error: L("Could not find any text in that Word document.", "这份 Word 文档里没找到文字。") };
     return { text, title, styles, error: "" };
   } catch (err) {
-    return { ...cleared, error: L("Could not read that Word document: ", "读不了这份 Word 文档：") + messageOf(err) };
+    return { ...cleared, error: L("Could not read that Word document: ", "读不了这份 Word 文档：") + reasonOf(err, "docx") };
   }
 }
 
@@ -88,7 +94,7 @@ export async function importTxtFile(file) {
     if (!text.trim()) return { ...cleared, error: L("That text file appears to be empty.", "这个文本文件好像是空的。") };
     return { ...cleared, text };
   } catch (err) {
-    return { ...cleared, error: L("Could not read that file: ", "读不了这个文件：") + messageOf(err) };
+    return { ...cleared, error: L("Could not read that file: ", "读不了这个文件：") + reasonOf(err, "txt") };
   }
 }
 
