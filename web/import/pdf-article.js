@@ -9,7 +9,9 @@ import { joinTextFragments, medianOf, percentileOf, appendNotes, CJK_RE } from "
 import {
   pdfItemsToLines,
   findRepeatedEdgeLines,
-  isPageFurniture,
+  pageEdgeIndexes,
+  isFurnitureText,
+  findRunningHeadPrefixes,
   looksLikePageFurniture,
   printedTitleFrom,
   linesToParaBlocks,
@@ -238,6 +240,7 @@ export function pdfLinesToArticle(pageLines) {
   if (!title) title = printedTitleFrom(pages);
 
   const repeated = findRepeatedEdgeLines(pages);
+  const headPrefixes = findRunningHeadPrefixes(pages);
   const stats = documentStats(pages);
   const { bodyHeight, lineStep: bodyStep } = stats;
 
@@ -252,11 +255,11 @@ export function pdfLinesToArticle(pageLines) {
   let previousHadNotes = false;
   pages.forEach((raw, pageIndex) => {
     const numbered = moveMarginNumbers(raw);
-    const total = numbered.length;
+    const edges = pageEdgeIndexes(numbered);
     const lines = numbered.filter((l, i) => {
       const keptTitle =
         pageIndex === 0 && i < 3 && l.height >= 1.08 * bodyHeight && !looksLikePageFurniture(l.text);
-      return keptTitle || !isPageFurniture(l, i, total, repeated);
+      return keptTitle || !edges.has(i) || !isFurnitureText(l.text, repeated, headPrefixes);
     });
 
     // Each column has its own foot, with its own notes.

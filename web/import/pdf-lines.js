@@ -28,6 +28,19 @@ export const URL_RE = /(?:https?:\/\/|www\.)[^\s<>"'）)】\]]*/gi;
 
 const squash = (s) => s.replace(/\s+/g, " ");
 
+/** A line that ends inside a web address: its last word is one, broken after a mark that an address goes on from. */
+const ENDS_IN_BROKEN_URL_RE = /(?:https?:\/\/|www\.)[^\s<>"'）)】\]]*[\/.\-_?=&#~%]$/i;
+
+/**
+ * The next line of a paragraph joined to its text: an address broken at the
+ * line's end ("…/guide/start." and "html) …") goes on without a space;
+ * otherwise the shared join rule.
+ */
+function joinLine(text, next) {
+  if (ENDS_IN_BROKEN_URL_RE.test(text) && /^[a-z0-9\/]/.test(next)) return text + next;
+  return joinTextFragments(text, next);
+}
+
 /**
  * A run in smaller type set within the line's own type body: a note mark
  * raised above the baseline, or an index lowered below it. It stays on its
@@ -170,6 +183,24 @@ function edgeIndexes(total) {
   return idx;
 }
 
+/**
+ * The indexes of a page's lines that may be furniture: the first and the last
+ * three in the content's order, and the top and the bottom line on the page
+ * (a running head the typesetter drew after the text stands first on the page
+ * but in the middle of its content).
+ */
+export function pageEdgeIndexes(lines) {
+  const idx = edgeIndexes(lines.length);
+  let top = -1;
+  let bottom = -1;
+  lines.forEach((l, i) => {
+    if (top < 0 || l.y > lines[top].y) top = i;
+    if (bottom < 0 || l.y < lines[bottom].y) bottom = i;
+  });
+  if (top >= 0) idx.add(top).add(bottom);
+  return idx;
+}
+
 /** The keys of edge lines that recur on enough pages to be running heads or feet. */
 export function findRepeatedEdgeLines(pageLines) {
   const pages = pageLines || [];
@@ -189,9 +220,47 @@ export function findRepeatedEdgeLines(pageLines) {
   return repeated;
 }
 
+/** A running head's opening words: the first two words of its key. */
+function headPrefix(key) {
+  return key.split(" ").slice(0, 2).join(" ");
+}
+
+/**
+ * Running heads whose words change with the chapter or section ("User Guide
+ * Chapter 2 Graphics", "CHAPTER 3. 工具的配置 3.6. SBUILD"): edge lines that open
+ * with the same two words at the same height on as many pages as a repeated
+ * line needs. Gives a set of such openings (see `headPrefix`).
+ */
+export function findRunningHeadPrefixes(pageLines) {
+  const pages = pageLines || [];
+  const need = Math.max(3, Math.ceil(0.4 * pages.length));
+  const counts = new Map();
+  for (const lines of pages) {
+    const seen = new Set();
+    for (const i of pageEdgeIndexes(lines)) {
+      const prefix = headPrefix(furnitureKey(lines[i].text));
+      if (prefix.length < 4 || !/[a-z\u3400-\u9fff]/.test(prefix)) continue;
+      const slot = `${prefix}@${Math.round(lines[i].y / 2)}`;
+      if (seen.has(slot)) continue;
+      seen.add(slot);
+      counts.set(slot, (counts.get(slot) || 0) + 1);
+    }
+  }
+  const prefixes = new Set();
+  for (const [slot, n] of counts) if (n >= need) prefixes.add(slot.slice(0, slot.lastIndexOf("@")));
+  return prefixes;
+}
+
+/** Whether an edge line's text is furniture: page numbering, a repeated line, or a running head's opening. */
+export function isFurnitureText(text, repeated, headPrefixes) {
+  if (looksLikePageFurniture(text)) return true;
+  const key = furnitureKey(text);
+  return (!!repeated && repeated.has(key)) || (!!headPrefixes && headPrefixes.has(headPrefix(key)));
+}
+
 export function isPageFurniture(line, index, total, repeated) {
   if (!(index < EDGE_LINES || index >= total - EDGE_LINES)) return false;
-  return looksLikePageFurniture(line.text) || (!!repeated && repeated.has(furnitureKey(line.text)));
+  return isFurnitureText(line.text, repeated);
 }
 
 /** The page title a browser prints after its date stamp at the top of the first page; "" when none. */
@@ -296,7 +365,7 @@ function columnBlocks(lines, bodyHeight, lineStep) {
       kind = rows.has(i) ? "table" : caption ? "caption" : "";
     } else {
       cur.push(line);
-      text = joinTextFragments(text, line.text);
+      text = joinLine(text, line.text);
     }
   }
   close();

@@ -5,6 +5,9 @@ import {
   furnitureKey,
   looksLikePageFurniture,
   findRepeatedEdgeLines,
+  findRunningHeadPrefixes,
+  pageEdgeIndexes,
+  isFurnitureText,
   isPageFurniture,
   printedTitleFrom,
   linesToParaBlocks,
@@ -89,6 +92,28 @@ test("a line repeated at the page edges is furniture once it is on enough pages"
   // A short page's line counts once; keys under four characters never count.
   const short = Array.from({ length: 3 }, () => [line("Abc", 800), line("Same line", 700)]);
   assert.deepEqual([...findRepeatedEdgeLines(short)], ["same line"]);
+});
+
+const WORDS = ["Apple", "Birch", "Cedar", "Daisy", "Elder", "Fern", "Gorse", "Hazel", "Iris", "Juniper", "Kale"];
+
+test("a running head whose words change with the chapter is furniture; a body line that opens alike is not", () => {
+  const chapters = ["Installing", "Graphics", "Printing", "Records"];
+  // Ten pages, each chapter's head on two or three of them (never the four that a repeated line needs).
+  const pages = Array.from({ length: 10 }, (_, n) => [
+    line(`User Guide Chapter ${Math.floor(n / 3) + 1} ${chapters[Math.floor(n / 3)]} ${n + 1}`, 798),
+    ...["a", "b", "c", "d"].map((s, i) => line(`${WORDS[(n * 4 + i) % WORDS.length]} words ${s} of page ${"abcdefghij"[n]}`, 760 - i * 14)),
+  ]);
+  assert.equal(findRepeatedEdgeLines(pages).size, 0);
+  assert.deepEqual([...findRunningHeadPrefixes(pages)], ["user guide"]);
+  // Three pages that open "User Guide" at the head's height are not yet four.
+  assert.equal(findRunningHeadPrefixes(pages.slice(0, 3).concat(pages.slice(3).map((p) => p.slice(1)))).size, 0);
+  // The same words lower down, on their own line, are a line of the text.
+  assert.deepEqual([...pageEdgeIndexes(pages[0])].sort(), [0, 1, 2, 3, 4]);
+  // A head drawn in the middle of the page's content (after its first column) is an edge line all the same.
+  const midway = Array.from({ length: 10 }, (_, i) => line(`Body ${i}`, i === 5 ? 798 : 700 - i * 14));
+  assert.deepEqual([...pageEdgeIndexes(midway)].sort((a, b) => a - b), [0, 1, 2, 5, 7, 8, 9]);
+  assert.ok(isFurnitureText("User Guide Chapter 9 Index 33", new Set(), new Set(["user guide"])));
+  assert.ok(!isFurnitureText("Users guided by the chapter", new Set(), new Set(["user guide"])));
 });
 
 test("only the first and last three lines of a page can be furniture", () => {

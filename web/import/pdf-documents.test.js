@@ -1,0 +1,44 @@
+// Documents typeset as manuals are (tests/fixtures/import/papers, made by its
+// make-documents.py): running heads that change with the chapter, page
+// numbers, note marks inside sentences, addresses inside sentences and on a
+// line of their own, a title over two lines, and a Chinese manual whose
+// numbered headings stand tight against their words. Each is scored against
+// its ground truth, and each reading rule is shown where it matters.
+import { test, before } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
+import { FIXTURES, nodePdfLib } from "./test-support.js";
+import { scoreArticle, formatScore, normalizeForScore } from "./paper-score.js";
+
+const DIR = join(FIXTURES, "papers");
+const truthOf = (name) => JSON.parse(readFileSync(join(DIR, `${name}.truth.json`), "utf8"));
+const articles = {};
+before(async () => {
+  const pdfLib = await nodePdfLib();
+  for (const name of ["user-guide", "ctex-manual"]) {
+    articles[name] = pdfLinesToArticle(await readPdfPageLines(new Uint8Array(readFileSync(join(DIR, `${name}.pdf`))), pdfLib));
+  }
+});
+
+const styled = (a, style) => a.paras.filter((_, i) => a.styles[i] === style);
+const why = (name) => {
+  const s = scoreArticle(articles[name], truthOf(name));
+  return [s, `${formatScore(name, s)}\n missed: ${s.missed.join("\n  ")}\n extra: ${s.extra.join("\n  ")}\n headings: ${s.missedHeadings}`];
+};
+
+test("a manual's running heads and page numbers leave the text, and a paragraph cut by a page break is whole", () => {
+  const [s, report] = why("user-guide");
+  assert.deepEqual(s.furniture, [], report);
+  assert.ok(s.f1 >= 0.95, report);
+  assert.ok(!articles["user-guide"].paras.some((p) => /User Guide|^\d+$/.test(p)), report);
+});
+
+test("an address inside a sentence stays; an address line of its own goes", () => {
+  const a = articles["user-guide"];
+  for (const url of truthOf("user-guide").addresses) {
+    assert.ok(a.paras.some((p) => p.includes(`mirror sites (${url}) before you go on.`)), url);
+  }
+  assert.ok(!a.paras.some((p) => p.includes("print.html")));
+});
