@@ -42,3 +42,11 @@ test("an address inside a sentence stays; an address line of its own goes", () =
   }
   assert.ok(!a.paras.some((p) => p.includes("print.html")));
 });
+
+test("note marks leave the sentences they stand in; the notes are kept", () => {
+  const a = articles["user-guide"];
+  const truth = truthOf("user-guide");
+  const text = normalizeForScore(a.paras.join(" "));
+  for (const span of truth.marks) assert.ok(text.includes(normalizeForScore(span)), span);
+  for (const note of truth.notes) assert.ok(styled(a, "note").some((n) => n.endsWith(note)), note);
+});

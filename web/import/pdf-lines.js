@@ -64,6 +64,31 @@ function continuesDropCap(line, x, y, h) {
   return y > line.y + 0.3 * h && y - line.y <= line.height && x >= line.xEnd - 0.5 * h && x - line.xEnd <= 1.5 * h;
 }
 
+/** The text of a note mark: a number (or a few, "2,3"), or one to three of * † ‡ § ¶. */
+const NOTE_MARK_TEXT_RE = /^\s*(?:\d{1,3}(?:[,–-]\d{1,3})*|[*†‡§¶]{1,3})\s*$/;
+/**
+ * What a note mark is set after: a word of two letters or more (but a unit of
+ * length, whose raised number is its power), a CJK character, or punctuation;
+ * never a digit or a one-letter name, whose raised number is an exponent.
+ */
+const MARKED_WORD_END_RE = /(?:\p{L}{3}|(?<!\p{L})(?!(?:cm|mm|km|dm|nm|µm|ft)$)\p{L}{2}|[\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]|[.,;:!?"'’”)\]])$/u;
+
+/**
+ * A note mark set in the running text: a number in type well below the
+ * line's, raised above its baseline, right after a word or a punctuation
+ * mark. It points to a note and is not part of the sentence ("…files.¹" would
+ * read "…files. 1"). An exponent after a digit or a one-letter name stays.
+ */
+function isNoteMarkRun(line, str, y, h) {
+  return (
+    h <= 0.8 * line.height &&
+    y - line.y >= 0.2 * line.height &&
+    Math.abs(line.lastY - line.y) <= 0.1 * line.height &&
+    NOTE_MARK_TEXT_RE.test(str) &&
+    MARKED_WORD_END_RE.test(line.text)
+  );
+}
+
 /**
  * A gap between two runs at least this many type heights wide separates the
  * cells of a table row: such a line keeps `cells`, the start and end of each.
@@ -89,6 +114,12 @@ export function pdfItemsToLines(items) {
       cur.height = h;
       cur.xEnd = x + w;
       cur.runs++;
+      continue;
+    }
+    if (cur && isNoteMarkRun(cur, it.str, y, h) && x - cur.xEnd < h) {
+      // Passed over; the next run joins by the join rule, not as touching the word before the mark.
+      cur.xEnd = x + w;
+      cur.lastY = y;
       continue;
     }
     if (cur && (Math.abs(cur.y - y) <= Math.max(1.5, 0.45 * h) || raisedOrLowered(cur, y, h))) {

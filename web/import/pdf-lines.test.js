@@ -67,6 +67,29 @@ test("a note mark raised above the line, or an index below it, stays on its line
   assert.deepEqual(lines.map((l) => l.text), ["检验。①本文以", "H 2 O is water."]);
 });
 
+test("a raised note number after a word or a punctuation mark leaves the sentence; an exponent stays", () => {
+  // As LaTeX sets them: the mark 3.7 above an 11-point line, in 8-point type.
+  const text = (before, mark, after) =>
+    pdfItemsToLines([
+      run(before, 70, 500, { h: 10.9, w: before.length * 5 }),
+      run(mark, 70 + before.length * 5, 503.7, { h: 8, w: 4 * mark.length }),
+      run(after, 71 + before.length * 5 + 4 * mark.length, 500, { h: 10.9, w: 200 }),
+    ])[0].text;
+  const cases = [
+    ["the configuration files.", "1", "Finally, every program", "the configuration files. Finally, every program"],
+    ["threatened constantly", "2", "by software patents.", "threatened constantly by software patents."],
+    ["as the notes say,", "12", "and so on.", "as the notes say, and so on."],
+    ["检验结果。", "3", "本文以", "检验结果。本文以"],
+    ["a margin of 10", "3", "units", "a margin of 10 3 units"], // an exponent after a digit
+    ["the area x", "2", "grows", "the area x 2 grows"], // a one-letter name's power
+    ["a floor of 40 m", "2", "in all", "a floor of 40 m 2 in all"],
+    ["a plate of 12 cm", "2", "or less", "a plate of 12 cm 2 or less"], // a unit's power
+    ["the object code by", "8", "offering access", "the object code by offering access"],
+    ["in the year", "2024", "the court", "in the year 2024 the court"], // four digits: not a mark
+  ];
+  for (const [before, mark, after, want] of cases) assert.equal(text(before, mark, after), want, before);
+});
+
 test("page furniture: numbers, counters, print stamps, addresses", () => {
   const yes = [
     "12", "- 3 -", "— 14 —", "第 3 页", "第3页，共 12 页", "Page 3 of 16", "3 of 16", "3/16", "page 3 / 16",
