@@ -17,7 +17,7 @@ import {
   linesToParaBlocks,
   endsLikeSentence,
 } from "./pdf-lines.js";
-import { splitColumns } from "./pdf-layout.js";
+import { splitColumns, isTightNumberedHeading } from "./pdf-layout.js";
 import { looksLikeHeading, NUMBERED_HEADING_RE } from "./headings.js";
 import { cleanWebClutter } from "./web-clutter.js";
 import { importFailure } from "./failures.js";
@@ -185,17 +185,40 @@ function readsLikeTitle(text) {
   return digits <= text.length / 4;
 }
 
+const CJK_START_RE = /^[\u3400-\u9FFF]/;
+const CJK_END_RE = /[\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]$/;
+
+/**
+ * Whether the text is Chinese set with a first-line indent: most Chinese
+ * paragraphs that do not open a column start set in. Then a column that
+ * opens at its edge goes on with the paragraph before, even after a full stop.
+ */
+function indentsChineseParagraphs(columnBlocks) {
+  let all = 0;
+  let indented = 0;
+  for (const list of columnBlocks) {
+    list.forEach((b, k) => {
+      if (k === 0 || b.heading || b.float || b.lines < 2 || !CJK_START_RE.test(b.text)) return;
+      all++;
+      if (b.indented) indented++;
+    });
+  }
+  return all >= 3 && indented >= 0.6 * all;
+}
+
 /**
  * Paragraphs cut by a page or column break joined again: the first body block
  * of a column continues the last body block before it when neither is a
  * heading and the earlier one is over 40 characters and does not end like a
  * sentence (and the new one does not open a numbered or lettered list item),
  * or the new one starts in lower case (but not with a letter that numbers an
- * item). Floats (table rows, captions) never take part: one
+ * item), or, in Chinese set with a first-line indent, the new one is not set
+ * in. Floats (table rows, captions) never take part: one
  * standing at the top or the foot of a column is passed over, so the
  * paragraph it interrupts is still joined.
  */
 function stitchColumns(columnBlocks) {
+  const indents = indentsChineseParagraphs(columnBlocks);
   const blocks = [];
   let lastBody = null;
   for (const list of columnBlocks) {
@@ -212,7 +235,8 @@ function stitchColumns(columnBlocks) {
         !last.heading &&
         !b.heading &&
         ((last.text.length > 40 && !endsLikeSentence(last) && !LIST_START_RE.test(b.text) && !LETTERED_ITEM_RE.test(b.text)) ||
-          startsInLowerCase(b.text));
+          startsInLowerCase(b.text) ||
+          (indents && b.indented === false && CJK_START_RE.test(b.text) && CJK_END_RE.test(last.text)));
       opening = false;
       if (continues) {
         last.text = joinTextFragments(last.text, b.text);
@@ -245,7 +269,10 @@ export function pdfLinesToArticle(pageLines) {
   const { bodyHeight, lineStep: bodyStep } = stats;
 
   const paraBlocks = (lines) =>
-    linesToParaBlocks(lines, stats).map((b) => ({ ...b, heading: !b.contentsEntry && looksLikeHeading(b.text, b, bodyHeight) }));
+    linesToParaBlocks(lines, stats).map((b) => ({
+      ...b,
+      heading: !b.contentsEntry && (looksLikeHeading(b.text, b, bodyHeight) || isTightNumberedHeading(b, bodyHeight)),
+    }));
 
   const zones = [];
   // The blocks of each column in reading order, one list per column: the

@@ -50,3 +50,14 @@ test("note marks leave the sentences they stand in; the notes are kept", () => {
   for (const span of truth.marks) assert.ok(text.includes(normalizeForScore(span)), span);
   for (const note of truth.notes) assert.ok(styled(a, "note").some((n) => n.endsWith(note)), note);
 });
+
+test("a Chinese manual: headings numbered tight against their words, items of a description list, indented paragraphs", () => {
+  const [s, report] = why("ctex-manual");
+  assert.ok(s.f1 >= 0.95 && s.headingRecall >= 0.9, report);
+  const a = articles["ctex-manual"];
+  const truth = truthOf("ctex-manual");
+  for (const h of ["1选项", "2文件", "2.1配置文件"]) assert.equal(a.styles[a.paras.indexOf(h)], "h2", h);
+  // Each item is a paragraph of its own ("--" is set as an en dash).
+  for (const item of truth.items) assert.ok(a.paras.includes(item.replace("--", "–")), item);
+  assert.ok(!a.paras.some((p) => p.includes("CHAPTER")), report);
+});

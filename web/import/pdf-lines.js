@@ -6,7 +6,7 @@
 // Coordinates are the page's own: y grows up the page, so a lower line has a
 // smaller y.
 import { joinTextFragments, medianOf, percentileOf, SENTENCE_END_RE, endsLikeSentence } from "./text-join.js";
-import { splitColumns, tableRowIndexes, opensCaption, isBodySizeHeadingLine } from "./pdf-layout.js";
+import { splitColumns, tableRowIndexes, opensCaption, isBodySizeHeadingLine, descriptionItemIndexes } from "./pdf-layout.js";
 
 export { SENTENCE_END_RE, endsLikeSentence };
 
@@ -347,11 +347,21 @@ export function linesToParaBlocks(lines, docStats = {}) {
 /** A line that ends in a colon introduces what follows: an indented line after it opens a paragraph (a list item). */
 const INTRODUCES_RE = /:\s*$/;
 
+/**
+ * A line of Chinese text set in by about two characters from its column's
+ * edge: the first line of a paragraph, whatever the line before ends with.
+ */
+function opensWithChineseIndent(line, leftMargin) {
+  const indent = (line.x0 - leftMargin) / (line.height || DEFAULT_HEIGHT);
+  return indent >= 1.6 && indent <= 2.4 && /^[\u3400-\u9FFF\u201C\u300C\uFF08]/.test(line.text);
+}
+
 /** One column's lines → its paragraph blocks. */
 function columnBlocks(lines, bodyHeight, lineStep) {
   const leftMargin = medianOf(lines.map((l) => l.x0));
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
   const rows = tableRowIndexes(lines);
+  const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
   const alone = new Set();
   for (let i = 0; i < lines.length; i++) {
     if (!rows.has(i) && isBodySizeHeadingLine(lines, i, { rightEdge, bodyHeight, lineStep })) alone.add(i);
@@ -361,10 +371,14 @@ function columnBlocks(lines, bodyHeight, lineStep) {
   let cur = [lines[0]];
   let text = lines[0].text;
   let kind = rows.has(0) ? "table" : opensCaption(lines, 0, lineStep) ? "caption" : "";
+  let spaceAbove = false;
   const close = () => {
     const t = text.trim();
     if (!t) return;
     const block = { text: t, height: medianOf(cur.map((l) => l.height)), lines: cur.length, x0: cur[0].x0 };
+    // Set in from the column's edge (a first-line indent) or not: a block that opens a column unindented runs on.
+    block.indented = cur[0].x0 - leftMargin > 0.8 * bodyHeight;
+    if (spaceAbove) block.spaceAbove = true;
     const last = cur[cur.length - 1];
     if (last.endMark) block.endMark = last.endMark;
     if (kind) block.float = kind;
@@ -377,10 +391,13 @@ function columnBlocks(lines, bodyHeight, lineStep) {
     const drop = prev.y - line.y;
     const taller = Math.max(line.height, prev.height);
     const caption = !rows.has(i) && opensCaption(lines, i, lineStep);
+    const spaced = drop > 1.45 * lineStep;
     const breaks =
-      drop > 1.45 * lineStep ||
+      spaced ||
+      items.has(i) ||
       drop < -bodyHeight ||
       (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
+      opensWithChineseIndent(line, leftMargin) ||
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
       rows.has(i) ||
       rows.has(i - 1) ||
@@ -394,6 +411,7 @@ function columnBlocks(lines, bodyHeight, lineStep) {
       cur = [line];
       text = line.text;
       kind = rows.has(i) ? "table" : caption ? "caption" : "";
+      spaceAbove = spaced;
     } else {
       cur.push(line);
       text = joinLine(text, line.text);

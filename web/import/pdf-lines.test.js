@@ -236,6 +236,38 @@ test("dot leaders of a contents line become one space and mark the line", () => 
   assert.equal(prose.contentsEntry, undefined);
 });
 
+test("Chinese text: a two-character indent opens a paragraph, description items stand apart", () => {
+  const zh = (text, y, x0 = 56.7) => line(text, y, { x0, height: 10.5, xEnd: 292.6 });
+  const blocks = linesToParaBlocks(
+    [
+      zh("标准匹配规则允许匹配手册页名称和手册页描", 632, 77.7),
+      zh("述中的单词边界，详见 RFC 2616", 615.6),
+      zh("如果用户密码过期，则强制用户修改密码。换", 599.2, 77.7), // after a line that does not end a sentence
+      zh("能的更多信息。", 582.8),
+      zh("-v, –verbose：打印详细的警告消息。", 566.4),
+      zh("-q, –quiet：不打印任何消息，也不打印", 550),
+      zh("任何警告。", 533.6), // an item's description wrapped onto a second line
+      zh("/var/run/utmp：当前登录会话的列表。", 517.2),
+      zh("注意：这些文件只有管理员可以改动。", 500.8, 77.7), // set in: a paragraph, not an item
+    ],
+    { bodyHeight: 10.5, lineStep: 16.4 },
+  );
+  assert.deepEqual(
+    blocks.map((b) => b.text),
+    [
+      "标准匹配规则允许匹配手册页名称和手册页描述中的单词边界，详见 RFC 2616",
+      "如果用户密码过期，则强制用户修改密码。换能的更多信息。",
+      "-v, –verbose：打印详细的警告消息。",
+      "-q, –quiet：不打印任何消息，也不打印任何警告。",
+      "/var/run/utmp：当前登录会话的列表。",
+      "注意：这些文件只有管理员可以改动。",
+    ],
+  );
+  // One line of a running paragraph that happens to hold a colon is no item.
+  const prose = linesToParaBlocks([zh("配置文件的格式如下所述，其中", 632), zh("字段：名称和值之间用冒号隔开，", 615.6), zh("每行一项。", 599.2)], { bodyHeight: 10.5, lineStep: 16.4 });
+  assert.equal(prose.length, 1);
+});
+
 test("blocks of a typeset column: margin per column, table rows, captions, headings in body type", () => {
   const col = (x0, rows, top = 700) => rows.map(([text, o = {}], i) => line(text, top - 12 * i - (o.drop || 0), { x0: x0 + (o.indent || 0), xEnd: o.xEnd ?? x0 + 250, height: o.h ?? 10, ...o }));
   // Left column indented paragraphs at 49 (indent 59), right column at 312 (indent 322): one page-wide median would miss
