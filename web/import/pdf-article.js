@@ -18,7 +18,7 @@ import {
   endsLikeSentence,
 } from "./pdf-lines.js";
 import { splitColumns, isTightNumberedHeading } from "./pdf-layout.js";
-import { looksLikeHeading, NUMBERED_HEADING_RE } from "./headings.js";
+import { looksLikeHeading, readsAsNames, NUMBERED_HEADING_RE } from "./headings.js";
 import { cleanWebClutter } from "./web-clutter.js";
 import { importFailure } from "./failures.js";
 
@@ -268,9 +268,11 @@ export function pdfLinesToArticle(pageLines) {
   const stats = documentStats(pages);
   const { bodyHeight, lineStep: bodyStep } = stats;
 
+  let pageNow = 0;
   const paraBlocks = (lines) =>
     linesToParaBlocks(lines, stats).map((b) => ({
       ...b,
+      page: pageNow,
       heading: !b.contentsEntry && (looksLikeHeading(b.text, b, bodyHeight) || isTightNumberedHeading(b, bodyHeight)),
     }));
 
@@ -281,6 +283,7 @@ export function pdfLinesToArticle(pageLines) {
   let inReferences = false;
   let previousHadNotes = false;
   pages.forEach((raw, pageIndex) => {
+    pageNow = pageIndex;
     const numbered = moveMarginNumbers(raw);
     const edges = pageEdgeIndexes(numbered);
     const lines = numbered.filter((l, i) => {
@@ -342,7 +345,7 @@ export function pdfLinesToArticle(pageLines) {
   const paras = [];
   for (const b of blocks) {
     const text = cleanWebClutter(b.text).text.trim();
-    if (text) paras.push({ text, style: b.heading ? "h2" : "", height: b.height });
+    if (text) paras.push({ text, style: b.heading ? "h2" : "", height: b.height, page: b.page });
   }
 
   // A heading that comes back on three or more pages is a running header.
@@ -350,12 +353,23 @@ export function pdfLinesToArticle(pageLines) {
   for (const p of paras) if (p.style === "h2") headingCounts.set(p.text, (headingCounts.get(p.text) || 0) + 1);
   for (const p of paras) if (p.style === "h2" && headingCounts.get(p.text) >= 3) p.style = "";
 
+  // The title is set in large type at the top of the first page; a chapter's opening in larger type further on is not it.
+  const large = paras.slice(0, 8).filter((p) => p.height >= 1.25 * bodyHeight && readsLikeTitle(p.text));
+  const onFirstPage = large.filter((p) => p.page === 0);
   let titlePara = null;
-  paras.slice(0, 8).forEach((p) => {
-    if (p.height >= 1.25 * bodyHeight && readsLikeTitle(p.text) && (!titlePara || p.height > titlePara.height)) titlePara = p;
+  (onFirstPage.length ? onFirstPage : large).forEach((p) => {
+    if (!titlePara || p.height > titlePara.height) titlePara = p;
   });
   if (!titlePara && paras.length && readsLikeTitle(paras[0].text)) titlePara = paras[0];
-  if (titlePara) titlePara.style = "h1";
+  if (titlePara) {
+    titlePara.style = "h1";
+    // The author lines under the title, in whatever type, are not headings.
+    const at = paras.indexOf(titlePara);
+    for (const p of paras.slice(at + 1, at + 4)) {
+      if (p.page !== titlePara.page || p.style !== "h2" || !readsAsNames(p.text, { loose: true })) break;
+      p.style = "";
+    }
+  }
 
   const noteTexts = notes.map((t) => cleanWebClutter(t).text.trim()).filter(Boolean);
   return appendNotes({ paras: paras.map((p) => p.text), styles: paras.map((p) => p.style), title }, noteTexts);

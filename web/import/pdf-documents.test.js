@@ -61,3 +61,10 @@ test("a Chinese manual: headings numbered tight against their words, items of a 
   for (const item of truth.items) assert.ok(a.paras.includes(item.replace("--", "–")), item);
   assert.ok(!a.paras.some((p) => p.includes("CHAPTER")), report);
 });
+
+test("a title over two lines is one title, the author line under it is no heading, CHAPTER and ONE are one heading read once", () => {
+  const a = articles["user-guide"];
+  assert.deepEqual(styled(a, "h1"), [truthOf("user-guide").title]);
+  assert.equal(a.styles[a.paras.indexOf("Mira Castell and Jonas Weber")], "");
+  assert.ok(styled(a, "h2").includes("CHAPTER ONE"), styled(a, "h2").join(" | "));
+});

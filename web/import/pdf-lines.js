@@ -90,6 +90,22 @@ function isNoteMarkRun(line, str, y, h) {
 }
 
 /**
+ * A run drawn a second time at (nearly) the same place: text made bold by
+ * printing it twice or three times a hair apart ("SA AM MP PL LE E" read the
+ * glyphs of "SAMPLE" twice). The copy is read once.
+ */
+function drawnAgain(line, str, x, y, h) {
+  const near = 0.12 * h;
+  return line.recent.some((r) => r.str === str && Math.abs(r.x - x) < near && Math.abs(r.y - y) < near);
+}
+
+/** The line's last few runs, for `drawnAgain`. */
+function remember(line, str, x, y) {
+  line.recent.push({ str, x, y });
+  if (line.recent.length > 4) line.recent.shift();
+}
+
+/**
  * A gap between two runs at least this many type heights wide separates the
  * cells of a table row: such a line keeps `cells`, the start and end of each.
  */
@@ -116,6 +132,7 @@ export function pdfItemsToLines(items) {
       cur.runs++;
       continue;
     }
+    if (cur && drawnAgain(cur, it.str, x, y, h)) continue;
     if (cur && isNoteMarkRun(cur, it.str, y, h) && x - cur.xEnd < h) {
       // Passed over; the next run joins by the join rule, not as touching the word before the mark.
       cur.xEnd = x + w;
@@ -137,15 +154,18 @@ export function pdfItemsToLines(items) {
       if (h < cur.height && y - cur.y >= 0.15 * cur.height) cur.endMark = (cur.endMark || "") + it.str;
       else delete cur.endMark;
       if (h > cur.height) cur.height = h;
+      remember(cur, it.str, x, y);
     } else {
-      cur = { y, x0: x, xEnd: x + w, height: h, text: it.str, lastY: y, runs: 1 };
+      cur = { y, x0: x, xEnd: x + w, height: h, text: it.str, lastY: y, runs: 1, recent: [] };
       lines.push(cur);
+      remember(cur, it.str, x, y);
     }
   }
   const out = [];
   for (const l of lines) {
     delete l.lastY;
     delete l.runs;
+    delete l.recent;
     const text = dropDotLeaders(l.text);
     if (text !== l.text) l.contentsEntry = true;
     l.text = squash(text).trim();
@@ -344,6 +364,11 @@ export function linesToParaBlocks(lines, docStats = {}) {
   return blocks;
 }
 
+/** A chapter's opening word alone on its line, and the number under it ("CHAPTER" / "ONE"): one heading. */
+const CHAPTER_WORD_RE = /^(?:chapter|part|appendix|book)$/i;
+const NUMBER_WORD_RE =
+  /^(?:\d{1,3}|[IVXLC]{1,6}|[A-Z]|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|nineteen|twenty)$/i;
+
 /** A line that ends in a colon introduces what follows: an indented line after it opens a paragraph (a list item). */
 const INTRODUCES_RE = /:\s*$/;
 
@@ -354,6 +379,17 @@ const INTRODUCES_RE = /:\s*$/;
 function opensWithChineseIndent(line, leftMargin) {
   const indent = (line.x0 - leftMargin) / (line.height || DEFAULT_HEIGHT);
   return indent >= 1.6 && indent <= 2.4 && /^[\u3400-\u9FFF\u201C\u300C\uFF08]/.test(line.text);
+}
+
+/**
+ * How much wider than the body's the line step of two lines is: lines of the
+ * same large type (a title or a heading over two lines) stand as far apart as
+ * their type asks, which is no paragraph break. 1 for body type.
+ */
+function typeScale(prev, line, bodyHeight) {
+  const small = Math.min(prev.height, line.height);
+  if (small <= 1.25 * bodyHeight || Math.abs(prev.height - line.height) > 0.15 * small) return 1;
+  return small / bodyHeight;
 }
 
 /** One column's lines → its paragraph blocks. */
@@ -391,9 +427,11 @@ function columnBlocks(lines, bodyHeight, lineStep) {
     const drop = prev.y - line.y;
     const taller = Math.max(line.height, prev.height);
     const caption = !rows.has(i) && opensCaption(lines, i, lineStep);
-    const spaced = drop > 1.45 * lineStep;
+    const spaced = drop > 1.45 * lineStep * typeScale(prev, line, bodyHeight);
+    const chapterNumber = CHAPTER_WORD_RE.test(prev.text) && NUMBER_WORD_RE.test(line.text) && drop > 0 && drop < 4 * prev.height;
     const breaks =
-      spaced ||
+      !chapterNumber &&
+      (spaced ||
       items.has(i) ||
       drop < -bodyHeight ||
       (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
@@ -405,7 +443,7 @@ function columnBlocks(lines, bodyHeight, lineStep) {
       alone.has(i) ||
       alone.has(i - 1) ||
       !!line.contentsEntry ||
-      !!prev.contentsEntry;
+      !!prev.contentsEntry);
     if (breaks) {
       close();
       cur = [line];

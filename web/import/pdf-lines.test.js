@@ -90,6 +90,30 @@ test("a raised note number after a word or a punctuation mark leaves the sentenc
   for (const [before, mark, after, want] of cases) assert.equal(text(before, mark, after), want, before);
 });
 
+test("text drawn twice a hair apart (bold by overprinting) is read once; two like letters side by side stay", () => {
+  const text = (runs) => pdfItemsToLines(runs).map((l) => l.text);
+  // Three copies of the word, as a poor man's bold sets it.
+  assert.deepEqual(text([run("CHAPTER", 70, 700, { h: 24.8 }), run("CHAPTER", 70.4, 700, { h: 24.8 }), run("CHAPTER", 70, 700.4, { h: 24.8 })]), ["CHAPTER"]);
+  // Glyph by glyph: each letter twice.
+  const glyphs = [];
+  [..."SAMPLE"].forEach((ch, i) => glyphs.push(run(ch, 70 + i * 8, 700, { h: 14, w: 8 }), run(ch, 70.5 + i * 8, 700, { h: 14, w: 8 })));
+  assert.deepEqual(text(glyphs), ["SAMPLE"]);
+  assert.deepEqual(text([run("fu", 70, 700, { h: 10, w: 10 }), run("l", 80, 700, { h: 10, w: 2.8 }), run("l", 82.8, 700, { h: 10, w: 2.8 })]), ["full"]);
+});
+
+test("a title over two lines in large type is one block; CHAPTER and its number are one", () => {
+  const stats = { bodyHeight: 10.9, lineStep: 13.55 };
+  const big = (text, y, height = 17.2) => line(text, y, { height, x0: 88.8 });
+  const texts = (lines) => linesToParaBlocks(lines, stats).map((b) => b.text);
+  assert.deepEqual(texts([big("A Guide to the Record Keeping Tools and Their Settings on", 716.3), big("Shared Workstations", 694.4), line("Mira Castell and Jonas Weber", 664.1)]), [
+    "A Guide to the Record Keeping Tools and Their Settings on Shared Workstations",
+    "Mira Castell and Jonas Weber",
+  ]);
+  // The same distance in body type is a paragraph break.
+  assert.equal(texts([line("A short line of body text.", 716.3), line("Another paragraph", 694.4)]).length, 2);
+  assert.deepEqual(texts([big("CHAPTER", 700, 17.2), big("ONE", 670, 24.8), line("The first paragraph of the chapter.", 630)]), ["CHAPTER ONE", "The first paragraph of the chapter."]);
+});
+
 test("page furniture: numbers, counters, print stamps, addresses", () => {
   const yes = [
     "12", "- 3 -", "— 14 —", "第 3 页", "第3页，共 12 页", "Page 3 of 16", "3 of 16", "3/16", "page 3 / 16",
