@@ -25,12 +25,13 @@ const NAMES_RE = new RegExp(String.raw`^${NAME}(?:\s*(?:,|，|、|&|·|\band\b|,
 /**
  * Whether `text` is a run of names ("Mira Castell and Jonas Weber", "A. Roux,
  * B. Hale and C. Lin"): two or more names set apart by commas, "and", "&" or a
- * middle dot. `loose` takes any such run (right under a title, where author
- * lines stand); otherwise it must show it is names: initials, affiliation
+ * middle dot. `loose` takes any such run, and one name alone (right under a
+ * title, where author lines stand); otherwise it must show it is names: initials, affiliation
  * marks, or three names or more ("Data Collection and Analysis" reads alike).
  */
 export function readsAsNames(text, { loose = false } = {}) {
   const t = String(text || "").trim();
+  if (loose && new RegExp(`^${NAME}$`, "u").test(t)) return true;
   if (!NAMES_RE.test(t)) return false;
   if (loose) return true;
   return /\p{Lu}\.\s/u.test(t) || /\p{L}[\d*∗†‡§¶]/u.test(t) || (t.match(/,|，|、|&|·|\band\b/g) || []).length >= 2;

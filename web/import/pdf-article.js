@@ -273,7 +273,10 @@ export function pdfLinesToArticle(pageLines) {
     linesToParaBlocks(lines, stats).map((b) => ({
       ...b,
       page: pageNow,
-      heading: !b.contentsEntry && (looksLikeHeading(b.text, b, bodyHeight) || isTightNumberedHeading(b, bodyHeight)),
+      heading:
+        !b.contentsEntry && (!!b.subheading || looksLikeHeading(b.text, b, bodyHeight) || isTightNumberedHeading(b, bodyHeight)),
+      // A block in small type inside the text (a framed notice, a side box) is set apart from it: a float.
+      float: b.float || (b.height < 0.88 * bodyHeight && !b.subheading ? "box" : undefined),
     }));
 
   const zones = [];

@@ -17,7 +17,7 @@ const truthOf = (name) => JSON.parse(readFileSync(join(DIR, `${name}.truth.json`
 const articles = {};
 before(async () => {
   const pdfLib = await nodePdfLib();
-  for (const name of ["user-guide", "ctex-manual"]) {
+  for (const name of ["user-guide", "ctex-manual", "boxed-paper"]) {
     articles[name] = pdfLinesToArticle(await readPdfPageLines(new Uint8Array(readFileSync(join(DIR, `${name}.pdf`))), pdfLib));
   }
 });
@@ -67,4 +67,21 @@ test("a title over two lines is one title, the author line under it is no headin
   assert.deepEqual(styled(a, "h1"), [truthOf("user-guide").title]);
   assert.equal(a.styles[a.paras.indexOf("Mira Castell and Jonas Weber")], "");
   assert.ok(styled(a, "h2").includes("CHAPTER ONE"), styled(a, "h2").join(" | "));
+});
+
+test("a framed notice in small type comes after the paragraph it interrupts; subheadings, table rows and code lines stand apart", () => {
+  const a = articles["boxed-paper"];
+  const truth = truthOf("boxed-paper");
+  const [s, report] = why("boxed-paper");
+  assert.ok(s.f1 >= 0.95 && s.headingRecall >= 0.9, report);
+  const box = a.paras.indexOf(truth.box);
+  assert.ok(box > 0, report);
+  // The paragraph the box cut (at the foot of the first column) is whole, just before it.
+  assert.ok(a.paras[box - 1].startsWith("2. Grant of Copyright License.") && a.paras[box - 1].endsWith("Source or Object form."), a.paras[box - 1]);
+  assert.ok(!a.paras.some((p) => p !== truth.box && p.includes("Permission to make")));
+  for (const h of truth.headings) assert.equal(a.styles[a.paras.indexOf(h)], "h2", h);
+  for (const row of truth.rows) assert.ok(a.paras.includes(row), row);
+  // Code is kept line by line (its indent is not kept; the font sets a straight quote curly).
+  for (const line of truth.code) assert.ok(a.paras.some((p) => normalizeForScore(p) === normalizeForScore(line)), line);
+  assert.equal(a.styles[a.paras.indexOf("Mira Castell")], "");
 });

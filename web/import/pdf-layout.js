@@ -136,5 +136,25 @@ export function descriptionItemIndexes(lines, leftMargin, bodyHeight) {
   return items;
 }
 
+/**
+ * Whether the line at `i` is a subheading on a line of its own (set in bold,
+ * which the text layer does not tell): space above it, a few words that stop
+ * short of the column's edge without a sentence end, and the paragraph it
+ * heads starting on the very next line ("Nitrite determination" / "Nitrite
+ * was measured …").
+ */
+export function isSubheadingLine(lines, i, { rightEdge, bodyHeight, lineStep }) {
+  const l = lines[i];
+  const prev = lines[i - 1];
+  const next = lines[i + 1];
+  if (!prev || !next || l.cells || l.contentsEntry) return false;
+  const text = l.text.trim();
+  if (prev.y - l.y <= 1.45 * lineStep || l.y - next.y > 1.45 * lineStep || l.y - next.y <= 0) return false;
+  if (rightEdge - l.xEnd < 4 * bodyHeight || Math.abs(l.height - next.height) > 0.15 * next.height) return false;
+  if (text.split(/\s+/).length > 10 || /[.,;:!?。，；：！？]$/.test(text) || !/^[\p{Lu}\p{Lo}]/u.test(text)) return false;
+  // The next line runs on as a paragraph does: to the edge, opening a sentence.
+  return rightEdge - next.xEnd < 2 * bodyHeight && SENTENCE_START_RE.test(next.text) && /[A-Za-z]{2}|[\u3400-\u9FFF]{2}/.test(text);
+}
+
 /** The start of a sentence or of a list item: a capital, a CJK character, a quote or an opening bracket, "c)", "2.". */
 const SENTENCE_START_RE = /^(?:[\p{Lu}\p{Lo}\p{Pi}\p{Pf}"'(（]|[a-z\d]{1,2}[.)]\s)/u;

@@ -6,7 +6,14 @@
 // Coordinates are the page's own: y grows up the page, so a lower line has a
 // smaller y.
 import { joinTextFragments, medianOf, percentileOf, SENTENCE_END_RE, endsLikeSentence } from "./text-join.js";
-import { splitColumns, tableRowIndexes, opensCaption, isBodySizeHeadingLine, descriptionItemIndexes } from "./pdf-layout.js";
+import {
+  splitColumns,
+  tableRowIndexes,
+  opensCaption,
+  isBodySizeHeadingLine,
+  isSubheadingLine,
+  descriptionItemIndexes,
+} from "./pdf-layout.js";
 
 export { SENTENCE_END_RE, endsLikeSentence };
 
@@ -399,8 +406,15 @@ function columnBlocks(lines, bodyHeight, lineStep) {
   const rows = tableRowIndexes(lines);
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
   const alone = new Set();
+  const subheads = new Set();
+  const where = { rightEdge, bodyHeight, lineStep };
   for (let i = 0; i < lines.length; i++) {
-    if (!rows.has(i) && isBodySizeHeadingLine(lines, i, { rightEdge, bodyHeight, lineStep })) alone.add(i);
+    if (rows.has(i)) continue;
+    if (isBodySizeHeadingLine(lines, i, where)) alone.add(i);
+    else if (isSubheadingLine(lines, i, where)) {
+      alone.add(i);
+      subheads.add(lines[i]);
+    }
   }
 
   const blocks = [];
@@ -419,6 +433,7 @@ function columnBlocks(lines, bodyHeight, lineStep) {
     if (last.endMark) block.endMark = last.endMark;
     if (kind) block.float = kind;
     if (cur.length === 1 && cur[0].contentsEntry) block.contentsEntry = true;
+    if (cur.length === 1 && subheads.has(cur[0])) block.subheading = true;
     blocks.push(block);
   };
   for (let i = 1; i < lines.length; i++) {

@@ -114,6 +114,25 @@ test("a title over two lines in large type is one block; CHAPTER and its number 
   assert.deepEqual(texts([big("CHAPTER", 700, 17.2), big("ONE", 670, 24.8), line("The first paragraph of the chapter.", 630)]), ["CHAPTER ONE", "The first paragraph of the chapter."]);
 });
 
+test("a short line with space above it, heading the paragraph on the next line, is a subheading of its own", () => {
+  const stats = { bodyHeight: 10, lineStep: 12 };
+  const body = (text, y) => line(text, y, { x0: 56.7, xEnd: 292.7, height: 10 });
+  const short = (text, y) => line(text, y, { x0: 56.7, xEnd: 176, height: 10 });
+  const blocks = linesToParaBlocks(
+    [body("agement of such entity, whether by contract or other-", 580), short("wise, as the terms say", 568), short("Nitrite determination", 540), body("Nitrite was measured by the method of the standard and", 528), body("read at the wave length the method gives for it.", 516)],
+    stats,
+  );
+  assert.deepEqual(
+    blocks.map((b) => [b.text, !!b.subheading]),
+    [["agement of such entity, whether by contract or otherwise, as the terms say", false], ["Nitrite determination", true], ["Nitrite was measured by the method of the standard and read at the wave length the method gives for it.", false]],
+  );
+  // A short paragraph of its own (a sentence end, or nothing running on after it) is no subheading.
+  for (const lines of [
+    [body("The text before it ends here and", 580), short("then stops.", 568), short("See the table below.", 540), body("The table lists every licence and what it asks of a", 528)],
+    [body("The text before it ends here and", 580), short("then stops.", 568), short("Nitrite determination", 540), body("nitrite was measured by the method of the standard and", 528)],
+  ]) assert.ok(!linesToParaBlocks(lines, stats).some((b) => b.subheading));
+});
+
 test("page furniture: numbers, counters, print stamps, addresses", () => {
   const yes = [
     "12", "- 3 -", "— 14 —", "第 3 页", "第3页，共 12 页", "Page 3 of 16", "3 of 16", "3/16", "page 3 / 16",
