@@ -174,7 +174,14 @@ function documentStats(pages) {
       if (d > 0 && d < 3 * bodyHeight) drops.push(d);
     }
   }
-  return { bodyHeight, lineStep: drops.length ? medianOf(drops) : 1.35 * bodyHeight };
+  // A text set all in a monospaced font (a plain text printed) is no code listing.
+  let all = 0;
+  let mono = 0;
+  for (const lines of pages) {
+    all += lines.length;
+    for (const l of lines) if (l.mono) mono++;
+  }
+  return { bodyHeight, lineStep: drops.length ? medianOf(drops) : 1.35 * bodyHeight, monoBody: mono > 0.5 * all };
 }
 
 /** Whether a paragraph could be the article's title. */
@@ -410,7 +417,7 @@ export async function readPdfPageLines(bytes, pdfLib) {
     for (let n = 1; n <= doc.numPages; n++) {
       const page = await doc.getPage(n);
       const content = await page.getTextContent();
-      pages.push(pdfItemsToLines(content.items));
+      pages.push(pdfItemsToLines(content.items, content.styles));
       page.cleanup();
     }
     return pages;

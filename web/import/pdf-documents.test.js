@@ -76,7 +76,7 @@ test("a framed notice in small type comes after the paragraph it interrupts; sub
   assert.ok(s.f1 >= 0.95 && s.headingRecall >= 0.9, report);
   const box = a.paras.indexOf(truth.box);
   assert.ok(box > 0, report);
-  // The paragraph the box cut (at the foot of the first column) is whole, just before it.
+  // The paragraph the box cut (at the foot of the first column, running on in the second) is whole, just before it.
   assert.ok(a.paras[box - 1].startsWith("2. Grant of Copyright License.") && a.paras[box - 1].endsWith("Source or Object form."), a.paras[box - 1]);
   assert.ok(!a.paras.some((p) => p !== truth.box && p.includes("Permission to make")));
   for (const h of truth.headings) assert.equal(a.styles[a.paras.indexOf(h)], "h2", h);

@@ -149,7 +149,8 @@ export function isSubheadingLine(lines, i, { rightEdge, bodyHeight, lineStep }) 
   const next = lines[i + 1];
   if (!prev || !next || l.cells || l.contentsEntry) return false;
   const text = l.text.trim();
-  if (prev.y - l.y <= 1.45 * lineStep || l.y - next.y > 1.45 * lineStep || l.y - next.y <= 0) return false;
+  // Space above (even a little: the other tests are strict), none below.
+  if (prev.y - l.y <= 1.3 * lineStep || l.y - next.y > 1.3 * lineStep || l.y - next.y <= 0) return false;
   if (rightEdge - l.xEnd < 4 * bodyHeight || Math.abs(l.height - next.height) > 0.15 * next.height) return false;
   if (text.split(/\s+/).length > 10 || /[.,;:!?。，；：！？]$/.test(text) || !/^[\p{Lu}\p{Lo}]/u.test(text)) return false;
   // The next line runs on as a paragraph does: to the edge, opening a sentence.

@@ -118,8 +118,12 @@ function remember(line, str, x, y) {
  */
 const CELL_GAP = 1.0;
 
-/** One page's text runs → its lines (`PdfLine`: y, x0, xEnd, height, text), in the runs' own order. */
-export function pdfItemsToLines(items) {
+/**
+ * One page's text runs → its lines (`PdfLine`: y, x0, xEnd, height, text), in
+ * the runs' own order. `styles` (the library's font styles by font name) may
+ * be given: a line set wholly in a monospaced font is marked `mono`.
+ */
+export function pdfItemsToLines(items, styles) {
   const lines = [];
   let cur = null;
   for (const it of items || []) {
@@ -130,6 +134,7 @@ export function pdfItemsToLines(items) {
     if (!Number.isFinite(x) || !Number.isFinite(y)) continue;
     const h = Math.abs(Number(t[3])) || Math.abs(Number(it.height)) || DEFAULT_HEIGHT;
     const w = Number(it.width) || 0;
+    const mono = !!(styles && styles[it.fontName] && styles[it.fontName].fontFamily === "monospace");
     if (cur && continuesDropCap(cur, x, y, h)) {
       cur.text += it.str;
       cur.y = y;
@@ -161,9 +166,10 @@ export function pdfItemsToLines(items) {
       if (h < cur.height && y - cur.y >= 0.15 * cur.height) cur.endMark = (cur.endMark || "") + it.str;
       else delete cur.endMark;
       if (h > cur.height) cur.height = h;
+      if (!mono) cur.mono = false;
       remember(cur, it.str, x, y);
     } else {
-      cur = { y, x0: x, xEnd: x + w, height: h, text: it.str, lastY: y, runs: 1, recent: [] };
+      cur = { y, x0: x, xEnd: x + w, height: h, text: it.str, lastY: y, runs: 1, recent: [], mono };
       lines.push(cur);
       remember(cur, it.str, x, y);
     }
@@ -173,6 +179,7 @@ export function pdfItemsToLines(items) {
     delete l.lastY;
     delete l.runs;
     delete l.recent;
+    if (!l.mono) delete l.mono;
     const text = dropDotLeaders(l.text);
     if (text !== l.text) l.contentsEntry = true;
     l.text = squash(text).trim();
@@ -345,7 +352,9 @@ export function printedTitleFrom(pageLines) {
  * that opens a column after the page's first carries `columnStart`; a table
  * row is a block of its own and a caption starts one, both marked `float`
  * ("table" or "caption"); a heading in body type and a line of a contents
- * page stand alone.
+ * page stand alone; a line of code (in a monospaced font, where the body is
+ * not: `docStats.monoBody` false) is a block of its own, so a listing is kept
+ * line by line.
  */
 export function linesToParaBlocks(lines, docStats = {}) {
   if (!lines || !lines.length) return [];
@@ -365,7 +374,7 @@ export function linesToParaBlocks(lines, docStats = {}) {
   const blocks = [];
   splitColumns(lines, bodyHeight).forEach((column, c) => {
     const from = blocks.length;
-    blocks.push(...columnBlocks(column, bodyHeight, lineStep));
+    blocks.push(...columnBlocks(column, bodyHeight, lineStep, !stats.monoBody));
     if (c > 0 && blocks.length > from) blocks[from].columnStart = true;
   });
   return blocks;
@@ -400,7 +409,7 @@ function typeScale(prev, line, bodyHeight) {
 }
 
 /** One column's lines → its paragraph blocks. */
-function columnBlocks(lines, bodyHeight, lineStep) {
+function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
   const leftMargin = medianOf(lines.map((l) => l.x0));
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
   const rows = tableRowIndexes(lines);
@@ -458,7 +467,8 @@ function columnBlocks(lines, bodyHeight, lineStep) {
       alone.has(i) ||
       alone.has(i - 1) ||
       !!line.contentsEntry ||
-      !!prev.contentsEntry);
+      !!prev.contentsEntry ||
+      (codeLines && (!!line.mono || !!prev.mono)));
     if (breaks) {
       close();
       cur = [line];

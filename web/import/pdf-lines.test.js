@@ -133,6 +133,20 @@ test("a short line with space above it, heading the paragraph on the next line, 
   ]) assert.ok(!linesToParaBlocks(lines, stats).some((b) => b.subheading));
 });
 
+test("lines in a monospaced font are code, kept line by line, unless the whole text is set so", () => {
+  const styles = { tt: { fontFamily: "monospace" }, rm: { fontFamily: "serif" } };
+  const at = (str, y, fontName) => ({ ...run(str, 56.7, y, { h: 10 }), fontName });
+  const lines = pdfItemsToLines(
+    [at("static int has_notice(const struct work *w)", 500, "tt"), at("{", 488, "tt"), at("return text != NULL;", 476, "tt"), at("}", 464, "tt"), at("The listing above reads", 452, "rm")],
+    styles,
+  );
+  assert.deepEqual(lines.map((l) => !!l.mono), [true, true, true, true, false]);
+  const texts = (stats) => linesToParaBlocks(lines, { bodyHeight: 10, lineStep: 12, ...stats }).map((b) => b.text);
+  assert.deepEqual(texts({}), ["static int has_notice(const struct work *w)", "{", "return text != NULL;", "}", "The listing above reads"]);
+  // A plain text printed in a typewriter font is prose.
+  assert.equal(texts({ monoBody: true }).length, 1);
+});
+
 test("page furniture: numbers, counters, print stamps, addresses", () => {
   const yes = [
     "12", "- 3 -", "— 14 —", "第 3 页", "第3页，共 12 页", "Page 3 of 16", "3 of 16", "3/16", "page 3 / 16",
