@@ -279,3 +279,81 @@ test("with one AI it argues both sides and moderates", async () => {
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
+
+// A map nested `levels` deep below its centre, as JSON text (built as text: a
+// tree this deep is past what JSON.stringify in Node can take).
+function deepMapText(levels) {
+  let open = "";
+  for (let i = 0; i < levels; i++) open += `{"label":"Level ${i}","detail":"","children":[`;
+  return open + `{"label":"Level ${levels}"}` + "]}".repeat(levels);
+}
+
+/** Puts `mapText` as the stored map of the open session, straight into its file, and opens the session afresh. */
+async function storeMap(page, mapText, title) {
+  const id = await page.getAttribute(".tk-session", "data-session");
+  const path = `/home/person/.local/share/com.penmoor.app/think-session-v1_${id}.json`;
+  await page.evaluate(
+    ({ path, mapText }) => {
+      const fake = window.__PENMOOR__.__fake;
+      const text = fake.snapshot().appData[path.split("/").pop()];
+      fake.setFile(path, text.replace(/\}\s*$/, `,"mindMap":{"root":${mapText},"createdAt":1}}`));
+    },
+    { path, mapText },
+  );
+  await page.reload();
+  await page.waitForSelector(".tk-start");
+  await openFromHistory(page, title);
+}
+
+test("a map 10,000 levels deep: refused as a reply, not drawn when stored; a stored map the dialog cannot read closes with a message", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const page = await openThink(app, ai, { collabs: [ADA] });
+  await session(page, ai, "Deep thoughts");
+  const deep = deepMapText(10000);
+  assert.ok(deep.length > 160000);
+
+  // the reply is refused with the map's own error; nothing is stored
+  await tool(page, "Mind map");
+  ai.replyFor("anthropic", deep);
+  await page.getByRole("button", { name: "Draw the map" }).click();
+  await page.waitForSelector(".mm-error");
+  assert.equal(await page.textContent(".mm-error"), "Couldn’t draw the map: The AI returned no map.");
+  let files = await thinkFiles(page);
+  assert.ok(!Object.values(files).some((v) => v && v.mindMap), "no session holds the map");
+  await page.click(".mm-modal .pm-chat-close");
+
+  // stored anyway (an older version kept such maps): not drawn, offered for a new drawing
+  await storeMap(page, deep, "Deep thoughts");
+  await tool(page, "Mind map");
+  await page.waitForSelector(".mm-undrawable");
+  assert.equal(
+    await page.textContent(".mm-undrawable"),
+    "This map can’t be shown: it goes more than 100 levels deep. Draw it again to replace it.",
+  );
+  assert.equal(await page.locator(".mm-node").count(), 0);
+  await screenshot(page, "think-map-too-deep");
+  ai.replyFor("anthropic", MAP);
+  await page.getByRole("button", { name: "Draw the map" }).click();
+  await box(page, "Rent").waitFor();
+  files = await thinkFiles(page);
+  assert.equal(Object.values(files).find((v) => v && v.topic === "Deep thoughts").mindMap.root.children[0].label, "Rent");
+  await page.click(".mm-modal .pm-chat-close");
+
+  // a stored map the dialog cannot read: a message in its place, closed, and the rest goes on
+  await storeMap(page, '{"label":"Broken","children":[null]}', "Deep thoughts");
+  await tool(page, "Mind map");
+  await page.waitForSelector(".pm-fault");
+  assert.equal(await page.textContent(".pm-fault-text"), "Something went wrong while showing this window.");
+  await screenshot(page, "think-map-fault");
+  await page.keyboard.press("Escape");
+  await page.waitForSelector(".pm-fault", { state: "detached" });
+  assert.equal(await page.locator(".mm-modal").count(), 0);
+  ai.replyFor("anthropic", only("Still here."));
+  await send(page, "Are you there?");
+  await page.waitForFunction(() => /Still here\./.test(document.querySelector(".tk-chat-log").textContent));
+  await page.click('.mode-switch-btn[data-mode="write"]');
+  await page.waitForSelector(".wr-app");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
