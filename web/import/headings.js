@@ -19,7 +19,7 @@ export const HEADING_WORDS_RE =
 const WORDS_IN_A_ROW = /[A-Za-z]{2}|[\u3400-\u9FFF]{2}/;
 
 /** One person's name: two to four capitalised words or initials, with any affiliation marks after it. */
-const NAME = String.raw`(?:\p{Lu}\.|\p{Lu}[\p{Ll}'’-]+)(?:\s+(?:\p{Lu}\.|\p{Lu}[\p{Ll}'’-]+|van|von|de|der|da|di|du|le|la)){1,3}[\d,*∗†‡§¶]*`;
+const NAME = String.raw`(?:\p{Lu}\.|\p{Lu}[\p{Ll}'’-]+)(?:\s+(?:\p{Lu}\.|\p{Lu}[\p{Ll}'’-]+|van|von|de|der|da|di|du|le|la)){1,3}(?:\d{1,2}(?:,\d{1,2})*)?(?:,?[*∗†‡§¶]+)?`;
 const NAMES_RE = new RegExp(String.raw`^${NAME}(?:\s*(?:,|，|、|&|·|\band\b|,\s*and\b)\s*${NAME})+$`, "u");
 
 /**
@@ -56,13 +56,13 @@ export function looksLikeHeading(text, block, bodyHeight) {
     if (t.length > 40) return false;
   } else if (t.length > 110 || t.split(/\s+/).length > 16) return false;
   if (NO_HEADING_END.test(t)) return false;
-  if (readsAsNames(t)) return false;
   const numbered = NUMBERED_HEADING_RE.test(t) && !INITIALS_RE.test(t);
   if (t.endsWith(".")) {
     if (!numbered) return false;
     return t.length <= 70;
   }
-  if (numbered) return true;
+  if (numbered) return !readsAsNames(t); // "A. Roux, B. Hale and C. Lin" opens like "A. Scope"
   if (stockWord) return true;
-  return !!(block && bodyHeight && block.height >= 1.15 * bodyHeight);
+  // Larger type makes a heading, but not of an author line.
+  return !!(block && bodyHeight && block.height >= 1.15 * bodyHeight) && !readsAsNames(t);
 }

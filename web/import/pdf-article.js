@@ -277,14 +277,14 @@ export function pdfLinesToArticle(pageLines) {
 
   let pageNow = 0;
   const paraBlocks = (lines) =>
-    linesToParaBlocks(lines, stats).map((b) => ({
-      ...b,
-      page: pageNow,
-      heading:
-        !b.contentsEntry && (!!b.subheading || looksLikeHeading(b.text, b, bodyHeight) || isTightNumberedHeading(b, bodyHeight)),
+    linesToParaBlocks(lines, stats).map((b) => {
+      const block = { ...b, page: pageNow };
+      block.heading =
+        !b.contentsEntry && (!!b.subheading || looksLikeHeading(b.text, b, bodyHeight) || isTightNumberedHeading(b, bodyHeight));
       // A block in small type inside the text (a framed notice, a side box) is set apart from it: a float.
-      float: b.float || (b.height < 0.88 * bodyHeight && !b.subheading ? "box" : undefined),
-    }));
+      if (!b.float && !b.subheading && b.height < 0.88 * bodyHeight) block.float = "box";
+      return block;
+    });
 
   const zones = [];
   // The blocks of each column in reading order, one list per column: the

@@ -44,7 +44,8 @@ const ENDS_IN_BROKEN_URL_RE = /(?:https?:\/\/|www\.)[^\s<>"'）)】\]]*[\/.\-_?=
  * otherwise the shared join rule.
  */
 function joinLine(text, next) {
-  if (ENDS_IN_BROKEN_URL_RE.test(text) && /^[a-z0-9\/]/.test(next)) return text + next;
+  // Only the block's last word is looked at: the block grows line by line.
+  if (/^[a-z0-9\/]/.test(next) && ENDS_IN_BROKEN_URL_RE.test(text.slice(text.lastIndexOf(" ") + 1))) return text + next;
   return joinTextFragments(text, next);
 }
 
@@ -287,7 +288,7 @@ export function findRepeatedEdgeLines(pageLines) {
 
 /** A running head's opening words: the first two words of its key. */
 function headPrefix(key) {
-  return key.split(" ").slice(0, 2).join(" ");
+  return /^\S*(?: \S+)?/.exec(key)[0];
 }
 
 /**
