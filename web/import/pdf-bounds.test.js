@@ -8,7 +8,7 @@ import { mkdtempSync, writeFileSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { makePdf, repeatedBytes, contentsAround, nodePdfLib } from "./test-support.js";
+import { makePdf, repeatedBytes, pdfBombs, nodePdfLib } from "./test-support.js";
 import { pdfStreamsOf, checkPdfStreams, pdfTextBudget, PDF_BOUNDS } from "./pdf-bounds.js";
 
 const TOO_LARGE = "it holds more than can be read here — split it into smaller files first.";
@@ -62,9 +62,7 @@ function readInChild(bytes, how = "any") {
 }
 
 const HOSTILE = [
-  { how: "one content stream unpacking to 100 MB of text operators", make: () => makePdf({ streams: [repeatedBytes(LINE, 100e6)] }) },
-  { how: "1,000 pages sharing one 20 MB stream", make: () => makePdf({ pages: 1000, streams: [repeatedBytes(LINE, 20e6)] }) },
-  { how: "one string of 200 MB", make: () => makePdf({ streams: [contentsAround("BT /F1 12 Tf 72 700 Td (", "A", 200e6, ") Tj ET")] }) },
+  ...pdfBombs(),
   { how: "2,000 pages sharing one 3 MB stream (each page's runs past a page's)", make: () => makePdf({ pages: 2000, streams: [repeatedBytes(LINE, 3e6)] }) },
   { how: "6,000 pages", make: () => makePdf({ pages: 6000, streams: [LINE] }) },
   { how: "an unpacked stream of 40 MB", make: () => makePdf({ streams: [repeatedBytes(LINE, 40e6)], pack: false }) },

@@ -122,6 +122,21 @@ export function makePdf({ streams, pages = streams.length, pack = true }) {
   return concatBytes(parts);
 }
 
+const BOMB_LINE = "BT /F1 12 Tf 72 700 Td (All work and no play) Tj ET\n";
+
+/**
+ * The PDFs an outside audit used to make the reader work without end, each
+ * { name, how, make() → bytes }: one content stream unpacking to 100 MB of
+ * text operators, 1,000 pages sharing one 20 MB stream, one string of 200 MB.
+ */
+export function pdfBombs() {
+  return [
+    { name: "bomb-operators.pdf", how: "one content stream unpacking to 100 MB of text operators", make: () => makePdf({ streams: [repeatedBytes(BOMB_LINE, 100e6)] }) },
+    { name: "bomb-pages.pdf", how: "1,000 pages sharing one 20 MB stream", make: () => makePdf({ pages: 1000, streams: [repeatedBytes(BOMB_LINE, 20e6)] }) },
+    { name: "bomb-string.pdf", how: "one string of 200 MB", make: () => makePdf({ streams: [contentsAround("BT /F1 12 Tf 72 700 Td (", "A", 200e6, ") Tj ET")] }) },
+  ];
+}
+
 /** `unit` repeated to at least `bytes` bytes (large page contents without a large text in between). */
 export function repeatedBytes(unit, bytes) {
   const one = new TextEncoder().encode(unit);
