@@ -5,7 +5,8 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { mkdtempSync, writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { pdfBombs } from "../../web/import/test-support.js";
+import { pdfBombs, nodePdfLib, fixtureBytes } from "../../web/import/test-support.js";
+import { pdfLinesToArticle, readPdfPageLines } from "../../web/import/pdf-article.js";
 import { appUnderTest, screenshot } from "../support/browser.js";
 import { ROOT } from "../../scripts/bundle.mjs";
 import { openRead, stored, readingKey } from "./read-harness.js";
@@ -145,6 +146,21 @@ test("PDFs that would make the reader work without end are refused, and the page
   await page.waitForSelector(".rd-reading");
   const index = await stored(page, "pm:read-session-index-v1");
   assert.deepEqual((await stored(page, readingKey(index[0].id))).paras, ["A short article after the hostile files.", "It has a second paragraph."]);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("a PDF is read off the page's thread, into the same article as read directly", async () => {
+  const page = await openRead(app);
+  const pdfLib = await nodePdfLib();
+  for (const name of ["paper.pdf", "chinese.pdf"]) {
+    await page.fill(".rd-import-box", "");
+    await page.setInputFiles(".rd-file-input", join(FIXTURES, name));
+    await page.waitForFunction(() => document.querySelector(".rd-import-box").value.length > 0);
+    const article = pdfLinesToArticle(await readPdfPageLines(fixtureBytes(name), pdfLib));
+    assert.equal(await page.inputValue(".rd-import-box"), article.paras.join("\n\n").trim(), name);
+  }
+  assert.ok(page.workers().some((w) => w.url().endsWith("/kb-worker.js")), "the worker beside the page read it");
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

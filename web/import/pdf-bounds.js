@@ -29,6 +29,9 @@ const MAX_DEFLATE_RATIO = 1100;
 const enc = (s) => Array.from(s, (c) => c.charCodeAt(0));
 const STREAM = enc("stream");
 const ENDSTREAM = enc("endstream");
+const END = enc("end");
+/** Bytes searched between two turns for the page. */
+const SCAN_SLICE = 2 * 1024 * 1024;
 
 function matchesAt(u8, at, word) {
   if (at < 0 || at + word.length > u8.length) return false;
@@ -36,18 +39,27 @@ function matchesAt(u8, at, word) {
   return true;
 }
 
-function indexOfWord(u8, word, from) {
-  for (let at = u8.indexOf(word[0], from); at >= 0; at = u8.indexOf(word[0], at + 1)) {
-    if (matchesAt(u8, at, word)) return at;
+// Where `word` next occurs from `from` (-1: nowhere), found in one tight pass
+// (a file may hold millions of the word's first letter), yielding null after
+// every slice searched so that the caller can give the page a turn.
+function* seek(u8, word, from) {
+  const first = word[0];
+  const last = u8.length - word.length;
+  let slice = from + SCAN_SLICE;
+  for (let at = Math.max(0, from); at <= last; at++) {
+    if (at >= slice) {
+      yield null;
+      slice = at + SCAN_SLICE;
+    }
+    if (u8[at] !== first) continue;
+    let k = 1;
+    while (k < word.length && u8[at + k] === word[k]) k++;
+    if (k === word.length) return at;
   }
   return -1;
 }
 
-const latin1 = (u8, from, to) => {
-  let s = "";
-  for (let at = from; at < to; at += 8192) s += String.fromCharCode.apply(null, u8.subarray(at, Math.min(to, at + 8192)));
-  return s;
-};
+const latin1 = (u8, from, to) => String.fromCharCode.apply(null, u8.subarray(from, to));
 
 // Streams the PDF library never reads through for text: pictures, embedded
 // files and font programs (each read, if at all, by its own decoder).
@@ -55,41 +67,49 @@ const NOT_READ_RE = /\/Subtype\s*\/(?:Image|Type1C|CIDFontType0C|OpenType)\b|\/T
 const FLATE_FIRST_RE = /\/Filter\s*\[?\s*\/(?:FlateDecode|Fl)\b/;
 const ANY_FILTER_RE = /\/Filter\b/;
 const LENGTH_RE = /\/Length\s+(\d+)(?!\s+\d+\s+R)/;
+/** How far before its keyword a stream's dictionary is looked for. */
+const DICT_REACH = 4096;
 
 /**
- * The streams of the PDF in `bytes` that its reader works through: for each,
- * where its data lies and whether it is deflated. Found in the file's bytes
- * as they stand (as the PDF library also recovers them when the file's table
- * is broken): each "stream" keyword, its dictionary before it, its data up to
- * its declared length or the next "endstream".
+ * The streams of the PDF in `u8` that its reader works through, each
+ * `{ start, end, deflated, filtered }` (where its data lies, whether it is
+ * deflated first, whether it is packed at all), with null yielded between
+ * slices of the search. Found in the file's bytes as they stand (as the PDF
+ * library also recovers them when the file's table is broken): each "stream"
+ * keyword, its dictionary before it, its data up to its declared length or
+ * the next "endstream".
  */
-export function pdfStreamsOf(bytes) {
-  const u8 = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-  const out = [];
+function* streamsIn(u8) {
   let from = 0;
   for (;;) {
-    const at = indexOfWord(u8, STREAM, from);
-    if (at < 0) break;
+    const at = yield* seek(u8, STREAM, from);
+    if (at < 0) return;
     from = at + STREAM.length;
-    if (matchesAt(u8, at - 3, enc("end"))) continue;
-    let start = at + STREAM.length;
+    if (matchesAt(u8, at - END.length, END)) continue;
+    let start = from;
     if (u8[start] === 0x0d) start++;
     if (u8[start] === 0x0a) start++;
-    const head = latin1(u8, Math.max(0, at - 4096), at);
+    const head = latin1(u8, Math.max(0, at - DICT_REACH), at);
     const objAt = head.lastIndexOf("obj");
     const dict = objAt >= 0 ? head.slice(objAt) : head;
     const declared = LENGTH_RE.exec(dict);
     let end = declared ? start + Number(declared[1]) : -1;
     if (end < start || end > u8.length) {
-      end = indexOfWord(u8, ENDSTREAM, start);
+      end = yield* seek(u8, ENDSTREAM, start);
       if (end < 0) end = u8.length;
     }
     from = Math.max(from, end);
-    if (NOT_READ_RE.test(dict)) continue;
-    out.push({ start, end, deflated: FLATE_FIRST_RE.test(dict), filtered: ANY_FILTER_RE.test(dict) });
+    if (!NOT_READ_RE.test(dict)) yield { start, end, deflated: FLATE_FIRST_RE.test(dict), filtered: ANY_FILTER_RE.test(dict) };
   }
-  return out;
 }
+
+/** The streams of the PDF in `bytes` that its reader works through (see `streamsIn`). */
+export function pdfStreamsOf(bytes) {
+  const u8 = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+  return [...streamsIn(u8)].filter(Boolean);
+}
+
+const aTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 // The unpacked size of deflated `data` (zlib form, as PDF writes it), read
 // and dropped in pieces; counting stops past `limit`. A stream that breaks
@@ -138,7 +158,11 @@ export async function checkPdfStreams(bytes, bounds = PDF_BOUNDS) {
   const u8 = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
   const inflate = canInflate();
   let total = 0;
-  for (const s of pdfStreamsOf(u8)) {
+  for (const s of streamsIn(u8)) {
+    if (!s) {
+      await aTurn();
+      continue;
+    }
     const packed = s.end - s.start;
     let size = 0;
     if (!s.filtered) size = packed;
