@@ -176,9 +176,10 @@ export async function checkPdfStreams(bytes, bounds = PDF_BOUNDS) {
 }
 
 /**
- * A count of the text read so far, against the bounds: `page(n)` as each
- * page begins, `items(list)` for each piece of a page's runs as it arrives.
- * Either throws `tooLarge` once a bound is passed.
+ * A count of the text read so far, against the bounds: `pages(count)` once
+ * the file's page count is known, `page()` as each page begins, `items(list)`
+ * for each piece of a page's runs as it arrives. `pages` and `items` throw
+ * `tooLarge` once a bound is passed.
  */
 export function pdfTextBudget(bounds = PDF_BOUNDS) {
   let items = 0;
