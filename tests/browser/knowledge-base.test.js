@@ -251,6 +251,7 @@ test("PDFs that would make the reader work without end are skipped with the reas
     skipped,
     pdfBombs().map((b) => b.name + " —— it holds more than can be read here — split it into smaller files first"),
   );
+  await screenshot(page, "kb-pdf-bombs-skipped");
   // the buttons came back: another add goes in
   assert.equal(await page.isDisabled(".kb-add-files"), false);
   await page.setInputFiles(".kb-file-input", join(dir, "later.txt"));

@@ -137,6 +137,7 @@ test("PDFs that would make the reader work without end are refused, and the page
     );
     assert.ok(Date.now() - started < 10000, `${bomb.how}: ${Date.now() - started} ms`);
   }
+  await screenshot(page, "read-pdf-bomb-refused");
   // a small text after the bombs goes in, and its reading starts
   const small = join(dir, "small.txt");
   writeFileSync(small, "A short article after the hostile files.\n\nIt has a second paragraph.");
