@@ -343,9 +343,7 @@ export function ReadModeApp() {
                 rc,
                 slots: rc.slots,
               })
-            : rc.slots.discussion
-              ? rc.slots.discussion()
-              : null,
+            : rc.slots.discussion(),
         ),
       ),
       v.pendingDeleteNote
