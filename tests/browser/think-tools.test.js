@@ -195,6 +195,14 @@ test("a debate with two AIs: six turns and the summary, word for word, in a sess
   await debate(page);
   await debateDone(page);
   assert.equal((await shown(page)).at(-1), "Penmoor | The debate broke off: a debater gave no answer | debate");
+  // a turn in plain prose holds no reply either: it is never posted as a turn
+  ai.replyFor("anthropic", "I think you should go, plainly.");
+  await debate(page);
+  await debateDone(page);
+  assert.deepEqual((await shown(page)).slice(-2), [
+    "Penmoor | Debate: Take the job abroad?\nFor: Ada   Against: Bo | debate",
+    "Penmoor | The debate broke off: a debater gave no answer | debate",
+  ]);
   ai.replyFor("anthropic", { status: 500, error: "Overloaded right now" });
   await debate(page);
   await debateDone(page);

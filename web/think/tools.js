@@ -13,8 +13,6 @@
 import { e, useRef, useState } from "../foundation/react.js";
 import { APP_NAME, nowLabel, uid } from "../foundation/lang.js";
 import { activeCollaborators, collabName } from "../ai/providers.js";
-import { replyText } from "../ai/replies.js";
-import { extractJson } from "../ai/replies.js";
 import { MindMapModal } from "../mindmap/index.js";
 import { deriveThinkTitle } from "./model.js";
 import { buildPersonaPrefix } from "./prompts.js";
@@ -28,6 +26,7 @@ import {
   debateAnnouncement,
   debateBrokeText,
   debateContext,
+  debateReplyOf,
   debateSetupFor,
   debateSpeaker,
   debateStoppedText,
@@ -43,11 +42,6 @@ import { renderDebateSetup } from "./tool-views.js";
 // Ends a debate quietly: its session is no longer the open one.
 class Left extends Error {}
 class Stopped extends Error {}
-
-const replyOf = (raw) => {
-  const text = replyText(raw, extractJson(raw));
-  return typeof text === "string" ? text.trim() : "";
-};
 
 /** The map and debate functions over the screen state; `redraw` redraws the screen. */
 export function makeThinkTools(think, sessions, exchange) {
@@ -164,7 +158,7 @@ export function makeThinkTools(think, sessions, exchange) {
           const raw = await call(collab, debateTurnSystem(side, motion, round));
           if (debate.stop) throw new Stopped();
           if (!isOpenToken(think, token)) throw new Left();
-          const text = replyOf(raw);
+          const text = debateReplyOf(raw);
           if (!text) throw new Error(noAnswerReason());
           transcript.push(transcriptEntry(side, round.key, text));
           post({ name: debateSpeaker(name, side), collabId: collab.id, tag: side === "pro" ? "debate-pro" : "debate-con", text });
@@ -174,7 +168,7 @@ export function makeThinkTools(think, sessions, exchange) {
       if (!isOpenToken(think, token)) throw new Left();
       const raw = await call(pro, DEBATE_MODERATOR_SYSTEM);
       if (debate.stop) throw new Stopped();
-      const text = replyOf(raw);
+      const text = debateReplyOf(raw);
       if (text) post({ name: debateSpeaker(proName, "sum"), collabId: pro.id, tag: "debate-sum", text });
     } catch (err) {
       if (!(err instanceof Left) && isOpenToken(think, token)) {
