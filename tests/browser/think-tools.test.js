@@ -287,3 +287,61 @@ test("with one AI it argues both sides and moderates", async () => {
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
+
+test("leaving the mode: a debate stops after its turn in progress and shows so where its session is open; never a second one beside it; a chat answer still on its way shows", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const page = await openThink(app, ai);
+  await session(page, ai, "Move or stay?", "What pulls you?");
+  const toMode = async (mode) => {
+    await page.click(`.mode-switch-btn[data-mode="${mode}"]`);
+    await page.waitForFunction((m) => document.querySelector("main[data-mode]")?.dataset.mode === m, mode);
+  };
+  const debateItemDisabled = async () => {
+    await page.click(".tk-tools");
+    const item = page.getByRole("menuitem", { name: /^Debate it/ });
+    const off = await item.isDisabled();
+    await page.keyboard.press("Escape");
+    return off;
+  };
+
+  // the first turn is held while the person goes to Write and back
+  const held = gate();
+  ai.replyFor((r) => /structured debate/.test(r.system || ""), { steps: [{ wait: held }, '{"reply": "For, held"}'] });
+  let count = ai.requests.length;
+  await debate(page);
+  await ai.waitForRequests(count + 1);
+  await toMode("write");
+  await toMode("think");
+  await openFromHistory(page, "Move or stay?");
+  assert.equal(await page.isVisible(".tk-stop-debate"), true, "the debate still winding down shows as running");
+  assert.equal(await debateItemDisabled(), true, "no second debate on the same session");
+
+  held.open();
+  await page.waitForFunction(() => !document.querySelector(".tk-stop-debate"));
+  await page.waitForFunction(() => document.querySelector(".tk-chat-log").textContent.includes("Debate stopped."));
+  const lines = await shown(page);
+  assert.equal(lines.at(-1), "Penmoor | Debate stopped. | debate", "shown in the open session without reopening it");
+  assert.ok(!lines.some((l) => l.includes("For, held")), "the turn in progress is not posted");
+  assert.equal(ai.requests.filter((r) => /structured debate|You moderated/.test(r.system || "")).length, 1, "nothing follows the stop");
+  assert.equal(await debateItemDisabled(), false);
+
+  // a chat answer still on its way when the person leaves shows once it lands
+  const answer = gate();
+  ai.replyFor("anthropic", { steps: [{ wait: answer }, only("Landed later.")] });
+  ai.replyFor("deepseek", only("Bo here."));
+  count = ai.requests.length;
+  await send(page, "One more thing");
+  await ai.waitForRequests(count + 1);
+  await toMode("write");
+  await toMode("think");
+  await openFromHistory(page, "Move or stay?");
+  answer.open();
+  await page.waitForFunction(() => document.querySelector(".tk-chat-log").textContent.includes("Landed later."));
+  const files = await thinkFiles(page);
+  const log = Object.entries(files).find(([k]) => k.endsWith(":chat") && JSON.stringify(files[k]).includes("Move or stay?"))[1];
+  assert.equal(log.filter((m) => m.text === "Landed later.").length, 1, "stored once");
+  assert.equal((await shown(page)).filter((l) => l.includes("Landed later.")).length, 1, "shown once");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
