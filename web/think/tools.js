@@ -42,6 +42,7 @@ import {
   transcriptEntry,
 } from "./tools-model.js";
 import { renderDebateSetup } from "./tool-views.js";
+import { hintedError } from "../ai/error-hints.js";
 
 // The debates running now, by session id, whichever screen started them.
 const debates = new Map();
@@ -193,7 +194,7 @@ export function makeThinkTools(think, sessions, exchange) {
       if (text) post({ name: debateSpeaker(proName, "sum"), collabId: pro.id, tag: "debate-sum", text });
     } catch (err) {
       if (!(err instanceof Left) && isOpenToken(think, token)) {
-        const text = err instanceof Stopped ? debateStoppedText() : debateBrokeText(err && typeof err.message === "string" ? err.message : String(err));
+        const text = err instanceof Stopped ? debateStoppedText() : debateBrokeText(hintedError(err));
         sessions.pushMessage({ id: uid(), role: "ai", name: APP_NAME, tag: "debate", time: nowLabel(), text }, token);
       }
     } finally {
