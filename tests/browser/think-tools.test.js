@@ -345,3 +345,30 @@ test("leaving the mode: a debate stops after its turn in progress and shows so w
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
+
+test("an answer still on its way from a screen the person left writes nothing once its session was deleted", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const page = await openThink(app, ai, { collabs: [ADA] });
+  await session(page, ai, "Drop this one?", "Sure?");
+  const answer = gate();
+  ai.replyFor("anthropic", { steps: [{ wait: answer }, only("Too late.")] });
+  const count = ai.requests.length;
+  await send(page, "Still there?");
+  await ai.waitForRequests(count + 1);
+  await page.click('.mode-switch-btn[data-mode="write"]');
+  await page.waitForFunction(() => document.querySelector("main[data-mode]")?.dataset.mode === "write");
+  await page.click('.mode-switch-btn[data-mode="think"]');
+  await page.waitForSelector(".tk-app");
+  await page.click(".tk-history-btn");
+  await page.click(".tk-history-row .tk-history-delete");
+  await page.click(".tk-delete .tk-danger");
+  await page.waitForFunction(() => !document.querySelector(".tk-history-row"));
+  answer.open();
+  await ai.waitForRequests(count + 1);
+  await new Promise((ok) => setTimeout(ok, 600));
+  const files = await thinkFiles(page);
+  assert.deepEqual(Object.keys(files).filter((k) => k.startsWith("think-session-v1:")), [], "nothing of the deleted session comes back");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});

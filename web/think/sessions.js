@@ -61,6 +61,10 @@ function alsoShow(think, id, apply) {
 
 const hasId = (list, id) => list.some((x) => x && x.id === id);
 
+// Sessions deleted in this run. A screen the person left still holds its
+// session as open; its late work must not bring back one deleted since.
+const deleted = new Set();
+
 /** The screen's shared state; `refresh()` redraws the screen from it. */
 export function makeThinkState(refresh = () => {}) {
   return {
@@ -84,7 +88,7 @@ export function makeThinkState(refresh = () => {}) {
 
 /** Whether `token` is the open session's. */
 export function isOpenToken(think, token) {
-  return !!token && !!think.open && think.open.token === token;
+  return !!token && !!think.open && think.open.token === token && !deleted.has(think.open.session.id);
 }
 
 /** The open session's token, or null. */
@@ -122,7 +126,7 @@ export function makeThinkSessions(think) {
    */
   function saveSession(session, token) {
     const open = think.open;
-    if (!open || !session || open.session.id !== session.id) return false;
+    if (!open || !session || open.session.id !== session.id || deleted.has(session.id)) return false;
     if (token !== undefined && token !== open.token) return false;
     open.session = session;
     writeSession(session).catch(() => {});
@@ -283,6 +287,7 @@ export function makeThinkSessions(think) {
    * closes it (its token is no longer open), so late work of it writes nothing.
    */
   function deleteSession(id) {
+    deleted.add(id);
     if (opening === id) {
       openSeq++;
       opening = null;
