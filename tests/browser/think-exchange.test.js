@@ -84,7 +84,7 @@ test("one AI: the system text and prompt word for word; prose, a long note, a bl
   await settled(page);
   const [name, text] = (await chatShown(page)).at(-1);
   assert.equal(name, "Ada");
-  assert.match(text, /^API error: .*invalid x-api-key/);
+  assert.match(text, /^API error: The key isn’t accepted — copy it again, whole\. \(.*invalid x-api-key.*\)$/, "the key test's hint comes first");
 
   // all of it is stored under the session's keys
   const files = await thinkFiles(page);
