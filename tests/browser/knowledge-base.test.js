@@ -16,6 +16,7 @@ import { fakeBridgeState } from "../support/fake-bridge.js";
 import { gate } from "../support/fake-ai.js";
 import { useFakeAi } from "./settings-harness.js";
 import { ADA, aiCalls, startTopic } from "./think-harness.js";
+import { pdfBombs } from "../../web/import/test-support.js";
 
 const app = appUnderTest();
 const fake = useFakeAi();
@@ -226,6 +227,41 @@ test("a long text and a PDF go in through the worker beside the page, and the sa
   assert.equal(pdfTexts[0], pdfTexts[1], "the PDF's text too");
 });
 
+test("PDFs that would make the reader work without end are skipped with the reason; the add finishes and the next one goes in", async () => {
+  const dir = join(folder, "bombs");
+  mkdirSync(dir, { recursive: true });
+  const bombs = pdfBombs().map((b) => {
+    writeFileSync(join(dir, b.name), b.make());
+    return join(dir, b.name);
+  });
+  writeFileSync(join(dir, "after.txt"), "The note added after the hostile files mentions the quokka clause.");
+  writeFileSync(join(dir, "later.txt"), "A later add names the axolotl clause.");
+  const page = await openApp(fake.ai);
+  await openPanel(page);
+  const started = Date.now();
+  await page.setInputFiles(".kb-file-input", [...bombs, join(dir, "after.txt")]);
+  // the page answers while the files are read
+  assert.equal(await page.evaluate(() => 1 + 1), 2);
+  await page.waitForSelector(".kb-job.done", { timeout: 60000 });
+  assert.ok(Date.now() - started < 30000, `${Date.now() - started} ms for three bombs`);
+  assert.equal(await page.textContent(".kb-job.done .kb-job-text"), "Added 1. Skipped 3. ");
+  await page.click(".kb-job-which");
+  const skipped = await page.$$eval(".kb-skipped li", (els) => els.map((el) => el.textContent));
+  assert.deepEqual(
+    skipped,
+    pdfBombs().map((b) => b.name + " —— it holds more than can be read here — split it into smaller files first"),
+  );
+  await screenshot(page, "kb-pdf-bombs-skipped");
+  // the buttons came back: another add goes in
+  assert.equal(await page.isDisabled(".kb-add-files"), false);
+  await page.setInputFiles(".kb-file-input", join(dir, "later.txt"));
+  await page.waitForFunction(() => document.querySelector(".kb-job.done .kb-job-text")?.textContent === "Added 1.");
+  const index = await stored(page, "kb-index-v1.json");
+  assert.deepEqual(index.map((x) => x.name), ["after.txt", "later.txt"]);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
 // ---- asking -------------------------------------------------------------------------------
 
 const FILE_A = { id: "fa", name: "Offer and acceptance.pdf", folder: "Contracts", ext: "pdf", chars: 300, bytes: 1000, addedAt: 1 };
@@ -336,12 +372,19 @@ test("asking: plan, answer citing excerpts, a citation opened, the answer found 
   assert.equal(await page.textContent(".kb-view-title"), cited.title);
   await page.keyboard.press("Escape");
 
+  // a refused key: the key test's hint in front of the service's words
+  ai.replyFor("anthropic", { status: 401, error: "invalid x-api-key" }, { status: 401, error: "invalid x-api-key" });
+  await page.fill(".lq-input", "Is silence acceptance?");
+  await page.keyboard.press("Enter");
+  await page.waitForSelector(".lq-error");
+  assert.match(await page.textContent(".lq-error"), /^Couldn’t answer: The key isn’t accepted — copy it again, whole\. \(.*invalid x-api-key.*\)$/);
+
   // no key: the hint, no call
   const calls = aiCalls(ai).length;
   await page.evaluate(() => localStorage.setItem("pm:collaborators", JSON.stringify([{ id: "x", providerId: "anthropic", modelId: "m", apiKey: "", enabled: true }])));
   await page.fill(".lq-input", "Anything?");
   await page.click(".pm-send-in");
-  await page.waitForSelector(".lq-error");
+  await page.waitForFunction(() => /Add an API key/.test(document.querySelector(".lq-error")?.textContent || ""));
   assert.equal(await page.textContent(".lq-error"), "Add an API key in Settings (⚙ at the top right) first.");
   assert.equal(aiCalls(ai).length, calls);
   assert.deepEqual(page.pageErrors, []);

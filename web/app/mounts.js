@@ -1,6 +1,5 @@
 // What the root view mounts and calls from other parts of the page, in one
-// place. Until a part exists, a plain stand-in (placeholders.js) or a harmless
-// default takes its place; swapping the real one in is a change of one line.
+// place.
 //
 //   the mode screens        WriteModeApp, ReadModeApp, ThinkModeApp (no props besides `lang`)
 //   the Settings drawer     SettingsPanel { lang, switchLang, onClose }

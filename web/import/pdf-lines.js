@@ -295,16 +295,23 @@ function headPrefix(key) {
  * Running heads whose words change with the chapter or section ("User Guide
  * Chapter 2 Graphics", "CHAPTER 3. 工具的配置 3.6. SBUILD"): edge lines that open
  * with the same two words at the same height on as many pages as a repeated
- * line needs. Gives a set of such openings (see `headPrefix`).
+ * line needs, in a document of four pages or more. Gives a set of such
+ * openings (see `headPrefix`).
  */
 export function findRunningHeadPrefixes(pageLines) {
   const pages = pageLines || [];
+  const prefixes = new Set();
+  // Heads that change with the chapter belong to documents of some length.
+  if (pages.length < 4) return prefixes;
   const need = Math.max(3, Math.ceil(0.4 * pages.length));
   const counts = new Map();
   for (const lines of pages) {
     const seen = new Set();
     for (const i of pageEdgeIndexes(lines)) {
-      const prefix = headPrefix(furnitureKey(lines[i].text));
+      // A head is a title, not a sentence: it neither opens in lower case nor ends like a sentence.
+      const text = lines[i].text;
+      if (/^[a-z]/.test(text) || /[.,;:!?。，；：！？]$/.test(text)) continue;
+      const prefix = headPrefix(furnitureKey(text));
       if (prefix.length < 4 || !/[a-z\u3400-\u9fff]/.test(prefix)) continue;
       const slot = `${prefix}@${Math.round(lines[i].y / 2)}`;
       if (seen.has(slot)) continue;
@@ -312,7 +319,6 @@ export function findRunningHeadPrefixes(pageLines) {
       counts.set(slot, (counts.get(slot) || 0) + 1);
     }
   }
-  const prefixes = new Set();
   for (const [slot, n] of counts) if (n >= need) prefixes.add(slot.slice(0, slot.lastIndexOf("@")));
   return prefixes;
 }

@@ -187,6 +187,10 @@ test("a running head whose words change with the chapter is furniture; a body li
   assert.deepEqual([...findRunningHeadPrefixes(pages)], ["user guide"]);
   // Three pages that open "User Guide" at the head's height are not yet four.
   assert.equal(findRunningHeadPrefixes(pages.slice(0, 3).concat(pages.slice(3).map((p) => p.slice(1)))).size, 0);
+  // Lines of the text that open alike at the page's foot are sentences, not heads; nor are heads looked for in a short file.
+  const sentences = Array.from({ length: 6 }, (_, n) => [line(`${WORDS[n]} opens page ${n}`, 700), line(`and goes on with ${WORDS[n + 1]}.`, 680)]);
+  assert.equal(findRunningHeadPrefixes(sentences).size, 0);
+  assert.equal(findRunningHeadPrefixes(pages.slice(0, 3)).size, 0);
   // The same words lower down, on their own line, are a line of the text.
   assert.deepEqual([...pageEdgeIndexes(pages[0])].sort(), [0, 1, 2, 3, 4]);
   // A head drawn in the middle of the page's content (after its first column) is an edge line all the same.
