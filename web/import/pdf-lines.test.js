@@ -12,6 +12,7 @@ import {
   printedTitleFrom,
   linesToParaBlocks,
 } from "./pdf-lines.js";
+import { isTightNumberedHeading } from "./pdf-layout.js";
 
 /** A text run as the PDF library gives it. */
 const run = (str, x, y, { h = 12, w = str.length * h * 0.5 } = {}) => ({ str, transform: [h, 0, 0, h, x, y], width: w, height: h });
@@ -112,6 +113,19 @@ test("a title over two lines in large type is one block; CHAPTER and its number 
   // The same distance in body type is a paragraph break.
   assert.equal(texts([line("A short line of body text.", 716.3), line("Another paragraph", 694.4)]).length, 2);
   assert.deepEqual(texts([big("CHAPTER", 700, 17.2), big("ONE", 670, 24.8), line("The first paragraph of the chapter.", 630)]), ["CHAPTER ONE", "The first paragraph of the chapter."]);
+});
+
+test("a heading numbered tight against Chinese words stands apart by type or space; a sentence that opens with a number does not", () => {
+  const block = (text, extra = {}) => ({ text, lines: 1, height: 10.5, x0: 56.7, ...extra });
+  const cases = [
+    [block("2.4文件", { spaceAbove: true }), true],
+    [block("3选项", { height: 12 }), true], // a size larger
+    [block("2.4文件"), false], // in the text's own type, without space above
+    [block("3个月后，密码过期", { spaceAbove: true }), false],
+    [block("2024年的版本", { spaceAbove: true }), false],
+    [block("2.4文件", { spaceAbove: true, lines: 2 }), false],
+  ];
+  for (const [b, want] of cases) assert.equal(isTightNumberedHeading(b, 10.5), want, JSON.stringify(b));
 });
 
 test("a short line with space above it, heading the paragraph on the next line, is a subheading of its own", () => {
