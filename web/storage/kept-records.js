@@ -294,8 +294,13 @@ export function makeKeptRecords(
     unsavedRecords: unsavedList,
     /** Whether changes of `key` wait to be written. */
     isUnsaved: (key) => !!(records.get(key) && records.get(key).unsaved),
-    /** The damaged records told in this run, as [{ key, label, copy, place }]. */
+    /** The damaged records told in this run and not yet closed by the person, as [{ key, label, copy, place }]. */
     damagedRecordsTold: () => [...damagedTold],
+    /** The person closed the notice of the copy `copy`: it is not shown again. */
+    closeDamagedNotice: (copy) => {
+      const i = damagedTold.findIndex((d) => d.copy === copy);
+      if (i >= 0) damagedTold.splice(i, 1);
+    },
     /** Tries every record with waiting changes now (what the half-minute timer does). */
     retryNow: () =>
       Promise.all([...records].filter(([, st]) => st.pending.length).map(([key]) => flush(key).catch(() => undefined))),
@@ -312,7 +317,9 @@ export const readKeptRecord = kept.readKept;
 export const unsavedRecords = kept.unsavedRecords;
 /** Whether the record `key` has changes waiting to be written. */
 export const isRecordUnsaved = kept.isUnsaved;
-/** The damaged records told in this run. */
+/** The damaged records told in this run and not yet closed. */
 export const damagedRecordsTold = kept.damagedRecordsTold;
+/** The person closed a damaged record's notice. */
+export const closeDamagedNotice = kept.closeDamagedNotice;
 /** Tries every record with waiting changes now. */
 export const retryUnsavedRecords = kept.retryNow;
