@@ -81,7 +81,6 @@ export function makeKeptRecords(
   // key → { pending: [{ change, tag, onLanded, settle }], accept, label, unsaved, timer }
   const records = new Map();
   const damagedTold = [];
-  const copiesTold = new Set();
 
   const stateOf = (key) => {
     let st = records.get(key);
@@ -116,11 +115,12 @@ export function makeKeptRecords(
       if (!there) {
         await queued.storage.set(name, text, true);
         copy = name;
-      } else if (String(there.value) === text) copy = name;
+      } else if (String(there.value) === text) {
+        // copied by an earlier step that could not empty the record: told then
+        return;
+      }
     }
     if (!copy) throw new Error(L("The damaged record could not be copied aside.", "损坏的记录没能另存。"));
-    if (copiesTold.has(copy)) return;
-    copiesTold.add(copy);
     const detail = { key, label, copy, place: await queued.placeOf(copy) };
     damagedTold.push(detail);
     tell(RECORD_DAMAGED_EVENT, detail);

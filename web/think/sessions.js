@@ -20,7 +20,6 @@ import {
   notesWithPin,
   notesWithout,
   deleteCounts,
-  THINK_SESSION_INDEX_KEY,
 } from "./model.js";
 import {
   appendToList,

@@ -6,7 +6,9 @@
 // The index is the one list that several copies of the page change: it is
 // only ever written through the store's ordered update, each write re-reading
 // the stored list and laying this copy's own changes over it (`mergeIndex`).
-import { storage, updateJsonRecord, unreadableRecordMessage } from "../storage/store.js";
+import { L } from "../foundation/lang.js";
+import { storage, updateJsonRecord } from "../storage/store.js";
+import { changeKeptRecord, readKeptRecord } from "../storage/kept-records.js";
 import {
   DOC_INDEX_KEY,
   CURRENT_DOC_ID_KEY,
@@ -90,30 +92,29 @@ export function chatMarkHolds(mark) {
   return mark.pendingAtStart === 0 && s.pending === 0 && s.seq === mark.seq;
 }
 
-/** The stored chat log of a document (null id: the "legacy" log), or null when none. Rejects on failure. */
+/** How a document's chat log is kept: a JSON list, named for the person. */
+const chatLogKind = () => ({ accept: Array.isArray, label: L("a document's chat", "一篇文档的聊天记录") });
+
+/** The stored chat log of a document (null id: the "legacy" log), or null when none (or damaged, and copied aside). Rejects on failure. */
 export async function readChatLog(docId) {
-  const text = await readText(chatKeyFor(docId));
-  if (text === null) return null;
-  const list = JSON.parse(text);
+  const list = await readKeptRecord(chatKeyFor(docId), chatLogKind());
   return Array.isArray(list) ? list : null;
 }
 
 /**
  * Changes a document's stored chat log in the store's ordered update:
- * `change(list)` gets the stored messages (none stored: []) and returns the
- * new list (undefined: no write). Resolves to the list after the step;
- * rejects when the log could not be read or written (a damaged log is never
- * written over).
+ * `change(list)` gets the stored messages (none stored, or damaged and copied
+ * aside: []) and returns the new list (undefined: no write). Resolves to the
+ * list after the step; a change of a log that could not be read waits until
+ * it can be (it is never written over), and resolves to what the waiting
+ * changes make of an empty log.
  */
 export function updateChatLog(docId, change) {
   const key = chatKeyFor(docId);
   const s = chatState(key);
   s.pending++;
   s.seq++;
-  return updateJsonRecord(key, (value) => {
-    if (value !== null && !Array.isArray(value)) throw new Error(unreadableRecordMessage(key));
-    return change(value || []);
-  }).finally(() => {
+  return changeKeptRecord(key, (value) => change(value || []), chatLogKind()).finally(() => {
     s.pending--;
   });
 }
