@@ -156,8 +156,10 @@ export function makeKeptRecords(
     let taken = [];
     let before = null;
     let after = null;
+    let read = false;
     try {
       await queued.updateRecord(key, async (text) => {
+        read = true;
         let value = null;
         let damaged = false;
         if (text !== null) {
@@ -188,9 +190,12 @@ export function makeKeptRecords(
         return damaged ? REMOVE_RECORD : undefined;
       });
     } catch (err) {
-      // Not read, or not written: every change waits, in its order, for the next try.
-      st.pending = [...taken.filter((p) => !p.failed), ...st.pending];
-      for (const p of taken) if (p.failed) p.settle.reject(p.failed);
+      // Not read: every change waits, in its order, for the next try. Read but
+      // not written (a full disk): a change whose caller is still waiting hears
+      // it, as any failed save; one already kept for later keeps waiting.
+      const wait = taken.filter((p) => !p.failed && (!read || p.settle.done()));
+      for (const p of taken) if (!wait.includes(p)) p.settle.reject(p.failed || err);
+      st.pending = [...wait, ...st.pending];
       if (st.pending.length) {
         const view = await viewOf(st);
         for (const p of st.pending) p.settle.resolve(view);
@@ -254,6 +259,7 @@ export function makeKeptRecords(
     const result = new Promise((resolve, reject) => {
       let done = false;
       const settle = {
+        done: () => done,
         resolve: (v) => {
           if (!done) (done = true), resolve(v);
         },
