@@ -20,7 +20,8 @@ import {
 import { keepTerm } from "../read/terms-records.js";
 import { storeIndexEntry, updateStoredReading, appendStoredMessages } from "../read/records.js";
 import { changeIndex, appendToList, chatKeyFor as thinkChatKeyFor } from "../think/records.js";
-import { updateChatLog } from "../write/records.js";
+import { updateChatLog, makeIndexWriter } from "../write/records.js";
+import { kbRemove, kbForgetCaches } from "../knowledge/store.js";
 import { changeMemory } from "../app/memory-records.js";
 
 const APP = "/home/person/.local/share/com.penmoor.app";
@@ -87,6 +88,26 @@ const KINDS = [
     work: () => updateChatLog("d", (list) => [...list, msg]),
     holds: (v) => v.map((m) => m.id),
     after: (stored) => [...(stored ? ["m0"] : []), "m-new"],
+  },
+  {
+    kind: "document index",
+    key: "shared-document-index-v5",
+    stored: [{ docId: "d0", title: "Old", updatedAt: 0 }],
+    work: () =>
+      new Promise((done) => makeIndexWriter({ onIndex: done, onFail: done }).touch({ docId: "d1", title: "New", updatedAt: 5 })),
+    holds: (v) => v.map((x) => x.docId),
+    after: (stored) => ["d1", ...(stored ? ["d0"] : [])],
+  },
+  {
+    kind: "knowledge-base index",
+    key: "kb-index-v1",
+    stored: [
+      { id: "k0", name: "a.txt", folder: "", ext: "txt", chars: 5, bytes: 5, addedAt: 1 },
+      { id: "k1", name: "b.txt", folder: "", ext: "txt", chars: 5, bytes: 5, addedAt: 2 },
+    ],
+    work: () => (kbForgetCaches(), kbRemove(["k0"])),
+    holds: (v) => v.map((x) => x.id),
+    after: (stored) => (stored ? ["k1"] : []),
   },
   {
     kind: "AI memory",
