@@ -141,6 +141,33 @@ test("an unreadable index is never written over; a reading started meanwhile lan
   assert.deepEqual(unsavedRecords(), []);
 });
 
+test("a discussion whose log cannot be read: new messages wait, survive a reopening, and land after the stored ones", async () => {
+  const log = [{ id: "m0", role: "user", text: "said before" }];
+  const { bridge, file } = reverseBridge({ [fileOf("c")]: JSON.stringify(reading("c")), [fileOf("d")]: JSON.stringify(reading("d")), [fileOf("c", ":chat")]: JSON.stringify(log) });
+  bridge.__fake.fail("fs.readTextFile", "Permission denied", { match: "c_chat" });
+  const rc = context();
+  const store = createReadingStore(rc);
+  await store.loadIndex();
+  assert.equal(await store.openSession("c", { restore: false }), true);
+  assert.equal(rc.chatWritable, false);
+  store.pushMessage({ id: "m1", role: "user", text: "one" });
+  store.pushMessage({ id: "m2", role: "ai", text: "two" });
+  await wait(150);
+  assert.deepEqual(file(fileOf("c", ":chat")), log, "nothing written over the log");
+  // another reading, then this one again: what was said is still there, and more joins it
+  assert.equal(await store.openSession("d", { restore: false }), true);
+  assert.equal(await store.openSession("c", { restore: false }), true);
+  assert.deepEqual(rc.v.messages.map((m) => m.id), ["m1", "m2"]);
+  store.pushMessage({ id: "m3", role: "user", text: "three" });
+  bridge.__fake.clearFailures();
+  await retryUnsavedRecords();
+  await eventually(() => assert.deepEqual(file(fileOf("c", ":chat")).map((m) => m.id), ["m0", "m1", "m2", "m3"]));
+  assert.deepEqual(rc.v.messages.map((m) => m.id), ["m0", "m1", "m2", "m3"], "the log on screen is the stored one now");
+  assert.equal(rc.chatWritable, true);
+  store.pushMessage({ id: "m4", role: "ai", text: "four" });
+  await eventually(() => assert.deepEqual(file(fileOf("c", ":chat")).map((m) => m.id), ["m0", "m1", "m2", "m3", "m4"]));
+});
+
 test("starting a reading while another with a discussion is open leaves that discussion's log alone", async () => {
   const log = [{ id: "m", role: "user", text: "kept" }];
   const { file } = reverseBridge({ [fileOf("c")]: JSON.stringify(reading("c")), [fileOf("c", ":chat")]: JSON.stringify(log) });
