@@ -151,6 +151,8 @@ test("faults: a keep over an unreadable list waits for it, a failing write keeps
   await page.click(".tb-keep");
   await page.waitForSelector(".tb-kept");
   assert.equal(await page.$(".tb-error"), null, "the keep is not refused: it waits for the list");
+  await page.waitForSelector(".records-unsaved-notice");
+  assert.match(await page.textContent(".records-unsaved-notice"), /^Not saved yet: the term list could not be read\. What you made meanwhile is kept/);
   assert.equal((await page.evaluate((p) => window.__PENMOOR__.__fake.snapshot().files[p], BANK)), text, "nothing written over the unreadable list");
 
   await page.evaluate(() => {
@@ -167,6 +169,12 @@ test("faults: a keep over an unreadable list waits for it, a failing write keeps
   await page.evaluate(() => window.__PENMOOR__.__fake.clearFailures());
   await page.click(".tb-keep");
   await page.waitForSelector('.tb-kept:text-is("Kept “promise” — 3 terms in your list")');
+  await page.waitForSelector(".records-unsaved-notice", { state: "detached" });
+  assert.deepEqual(
+    JSON.parse(await page.evaluate((p) => window.__PENMOOR__.__fake.snapshot().files[p], BANK)).map((t) => t.en),
+    ["laches", "tort", "promise"],
+    "the term kept meanwhile joined the list as read, once",
+  );
 
   // a removal whose write is held, then a keep: the keep reads the list the removal left
   await page.evaluate(() => {
