@@ -167,6 +167,7 @@ test("a damaged list of files is copied aside, said so once, and starts again em
   assert.equal(await page.textContent(".kb-counts"), "0 files · 0 read");
   await page.waitForSelector(".record-damaged-notice");
   assert.equal(await page.locator(".record-damaged-notice").count(), 1, "told once");
+  await screenshot(page, "kb-damaged-list-en-light");
   assert.match(
     await page.textContent(".record-damaged-notice"),
     /^The knowledge-base list was damaged and could not be used\. Its text is kept as a copy at \/.*\/kb-index-v1\.damaged-\d{4}-\d\d-\d\dT\d{4}\.json; Penmoor carries on with an empty one\./,

@@ -153,6 +153,7 @@ test("faults: a keep over an unreadable list waits for it, a failing write keeps
   assert.equal(await page.$(".tb-error"), null, "the keep is not refused: it waits for the list");
   await page.waitForSelector(".records-unsaved-notice");
   assert.match(await page.textContent(".records-unsaved-notice"), /^Not saved yet: the term list could not be read\. What you made meanwhile is kept/);
+  await screenshot(page, "terms-unsaved-strip-en-light");
   assert.equal((await page.evaluate((p) => window.__PENMOOR__.__fake.snapshot().files[p], BANK)), text, "nothing written over the unreadable list");
 
   await page.evaluate(() => {

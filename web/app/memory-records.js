@@ -22,11 +22,13 @@ export async function readMemory() {
  * stored now (oldest first) and returns the new list, or undefined for no
  * change. A memory found damaged is copied aside and changed as an empty one;
  * a change of a memory that could not be read waits until it can be read (it
- * is never written over). Resolves to the notes after the change.
+ * is never written over), unless `wait` is false: then it rejects and the
+ * memory is left as it is (the drawer, which shows the list it read, says so).
+ * Resolves to the notes after the change.
  */
-export async function changeMemory(change) {
+export async function changeMemory(change, { wait = true } = {}) {
   // The list as stored, odd entries included: a change never drops what it did not mean to.
-  const after = await changeKeptRecord(AI_MEMORY_KEY, (stored) => change(stored ?? []), memoryKind());
+  const after = await changeKeptRecord(AI_MEMORY_KEY, (stored) => change(stored ?? []), { ...memoryKind(), wait });
   return Array.isArray(after) ? parseMemory(JSON.stringify(after)) : [];
 }
 

@@ -29,11 +29,21 @@ export function storeReadNoticeText(message) {
 export function StoreReadNotice() {
   const [problem, setProblem] = useState(storeReadProblem);
   useEffect(() => {
-    const onFailed = (ev) => setProblem((ev && ev.detail) || storeReadProblem());
+    const waiting = (p) => !!p && unsavedRecords().some((r) => r.key === p.key);
+    const onFailed = (ev) => {
+      const p = (ev && ev.detail) || storeReadProblem();
+      if (!waiting(p)) setProblem(p);
+    };
+    // A record whose changes wait for it is said by the strip of kept records, which also tells what becomes of them.
+    const onUnsaved = () => setProblem((p) => (waiting(p) ? null : p));
     window.addEventListener(STORE_READ_FAILED_EVENT, onFailed);
+    window.addEventListener(RECORDS_UNSAVED_EVENT, onUnsaved);
     // A read may have failed before the view was drawn.
     setProblem((p) => p || storeReadProblem());
-    return () => window.removeEventListener(STORE_READ_FAILED_EVENT, onFailed);
+    return () => {
+      window.removeEventListener(STORE_READ_FAILED_EVENT, onFailed);
+      window.removeEventListener(RECORDS_UNSAVED_EVENT, onUnsaved);
+    };
   }, []);
   if (!problem) return null;
   return e(

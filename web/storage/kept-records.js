@@ -194,6 +194,10 @@ export function makeKeptRecords(
       // not written (a full disk): a change whose caller is still waiting hears
       // it, as any failed save; one already kept for later keeps waiting.
       const wait = taken.filter((p) => !p.failed && (!read || p.settle.done()));
+      // A change asked not to wait is refused now, as any failed save.
+      const refused = read ? [] : st.pending.filter((p) => p.noWait && !p.settle.done());
+      for (const p of refused) p.settle.reject(err);
+      st.pending = st.pending.filter((p) => !refused.includes(p));
       for (const p of taken) if (!wait.includes(p)) p.settle.reject(p.failed || err);
       st.pending = [...wait, ...st.pending];
       if (st.pending.length) {
@@ -243,12 +247,14 @@ export function makeKeptRecords(
    * Options: `accept(value)` says whether a stored value is what the record
    * must be; `label` names the record for the person; `tag`: a waiting change
    * with the same tag is replaced by this one; `onLanded(before, after)` is
-   * called once the change is written. Resolves to the value after the change
+   * called once the change is written; `wait: false` refuses the change
+   * (rejects with the read's error) instead of keeping it when the record
+   * cannot be read now. Resolves to the value after the change
    * when it was written; when the record cannot be read now, to what the
    * waiting changes make of an empty record (and the changes wait, see above).
    * A change that throws rejects (with its error) and is dropped.
    */
-  function changeKept(key, change, { accept, label, tag, onLanded } = {}) {
+  function changeKept(key, change, { accept, label, tag, onLanded, wait = true } = {}) {
     const st = stateOf(key);
     configure(st, { accept, label });
     let gone = [];
@@ -267,7 +273,7 @@ export function makeKeptRecords(
           if (!done) (done = true), reject(e);
         },
       };
-      st.pending.push({ change, tag, onLanded, settle });
+      st.pending.push({ change, tag, onLanded, settle, noWait: !wait });
       flush(key).catch(() => undefined);
     });
     // a replaced change's caller learns the outcome of the one that took its place
