@@ -208,4 +208,11 @@ test("changes kept for later land in their order, once, at the next change and o
   await new Promise((r) => setTimeout(r, 20));
   assert.equal(files.get("list"), "[1,2,3,4]", "the retry finds nothing left to write twice");
   assert.deepEqual(kept.unsavedRecords(), []);
+
+  // a change asked not to wait is refused while the list cannot be read, and nothing of it is kept
+  refuse = true;
+  await assert.rejects(kept.changeKept("list", (v) => [...v, 5], { wait: false }), /Permission denied/);
+  assert.deepEqual(kept.unsavedRecords(), []);
+  refuse = false;
+  assert.deepEqual(await add(6), [1, 2, 3, 4, 6]);
 });
