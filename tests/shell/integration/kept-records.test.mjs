@@ -9,6 +9,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync, statSync, chmodSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { pageTestSuite } from "./page-suite.mjs";
+import { SHOTS } from "./harness.mjs";
 
 const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 
@@ -16,9 +17,27 @@ const TERMS = "term-bank-v1.json";
 const INDEX = "read-session-index-v1.json";
 
 describe("damaged and unreadable records, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
-  // While the page's screenshot is taken: the unreadable file is checked untouched, then made readable.
+  // When the page asks for its screenshot: the unreadable file is checked untouched, the
+  // strips are taken, then the file is made readable again.
   let atShot = () => {};
-  const s = pageTestSuite({ onShot: async (name) => atShot(name) });
+  const s = pageTestSuite({
+    onShot: async (name) => {
+      let failed = null;
+      try {
+        await s.x.screenshot(join(SHOTS, name + ".png"));
+      } catch (err) {
+        failed = err;
+      }
+      // the report server swallows what goes wrong here: the run checks `shotProblem`
+      try {
+        atShot(name);
+      } catch (err) {
+        shotProblem = err;
+      }
+      if (failed) shotProblem = shotProblem || failed;
+    },
+  });
+  let shotProblem = null;
 
   test("the term list and the reading index: damaged, then unreadable, then read back after a restart", async () => {
     const { dirs, server } = s;
@@ -47,6 +66,7 @@ describe("damaged and unreadable records, in the desktop program", { skip: !read
       await s.app.stop();
       assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
       assert.equal(got.error, undefined, got.error);
+      if (shotProblem) throw shotProblem;
       return got;
     };
 
