@@ -31,6 +31,7 @@ import {
   appendStoredMessages,
   loadChatChecked,
   keepOpenLogForLater,
+  wasDeleted,
 } from "./records.js";
 
 const POSITION_SAVE_MS = 800;
@@ -94,19 +95,41 @@ export function createReadingStore(rc) {
     indexLoaded = loadReadingIndex()
       .then(
         (list) => list,
-        () => [], // unreadable: an empty library on screen; the stored list is never written over
+        () => {
+          // unreadable: an empty library on screen; the stored list is never written over,
+          // and the first change that lands on it brings it back (see `indexLanded`)
+          indexUnread = true;
+          return [];
+        },
       )
       .then((list) => {
         // Saves made while the index was read already stand in memory; keep them first.
-        const pending = rc.indexRef.current;
-        let merged = list;
-        for (const entry of [...pending].reverse()) merged = indexWithEntry(merged, entry);
+        let merged = withMemory(list);
         for (const id of rc.deletedWhileLoading) merged = indexWithout(merged, id);
         rc.indexRef.current = merged;
         rc.indexReady = true;
-        rc.set.index(merged);
+        rc.set.index(rc.indexRef.current);
       });
     return indexLoaded;
+  }
+
+  // Whether the library on screen lacks the stored index (it could not be read at mount).
+  let indexUnread = false;
+
+  // `list` with the entries held in memory laid over it, first.
+  function withMemory(list) {
+    let merged = list;
+    for (const entry of [...rc.indexRef.current].reverse()) merged = indexWithEntry(merged, entry);
+    return merged;
+  }
+
+  // A change of the index was written: when the library on screen lacked the
+  // stored index, it is the stored one from now on, with what memory holds.
+  function indexLanded(stored) {
+    if (!indexUnread) return;
+    indexUnread = false;
+    rc.indexRef.current = withMemory(stored.filter((x) => !wasDeleted(x.id)));
+    rc.set.index(rc.indexRef.current);
   }
 
   function persistSessionIndex(next, storedStep) {
@@ -122,7 +145,7 @@ export function createReadingStore(rc) {
     rc.set.session(next);
     quietly(writeReading(next));
     const entry = { id: next.id, title: deriveReadingTitle(next), updatedAt: clock.now() };
-    persistSessionIndex(indexWithEntry(rc.indexRef.current, entry), () => storeIndexEntry(entry));
+    persistSessionIndex(indexWithEntry(rc.indexRef.current, entry), () => storeIndexEntry(entry, indexLanded));
   }
 
   /** The open reading's whole new log: kept at once, then written under its ":chat" key. */
@@ -312,7 +335,7 @@ export function createReadingStore(rc) {
     }
     if (!rc.indexReady) rc.deletedWhileLoading.add(id);
     const records = deleteReadingRecords(id);
-    persistSessionIndex(indexWithout(rc.indexRef.current, id), () => dropIndexEntry(id));
+    persistSessionIndex(indexWithout(rc.indexRef.current, id), () => dropIndexEntry(id, indexLanded));
     await quietly(records);
   }
 

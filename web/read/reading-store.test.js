@@ -139,6 +139,7 @@ test("an unreadable index is never written over; a reading started meanwhile lan
   await retryUnsavedRecords();
   assert.deepEqual(JSON.parse(bridge.__fake.appDataFiles()["read-session-index-v1.json"]).map((x) => x.id), ["b", "x"]);
   assert.deepEqual(unsavedRecords(), []);
+  assert.deepEqual(rc.v.index.map((x) => x.id), ["b", "x"], "the library on screen is the stored one now");
 });
 
 test("a discussion whose log cannot be read: new messages wait, survive a reopening, and land after the stored ones", async () => {

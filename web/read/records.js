@@ -43,16 +43,22 @@ export async function loadReadingIndex() {
   return indexFromStored(await readKeptRecord(READ_SESSION_INDEX_KEY, readingIndexKind())) || [];
 }
 
-function indexStep(change) {
-  return changeKeptRecord(READ_SESSION_INDEX_KEY, (stored) => change(indexFromStored(stored) || []), readingIndexKind());
+function indexStep(change, onLanded) {
+  return changeKeptRecord(READ_SESSION_INDEX_KEY, (stored) => change(indexFromStored(stored) || []), {
+    ...readingIndexKind(),
+    onLanded: onLanded && ((before, after) => onLanded(indexFromStored(after) || [])),
+  });
 }
 
-/** Puts `entry` first in the stored index (one queued step on the stored list). */
-export const storeIndexEntry = (entry) => indexStep((list) => indexWithEntry(list, entry));
+/**
+ * Puts `entry` first in the stored index (one queued step on the stored
+ * list); `onLanded(list)` gets the stored index once the step is written.
+ */
+export const storeIndexEntry = (entry, onLanded) => indexStep((list) => indexWithEntry(list, entry), onLanded);
 
 /** Removes a reading's entry from the stored index. */
-export const dropIndexEntry = (id) =>
-  indexStep((list) => (list.some((x) => x.id === id) ? indexWithout(list, id) : undefined));
+export const dropIndexEntry = (id, onLanded) =>
+  indexStep((list) => (list.some((x) => x.id === id) ? indexWithout(list, id) : undefined), onLanded);
 
 /** A stored reading, or null when it is missing (or was damaged, and copied aside); rejects when it cannot be read. */
 export async function loadReading(id) {
