@@ -47,6 +47,7 @@ export const FEATURE_LABELS = {
 let record = null;
 let loading = null;
 let unsaved = { months: {} };
+let onTheWay = new Set(); // batches handed to the store and not yet written
 let saveTimer = null;
 let problem = null;
 let own = null; // null: the page's store; else the queued operations over a test's store
@@ -158,41 +159,49 @@ function prune(book) {
 const isEmptyBook = (b) => Object.keys(b.months || {}).length === 0;
 
 // Adds this run's unsaved bookings to the stored book, read inside the step.
-// A book that cannot be read (or is damaged) is left alone: the bookings wait
-// for the next save. After a save the book shown is the stored one (another
-// copy's bookings included) with what was booked meanwhile.
+// A book that cannot be read is left alone: the bookings wait in its queue
+// until it can be read (a damaged one is copied aside and starts again). After a save the book shown is the stored one (another
+// copy's bookings included) with what was booked meanwhile, and with the
+// batches still on their way to the store (a settled call's correction must
+// never be shown without the opening it corrects).
 function save() {
   const batch = unsaved;
   unsaved = { months: {} };
   if (isEmptyBook(prune(batch))) return Promise.resolve();
-  // The book shown becomes the stored one (another copy's bookings included) with what was booked meanwhile.
+  onTheWay.add(batch);
+  const mine = onTheWay;
+  // The book shown becomes the stored one (another copy's bookings included),
+  // with the batches still on their way to the store and what was booked meanwhile.
   const showStored = (saved) => {
+    mine.delete(batch);
     problem = null;
     if (record && saved) {
       for (const k of Object.keys(record)) delete record[k];
       Object.assign(record, saved);
+      for (const later of onTheWay) addInto(record, later);
       prune(addInto(record, unsaved));
     }
     announce();
   };
-  let failedRead = null;
+  let waited = false;
   return ops()
     .changeKept(USAGE_KEY, (stored) => prune(addInto(isPlainObject(stored) ? stored : {}, batch)), {
       ...bookKind(),
       // bookings that waited for a book that could not be read land on it as read then
       onLanded: (before, after) => {
-        if (failedRead) showStored(after);
+        if (waited) showStored(after);
       },
     })
     .then(
       (saved) => {
         if (!ops().isUnsaved(USAGE_KEY)) return showStored(saved);
-        // Not read: the batch waits in the record's queue (what is shown already counts it).
-        failedRead = true;
+        // Not read: the batch waits in the record's queue, still on its way (what is shown counts it).
+        waited = true;
         problem = problem || L("The stored record “usage-v1” could not be read.", "存储的记录“usage-v1”读不出来。");
         announce();
       },
       (err) => {
+        mine.delete(batch);
         unsaved = addInto(batch, unsaved);
         if (err && err.code === READ_FAILED) {
           problem = err.message;
@@ -339,6 +348,7 @@ export function resetUsageBook(options = {}) {
   record = null;
   loading = null;
   unsaved = { months: {} };
+  onTheWay = new Set();
   problem = null;
   if (options.store) {
     const kept = makeKeptRecords(makeQueuedStore(() => options.store));
