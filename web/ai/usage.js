@@ -177,7 +177,8 @@ function save() {
     problem = null;
     if (record && saved) {
       for (const k of Object.keys(record)) delete record[k];
-      Object.assign(record, saved);
+      // a copy: what was saved may be handed to more than one caller, and the book shown changes
+      Object.assign(record, structuredClone(saved));
       for (const later of onTheWay) addInto(record, later);
       prune(addInto(record, unsaved));
     }
