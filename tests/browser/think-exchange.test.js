@@ -280,7 +280,10 @@ test("a service that repeats the key in its 401: the key is on no screen and in 
   await settled(page);
 
   const shown = (await chatShown(page)).find((m) => m[0] === "Ada");
-  assert.equal(shown[1], "API error: Anthropic 401: Invalid API key: ••••. Keys on this account: ••••, ••••");
+  assert.equal(
+    shown[1],
+    "API error: The key isn’t accepted — copy it again, whole. (Anthropic 401: Invalid API key: ••••. Keys on this account: ••••, ••••)",
+  );
   const files = await page.evaluate(() => window.__PENMOOR__.__fake.appDataFiles());
   const id = await page.getAttribute(".tk-session", "data-session");
   const log = JSON.parse(files[`think-session-v1_${id}_chat.json`]);
