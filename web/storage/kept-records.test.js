@@ -17,6 +17,8 @@ import {
   damagedCopyKey,
   isDamagedCopyName,
   makeKeptRecords,
+  damagedRecordText,
+  unsavedRecordsText,
 } from "./kept-records.js";
 
 const APP = "/home/person/.local/share/com.penmoor.app";
@@ -116,4 +118,25 @@ test("changes kept for later land in their order, once, at the next change and o
   assert.deepEqual(kept.unsavedRecords(), []);
   refuse = false;
   assert.deepEqual(await add(6), [1, 2, 3, 4, 6]);
+});
+
+test("what the person reads, in English and Chinese", async (t) => {
+  const { setLang } = await import("../foundation/lang.js");
+  t.after(() => setLang("en"));
+  const place = "/data/term-bank-v1.damaged-2026-12-17T0930.json";
+  setLang("en");
+  assert.equal(
+    damagedRecordText({ label: "the term list", place }),
+    `The term list was damaged and could not be used. Its text is kept as a copy at ${place}; Penmoor carries on with an empty one.`,
+  );
+  assert.equal(
+    unsavedRecordsText([{ label: "the term list" }, { label: "the library of readings" }]),
+    "Not saved yet: the term list, the library of readings could not be read. What you made meanwhile is kept and is saved as soon as it can be read again; nothing was written over it.",
+  );
+  setLang("zh");
+  assert.equal(damagedRecordText({ label: "术语本", place }), `术语本损坏了，用不了。原来的内容另存了一份，在 ${place}；Penmoor 先用一份空的接着用。`);
+  assert.equal(
+    unsavedRecordsText([{ label: "术语本" }, { label: "共读书架" }]),
+    "还没存上：术语本、共读书架读不出来。这期间你做的都还留着，等它能读了就会存进去；原来的内容没有被覆盖。",
+  );
 });
