@@ -86,8 +86,8 @@ export function appendToList(key, item) {
 }
 
 /** Changes the index of past sessions (see `changeList`). */
-export function changeIndex(change) {
-  return changeList(THINK_SESSION_INDEX_KEY, change);
+export function changeIndex(change, options) {
+  return changeList(THINK_SESSION_INDEX_KEY, change, options);
 }
 
 /** The index of past sessions (see `readList`). */

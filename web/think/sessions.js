@@ -134,6 +134,15 @@ export function makeThinkSessions(think) {
     );
   };
 
+  // The index change `mine` was written: the stored index, which may hold more
+  // than was read at mount (a read that failed then, or a change that waited
+  // for it), is the list from now on, unless a later change is on its way.
+  const indexLanded = (mine) => (before, stored) => {
+    if (mine === indexChanges && Array.isArray(stored)) think.index = stored;
+    problem("index", false);
+    think.refresh();
+  };
+
   const tokenFor = (token) => (token === undefined ? openToken(think) : token);
 
   /**
@@ -153,14 +162,8 @@ export function makeThinkSessions(think) {
     const entry = indexEntryFor(session, Date.now());
     think.index = indexWithEntry(think.index, entry);
     const mine = ++indexChanges;
-    changeIndex((list) => indexWithEntry(list, entry)).then(
-      (stored) => {
-        // The stored index may hold more than was read at mount (a read that failed then).
-        const waiting = isRecordUnsaved(THINK_SESSION_INDEX_KEY);
-        if (mine === indexChanges && Array.isArray(stored) && !waiting) think.index = stored;
-        problem("index", waiting);
-        think.refresh();
-      },
+    changeIndex((list) => indexWithEntry(list, entry), { onLanded: indexLanded(mine) }).then(
+      () => problem("index", isRecordUnsaved(THINK_SESSION_INDEX_KEY)),
       () => problem("index", true),
     );
     think.refresh();
@@ -328,13 +331,8 @@ export function makeThinkSessions(think) {
     think.refresh();
     const mine = ++indexChanges;
     const done = deleteSessionRecords(id).then(() =>
-      changeIndex((list) => indexWithout(list, id)).then(
-        (stored) => {
-          const waiting = isRecordUnsaved(THINK_SESSION_INDEX_KEY);
-          if (mine === indexChanges && Array.isArray(stored) && !waiting) think.index = stored;
-          problem("index", waiting);
-          think.refresh();
-        },
+      changeIndex((list) => indexWithout(list, id), { onLanded: indexLanded(mine) }).then(
+        () => problem("index", isRecordUnsaved(THINK_SESSION_INDEX_KEY)),
         () => problem("index", true),
       ),
     );
