@@ -4,14 +4,15 @@
 // where a field left out stays as it was (a failed import leaves the box,
 // its title and its styles alone), `styles` is a map paragraph text → style.
 import { L } from "../foundation/lang.js";
+import { drainSliced } from "../foundation/page-turn.js";
 import {
   pdfLibrary,
   readPdfPageLines,
   pdfLinesToArticle,
   readableTextRatio,
   docxToArticle,
-  readTextFile,
-  textToParagraphs,
+  readPlainTextFile,
+  textToParagraphsSteps,
 } from "../import/index.js";
 
 const messageOf = (err) => (err && err.message ? err.message : String(err));
@@ -81,10 +82,15 @@ export async function importDocxFile(file, converter = typeof window !== "undefi
   }
 }
 
-export async function importTxtFile(file) {
+/**
+ * A text file: refused past the importers' size limit and when its bytes are
+ * no text; decoded and cut into paragraphs a slice at a time, with `pause`
+ * awaited between slices so the page keeps drawing.
+ */
+export async function importTxtFile(file, pause) {
   const cleared = { title: "", styles: null, error: "" };
   try {
-    const text = textToParagraphs(await readTextFile(file)).join("\n\n");
+    const text = (await drainSliced(textToParagraphsSteps(await readPlainTextFile(file, pause)), pause)).join("\n\n");
     if (!text.trim()) return { ...cleared, error: L("That text file appears to be empty.", "这个文本文件好像是空的。") };
     return { ...cleared, text };
   } catch (err) {
@@ -92,10 +98,10 @@ export async function importTxtFile(file) {
   }
 }
 
-/** The import of a chosen file, by its kind. */
-export function importFile(file) {
+/** The import of a chosen file, by its kind; `pause` lets the page draw between slices of a long text. */
+export function importFile(file, pause) {
   const kind = importKindOf(file);
   if (kind === "pdf") return importPdfFile(file);
   if (kind === "docx") return importDocxFile(file);
-  return importTxtFile(file);
+  return importTxtFile(file, pause);
 }

@@ -8,6 +8,8 @@ import mammoth from "mammoth";
 import { L } from "../foundation/lang.js";
 import { saveTextFile } from "../foundation/services.js";
 import { shellBridge } from "../storage/store.js";
+import { makeSlicer } from "../foundation/page-turn.js";
+import { readPlainTextFile } from "../import/index.js";
 import { deriveDocTitle, stripHtmlToText } from "./model.js";
 import {
   slugForFilename,
@@ -43,7 +45,8 @@ export async function importFileForWriting(file, w, converter = mammoth) {
       }
       w.life.startFromImportedHtml(html, titleFromFilename(name));
     } else if (lower.endsWith(".txt") || file.type === "text/plain") {
-      const text = await file.text();
+      // refused when too large or when its bytes are no text, with the importer's own reason
+      const text = await readPlainTextFile(file, makeSlicer().pause, { utf8: true });
       if (!text.trim()) throw new ImportError(L("That text file appears to be empty.", "这个文本文件好像是空的。"));
       w.life.startFromImportedHtml(plainTextToEditorHtml(text), titleFromFilename(name));
     } else {
