@@ -336,12 +336,19 @@ test("asking: plan, answer citing excerpts, a citation opened, the answer found 
   assert.equal(await page.textContent(".kb-view-title"), cited.title);
   await page.keyboard.press("Escape");
 
+  // a refused key: the key test's hint in front of the service's words
+  ai.replyFor("anthropic", { status: 401, error: "invalid x-api-key" }, { status: 401, error: "invalid x-api-key" });
+  await page.fill(".lq-input", "Is silence acceptance?");
+  await page.keyboard.press("Enter");
+  await page.waitForSelector(".lq-error");
+  assert.match(await page.textContent(".lq-error"), /^Couldn’t answer: The key isn’t accepted — copy it again, whole\. \(.*invalid x-api-key.*\)$/);
+
   // no key: the hint, no call
   const calls = aiCalls(ai).length;
   await page.evaluate(() => localStorage.setItem("pm:collaborators", JSON.stringify([{ id: "x", providerId: "anthropic", modelId: "m", apiKey: "", enabled: true }])));
   await page.fill(".lq-input", "Anything?");
   await page.click(".pm-send-in");
-  await page.waitForSelector(".lq-error");
+  await page.waitForFunction(() => /Add an API key/.test(document.querySelector(".lq-error")?.textContent || ""));
   assert.equal(await page.textContent(".lq-error"), "Add an API key in Settings (⚙ at the top right) first.");
   assert.equal(aiCalls(ai).length, calls);
   assert.deepEqual(page.pageErrors, []);

@@ -112,3 +112,46 @@ test("files: a PDF, then a scanned PDF that keeps the box, its title and styles,
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
+
+test("Ctrl+Z belongs to the tidy screen only while it shows: after a jump into a reading it is the fields' own and leaves the draft alone", async () => {
+  const page = await openRead(app, {
+    "pm:app-mode": "read",
+    [readingKey("kb1")]: JSON.stringify({ id: "kb1", paras: ["Kept one.", "Kept two.", "Kept three."], customTitle: "Kept", annotations: [], createdAt: 1, updatedAt: 1 }),
+    "pm:read-session-index-v1": JSON.stringify([{ id: "kb1", title: "Kept", updatedAt: 1 }]),
+  });
+  await page.fill(".rd-import-box", "First one.\n\nSecond one.\n\nThird one.");
+  await page.click(".rd-open-tidy");
+  await hoverTool(page, 1, "Merge up");
+  assert.equal(await page.textContent(".rd-tidy-count"), "2 paragraphs");
+
+  // the knowledge base opens a reading over the tidy screen
+  await page.evaluate(() => window.dispatchEvent(new CustomEvent("pm-open-kb", { detail: { tab: "all", open: { kind: "read", id: "kb1", para: 0 } } })));
+  await page.click('.kb-panel button:has-text("Open in Read mode")');
+  await page.waitForFunction(() => document.querySelector(".rd-title")?.textContent === "Kept");
+
+  // in the chat box the key is the box's own: not held back, and the hidden draft is not undone
+  await page.evaluate(() => {
+    window.__undoKept = [];
+    window.addEventListener("keydown", (ev) => ev.key === "z" && window.__undoKept.push(ev.defaultPrevented));
+  });
+  await page.click(".rd-chat-input");
+  await page.keyboard.type("abc");
+  await page.keyboard.press("Control+z");
+  // with the focus on the article, nothing of the hidden draft changes either
+  await page.click(".rd-title");
+  await page.keyboard.press("Escape");
+  await page.mouse.click(5, 400);
+  await page.keyboard.press("Control+z");
+  assert.deepEqual(await page.evaluate(() => window.__undoKept), [false, false], "the key's own work is never suppressed");
+
+  await page.click(".rd-new-article");
+  await page.waitForSelector(".rd-tidy-count");
+  assert.equal(await page.textContent(".rd-tidy-count"), "2 paragraphs", "the tidy draft still holds its merge");
+  assert.equal(await page.isDisabled(".rd-tidy-undo"), false);
+  // back on the tidy screen the key undoes again
+  await page.mouse.move(5, 400);
+  await page.keyboard.press("Control+z");
+  assert.equal(await page.textContent(".rd-tidy-count"), "3 paragraphs");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});

@@ -84,7 +84,7 @@ test("one AI: the system text and prompt word for word; prose, a long note, a bl
   await settled(page);
   const [name, text] = (await chatShown(page)).at(-1);
   assert.equal(name, "Ada");
-  assert.match(text, /^API error: .*invalid x-api-key/);
+  assert.match(text, /^API error: The key isn’t accepted — copy it again, whole\. \(.*invalid x-api-key.*\)$/, "the key test's hint comes first");
 
   // all of it is stored under the session's keys
   const files = await thinkFiles(page);
@@ -258,6 +258,41 @@ test("a stored list that cannot be read is never written over; the person is tol
   assert.match(await page.textContent(".tk-history .tk-problem"), /list of past sessions could not be read/);
   files = await page.evaluate(() => window.__PENMOOR__.__fake.appDataFiles());
   assert.equal(files["think-session-index-v1.json"], "not json");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("a service that repeats the key in its 401: the key is on no screen and in no stored record", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const SEARCH = "tvly-search-key-0003";
+  const page = await openThink(app, ai, { searchKey: SEARCH });
+  const echo = `Invalid API key: ${ADA.apiKey}. Keys on this account: ${BO.apiKey}, ${SEARCH}`;
+  ai.replyFor("anthropic", { status: 401, error: echo });
+  ai.replyFor("deepseek", { status: 401, error: echo });
+  await startTopic(page, "Should I move?");
+  await page.waitForSelector(".tk-session");
+  await page.waitForFunction(() => /API error: /.test(document.querySelector(".tk-chat-log").textContent));
+  await settled(page);
+
+  const shown = (await chatShown(page)).find((m) => m[0] === "Ada");
+  assert.equal(
+    shown[1],
+    "API error: The key isn’t accepted — copy it again, whole. (Anthropic 401: Invalid API key: ••••. Keys on this account: ••••, ••••)",
+  );
+  const files = await page.evaluate(() => window.__PENMOOR__.__fake.appDataFiles());
+  const id = await page.getAttribute(".tk-session", "data-session");
+  const log = JSON.parse(files[`think-session-v1_${id}_chat.json`]);
+  assert.ok(log.some((m) => m.text === shown[1]), "the error as shown is the one stored");
+
+  const everywhere = {
+    screen: await page.evaluate(() => document.body.innerText),
+    dataFolder: JSON.stringify(files),
+    localStorage: JSON.stringify(await page.evaluate(() => ({ ...localStorage }))),
+  };
+  for (const [where, text] of Object.entries(everywhere)) {
+    for (const key of [ADA.apiKey, BO.apiKey, SEARCH]) assert.ok(!text.includes(key), `${key} in ${where}`);
+  }
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

@@ -43,6 +43,7 @@ export const FEATURE_LABELS = {
 let record = null;
 let loading = null;
 let unsaved = { months: {} };
+let onTheWay = new Set(); // batches handed to the store and not yet written
 let saveTimer = null;
 let problem = null;
 let own = null; // null: the page's store; else the queued operations over a test's store
@@ -160,24 +161,31 @@ const isEmptyBook = (b) => Object.keys(b.months || {}).length === 0;
 // Adds this run's unsaved bookings to the stored book, read inside the step.
 // A book that cannot be read (or is damaged) is left alone: the bookings wait
 // for the next save. After a save the book shown is the stored one (another
-// copy's bookings included) with what was booked meanwhile.
+// copy's bookings included) with what was booked meanwhile, and with the
+// batches still on their way to the store (a settled call's correction must
+// never be shown without the opening it corrects).
 function save() {
   const batch = unsaved;
   unsaved = { months: {} };
   if (isEmptyBook(prune(batch))) return Promise.resolve();
+  onTheWay.add(batch);
+  const mine = onTheWay;
   return ops()
     .updateJsonRecord(USAGE_KEY, (stored) => prune(addInto(isPlainObject(stored) ? stored : {}, batch)))
     .then(
       (saved) => {
+        mine.delete(batch);
         problem = null;
         if (record && saved) {
           for (const k of Object.keys(record)) delete record[k];
           Object.assign(record, saved);
+          for (const later of onTheWay) addInto(record, later);
           prune(addInto(record, unsaved));
         }
         announce();
       },
       (err) => {
+        mine.delete(batch);
         unsaved = addInto(batch, unsaved);
         if (err && err.code === READ_FAILED) {
           problem = err.message;
@@ -324,6 +332,7 @@ export function resetUsageBook(options = {}) {
   record = null;
   loading = null;
   unsaved = { months: {} };
+  onTheWay = new Set();
   problem = null;
   own = options.store ? makeQueuedStore(() => options.store) : null;
 }

@@ -34,6 +34,37 @@ import {
   writeSession,
 } from "./records.js";
 
+// The Think screens mounted now. Work of a screen the person has left (an
+// answer or a debate's last post still on its way when they switched modes)
+// lands in its own session's records; a screen that shows that session
+// meanwhile shows it too.
+const screens = new Set();
+
+/** Counts `think` among the mounted screens until the returned function is called. */
+export function watchSessions(think) {
+  screens.add(think);
+  return () => screens.delete(think);
+}
+
+/** Redraws every mounted screen (work that ended elsewhere changes what they offer). */
+export function refreshScreens() {
+  for (const think of screens) think.refresh();
+}
+
+// Applies a change made by `think` to every other mounted screen showing session `id`.
+function alsoShow(think, id, apply) {
+  for (const other of screens) {
+    if (other === think || !other.open || other.open.session.id !== id) continue;
+    if (apply(other) !== false) other.refresh();
+  }
+}
+
+const hasId = (list, id) => list.some((x) => x && x.id === id);
+
+// Sessions deleted in this run. A screen the person left still holds its
+// session as open; its late work must not bring back one deleted since.
+const deleted = new Set();
+
 /** The screen's shared state; `refresh()` redraws the screen from it. */
 export function makeThinkState(refresh = () => {}) {
   return {
@@ -57,7 +88,7 @@ export function makeThinkState(refresh = () => {}) {
 
 /** Whether `token` is the open session's. */
 export function isOpenToken(think, token) {
-  return !!token && !!think.open && think.open.token === token;
+  return !!token && !!think.open && think.open.token === token && !deleted.has(think.open.session.id);
 }
 
 /** The open session's token, or null. */
@@ -95,10 +126,13 @@ export function makeThinkSessions(think) {
    */
   function saveSession(session, token) {
     const open = think.open;
-    if (!open || !session || open.session.id !== session.id) return false;
+    if (!open || !session || open.session.id !== session.id || deleted.has(session.id)) return false;
     if (token !== undefined && token !== open.token) return false;
     open.session = session;
     writeSession(session).catch(() => {});
+    alsoShow(think, session.id, (other) => {
+      other.open.session = session;
+    });
     const entry = indexEntryFor(session, Date.now());
     think.index = indexWithEntry(think.index, entry);
     const mine = ++indexChanges;
@@ -130,7 +164,12 @@ export function makeThinkSessions(think) {
     if (!isOpenToken(think, t) || !message) return false;
     think.chat = [...think.chat, message];
     think.refresh();
-    writeList("chat", chatKeyFor(think.open.session.id), (list) => [...list, message]);
+    const id = think.open.session.id;
+    writeList("chat", chatKeyFor(id), (list) => [...list, message]);
+    alsoShow(think, id, (other) => {
+      if (hasId(other.chat, message.id)) return false;
+      other.chat = [...other.chat, message];
+    });
     return true;
   }
 
@@ -149,7 +188,12 @@ export function makeThinkSessions(think) {
     if (!isOpenToken(think, t) || !note) return false;
     think.notes = [...think.notes, note];
     think.refresh();
-    writeList("notes", notesKeyFor(think.open.session.id), (list) => [...list, note]);
+    const id = think.open.session.id;
+    writeList("notes", notesKeyFor(id), (list) => [...list, note]);
+    alsoShow(think, id, (other) => {
+      if (hasId(other.notes, note.id)) return false;
+      other.notes = [...other.notes, note];
+    });
     return true;
   }
 
@@ -243,6 +287,7 @@ export function makeThinkSessions(think) {
    * closes it (its token is no longer open), so late work of it writes nothing.
    */
   function deleteSession(id) {
+    deleted.add(id);
     if (opening === id) {
       openSeq++;
       opening = null;
