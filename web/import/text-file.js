@@ -147,31 +147,54 @@ export function textToParagraphs(text) {
 const LINES_PER_SLICE = 256;
 
 /**
+ * The text's lines (CR LF and lone CR made line breaks), cut a slice at a
+ * time: each slice ends just after a line feed, so no CR LF is cut apart.
+ */
+function* linesOf(text) {
+  const lines = [];
+  let at = 0;
+  for (;;) {
+    let end = Math.min(text.length, at + BYTES_PER_SLICE);
+    if (end < text.length) {
+      const lf = text.indexOf("\n", end);
+      end = lf < 0 ? text.length : lf + 1;
+    }
+    const piece = text.slice(at, end).replace(/\r\n?/g, "\n").split("\n");
+    // a slice that ends in a line feed ends its last line there; the next slice starts the next one
+    if (end < text.length) piece.pop();
+    for (const l of piece) lines.push(l);
+    if (end >= text.length) return lines;
+    at = end;
+    yield;
+  }
+}
+
+/**
  * `textToParagraphs` as a generator that yields between slices of lines and
  * returns the paragraphs, so a long text can be split while the page keeps
  * drawing (`fileToPlainText`'s `pause`).
  */
 export function* textToParagraphsSteps(text) {
-  const lines = String(text == null ? "" : text)
-    .replace(/^\uFEFF/, "")
-    .replace(/\r\n?/g, "\n")
-    .split("\n");
+  const lines = yield* linesOf(String(text == null ? "" : text).replace(/^\uFEFF/, ""));
   if (lines.length > 1 && lines[lines.length - 1] === "") lines.pop(); // the final line break ends a line, not a blank one
   const lengths = [];
+  let n = 0;
   for (const l of lines) {
-    const n = l.trim().length;
-    if (n) lengths.push(n);
+    if (++n % (4 * LINES_PER_SLICE) === 0) yield;
+    const len = l.trim().length;
+    if (len) lengths.push(len);
   }
   if (!lengths.length) return [];
   const blankSeparated = lines.length - lengths.length >= 0.15 * lengths.length;
   lengths.sort((a, b) => a - b);
+  yield;
   const wrap = lengths[Math.floor(0.9 * lengths.length)] || 1;
   const shortBelow = (blankSeparated ? 0.6 : 0.75) * wrap;
 
   const paras = [];
   let cur = null;
   let prev = "";
-  let n = 0;
+  n = 0;
   for (const raw of lines) {
     if (++n % LINES_PER_SLICE === 0) yield;
     const t = raw.trim();
