@@ -21,7 +21,8 @@ function StartButton({ imp, disabled }) {
 /** In place of the box, a file's text too long for it: what it is, its opening lines, and a way to let it go. */
 function HeldText({ imp }) {
   const { name, paragraphs, head } = imp.importHeld;
-  const count = paragraphs.toLocaleString("en-US");
+  // (grouped by hand: the engine's number formatting loads its locale data on first use, a frame or two)
+  const count = String(paragraphs).replace(/\B(?=(\d{3})+(?!\d))/g, ",");
   return e(
     "div",
     { className: "rd-import-held" },
