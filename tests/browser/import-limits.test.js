@@ -20,6 +20,14 @@ const HUGE = join(dir, "huge.txt");
 writeFileSync(HUGE, "");
 truncateSync(HUGE, 50 * 1024 * 1024);
 
+// A PDF and a Word file of 150 MB, sparse too
+const BIG_PDF = join(dir, "scans.pdf");
+const BIG_DOCX = join(dir, "album.docx");
+for (const f of [BIG_PDF, BIG_DOCX]) {
+  writeFileSync(f, "");
+  truncateSync(f, 150 * 1024 * 1024);
+}
+
 // 100,000 short paragraphs, about 5.5 MB
 const PARAS = 100000;
 const LONG = join(dir, "long.txt");
@@ -38,7 +46,7 @@ const NOT_TEXT = "this kind of file can’t be read.";
 
 const chooseRead = (page, file) => page.setInputFiles(".rd-file-input", file);
 
-test("Read: a 50 MB text and pictures are refused with the importer's reason; the box keeps its text", async () => {
+test("Read: a 50 MB text, pictures and a 150 MB PDF or Word file are refused with the importer's reason; the box keeps its text", async () => {
   const page = await openRead(app);
   await page.fill(".rd-import-box", "Kept as it was.");
   // (in turns, so each reason replaces a different one)
@@ -48,10 +56,12 @@ test("Read: a 50 MB text and pictures are refused with the importer's reason; th
     [{ name: "noise.png", mimeType: "image/png", buffer: NOISE }, NOT_TEXT],
     [HUGE, TOO_LARGE],
     [{ name: "photo-renamed.txt", mimeType: "text/plain", buffer: PNG }, NOT_TEXT],
+    [BIG_PDF, TOO_LARGE, "Could not read that PDF: "],
+    [BIG_DOCX, TOO_LARGE, "Could not read that Word document: "],
   ];
-  for (const [file, reason] of cases) {
+  for (const [file, reason, lead = "Could not read that file: "] of cases) {
     await chooseRead(page, file);
-    const line = "Could not read that file: " + reason;
+    const line = lead + reason;
     await page.waitForFunction((t) => document.querySelector(".rd-import-error")?.textContent === t, line);
     assert.equal(await page.inputValue(".rd-import-box"), "Kept as it was.");
   }
@@ -115,12 +125,13 @@ test("Read: a text of 100,000 paragraphs is held beside the box and read whole",
 
 const pickWrite = (page, file) => page.setInputFiles(".wr-picker .wr-file-input", file);
 
-test("Write: a 50 MB text and pictures named .txt are refused; the picker stays", async () => {
+test("Write: a 50 MB text, pictures named .txt and a 150 MB Word file are refused; the picker stays", async () => {
   const page = await openWrite(app);
   const cases = [
     [{ name: "photo.txt", mimeType: "text/plain", buffer: PNG }, NOT_TEXT],
     [HUGE, TOO_LARGE],
     [{ name: "noise.txt", mimeType: "text/plain", buffer: NOISE }, NOT_TEXT],
+    [BIG_DOCX, TOO_LARGE],
   ];
   for (const [file, reason] of cases) {
     await pickWrite(page, file);

@@ -14,6 +14,8 @@ import {
   docxToArticle,
   readPlainTextFile,
   textToParagraphsSteps,
+  importFailure,
+  MAX_FILE_BYTES,
 } from "../import/index.js";
 
 const messageOf = (err) => (err && err.message ? err.message : String(err));
@@ -119,8 +121,14 @@ export async function importTxtFile(file, pause) {
 }
 
 /** The import of a chosen file, by its kind; `pause` lets the page draw between slices of a long text. */
-export function importFile(file, pause) {
+export async function importFile(file, pause) {
   const kind = importKindOf(file);
+  // a PDF or Word file larger than any document of its kind is refused before it is read
+  // (a text file is held to the text limit as it is read)
+  if (kind !== "text" && Number(file && file.size) > MAX_FILE_BYTES) {
+    const why = importFailure("tooLarge").message;
+    return { error: kind === "pdf" ? L("Could not read that PDF: ", "读不了这个 PDF：") + why : L("Could not read that Word document: ", "读不了这份 Word 文档：") + why };
+  }
   if (kind === "pdf") return importPdfFile(file);
   if (kind === "docx") return importDocxFile(file);
   return importTxtFile(file, pause);

@@ -9,7 +9,7 @@ import { L } from "../foundation/lang.js";
 import { saveTextFile } from "../foundation/services.js";
 import { shellBridge } from "../storage/store.js";
 import { makeSlicer } from "../foundation/page-turn.js";
-import { readPlainTextFile } from "../import/index.js";
+import { readPlainTextFile, importFailure, MAX_FILE_BYTES } from "../import/index.js";
 import { MAX_REF_TEXT } from "./ref-files.js";
 import { deriveDocTitle, stripHtmlToText } from "./model.js";
 import {
@@ -52,6 +52,7 @@ export async function importFileForWriting(file, w, converter = mammoth) {
       if (!converter || typeof converter.convertToHtml !== "function") {
         throw new ImportError(L("Word document support did not load correctly.", "Word 文档支持没有正常加载。"));
       }
+      if (Number(file.size) > MAX_FILE_BYTES) throw importFailure("tooLarge");
       const arrayBuffer = await file.arrayBuffer();
       const result = await converter.convertToHtml({ arrayBuffer });
       const html = normalizeMammothHtmlForEditor(result && result.value);
