@@ -160,13 +160,19 @@ test("adding a folder, finding, opening a snippet, Escape twice, removing a fold
   await page.context().close();
 });
 
-test("a list of files that cannot be read is said so, never shown empty; Settings opened over the drawer keeps the keys", async () => {
+test("a damaged list of files is copied aside, said so once, and starts again empty; Settings opened over the drawer keeps the keys", async () => {
   const page = await openApp(fake.ai, { files: { "kb-index-v1.json": '[{"id":"k1","name":"a.txt"' } });
   await openPanel(page);
-  await page.waitForSelector(".kb-list-error");
-  assert.equal(await page.textContent(".kb-list-error"), "The knowledge-base list could not be read — nothing was changed.");
-  assert.equal(await page.$(".kb-empty-title"), null);
+  await page.waitForSelector(".kb-empty-title");
+  assert.equal(await page.$(".kb-list-error"), null);
   assert.equal(await page.textContent(".kb-counts"), "0 files · 0 read");
+  await page.waitForSelector(".record-damaged-notice");
+  assert.equal(await page.locator(".record-damaged-notice").count(), 1, "told once");
+  await screenshot(page, "kb-damaged-list-en-light");
+  assert.match(
+    await page.textContent(".record-damaged-notice"),
+    /^The knowledge-base list was damaged and could not be used\. Its text is kept as a copy at \/.*\/kb-index-v1\.damaged-\d{4}-\d\d-\d\dT\d{4}\.json; Penmoor carries on with an empty one\./,
+  );
 
   await page.click(".settings-btn");
   await page.waitForSelector(".st-panel");
@@ -175,7 +181,9 @@ test("a list of files that cannot be read is said so, never shown empty; Setting
   await page.keyboard.press("Escape");
   await page.waitForSelector(".st-panel", { state: "detached" });
   assert.equal(await page.locator(".kb-panel").count(), 1, "Escape closed Settings only");
-  assert.equal((await fakeBridgeState(page)).appData["kb-index-v1.json"], '[{"id":"k1","name":"a.txt"', "left as it was");
+  const appData = (await fakeBridgeState(page)).appData;
+  const copies = Object.entries(appData).filter(([name]) => name.startsWith("kb-index-v1.damaged-"));
+  assert.deepEqual(copies.map(([, text]) => text), ['[{"id":"k1","name":"a.txt"'], "the damaged text is kept exactly");
   await page.context().close();
 });
 

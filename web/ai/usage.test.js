@@ -169,13 +169,17 @@ describe("booking", () => {
     }
   });
 
-  test("a damaged or unreadable book is never written over; the bookings are kept for a save that can read it", async () => {
-    start({ [USAGE_KEY]: '{"months":{"2025-01":{"c1":{"calls":4' });
-    await recordUsage(ada, "chat", { in: 1, out: 1 }, args(), "");
-    clock.advance(1500);
-    await settle();
-    assert.equal(store.data.get(USAGE_KEY), '{"months":{"2025-01":{"c1":{"calls":4', "the damaged book is left as it was");
-    assert.match(usageProblem(), /damaged/);
+  test("a damaged book is copied aside and starts again; an unreadable one is never written over and the bookings wait for a save that can read it", async () => {
+    for (const damaged of ['{"months":{"2025-01":{"c1":{"calls":4', "[1,2]"]) {
+      start({ [USAGE_KEY]: damaged });
+      await recordUsage(ada, "chat", { in: 1, out: 1 }, args(), "");
+      clock.advance(1500);
+      await settle();
+      const copies = [...store.data].filter(([k]) => k.startsWith(USAGE_KEY + ".damaged-"));
+      assert.deepEqual(copies.map(([, v]) => v), [damaged], "the damaged book is kept aside, exactly");
+      assert.equal(JSON.parse(store.data.get(USAGE_KEY)).months["2025-01"].c1.calls, 1, "and the bookings are saved again");
+      assert.equal(usageProblem(), null);
+    }
 
     start({ [USAGE_KEY]: JSON.stringify({ months: { "2025-01": { c1: { calls: 4, in: 4, out: 4, guessed: 0, feats: {} } } } }) }, { failGet: true });
     await recordUsage(ada, "chat", { in: 1, out: 1 }, args(), "");

@@ -14,7 +14,7 @@ import { readSetting, saveSetting, OPEN_SETTINGS_EVENT } from "../storage/settin
 import { KEY_NOT_SAVED_EVENT, keyStoreProblem } from "../storage/credentials.js";
 import { SAVE_TROUBLE_EVENT, saveTroubleTold } from "../storage/save-trouble.js";
 import { loadCollaborators } from "../ai/providers.js";
-import { StoreReadNotice } from "./store-notice.js";
+import { StoreReadNotice, KeptRecordsNotice } from "./store-notice.js";
 import {
   MODES,
   MODE_KEY,
@@ -465,6 +465,7 @@ export function RootApp() {
         onDismissSave: () => setSaveTrouble(null),
       }),
       e(StoreReadNotice),
+      e(KeptRecordsNotice),
       e(SCREENS[mode], { key: mode, lang }),
       settingsOpen ? e(SettingsPanel, { lang, switchLang: changeLang, onClose: () => setSettingsOpen(false) }) : null,
       kb

@@ -32,7 +32,9 @@ import {
   readList,
   readSession,
   writeSession,
+  unseenThen,
 } from "./records.js";
+import { isRecordUnsaved } from "../storage/kept-records.js";
 
 // The Think screens mounted now. Work of a screen the person has left (an
 // answer or a debate's last post still on its way when they switched modes)
@@ -109,12 +111,36 @@ export function makeThinkSessions(think) {
   };
 
   // Writes of the open session's lists: the change is made in memory at once
-  // and queued in the store; a stored list that cannot be read takes no write.
-  const writeList = (which, key, change) => {
-    changeList(key, change).then(
-      () => problem(which, false),
+  // and queued in the store. A stored list that could not be read when the
+  // session was opened is never written over: what is made meanwhile waits
+  // and is laid over it once it can be read (a whole list written from memory
+  // then keeps the stored items it never saw), and from then on the list in
+  // memory is the stored one.
+  const unread = new Set();
+  const writeList = (which, key, change, whole = false) => {
+    const id = think.open && think.open.session.id;
+    const step = whole && unread.has(key) ? (list) => unseenThen(list, change(list)) : change;
+    const onLanded = (before) => {
+      if (!unread.has(key)) return;
+      unread.delete(key);
+      if (!think.open || think.open.session.id !== id) return;
+      think[which] = unseenThen(before, think[which]);
+      problem(which, false);
+      think.refresh();
+    };
+    changeList(key, step, { onLanded }).then(
+      () => problem(which, isRecordUnsaved(key)),
       () => problem(which, true),
     );
+  };
+
+  // The index change `mine` was written: the stored index, which may hold more
+  // than was read at mount (a read that failed then, or a change that waited
+  // for it), is the list from now on, unless a later change is on its way.
+  const indexLanded = (mine) => (before, stored) => {
+    if (mine === indexChanges && Array.isArray(stored)) think.index = stored;
+    problem("index", false);
+    think.refresh();
   };
 
   const tokenFor = (token) => (token === undefined ? openToken(think) : token);
@@ -136,13 +162,8 @@ export function makeThinkSessions(think) {
     const entry = indexEntryFor(session, Date.now());
     think.index = indexWithEntry(think.index, entry);
     const mine = ++indexChanges;
-    changeIndex((list) => indexWithEntry(list, entry)).then(
-      (stored) => {
-        // The stored index may hold more than was read at mount (a read that failed then).
-        if (mine === indexChanges && Array.isArray(stored)) think.index = stored;
-        problem("index", false);
-        think.refresh();
-      },
+    changeIndex((list) => indexWithEntry(list, entry), { onLanded: indexLanded(mine) }).then(
+      () => problem("index", isRecordUnsaved(THINK_SESSION_INDEX_KEY)),
       () => problem("index", true),
     );
     think.refresh();
@@ -155,7 +176,7 @@ export function makeThinkSessions(think) {
     const next = Array.isArray(list) ? list.slice() : [];
     think.chat = next;
     think.refresh();
-    writeList("chat", chatKeyFor(think.open.session.id), () => next);
+    writeList("chat", chatKeyFor(think.open.session.id), () => next, true);
     return true;
   }
 
@@ -179,7 +200,7 @@ export function makeThinkSessions(think) {
     const next = Array.isArray(list) ? list.slice() : [];
     think.notes = next;
     think.refresh();
-    writeList("notes", notesKeyFor(think.open.session.id), () => next);
+    writeList("notes", notesKeyFor(think.open.session.id), () => next, true);
     return true;
   }
 
@@ -267,6 +288,12 @@ export function makeThinkSessions(think) {
     think.chat = chat.list;
     think.notes = notes.list;
     think.problems = { ...think.problems, chat: !chat.readable, notes: !notes.readable };
+    for (const [key, list] of [
+      [chatKeyFor(id), chat],
+      [notesKeyFor(id), notes],
+    ])
+      if (list.readable) unread.delete(key);
+      else unread.add(key);
     think.showStart = false;
     think.historyOpen = false;
     think.refresh();
@@ -304,12 +331,8 @@ export function makeThinkSessions(think) {
     think.refresh();
     const mine = ++indexChanges;
     const done = deleteSessionRecords(id).then(() =>
-      changeIndex((list) => indexWithout(list, id)).then(
-        (stored) => {
-          if (mine === indexChanges && Array.isArray(stored)) think.index = stored;
-          problem("index", false);
-          think.refresh();
-        },
+      changeIndex((list) => indexWithout(list, id), { onLanded: indexLanded(mine) }).then(
+        () => problem("index", isRecordUnsaved(THINK_SESSION_INDEX_KEY)),
         () => problem("index", true),
       ),
     );
