@@ -176,11 +176,12 @@ export function pdfItemsToLines(items, styles) {
     }
   }
   const out = [];
-  for (const l of lines) {
-    delete l.lastY;
-    delete l.runs;
-    delete l.recent;
-    if (!l.mono) delete l.mono;
+  for (const built of lines) {
+    // A fresh line without the building state, its keys in the same order:
+    // deleting them from the line instead would leave every line a slow
+    // dictionary object for all the passes after.
+    const l = {};
+    for (const k in built) if (k !== "lastY" && k !== "runs" && k !== "recent" && (k !== "mono" || built.mono)) l[k] = built[k];
     const text = dropDotLeaders(l.text);
     if (text !== l.text) l.contentsEntry = true;
     l.text = squash(text).trim();
