@@ -205,14 +205,14 @@ export async function pdfIntoRead(file, rounds) {
   };
   let paras = 0;
   const read = async () => {
-    const box = document.querySelector(".rd-import-box");
     const t0 = performance.now();
     const input = document.querySelector(".rd-file-input");
     const dt = new DataTransfer();
     dt.items.add(file);
     input.files = dt.files;
     input.dispatchEvent(new Event("change", { bubbles: true }));
-    await until(() => box.value && !document.querySelector(".rd-choose-file").disabled);
+    // the text is in (in the box, or held beside it when long): "Tidy up" is enabled
+    await until(() => !document.querySelector(".rd-choose-file").disabled && !document.querySelector(".rd-open-tidy").disabled);
     const toBox = performance.now() - t0;
     document.querySelector(".rd-open-tidy").click();
     // the tidy screen's first paint: its count and the paragraphs at the top
@@ -230,10 +230,15 @@ export async function pdfIntoRead(file, rounds) {
     // back to an empty importer for the next round
     const back = [...document.querySelectorAll("button")].find((b) => /Discard changes|放弃整理/.test(b.textContent));
     if (back) back.click();
-    await until(() => document.querySelector(".rd-import-box"));
+    await until(() => document.querySelector(".rd-choose-file"));
+    const held = document.querySelector(".rd-import-held-clear");
+    if (held) held.click();
     const again = document.querySelector(".rd-import-box");
-    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(again, "");
-    again.dispatchEvent(new Event("input", { bubbles: true }));
+    if (again) {
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(again, "");
+      again.dispatchEvent(new Event("input", { bubbles: true }));
+    }
+    await until(() => document.querySelector(".rd-open-tidy").disabled);
     await frameAfter();
     return { ms, toBox, whole };
   };
