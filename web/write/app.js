@@ -26,7 +26,7 @@ import { Dialog } from "./dialog.js";
 import { DocumentList } from "./doc-list.js";
 import { renderChatPlace, renderRefsPlace, busyNames, chatSearchButton } from "./chat-place.js";
 import { importFileForWriting, exportDocument } from "./io.js";
-import { FindBar } from "./find-bar.js";
+import { FindBar, useFindState } from "./find-bar.js";
 
 /**
  * The Write-mode screen. The root mounts it without props; `onWorkspace(w)`,
@@ -60,6 +60,7 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
   // the document list's search texts, kept while Write mode is mounted; the find's startFind
   const [docTextCache] = useState(() => new Map());
   const findApi = useRef(null);
+  const find = useFindState();
 
   /** The whole workspace, as the pieces and the AI collaboration see it. */
   const w = { life, editor, layout, settings, caches, docTextCache, findApi };
@@ -192,7 +193,7 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
     );
 
   return root(
-    e(WriteHeader, { w, menuItems, findPlace: e(FindBar, { doc, apiRef: findApi, getBoxes: () => Array.from(document.querySelectorAll(".wr-app .wr-section .wr-box")) }) }),
+    e(WriteHeader, { w, menuItems, findPlace: e(FindBar, { find, doc, apiRef: findApi, getBoxes: () => Array.from(document.querySelectorAll(".wr-app .wr-section .wr-box")) }) }),
     e(SelectionBar, { applyFormat: editor.applyFormat, stickyTop: layout.stickyTop, headerHeight: layout.headerHeight }),
     e(
       "div",

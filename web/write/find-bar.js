@@ -16,15 +16,27 @@ function clearPaint() {
 }
 
 /**
- * `doc`: the open document (a change recounts); `getBoxes()`: its section
- * boxes in order; `apiRef.current` is given { startFind, gotoFind }.
+ * What find keeps while Write mode is mounted: the query, the current match,
+ * whether the field is unfolded and a pending scroll. It lives in the Write
+ * screen, not in the control, so that it survives the template picker and a
+ * document closed under it ("New document", deleting the open one).
  */
-export function FindBar({ doc, getBoxes, apiRef = null }) {
+export function useFindState() {
   const [findQuery, setFindQuery] = useState("");
   const [findIndex, setFindIndex] = useState(0);
-  const [findTotal, setFindTotal] = useState(0);
   const [findOpen, setFindOpen] = useState(false);
   const scrollAsked = useRef(false);
+  return { findQuery, setFindQuery, findIndex, setFindIndex, findOpen, setFindOpen, scrollAsked };
+}
+
+/**
+ * `find`: the state of `useFindState`; `doc`: the open document (a change
+ * recounts); `getBoxes()`: its section boxes in order; `apiRef.current` is
+ * given { startFind, gotoFind }.
+ */
+export function FindBar({ find, doc, getBoxes, apiRef = null }) {
+  const { findQuery, setFindQuery, findIndex, setFindIndex, findOpen, setFindOpen, scrollAsked } = find;
+  const [findTotal, setFindTotal] = useState(0);
   const rangesRef = useRef([]);
   const inputRef = useRef(null);
 
