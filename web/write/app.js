@@ -27,6 +27,7 @@ import { DocumentList } from "./doc-list.js";
 import { renderChatPlace, renderRefsPlace, busyNames, chatSearchButton } from "./chat-place.js";
 import { importFileForWriting, exportDocument } from "./io.js";
 import { FindBar, useFindState } from "./find-bar.js";
+import { openRefFile } from "./ref-panel.js";
 
 /**
  * The Write-mode screen. The root mounts it without props; `onWorkspace(w)`,
@@ -75,6 +76,13 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
   useEffect(() => {
     if (onWorkspace) onWorkspace(w);
   });
+
+  // The reference-material dialog starts clean each time it opens: an error
+  // of an earlier attempt goes with the dialog, however it was closed.
+  const { clearRefError } = ai;
+  useEffect(() => {
+    if (!layout.refFilesOpen) clearRefError();
+  }, [layout.refFilesOpen, clearRefError]);
 
   // Enter starts a new paragraph, not a DIV (an engine that refuses is ignored).
   useEffect(() => {
@@ -294,6 +302,16 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
             e("h2", { id: "wr-refs-title", className: "wr-dialog-title" }, L("Reference material", "参考资料")),
             e("button", { type: "button", className: "pm-close-btn", "aria-label": L("Close", "关闭"), title: L("Close", "关闭"), onClick: () => layout.setRefFilesOpen(false) }, "✕"),
           ),
+          openRefFile(w)
+            ? null
+            : e(
+                "p",
+                { className: "pm-modal-sub wr-refs-lead" },
+                L(
+                  "Attach judgments, notes, an outline or other sources — the AI reads them while writing, commenting on and editing this document.",
+                  "放判决、笔记、提纲或别的资料 —— AI 写、评论和修改这篇的时候都会参考。",
+                ),
+              ),
           renderRefsPlace(w),
         )
       : null,
