@@ -125,10 +125,11 @@ export function programEnv(dirs, display) {
 /**
  * Starts `binary` in its own session bus with an unlocked keyring daemon. The
  * keyring's file stays in the test home, so a later start finds its entries.
+ * `cwd`: the program's working folder (the test's own when not given).
  * `asOwner`: when the tests run as root, the program runs without root's power
  * to read and write any file, so that file modes hold for it as for a person.
  */
-export function launch(binary, dirs, { display, asOwner = false, env: extra = {} } = {}) {
+export function launch(binary, dirs, { display, asOwner = false, env: extra = {}, cwd } = {}) {
   const env = { ...programEnv(dirs, display), ...extra };
   const script =
     'printf penmoor-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$0"';
@@ -137,6 +138,7 @@ export function launch(binary, dirs, { display, asOwner = false, env: extra = {}
     command.unshift("setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--");
   const child = spawn(command[0], command.slice(1), {
     env,
+    cwd,  // the folder the program starts in: the test's own unless given
     stdio: ["ignore", "pipe", "pipe"],
     detached: true,  // a process group of its own, so that a failed test can end all of it
   });
