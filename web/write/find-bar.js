@@ -1,18 +1,17 @@
 // The find control in the Write header: the field, its count and steps, the
-// matches painted with the Custom Highlight API ("pm-find", "pm-find-current")
-// where the engine has it, and Cmd or Ctrl+F anywhere in Write mode.
+// matches painted as named highlights ("pm-find", "pm-find-current", through
+// foundation/highlights.js) where the engine has them, and Cmd or Ctrl+F
+// anywhere in Write mode.
 import { e, useState, useRef, useEffect, useCallback } from "../foundation/react.js";
 import { L, KEY } from "../foundation/lang.js";
 import { SearchIcon } from "../foundation/icons.js";
 import { collectFindRanges } from "./find-model.js";
 import { openDialogCount } from "../foundation/dialog.js";
-
-const canPaint = () => typeof CSS !== "undefined" && CSS.highlights && typeof Highlight === "function";
+import { canPaintHighlights, clearHighlight, setHighlight } from "../foundation/highlights.js";
 
 function clearPaint() {
-  if (!canPaint()) return;
-  CSS.highlights.delete("pm-find");
-  CSS.highlights.delete("pm-find-current");
+  clearHighlight("pm-find");
+  clearHighlight("pm-find-current");
 }
 
 /**
@@ -88,14 +87,14 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
     setFindTotal(ranges.length);
     const cur = ranges.length ? Math.min(findIndex, ranges.length - 1) : 0;
     if (cur !== findIndex) setFindIndex(cur);
-    if (!ranges.length || !canPaint()) clearPaint();
+    if (!ranges.length || !canPaintHighlights()) clearPaint();
     else {
       const all = CSS.highlights.get("pm-find");
       if (all && !fresh) {
         for (const r of dropped) all.delete(r);
         for (const r of added) all.add(r);
-      } else CSS.highlights.set("pm-find", new Highlight(...ranges));
-      CSS.highlights.set("pm-find-current", new Highlight(ranges[cur]));
+      } else setHighlight("pm-find", ranges);
+      setHighlight("pm-find-current", [ranges[cur]]);
     }
     if (scrollAsked.current && ranges[cur]) {
       scrollAsked.current = false;

@@ -311,7 +311,8 @@ export async function startCheckServer(certDir) {
 
 /**
  * An HTTPS server for a test page's reports: POST /report keeps the report,
- * POST /shot takes a screenshot through `takeShot(name)` before it answers.
+ * POST /shot takes a screenshot through `takeShot(name, body)` before it
+ * answers (a test may take it as an order: a person's keys or clicks).
  * `report(n)` resolves to the n-th report once it has come.
  */
 export async function startReportServer(certDir, takeShot) {
@@ -325,7 +326,7 @@ export async function startReportServer(certDir, takeShot) {
       req.on("data", (d) => (body += d));
       req.on("end", async () => {
         const msg = body ? JSON.parse(body) : {};
-        if (req.url === "/shot") await takeShot(msg.name).catch(() => {});
+        if (req.url === "/shot") await takeShot(msg.name, msg).catch(() => {});
         if (req.url === "/report") {
           reports.push(msg);
           for (const w of waiting) w();
