@@ -1,9 +1,10 @@
 // The importers against hostile and broken files: the project's fixtures
 // mutated many ways (seeded, so a run can be repeated), plus the hostile
 // files an outside audit used (ZIP bombs, overlapping entries, deep nesting,
-// the converter's path). Every file goes through `fileToPlainText`, the one
-// entry every part of the page uses, in a child process of its own batch, so
-// that time and peak memory are measured per batch and a hang can be cut off.
+// the converter's path, PDF content-stream bombs). Every file goes through
+// `fileToPlainText`, the one entry every part of the page uses, in a child
+// process of its own batch, so that time and peak memory are measured per
+// batch and a hang can be cut off.
 //
 //   node bench/fuzz-import.mjs [--seed N] [--count N] [--jobs N]
 //

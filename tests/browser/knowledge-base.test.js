@@ -16,6 +16,7 @@ import { fakeBridgeState } from "../support/fake-bridge.js";
 import { gate } from "../support/fake-ai.js";
 import { useFakeAi } from "./settings-harness.js";
 import { ADA, aiCalls, startTopic } from "./think-harness.js";
+import { pdfBombs } from "../../web/import/test-support.js";
 
 const app = appUnderTest();
 const fake = useFakeAi();
@@ -159,13 +160,19 @@ test("adding a folder, finding, opening a snippet, Escape twice, removing a fold
   await page.context().close();
 });
 
-test("a list of files that cannot be read is said so, never shown empty; Settings opened over the drawer keeps the keys", async () => {
+test("a damaged list of files is copied aside, said so once, and starts again empty; Settings opened over the drawer keeps the keys", async () => {
   const page = await openApp(fake.ai, { files: { "kb-index-v1.json": '[{"id":"k1","name":"a.txt"' } });
   await openPanel(page);
-  await page.waitForSelector(".kb-list-error");
-  assert.equal(await page.textContent(".kb-list-error"), "The knowledge-base list could not be read — nothing was changed.");
-  assert.equal(await page.$(".kb-empty-title"), null);
+  await page.waitForSelector(".kb-empty-title");
+  assert.equal(await page.$(".kb-list-error"), null);
   assert.equal(await page.textContent(".kb-counts"), "0 files · 0 read");
+  await page.waitForSelector(".record-damaged-notice");
+  assert.equal(await page.locator(".record-damaged-notice").count(), 1, "told once");
+  await screenshot(page, "kb-damaged-list-en-light");
+  assert.match(
+    await page.textContent(".record-damaged-notice"),
+    /^The knowledge-base list was damaged and could not be used\. Its text is kept as a copy at \/.*\/kb-index-v1\.damaged-\d{4}-\d\d-\d\dT\d{4}\.json; Penmoor carries on with an empty one\./,
+  );
 
   await page.click(".settings-btn");
   await page.waitForSelector(".st-panel");
@@ -174,7 +181,9 @@ test("a list of files that cannot be read is said so, never shown empty; Setting
   await page.keyboard.press("Escape");
   await page.waitForSelector(".st-panel", { state: "detached" });
   assert.equal(await page.locator(".kb-panel").count(), 1, "Escape closed Settings only");
-  assert.equal((await fakeBridgeState(page)).appData["kb-index-v1.json"], '[{"id":"k1","name":"a.txt"', "left as it was");
+  const appData = (await fakeBridgeState(page)).appData;
+  const copies = Object.entries(appData).filter(([name]) => name.startsWith("kb-index-v1.damaged-"));
+  assert.deepEqual(copies.map(([, text]) => text), ['[{"id":"k1","name":"a.txt"'], "the damaged text is kept exactly");
   await page.context().close();
 });
 
@@ -224,6 +233,41 @@ test("a long text and a PDF go in through the worker beside the page, and the sa
   assert.equal(results[0], results[1], "the stored text is the same either way");
   assert.ok(pdfTexts[0].length > 500);
   assert.equal(pdfTexts[0], pdfTexts[1], "the PDF's text too");
+});
+
+test("PDFs that would make the reader work without end are skipped with the reason; the add finishes and the next one goes in", async () => {
+  const dir = join(folder, "bombs");
+  mkdirSync(dir, { recursive: true });
+  const bombs = pdfBombs().map((b) => {
+    writeFileSync(join(dir, b.name), b.make());
+    return join(dir, b.name);
+  });
+  writeFileSync(join(dir, "after.txt"), "The note added after the hostile files mentions the quokka clause.");
+  writeFileSync(join(dir, "later.txt"), "A later add names the axolotl clause.");
+  const page = await openApp(fake.ai);
+  await openPanel(page);
+  const started = Date.now();
+  await page.setInputFiles(".kb-file-input", [...bombs, join(dir, "after.txt")]);
+  // the page answers while the files are read
+  assert.equal(await page.evaluate(() => 1 + 1), 2);
+  await page.waitForSelector(".kb-job.done", { timeout: 60000 });
+  assert.ok(Date.now() - started < 30000, `${Date.now() - started} ms for three bombs`);
+  assert.equal(await page.textContent(".kb-job.done .kb-job-text"), "Added 1. Skipped 3. ");
+  await page.click(".kb-job-which");
+  const skipped = await page.$$eval(".kb-skipped li", (els) => els.map((el) => el.textContent));
+  assert.deepEqual(
+    skipped,
+    pdfBombs().map((b) => b.name + " —— it holds more than can be read here — split it into smaller files first"),
+  );
+  await screenshot(page, "kb-pdf-bombs-skipped");
+  // the buttons came back: another add goes in
+  assert.equal(await page.isDisabled(".kb-add-files"), false);
+  await page.setInputFiles(".kb-file-input", join(dir, "later.txt"));
+  await page.waitForFunction(() => document.querySelector(".kb-job.done .kb-job-text")?.textContent === "Added 1.");
+  const index = await stored(page, "kb-index-v1.json");
+  assert.deepEqual(index.map((x) => x.name), ["after.txt", "later.txt"]);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
 });
 
 // ---- asking -------------------------------------------------------------------------------
@@ -336,12 +380,19 @@ test("asking: plan, answer citing excerpts, a citation opened, the answer found 
   assert.equal(await page.textContent(".kb-view-title"), cited.title);
   await page.keyboard.press("Escape");
 
+  // a refused key: the key test's hint in front of the service's words
+  ai.replyFor("anthropic", { status: 401, error: "invalid x-api-key" }, { status: 401, error: "invalid x-api-key" });
+  await page.fill(".lq-input", "Is silence acceptance?");
+  await page.keyboard.press("Enter");
+  await page.waitForSelector(".lq-error");
+  assert.match(await page.textContent(".lq-error"), /^Couldn’t answer: The key isn’t accepted — copy it again, whole\. \(.*invalid x-api-key.*\)$/);
+
   // no key: the hint, no call
   const calls = aiCalls(ai).length;
   await page.evaluate(() => localStorage.setItem("pm:collaborators", JSON.stringify([{ id: "x", providerId: "anthropic", modelId: "m", apiKey: "", enabled: true }])));
   await page.fill(".lq-input", "Anything?");
   await page.click(".pm-send-in");
-  await page.waitForSelector(".lq-error");
+  await page.waitForFunction(() => /Add an API key/.test(document.querySelector(".lq-error")?.textContent || ""));
   assert.equal(await page.textContent(".lq-error"), "Add an API key in Settings (⚙ at the top right) first.");
   assert.equal(aiCalls(ai).length, calls);
   assert.deepEqual(page.pageErrors, []);

@@ -71,7 +71,12 @@ test("the other AI checks an AI's note with one search; only sources from its re
   await settled(page);
   assert.equal(callsOf(ai, "check").length, 3);
   assert.equal(callsOf(ai, "check")[2].service, "deepseek");
-  assert.deepEqual(await page.$$eval(".rd-note-check", (els) => els.map((el) => el.className)), ["rd-note-check failed"]);
+  assert.deepEqual(
+    await page.$$eval(".rd-note-check", (els) => els.map((el) => el.className)),
+    ["rd-note-check v-wrong", "rd-note-check failed"],
+    "the earlier check stays on the card, with the new failure under it",
+  );
+  assert.match(await page.textContent(".rd-note-check.v-wrong"), /^! Bo checked: not accurate/);
   assert.equal(await page.textContent(".rd-note-check.failed"), "Could not check it: The check came back garbled — try again.");
   assert.equal((await readRecords(page))["read-session-v1:case"].annotations[0].check.verdict, "wrong", "the earlier check is kept in the reading");
   assert.deepEqual(page.pageErrors, []);

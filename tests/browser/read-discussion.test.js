@@ -94,7 +94,7 @@ test("two AIs answer strictly in turn: the first streams, the second is shown it
   await settled(page);
   const [, err, other] = (await talkShown(page)).slice(-3);
   assert.equal(err[0], "Ada");
-  assert.match(err[1], /^API error: .*invalid x-api-key/);
+  assert.match(err[1], /^API error: The key isn’t accepted — copy it again, whole\. \(.*invalid x-api-key.*\)$/, "the key test's hint comes first");
   assert.deepEqual(other, ["Bo", "I can take this one: the promise was relied on."]);
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();

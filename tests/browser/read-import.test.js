@@ -1,8 +1,12 @@
 // Read mode's importer and tidy-up screen, as a person gets an article in:
 // pasted and tidied, or taken from a PDF or Word file.
-import { test } from "node:test";
+import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
+import { mkdtempSync, writeFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { pdfBombs, nodePdfLib, fixtureBytes } from "../../web/import/test-support.js";
+import { pdfLinesToArticle, readPdfPageLines } from "../../web/import/pdf-article.js";
 import { appUnderTest, screenshot } from "../support/browser.js";
 import { ROOT } from "../../scripts/bundle.mjs";
 import { openRead, stored, readingKey } from "./read-harness.js";
@@ -109,6 +113,98 @@ test("files: a PDF, then a scanned PDF that keeps the box, its title and styles,
   await page.waitForFunction(() => document.querySelector(".rd-import-box").value.trim().length > 0);
   assert.equal(await page.$(".rd-import-error"), null);
   await screenshot(page, "read-importer-en");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("PDFs that would make the reader work without end are refused, and the page stays usable", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "read-bombs-"));
+  after(() => rmSync(dir, { recursive: true, force: true }));
+  const page = await openRead(app);
+  for (const bomb of pdfBombs()) {
+    const path = join(dir, bomb.name);
+    writeFileSync(path, bomb.make());
+    await page.fill(".rd-import-box", "");
+    const started = Date.now();
+    await page.setInputFiles(".rd-file-input", path);
+    // the page answers while the file is read
+    assert.equal(await page.evaluate(() => 1 + 1), 2);
+    await page.waitForSelector(".rd-import-error", { timeout: 20000 });
+    assert.equal(
+      await page.textContent(".rd-import-error"),
+      "Could not read that PDF: it holds more than can be read here — split it into smaller files first.",
+      bomb.how,
+    );
+    assert.ok(Date.now() - started < 10000, `${bomb.how}: ${Date.now() - started} ms`);
+  }
+  await screenshot(page, "read-pdf-bomb-refused");
+  // a small text after the bombs goes in, and its reading starts
+  const small = join(dir, "small.txt");
+  writeFileSync(small, "A short article after the hostile files.\n\nIt has a second paragraph.");
+  await page.setInputFiles(".rd-file-input", small);
+  await page.waitForFunction(() => document.querySelector(".rd-import-box").value.startsWith("A short article"));
+  await page.click(".rd-start");
+  await page.waitForSelector(".rd-reading");
+  const index = await stored(page, "pm:read-session-index-v1");
+  assert.deepEqual((await stored(page, readingKey(index[0].id))).paras, ["A short article after the hostile files.", "It has a second paragraph."]);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("a PDF is read off the page's thread, into the same article as read directly", async () => {
+  const page = await openRead(app);
+  const pdfLib = await nodePdfLib();
+  for (const name of ["paper.pdf", "chinese.pdf"]) {
+    await page.fill(".rd-import-box", "");
+    await page.setInputFiles(".rd-file-input", join(FIXTURES, name));
+    await page.waitForFunction(() => document.querySelector(".rd-import-box").value.length > 0);
+    const article = pdfLinesToArticle(await readPdfPageLines(fixtureBytes(name), pdfLib));
+    assert.equal(await page.inputValue(".rd-import-box"), article.paras.join("\n\n").trim(), name);
+  }
+  assert.ok(page.workers().some((w) => w.url().endsWith("/kb-worker.js")), "the worker beside the page read it");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("Ctrl+Z belongs to the tidy screen only while it shows: after a jump into a reading it is the fields' own and leaves the draft alone", async () => {
+  const page = await openRead(app, {
+    "pm:app-mode": "read",
+    [readingKey("kb1")]: JSON.stringify({ id: "kb1", paras: ["Kept one.", "Kept two.", "Kept three."], customTitle: "Kept", annotations: [], createdAt: 1, updatedAt: 1 }),
+    "pm:read-session-index-v1": JSON.stringify([{ id: "kb1", title: "Kept", updatedAt: 1 }]),
+  });
+  await page.fill(".rd-import-box", "First one.\n\nSecond one.\n\nThird one.");
+  await page.click(".rd-open-tidy");
+  await hoverTool(page, 1, "Merge up");
+  assert.equal(await page.textContent(".rd-tidy-count"), "2 paragraphs");
+
+  // the knowledge base opens a reading over the tidy screen
+  await page.evaluate(() => window.dispatchEvent(new CustomEvent("pm-open-kb", { detail: { tab: "all", open: { kind: "read", id: "kb1", para: 0 } } })));
+  await page.click('.kb-panel button:has-text("Open in Read mode")');
+  await page.waitForFunction(() => document.querySelector(".rd-title")?.textContent === "Kept");
+
+  // in the chat box the key is the box's own: not held back, and the hidden draft is not undone
+  await page.evaluate(() => {
+    window.__undoKept = [];
+    window.addEventListener("keydown", (ev) => ev.key === "z" && window.__undoKept.push(ev.defaultPrevented));
+  });
+  await page.click(".rd-chat-input");
+  await page.keyboard.type("abc");
+  await page.keyboard.press("Control+z");
+  // with the focus on the article, nothing of the hidden draft changes either
+  await page.click(".rd-title");
+  await page.keyboard.press("Escape");
+  await page.mouse.click(5, 400);
+  await page.keyboard.press("Control+z");
+  assert.deepEqual(await page.evaluate(() => window.__undoKept), [false, false], "the key's own work is never suppressed");
+
+  await page.click(".rd-new-article");
+  await page.waitForSelector(".rd-tidy-count");
+  assert.equal(await page.textContent(".rd-tidy-count"), "2 paragraphs", "the tidy draft still holds its merge");
+  assert.equal(await page.isDisabled(".rd-tidy-undo"), false);
+  // back on the tidy screen the key undoes again
+  await page.mouse.move(5, 400);
+  await page.keyboard.press("Control+z");
+  assert.equal(await page.textContent(".rd-tidy-count"), "3 paragraphs");
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

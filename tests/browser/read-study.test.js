@@ -8,7 +8,7 @@ import { appUnderTest, screenshot } from "../support/browser.js";
 import { gate } from "../support/fake-ai.js";
 import { fakeBridgeState } from "../support/fake-bridge.js";
 import { useFakeAi } from "./settings-harness.js";
-import { reading, readingKey, watchFlashes, waitForFlash } from "./read-harness.js";
+import { reading, readingKey, storedReadings, watchFlashes, waitForFlash } from "./read-harness.js";
 import { openStudy, openReading, tidyItem, dataFile, aiCalls } from "./read-study-harness.js";
 
 const app = appUnderTest();
@@ -338,6 +338,52 @@ test("without an active collaborator the notes and the map ask nobody and say wh
   await page.waitForSelector(".mm-error");
   assert.equal(await page.textContent(".mm-error"), "先在右上角 ⚙「设置」里填上 API key。");
   assert.equal(aiCalls(ai).length, 0);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+// A map nested `levels` deep below its centre, as JSON text (built as text: a
+// tree this deep is past what JSON.stringify in Node can take).
+function deepMapText(levels) {
+  let open = "";
+  for (let i = 0; i < levels; i++) open += `{"label":"Level ${i}","detail":"","para":1,"children":[`;
+  return open + `{"label":"Level ${levels}"}` + "]}".repeat(levels);
+}
+
+test("a map 10,000 levels deep: a stored one is not drawn but offered for a new drawing, a reply that deep is refused", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const deep = deepMapText(10000);
+  // stored by an older version, which kept such maps: the reading's record with the map spliced in
+  const ls = storedReadings([reading("deep", Array.from({ length: 4 }, (_, i) => filler(i)), { customTitle: "Deep article" })]);
+  ls[readingKey("deep")] = ls[readingKey("deep")].replace(/\}$/, `,"mindMap":{"root":${deep},"createdAt":1}}`);
+  const page = await openStudy(app, ai, { extra: ls });
+  await openReading(page, "deep");
+
+  await tidyItem(page, "Mind map");
+  await page.waitForSelector(".mm-undrawable");
+  assert.equal(
+    await page.textContent(".mm-undrawable"),
+    "This map can’t be shown: it goes more than 100 levels deep. Draw it again to replace it.",
+  );
+  assert.equal(await page.locator(".mm-node").count(), 0);
+
+  // a reply as deep is refused with the map's own error; the stored map is left as it was
+  ai.replyFor(forMap, deep);
+  await page.getByRole("button", { name: "Draw the map" }).click();
+  await page.waitForSelector(".mm-error");
+  assert.equal(await page.textContent(".mm-error"), "Couldn’t draw the map: The AI returned no map.");
+  await page.waitForSelector(".mm-undrawable");
+  assert.equal((await onlyReading(page)).mindMap.createdAt, 1);
+
+  // a usable drawing replaces it
+  ai.replyFor(forMap, MAP);
+  await page.getByRole("button", { name: "Draw the map" }).click();
+  await box(page, "The fire").waitFor();
+  assert.equal((await onlyReading(page)).mindMap.root.children[1].label, "The fire");
+  await page.click(".mm-modal .pm-chat-close");
+  await page.click('.mode-switch-btn[data-mode="think"]');
+  await page.waitForSelector(".tk-app");
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

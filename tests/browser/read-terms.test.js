@@ -130,7 +130,7 @@ test("keeping terms: from a selection across a line break and from a note, the A
   await page.context().close();
 });
 
-test("faults: an unreadable list stops the keep, a failing write keeps the card open, a keep racing a removal loses nothing", async () => {
+test("faults: a keep over an unreadable list waits for it, a failing write keeps the card open, a keep racing a removal loses nothing", async () => {
   const ai = fake.ai;
   ai.reset();
   const earlier = [
@@ -149,24 +149,33 @@ test("faults: an unreadable list stops the keep, a failing write keeps the card 
   assert.equal(termCalls(ai).length, 0);
 
   await page.click(".tb-keep");
-  await page.waitForSelector(".tb-error");
-  assert.match(await page.textContent(".tb-error"), /^The term list couldn’t be read: .*permission denied/);
-  assert.equal(await page.$(".tb-kept"), null);
+  await page.waitForSelector(".tb-kept");
+  assert.equal(await page.$(".tb-error"), null, "the keep is not refused: it waits for the list");
+  await page.waitForSelector(".records-unsaved-notice");
+  assert.match(await page.textContent(".records-unsaved-notice"), /^Not saved yet: the term list could not be read\. What you made meanwhile is kept/);
+  await screenshot(page, "terms-unsaved-strip-en-light");
   assert.equal((await page.evaluate((p) => window.__PENMOOR__.__fake.snapshot().files[p], BANK)), text, "nothing written over the unreadable list");
 
   await page.evaluate(() => {
     window.__PENMOOR__.__fake.clearFailures();
     window.__PENMOOR__.__fake.fail("fs.writeTextFile", "disk full", { match: "term-bank" });
   });
+  await keepFromSelection(page, 1, "promise");
   await page.click(".tb-keep");
   await page.waitForSelector('.tb-error:has-text("saved")');
   assert.match(await page.textContent(".tb-error"), /^The term list couldn’t be saved: .*disk full/);
   assert.equal(await page.isVisible(".tb-draft"), true, "the card stays open");
-  assert.equal(await page.$(".tb-kept"), null, "no Kept line");
+  assert.equal(await page.$(".tb-draft .tb-kept"), null, "no Kept line");
   assert.equal((await page.evaluate((p) => window.__PENMOOR__.__fake.snapshot().files[p], BANK)), text);
   await page.evaluate(() => window.__PENMOOR__.__fake.clearFailures());
   await page.click(".tb-keep");
   await page.waitForSelector('.tb-kept:text-is("Kept “promise” — 3 terms in your list")');
+  await page.waitForSelector(".records-unsaved-notice", { state: "detached" });
+  assert.deepEqual(
+    JSON.parse(await page.evaluate((p) => window.__PENMOOR__.__fake.snapshot().files[p], BANK)).map((t) => t.en),
+    ["laches", "tort", "promise"],
+    "the term kept meanwhile joined the list as read, once",
+  );
 
   // a removal whose write is held, then a keep: the keep reads the list the removal left
   await page.evaluate(() => {
@@ -196,24 +205,19 @@ test("faults: an unreadable list stops the keep, a failing write keeps the card 
   await page.context().close();
 });
 
-test("a list cut off mid-write is shown as damaged, never as empty, and a keep leaves it for rescue", async () => {
+test("a list cut off mid-write is copied aside and the list starts again empty: a keep works at once", async () => {
   const ai = fake.ai;
   ai.reset();
   const cut = JSON.stringify([{ id: "t1", en: "laches", zh: "懈怠", note: "", src: "Old, ¶1", at: 1 }, { id: "t2", en: "tort", zh: "侵权", note: "", src: "Old, ¶2", at: 2 }]).slice(0, 70);
   const page = await openStudy(app, ai, { readings: [lease()], collabs: [{ ...ADA, enabled: false }, { ...BO, apiKey: "" }], bridge: { files: { [BANK]: cut } } });
   await openReading(page, "lease");
-  await tidyItem(page, "Term list");
-  await page.waitForSelector(".tb-modal .tb-error");
-  assert.match(await page.textContent(".tb-modal .tb-error"), /^The term list couldn’t be read: .*damaged/);
-  assert.equal(await page.$(".tb-empty"), null, "not “Nothing kept yet.”");
-  await page.keyboard.press("Escape");
-  await page.waitForSelector(".tb-modal", { state: "detached" });
-
   await keepFromSelection(page, 1, "promise");
   await page.click(".tb-keep");
-  await page.waitForSelector(".tb-error");
-  assert.match(await page.textContent(".tb-error"), /^The term list couldn’t be read: /);
-  assert.equal(await page.$(".tb-kept"), null);
-  assert.equal(await page.evaluate((p) => window.__PENMOOR__.__fake.snapshot().files[p], BANK), cut, "the damaged list is left as it was");
+  await page.waitForSelector(".tb-kept");
+  assert.equal(await page.textContent(".tb-kept"), "Kept “promise” — 1 terms in your list");
+  const files = await page.evaluate(() => window.__PENMOOR__.__fake.snapshot().files);
+  const copies = Object.entries(files).filter(([p]) => /term-bank-v1\.damaged-\d{4}-\d\d-\d\dT\d{4}\.json$/.test(p));
+  assert.deepEqual(copies.map(([, t]) => t), [cut], "the damaged text is kept, exactly, beside the list");
+  assert.deepEqual(JSON.parse(files[BANK]).map((t) => t.en), ["promise"]);
   await page.context().close();
 });

@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { appUnderTest, openPage, readLocalStorage, screenshot } from "../support/browser.js";
-import { watchFlashes, waitForFlash } from "./read-harness.js";
+import { reading, storedReadings, watchFlashes, waitForFlash } from "./read-harness.js";
 
 const app = appUnderTest();
 
@@ -170,5 +170,56 @@ test("the day/night switch holds for the run; Settings opens on request", async 
 
   await page.evaluate(() => window.dispatchEvent(new Event("pm-open-settings")));
   await page.waitForSelector(".pm-settings-panel");
+  await page.context().close();
+});
+
+test("a screen that throws while it is drawn shows a message in its place; the mode bar, Settings and the other modes go on working", async () => {
+  const page = await openApp({
+    localStorage: {
+      ...storedReadings([reading("old", ["An old reading."], { customTitle: "An old reading" })]),
+      "pm:app-mode": "write",
+      "pm:seen-version": "99.0.0",
+    },
+  });
+  await page.waitForSelector(".wr-app");
+  // The engine's date formatter failing: the library's dates of readings older than a week use it.
+  await page.evaluate(() => {
+    window.__formatDate = Date.prototype.toLocaleDateString;
+    Date.prototype.toLocaleDateString = () => {
+      throw new RangeError("the formatter broke");
+    };
+  });
+  await page.click('.mode-switch-btn[data-mode="read"]');
+  await page.click(".rd-library-btn");
+  await page.waitForSelector(".pm-fault-screen");
+  assert.equal(await page.textContent(".pm-fault-screen .pm-fault-text"), "Something went wrong while showing this screen. The rest of Penmoor still works.");
+  await screenshot(page, "root-screen-fault");
+
+  // Settings works over it, and the message follows the interface language
+  await page.click(".settings-btn");
+  await page.click('.pm-settings-panel button:has-text("中文")');
+  await page.waitForFunction(() => document.documentElement.lang === "zh-CN");
+  assert.equal(await page.textContent(".pm-fault-screen .pm-fault-text"), "这个页面显示时出了问题。Penmoor 的其他部分照常可用。");
+  assert.equal(await page.textContent(".pm-fault-screen button"), "重新显示");
+  await page.click('.pm-settings-panel button:has-text("English")');
+  await page.waitForFunction(() => document.documentElement.lang === "en");
+  await page.keyboard.press("Escape");
+  await page.waitForSelector(".pm-settings-panel", { state: "detached" });
+  await page.click('.mode-switch-btn[data-mode="think"]');
+  await page.waitForSelector(".tk-app");
+  await page.click('.mode-switch-btn[data-mode="read"]');
+  await page.waitForSelector(".rd-mode");
+
+  // once the formatter works again, the screen is drawn afresh on request
+  await page.click(".rd-library-btn");
+  await page.waitForSelector(".pm-fault-screen");
+  await page.evaluate(() => {
+    Date.prototype.toLocaleDateString = window.__formatDate;
+  });
+  await page.getByRole("button", { name: "Show it again" }).click();
+  await page.waitForSelector(".rd-mode");
+  await page.click(".rd-library-btn");
+  await page.waitForSelector('.rd-library-row[data-id="old"]');
+  assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

@@ -84,7 +84,7 @@ test("one AI: the system text and prompt word for word; prose, a long note, a bl
   await settled(page);
   const [name, text] = (await chatShown(page)).at(-1);
   assert.equal(name, "Ada");
-  assert.match(text, /^API error: .*invalid x-api-key/);
+  assert.match(text, /^API error: The key isn’t accepted — copy it again, whole\. \(.*invalid x-api-key.*\)$/, "the key test's hint comes first");
 
   // all of it is stored under the session's keys
   const files = await thinkFiles(page);
@@ -217,7 +217,7 @@ test("races: an answer held while another session opens lands nowhere; deleting 
   await page.context().close();
 });
 
-test("a stored list that cannot be read is never written over; the person is told", async () => {
+test("a damaged stored list is copied aside and starts again empty; what is made after it is saved", async () => {
   const ai = fake.ai;
   ai.reset();
   const page = await openThink(app, ai, { collabs: [ADA] });
@@ -235,7 +235,7 @@ test("a stored list that cannot be read is never written over; the person is tol
   await page.waitForFunction(() => document.querySelector(".tk-title")?.textContent === "Something else");
   await settled(page);
   await openFromHistory(page, "A damaged session");
-  assert.match(await page.textContent(".tk-notes-col .tk-problem"), /notes could not be read/);
+  assert.equal(await page.$(".tk-notes-col .tk-problem"), null, "the notes work again");
   await page.fill(".tk-note-input", "A new note");
   await page.press(".tk-note-input", "Enter");
   ai.replyFor("anthropic", '{"reply": "Still here.", "note": "an AI note"}');
@@ -243,10 +243,12 @@ test("a stored list that cannot be read is never written over; the person is tol
   await page.waitForFunction(() => /Still here/.test(document.querySelector(".tk-chat-log").textContent));
   await settled(page);
   let files = await page.evaluate(() => window.__PENMOOR__.__fake.appDataFiles());
-  assert.equal(files[`think-session-v1_${id}_notes.json`], damaged, "the damaged notes are left as they are");
+  const copyOf = (name) => Object.entries(files).filter(([f]) => f.startsWith(name.replace(/\.json$/, ".damaged-"))).map(([, t]) => t);
+  assert.deepEqual(copyOf(`think-session-v1_${id}_notes.json`), [damaged], "the damaged notes are kept aside, exactly");
+  assert.ok(JSON.parse(files[`think-session-v1_${id}_notes.json`]).some((n) => n.text === "A new note"), "the new note is saved");
   assert.equal(JSON.parse(files[`think-session-v1_${id}_chat.json`]).length, 4, "the chat is still saved");
 
-  // An index that cannot be read is not replaced by a shorter one when another session starts.
+  // A damaged index is copied aside; the session started next is listed and saved.
   await page.evaluate((path) => window.__PENMOOR__.__fake.setFile(path, "not json"), `${dir}think-session-index-v1.json`);
   await page.reload();
   await page.waitForSelector(".tk-start");
@@ -255,9 +257,46 @@ test("a stored list that cannot be read is never written over; the person is tol
   await page.waitForSelector(".tk-session");
   await settled(page);
   await openHistory(page);
-  assert.match(await page.textContent(".tk-history .tk-problem"), /list of past sessions could not be read/);
+  assert.equal(await page.$(".tk-history .tk-problem"), null);
   files = await page.evaluate(() => window.__PENMOOR__.__fake.appDataFiles());
-  assert.equal(files["think-session-index-v1.json"], "not json");
+  const copies = Object.entries(files).filter(([f]) => f.startsWith("think-session-index-v1.damaged-")).map(([, t]) => t);
+  assert.deepEqual(copies, ["not json"]);
+  assert.deepEqual(JSON.parse(files["think-session-index-v1.json"]).map((x) => x.title), ["Another one"]);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("a service that repeats the key in its 401: the key is on no screen and in no stored record", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const SEARCH = "tvly-search-key-0003";
+  const page = await openThink(app, ai, { searchKey: SEARCH });
+  const echo = `Invalid API key: ${ADA.apiKey}. Keys on this account: ${BO.apiKey}, ${SEARCH}`;
+  ai.replyFor("anthropic", { status: 401, error: echo });
+  ai.replyFor("deepseek", { status: 401, error: echo });
+  await startTopic(page, "Should I move?");
+  await page.waitForSelector(".tk-session");
+  await page.waitForFunction(() => /API error: /.test(document.querySelector(".tk-chat-log").textContent));
+  await settled(page);
+
+  const shown = (await chatShown(page)).find((m) => m[0] === "Ada");
+  assert.equal(
+    shown[1],
+    "API error: The key isn’t accepted — copy it again, whole. (Anthropic 401: Invalid API key: ••••. Keys on this account: ••••, ••••)",
+  );
+  const files = await page.evaluate(() => window.__PENMOOR__.__fake.appDataFiles());
+  const id = await page.getAttribute(".tk-session", "data-session");
+  const log = JSON.parse(files[`think-session-v1_${id}_chat.json`]);
+  assert.ok(log.some((m) => m.text === shown[1]), "the error as shown is the one stored");
+
+  const everywhere = {
+    screen: await page.evaluate(() => document.body.innerText),
+    dataFolder: JSON.stringify(files),
+    localStorage: JSON.stringify(await page.evaluate(() => ({ ...localStorage }))),
+  };
+  for (const [where, text] of Object.entries(everywhere)) {
+    for (const key of [ADA.apiKey, BO.apiKey, SEARCH]) assert.ok(!text.includes(key), `${key} in ${where}`);
+  }
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

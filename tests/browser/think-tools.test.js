@@ -195,6 +195,14 @@ test("a debate with two AIs: six turns and the summary, word for word, in a sess
   await debate(page);
   await debateDone(page);
   assert.equal((await shown(page)).at(-1), "Penmoor | The debate broke off: a debater gave no answer | debate");
+  // a turn in plain prose holds no reply either: it is never posted as a turn
+  ai.replyFor("anthropic", "I think you should go, plainly.");
+  await debate(page);
+  await debateDone(page);
+  assert.deepEqual((await shown(page)).slice(-2), [
+    "Penmoor | Debate: Take the job abroad?\nFor: Ada   Against: Bo | debate",
+    "Penmoor | The debate broke off: a debater gave no answer | debate",
+  ]);
   ai.replyFor("anthropic", { status: 500, error: "Overloaded right now" });
   await debate(page);
   await debateDone(page);
@@ -276,6 +284,169 @@ test("with one AI it argues both sides and moderates", async () => {
     "Ada · against | c3",
     "Ada · moderator | sum",
   ]);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+// A map nested `levels` deep below its centre, as JSON text (built as text: a
+// tree this deep is past what JSON.stringify in Node can take).
+function deepMapText(levels) {
+  let open = "";
+  for (let i = 0; i < levels; i++) open += `{"label":"Level ${i}","detail":"","children":[`;
+  return open + `{"label":"Level ${levels}"}` + "]}".repeat(levels);
+}
+
+/** Puts `mapText` as the stored map of the open session, straight into its file, and opens the session afresh. */
+async function storeMap(page, mapText, title) {
+  const id = await page.getAttribute(".tk-session", "data-session");
+  const path = `/home/person/.local/share/com.penmoor.app/think-session-v1_${id}.json`;
+  await page.evaluate(
+    ({ path, mapText }) => {
+      const fake = window.__PENMOOR__.__fake;
+      const text = fake.snapshot().appData[path.split("/").pop()];
+      fake.setFile(path, text.replace(/\}\s*$/, `,"mindMap":{"root":${mapText},"createdAt":1}}`));
+    },
+    { path, mapText },
+  );
+  await page.reload();
+  await page.waitForSelector(".tk-start");
+  await openFromHistory(page, title);
+}
+
+test("a map 10,000 levels deep: refused as a reply, not drawn when stored; a stored map the dialog cannot read closes with a message", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const page = await openThink(app, ai, { collabs: [ADA] });
+  await session(page, ai, "Deep thoughts");
+  const deep = deepMapText(10000);
+  assert.ok(deep.length > 160000);
+
+  // the reply is refused with the map's own error; nothing is stored
+  await tool(page, "Mind map");
+  ai.replyFor("anthropic", deep);
+  await page.getByRole("button", { name: "Draw the map" }).click();
+  await page.waitForSelector(".mm-error");
+  assert.equal(await page.textContent(".mm-error"), "Couldn’t draw the map: The AI returned no map.");
+  let files = await thinkFiles(page);
+  assert.ok(!Object.values(files).some((v) => v && v.mindMap), "no session holds the map");
+  await page.click(".mm-modal .pm-chat-close");
+
+  // stored anyway (an older version kept such maps): not drawn, offered for a new drawing
+  await storeMap(page, deep, "Deep thoughts");
+  await tool(page, "Mind map");
+  await page.waitForSelector(".mm-undrawable");
+  assert.equal(
+    await page.textContent(".mm-undrawable"),
+    "This map can’t be shown: it goes more than 100 levels deep. Draw it again to replace it.",
+  );
+  assert.equal(await page.locator(".mm-node").count(), 0);
+  await screenshot(page, "think-map-too-deep");
+  ai.replyFor("anthropic", MAP);
+  await page.getByRole("button", { name: "Draw the map" }).click();
+  await box(page, "Rent").waitFor();
+  files = await thinkFiles(page);
+  assert.equal(Object.values(files).find((v) => v && v.topic === "Deep thoughts").mindMap.root.children[0].label, "Rent");
+  await page.click(".mm-modal .pm-chat-close");
+
+  // a stored map the dialog cannot read: a message in its place, closed, and the rest goes on
+  await storeMap(page, '{"label":"Broken","children":[null]}', "Deep thoughts");
+  await tool(page, "Mind map");
+  await page.waitForSelector(".pm-fault");
+  assert.equal(await page.textContent(".pm-fault-text"), "Something went wrong while showing this window.");
+  await screenshot(page, "think-map-fault");
+  await page.keyboard.press("Escape");
+  await page.waitForSelector(".pm-fault", { state: "detached" });
+  assert.equal(await page.locator(".mm-modal").count(), 0);
+  ai.replyFor("anthropic", only("Still here."));
+  await send(page, "Are you there?");
+  await page.waitForFunction(() => /Still here\./.test(document.querySelector(".tk-chat-log").textContent));
+  await page.click('.mode-switch-btn[data-mode="write"]');
+  await page.waitForSelector(".wr-app");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("leaving the mode: a debate stops after its turn in progress and shows so where its session is open; never a second one beside it; a chat answer still on its way shows", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const page = await openThink(app, ai);
+  await session(page, ai, "Move or stay?", "What pulls you?");
+  const toMode = async (mode) => {
+    await page.click(`.mode-switch-btn[data-mode="${mode}"]`);
+    await page.waitForFunction((m) => document.querySelector("main[data-mode]")?.dataset.mode === m, mode);
+  };
+  const debateItemDisabled = async () => {
+    await page.click(".tk-tools");
+    const item = page.getByRole("menuitem", { name: /^Debate it/ });
+    const off = await item.isDisabled();
+    await page.keyboard.press("Escape");
+    return off;
+  };
+
+  // the first turn is held while the person goes to Write and back
+  const held = gate();
+  ai.replyFor((r) => /structured debate/.test(r.system || ""), { steps: [{ wait: held }, '{"reply": "For, held"}'] });
+  let count = ai.requests.length;
+  await debate(page);
+  await ai.waitForRequests(count + 1);
+  await toMode("write");
+  await toMode("think");
+  await openFromHistory(page, "Move or stay?");
+  assert.equal(await page.isVisible(".tk-stop-debate"), true, "the debate still winding down shows as running");
+  assert.equal(await debateItemDisabled(), true, "no second debate on the same session");
+
+  held.open();
+  await page.waitForFunction(() => !document.querySelector(".tk-stop-debate"));
+  await page.waitForFunction(() => document.querySelector(".tk-chat-log").textContent.includes("Debate stopped."));
+  const lines = await shown(page);
+  assert.equal(lines.at(-1), "Penmoor | Debate stopped. | debate", "shown in the open session without reopening it");
+  assert.ok(!lines.some((l) => l.includes("For, held")), "the turn in progress is not posted");
+  assert.equal(ai.requests.filter((r) => /structured debate|You moderated/.test(r.system || "")).length, 1, "nothing follows the stop");
+  assert.equal(await debateItemDisabled(), false);
+
+  // a chat answer still on its way when the person leaves shows once it lands
+  const answer = gate();
+  ai.replyFor("anthropic", { steps: [{ wait: answer }, only("Landed later.")] });
+  ai.replyFor("deepseek", only("Bo here."));
+  count = ai.requests.length;
+  await send(page, "One more thing");
+  await ai.waitForRequests(count + 1);
+  await toMode("write");
+  await toMode("think");
+  await openFromHistory(page, "Move or stay?");
+  answer.open();
+  await page.waitForFunction(() => document.querySelector(".tk-chat-log").textContent.includes("Landed later."));
+  const files = await thinkFiles(page);
+  const log = Object.entries(files).find(([k]) => k.endsWith(":chat") && JSON.stringify(files[k]).includes("Move or stay?"))[1];
+  assert.equal(log.filter((m) => m.text === "Landed later.").length, 1, "stored once");
+  assert.equal((await shown(page)).filter((l) => l.includes("Landed later.")).length, 1, "shown once");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("an answer still on its way from a screen the person left writes nothing once its session was deleted", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const page = await openThink(app, ai, { collabs: [ADA] });
+  await session(page, ai, "Drop this one?", "Sure?");
+  const answer = gate();
+  ai.replyFor("anthropic", { steps: [{ wait: answer }, only("Too late.")] });
+  const count = ai.requests.length;
+  await send(page, "Still there?");
+  await ai.waitForRequests(count + 1);
+  await page.click('.mode-switch-btn[data-mode="write"]');
+  await page.waitForFunction(() => document.querySelector("main[data-mode]")?.dataset.mode === "write");
+  await page.click('.mode-switch-btn[data-mode="think"]');
+  await page.waitForSelector(".tk-app");
+  await page.click(".tk-history-btn");
+  await page.click(".tk-history-row .tk-history-delete");
+  await page.click(".tk-delete .tk-danger");
+  await page.waitForFunction(() => !document.querySelector(".tk-history-row"));
+  answer.open();
+  await ai.waitForRequests(count + 1);
+  await new Promise((ok) => setTimeout(ok, 600));
+  const files = await thinkFiles(page);
+  assert.deepEqual(Object.keys(files).filter((k) => k.startsWith("think-session-v1:")), [], "nothing of the deleted session comes back");
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

@@ -89,7 +89,7 @@ test("a round of three: strict turns, edits undone after a reload, a failed serv
     await held.promise;
     return '{"reply": "Tidied the aim.", "edits": [{"sectionId": "intro", "find": "very very simple", "replace": "simple", "all": false}], "editSectionId": null, "editText": null, "newMemory": null, "saveRefFile": null, "removeRefFileName": null}';
   });
-  ai.replyFor({ model: "model-bea" }, { status: 529, error: "Overloaded" });
+  ai.replyFor({ model: "model-bea" }, { status: 402, error: "Insufficient Balance" });
   ai.replyFor({ model: "model-cy" }, '{"reply": "I rewrote the plan.", "edits": [], "editSectionId": "plan", "editText": "<p>We write <strong>daily</strong>, briefly.</p>"}');
   await send(page, "Everyone, please tidy the wording.");
   assert.equal(await page.inputValue(".wr-chat-input"), "", "the box is cleared");
@@ -108,6 +108,11 @@ test("a round of three: strict turns, edits undone after a reload, a failed serv
   assert.ok(bea.prompt.endsWith("\n\nALREADY ANSWERED:\nAda: Tidied the aim."), "the second sees the first answer");
   assert.ok(bea.system.includes(" Ada has already answered this message"));
   assert.match(await page.locator('.pm-msg.theirs:has-text("API error: ")').locator(".pm-msg-name").innerText(), /^Bea$/);
+  assert.match(
+    await page.locator('.pm-msg.theirs:has-text("API error: ") .pm-msg-body').innerText(),
+    /^API error: The key works, but the account has no credit left\. \(.*Insufficient Balance.*\)$/,
+    "the key test's hint comes first",
+  );
   await page.waitForSelector('[data-section="plan"] .wr-rewrite-row');
   const [cy] = byModel("cy");
   assert.ok(cy.prompt.endsWith("\n\nALREADY ANSWERED:\nAda: Tidied the aim."), "a failed answer is no earlier answer");

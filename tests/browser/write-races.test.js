@@ -164,18 +164,23 @@ test("the poll takes no chat log while a write of it is on its way, so a pushed 
   await page.context().close();
 });
 
-test("a stored index that is not a list is never written over; the header says the store is unavailable", async () => {
+test("a stored index that is not a list is copied aside and starts again: the new document is listed, the sync is fine", async () => {
   for (const broken of ["{broken", '{"docA":1}']) {
     const page = await openHarness({ "shared-document-index-v5": broken });
     await page.click('[data-template="blank"]');
-    await page.waitForSelector(".wr-save-status.failed");
-    assert.equal(await page.locator(".wr-save-status").innerText(), "· sync unavailable");
     await page.locator(".wr-box").click();
     await page.keyboard.type("kept");
     await settle(page);
-    assert.equal(await page.evaluate(() => localStorage.getItem("host:shared-document-index-v5")), broken);
     const docId = await openId(page);
     assert.equal((await stored(page, "shared-document-v5:" + docId)).doc.sections[0].text, "<p>kept</p>", "the document itself is saved");
+    assert.deepEqual((await stored(page, "shared-document-index-v5")).map((x) => x.docId), [docId], "and listed");
+    assert.equal(await page.locator(".wr-save-status.failed").count(), 0);
+    const copies = await page.evaluate(() =>
+      Object.keys(localStorage)
+        .filter((k) => k.startsWith("host:shared-document-index-v5.damaged-"))
+        .map((k) => localStorage.getItem(k)),
+    );
+    assert.deepEqual(copies, [broken], "the damaged text is kept beside it, exactly");
     await page.context().close();
   }
 });

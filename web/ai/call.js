@@ -4,10 +4,10 @@
 // usage book. Beside it, the one web search an AI may ask for.
 import { L, tr } from "../foundation/lang.js";
 import { shellBridge } from "../storage/store.js";
-import { ANTHROPIC_MESSAGES_URL, TAVILY_SEARCH_URL, collabName, providerOf } from "./providers.js";
+import { ANTHROPIC_MESSAGES_URL, TAVILY_SEARCH_URL, collabName, heldKeys, providerOf } from "./providers.js";
 import { openUsage } from "./usage.js";
 import { aiClock } from "./clock.js";
-import { couldNotReach } from "./net-reasons.js";
+import { couldNotReach, hideKeys } from "./net-reasons.js";
 
 export const CLAUDE_NO_EFFORT = ["claude-haiku-4-5"];
 export const CLAUDE_FALLBACKS = ["claude-opus-5", "claude-fable-5-1"];
@@ -49,6 +49,41 @@ export function apiErrorText(data, fallback) {
   return fallback;
 }
 
+/**
+ * The keys to cut out of what a request's service says: the one the request
+ * carries in its headers and every other key the person holds.
+ */
+function keysToHide(headers) {
+  const keys = [];
+  if (headers) {
+    if (typeof headers["x-api-key"] === "string") keys.push(headers["x-api-key"]);
+    if (typeof headers.Authorization === "string") keys.push(headers.Authorization.replace(/^Bearer\s+/i, ""));
+  }
+  try {
+    keys.push(...heldKeys());
+  } catch {
+    // the request's own key is cut all the same
+  }
+  return keys;
+}
+
+/** The error with every key cut out of its message (its status and other fields kept). */
+function withoutKeys(err, keys) {
+  if (err && typeof err.message === "string") {
+    const clean = hideKeys(err.message, keys);
+    if (clean !== err.message) {
+      try {
+        err.message = clean;
+      } catch {
+        const copy = new Error(clean);
+        if (err.status !== undefined) copy.status = err.status;
+        return copy;
+      }
+    }
+  }
+  return err;
+}
+
 function errorMessage(err) {
   if (err && typeof err.message === "string" && err.message) return err.message;
   return String(err);
@@ -60,7 +95,7 @@ async function send(url, headers, body, who, signal) {
   try {
     return await netFetch(url, options);
   } catch (err) {
-    const msg = errorMessage(err);
+    const msg = hideKeys(errorMessage(err), keysToHide(headers));
     // The person reads a plain reason; the client's own words go to the log.
     if (typeof console !== "undefined") console.warn(`[penmoor] request to ${who} failed: ${msg}`);
     throw new Error(couldNotReach(who, msg));
@@ -75,8 +110,11 @@ function parseJson(text) {
   }
 }
 
-function refusedError(who, res, text, parsed) {
-  const err = new Error(`${who} ${res.status}: ${apiErrorText(parsed, text.slice(0, 200))}`);
+// The service's own words, with the keys cut out before the body is cut to
+// 200 characters, so no part of a key is left at the cut.
+function refusedError(who, res, text, parsed, headers) {
+  const keys = keysToHide(headers);
+  const err = new Error(`${who} ${res.status}: ${hideKeys(apiErrorText(parsed, hideKeys(text, keys).slice(0, 200)), keys)}`);
   err.status = res.status;
   return err;
 }
@@ -86,7 +124,7 @@ export async function postJson(url, headers, body, who) {
   const res = await send(url, headers, body, who, null);
   const text = await res.text();
   const parsed = parseJson(text).value;
-  if (!res.ok) throw refusedError(who, res, text, parsed);
+  if (!res.ok) throw refusedError(who, res, text, parsed, headers);
   return parsed;
 }
 
@@ -114,7 +152,7 @@ export async function postStream(url, headers, body, who, onData, live) {
   if (!streamed) {
     const text = await res.text();
     const parsed = parseJson(text);
-    if (!res.ok) throw refusedError(who, res, text, parsed.value);
+    if (!res.ok) throw refusedError(who, res, text, parsed.value, headers);
     if (!parsed.ok && /^\s*data:/.test(text)) {
       for (const line of text.split("\n")) handleLine(line);
       return null;
@@ -370,7 +408,8 @@ export async function callProvider(collab, system, prompt, opts = {}) {
     // booking never stops an answer
   }
   if (answered || cut) return typeof answer === "string" ? answer : "";
-  throw failure;
+  // A stream's error event, a refused status: whatever the service said, no key in it.
+  throw withoutKeys(failure, [args.apiKey, ...keysToHide(null)]);
 }
 
 /** One web search: five numbered results as text, or null (no key, or any failure). */

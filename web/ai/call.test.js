@@ -299,6 +299,86 @@ describe("every error message, word for word", () => {
   });
 });
 
+describe("a service that repeats a key in its error", () => {
+  const DS_KEY = "sk-ds-0123456789abcdefECHO";
+  const CLAUDE_KEY = "sk-ant-api03-ZYXWVUTSRQ-echo";
+  const OTHER_KEY = "sk-other-collab-9876543210";
+  const SEARCH_KEY = "tvly-searchkey-13579";
+  const noKeyIn = (msg) => {
+    for (const key of [DS_KEY, CLAUDE_KEY, OTHER_KEY, SEARCH_KEY]) {
+      // no piece of a key either: eight characters of it would already say too much
+      for (let i = 0; i + 8 <= key.length; i++) assert.ok(!msg.includes(key.slice(i, i + 8)), `${msg} holds ${key.slice(i, i + 8)}`);
+    }
+  };
+  beforeEach(() => {
+    page.localStorage.setItem("pm:collaborators", JSON.stringify([deepseek({ apiKey: DS_KEY }), deepseek({ id: "c-2", apiKey: OTHER_KEY })]));
+    page.localStorage.setItem("pm:tavilykey", SEARCH_KEY);
+  });
+
+  const cases = [
+    {
+      what: "its own key in a 401's JSON body",
+      spec: { status: 401, error: `Incorrect API key provided: ${DS_KEY}. You can find your key at …` },
+      collab: deepseek({ apiKey: DS_KEY }),
+      want: "DeepSeek 401: Incorrect API key provided: ••••. You can find your key at …",
+    },
+    {
+      what: "its own key where the 200-character cut of a body that is no JSON would halve it",
+      spec: { status: 403, body: "denied ".repeat(27) + "key=" + DS_KEY + " end" },
+      collab: deepseek({ apiKey: DS_KEY }),
+      want: "DeepSeek 403: " + ("denied ".repeat(27) + "key=•••• end").slice(0, 200),
+    },
+    {
+      what: "the key in Anthropic's header, in a stream's error event",
+      spec: { text: "", pieces: [], streamError: `key ${CLAUDE_KEY} is disabled` },
+      collab: claude({ apiKey: CLAUDE_KEY }),
+      want: "Anthropic: key •••• is disabled",
+    },
+    {
+      what: "another collaborator's key and the web-search key",
+      spec: { status: 429, error: `tried ${OTHER_KEY} and ${SEARCH_KEY}` },
+      collab: deepseek({ apiKey: DS_KEY }),
+      want: "DeepSeek 429: tried •••• and ••••",
+    },
+    {
+      what: "a key typed for a connection test, held nowhere yet",
+      spec: { status: 401, error: `bad key "${CLAUDE_KEY}"` },
+      collab: claude({ apiKey: CLAUDE_KEY }),
+      want: 'Anthropic 401: bad key "••••"',
+    },
+  ];
+  for (const c of cases) {
+    test(c.what, async () => {
+      ai.reply(c.spec);
+      await assert.rejects(callProvider(c.collab, "s", "p", { onText: () => {} }), (err) => {
+        assert.equal(err.message, c.want);
+        noKeyIn(err.message);
+        return true;
+      });
+    });
+  }
+
+  test("the status stays on the error, and a network failure's own words reach the log without the key", async () => {
+    ai.reply({ status: 401, error: "no such key " + DS_KEY });
+    await assert.rejects(callProvider(deepseek({ apiKey: DS_KEY }), "s", "p"), { status: 401 });
+
+    const warned = [];
+    const warn = console.warn;
+    console.warn = (...args) => warned.push(args.join(" "));
+    try {
+      globalThis.fetch = async (url, options) => {
+        throw new TypeError("fetch failed: header " + options.headers.Authorization);
+      };
+      await assert.rejects(callProvider(deepseek({ apiKey: DS_KEY }), "s", "p"), { message: "Could not reach DeepSeek: no connection (offline, or blocked by a proxy)" });
+    } finally {
+      console.warn = warn;
+    }
+    assert.equal(warned.length, 1);
+    assert.match(warned[0], /fetch failed: header Bearer ••••/);
+    noKeyIn(warned[0]);
+  });
+});
+
 describe("booked as the request leaves", () => {
   let clock, restoreClock;
   beforeEach(() => {

@@ -1,7 +1,9 @@
 // Why a request never got an answer, in words a person understands. The HTTP
 // client's own message (curl's inside the desktop program, the browser's
 // outside it) is matched against the few reasons that matter; its exact words
-// go to the log only. Pure: no DOM, no network.
+// go to the log only. And the person's access keys cut out of any text a
+// service sent back, before it is shown, stored or logged. Pure: no DOM, no
+// network.
 import { L } from "../foundation/lang.js";
 
 // In order: the first that matches wins.
@@ -53,4 +55,33 @@ export function networkReason(message) {
 export function couldNotReach(who, message) {
   const reason = networkReason(message);
   return L(`Could not reach ${who}: ${reason}`, `连不上 ${who}：${reason}`);
+}
+
+/** What stands in a message where an access key was cut out. */
+export const KEY_HIDDEN = "••••";
+
+// Shorter values are no real key, and cutting them would garble the message.
+const KEY_MIN_LENGTH = 8;
+
+/**
+ * `text` with every access key of `keys` cut out: as it is, as it stands
+ * inside a JSON string, and URL-encoded. Some services repeat the key they
+ * were sent in their error body; their words are shown in the chats and
+ * stored in the chat logs.
+ */
+export function hideKeys(text, keys) {
+  let out = String(text ?? "");
+  const forms = new Set();
+  for (const raw of keys || []) {
+    const key = typeof raw === "string" ? raw.trim() : "";
+    if (key.length < KEY_MIN_LENGTH) continue;
+    forms.add(key);
+    forms.add(JSON.stringify(key).slice(1, -1));
+    forms.add(encodeURIComponent(key));
+  }
+  // the longest first, so a key that holds another one is cut whole
+  for (const form of [...forms].sort((a, b) => b.length - a.length)) {
+    if (out.includes(form)) out = out.split(form).join(KEY_HIDDEN);
+  }
+  return out;
 }

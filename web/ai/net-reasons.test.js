@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { setLang } from "../foundation/lang.js";
-import { networkReason, couldNotReach } from "./net-reasons.js";
+import { networkReason, couldNotReach, hideKeys } from "./net-reasons.js";
 
 // What the HTTP clients say (curl inside the desktop program, Chromium, WebKit
 // and Node outside it), and what the person reads instead.
@@ -34,4 +34,21 @@ test("every client message becomes a plain reason, in English and Chinese, and t
     }
   }
   setLang("en");
+});
+
+test("access keys are cut out of a service's words in every form they come back in, short values left alone", () => {
+  const key = "sk-live/0123456789+abc";
+  const cases = [
+    // [text, keys, expected]
+    [`bad key ${key}`, [key], "bad key ••••"],
+    [`{"key":"${JSON.stringify(key).slice(1, -1)}"}`, [key], '{"key":"••••"}'],
+    [`?key=${encodeURIComponent(key)}&x=1`, [key], "?key=••••&x=1"],
+    [`${key} and ${key}`, [key], "•••• and ••••"],
+    [`one sk-aaaaaaaa-longer, one sk-aaaaaaaa`, ["sk-aaaaaaaa", "sk-aaaaaaaa-longer"], "one ••••, one ••••"],
+    [`  ${key}  `, [`  ${key}\n`], "  ••••  "],
+    ["error 401: key abc", ["abc", "", null, undefined, 42], "error 401: key abc"],
+    ["nothing to cut", [], "nothing to cut"],
+    [null, [key], ""],
+  ];
+  for (const [text, keys, want] of cases) assert.equal(hideKeys(text, keys), want, String(text));
 });

@@ -5,7 +5,7 @@
 // allow-list, so an address here can never point somewhere the shell refuses.
 import serviceHosts from "../../shell/context/service-hosts.json" with { type: "json" };
 import { LANG, tr } from "../foundation/lang.js";
-import { keyFromStored } from "../storage/keyrefs.js";
+import { accessKeys, keyFromStored } from "../storage/keyrefs.js";
 import { readSetting } from "../storage/settings.js";
 
 /** The allow-listed host of a service (`anthropic`, `tavily`, a provider id …). */
@@ -270,6 +270,17 @@ export function loadCollaborators() {
     // absent, unreadable or not JSON: the default list
   }
   return defaultCollaborators();
+}
+
+/**
+ * Every access key the person holds: each collaborator's, the web-search key
+ * and whatever else this run keeps in the credential store. Never fails.
+ */
+export function heldKeys() {
+  const keys = loadCollaborators().map((c) => c.apiKey);
+  keys.push(readSetting("tavilykey", ""));
+  for (const key of accessKeys.values()) keys.push(key);
+  return keys.filter((k) => typeof k === "string" && k !== "");
 }
 
 /** A provider's label in the interface language (pickers, error messages). */

@@ -3,15 +3,19 @@
 // are estimated from the text. Bookings change one in-memory record at once
 // (what the usage view shows) and gather as this run's additions; a single
 // delayed save, 1.5 seconds after the last of a burst, adds them to the stored
-// book in its queue (`updateJsonRecord`), so a book that could not be read is
-// never written over and another copy's bookings are never lost.
+// book in its queue, so another copy's bookings are never lost. The book is a
+// kept record (see the store's kept-records helper): one found damaged is
+// copied aside and starts again empty; one that could not be read is never
+// written over, and the bookings wait until it can be read.
 //
 // A provider call is booked the moment its request leaves (`openUsage`), as an
 // estimated call, and that opening is saved at once: a call the program ends
 // during (the window closed, Quit) is still in the book. When the call ends
 // the booking is settled with the service's counts, or taken back out when
 // the call failed before the service reported anything.
-import { storage, updateJsonRecord, makeQueuedStore, unreadableRecordMessage, READ_FAILED } from "../storage/store.js";
+import { L } from "../foundation/lang.js";
+import { makeQueuedStore, READ_FAILED } from "../storage/store.js";
+import { changeKeptRecord, readKeptRecord, isRecordUnsaved, makeKeptRecords } from "../storage/kept-records.js";
 import { collabName } from "./providers.js";
 import { aiClock } from "./clock.js";
 
@@ -43,11 +47,15 @@ export const FEATURE_LABELS = {
 let record = null;
 let loading = null;
 let unsaved = { months: {} };
+let onTheWay = new Set(); // batches handed to the store and not yet written
 let saveTimer = null;
 let problem = null;
 let own = null; // null: the page's store; else the queued operations over a test's store
 
-const ops = () => own || { storage, updateJsonRecord };
+const ops = () => own || { changeKept: changeKeptRecord, readKept: readKeptRecord, isUnsaved: isRecordUnsaved };
+
+/** How the book is kept: a JSON object, named for the person. */
+const bookKind = () => ({ accept: isPlainObject, label: L("the usage book", "用量记录") });
 
 const isPlainObject = (v) => !!v && typeof v === "object" && !Array.isArray(v);
 
@@ -61,14 +69,7 @@ export function loadUsage() {
     loading = (async () => {
       let parsed = null;
       try {
-        const got = await ops().storage.get(USAGE_KEY, true);
-        if (got && typeof got.value === "string") {
-          try {
-            parsed = JSON.parse(got.value);
-          } catch {
-            problem = unreadableRecordMessage(USAGE_KEY);
-          }
-        }
+        parsed = await ops().readKept(USAGE_KEY, bookKind());
       } catch (err) {
         problem = err && err.message ? err.message : String(err);
       }
@@ -158,26 +159,50 @@ function prune(book) {
 const isEmptyBook = (b) => Object.keys(b.months || {}).length === 0;
 
 // Adds this run's unsaved bookings to the stored book, read inside the step.
-// A book that cannot be read (or is damaged) is left alone: the bookings wait
-// for the next save. After a save the book shown is the stored one (another
-// copy's bookings included) with what was booked meanwhile.
+// A book that cannot be read is left alone: the bookings wait in its queue
+// until it can be read (a damaged one is copied aside and starts again). After a save the book shown is the stored one (another
+// copy's bookings included) with what was booked meanwhile, and with the
+// batches still on their way to the store (a settled call's correction must
+// never be shown without the opening it corrects).
 function save() {
   const batch = unsaved;
   unsaved = { months: {} };
   if (isEmptyBook(prune(batch))) return Promise.resolve();
+  onTheWay.add(batch);
+  const mine = onTheWay;
+  // The book shown becomes the stored one (another copy's bookings included),
+  // with the batches still on their way to the store and what was booked meanwhile.
+  const showStored = (saved) => {
+    mine.delete(batch);
+    problem = null;
+    if (record && saved) {
+      for (const k of Object.keys(record)) delete record[k];
+      // a copy: what was saved may be handed to more than one caller, and the book shown changes
+      Object.assign(record, structuredClone(saved));
+      for (const later of onTheWay) addInto(record, later);
+      prune(addInto(record, unsaved));
+    }
+    announce();
+  };
+  let waited = false;
   return ops()
-    .updateJsonRecord(USAGE_KEY, (stored) => prune(addInto(isPlainObject(stored) ? stored : {}, batch)))
+    .changeKept(USAGE_KEY, (stored) => prune(addInto(isPlainObject(stored) ? stored : {}, batch)), {
+      ...bookKind(),
+      // bookings that waited for a book that could not be read land on it as read then
+      onLanded: (before, after) => {
+        if (waited) showStored(after);
+      },
+    })
     .then(
       (saved) => {
-        problem = null;
-        if (record && saved) {
-          for (const k of Object.keys(record)) delete record[k];
-          Object.assign(record, saved);
-          prune(addInto(record, unsaved));
-        }
+        if (!ops().isUnsaved(USAGE_KEY)) return showStored(saved);
+        // Not read: the batch waits in the record's queue, still on its way (what is shown counts it).
+        waited = true;
+        problem = problem || L("The stored record “usage-v1” could not be read.", "存储的记录“usage-v1”读不出来。");
         announce();
       },
       (err) => {
+        mine.delete(batch);
         unsaved = addInto(batch, unsaved);
         if (err && err.code === READ_FAILED) {
           problem = err.message;
@@ -324,6 +349,10 @@ export function resetUsageBook(options = {}) {
   record = null;
   loading = null;
   unsaved = { months: {} };
+  onTheWay = new Set();
   problem = null;
-  own = options.store ? makeQueuedStore(() => options.store) : null;
+  if (options.store) {
+    const kept = makeKeptRecords(makeQueuedStore(() => options.store));
+    own = { changeKept: kept.changeKept, readKept: kept.readKept, isUnsaved: kept.isUnsaved };
+  } else own = null;
 }

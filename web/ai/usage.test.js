@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { installPageGlobals } from "../../tests/support/web-storage.js";
 import { manualClock } from "../../tests/support/fake-ai.js";
 import { setAiClock } from "./clock.js";
-import { USAGE_KEY, USAGE_EVENT, FEATURE_LABELS, loadUsage, monthKey, guessTokens, recordUsage, resetUsageBook, usageProblem } from "./usage.js";
+import { USAGE_KEY, USAGE_EVENT, FEATURE_LABELS, loadUsage, monthKey, guessTokens, recordUsage, openUsage, resetUsageBook, usageProblem } from "./usage.js";
 
 function memoryStore(init = {}, { failGet = false, failSet = false } = {}) {
   const data = new Map(Object.entries(init));
@@ -169,13 +169,17 @@ describe("booking", () => {
     }
   });
 
-  test("a damaged or unreadable book is never written over; the bookings are kept for a save that can read it", async () => {
-    start({ [USAGE_KEY]: '{"months":{"2025-01":{"c1":{"calls":4' });
-    await recordUsage(ada, "chat", { in: 1, out: 1 }, args(), "");
-    clock.advance(1500);
-    await settle();
-    assert.equal(store.data.get(USAGE_KEY), '{"months":{"2025-01":{"c1":{"calls":4', "the damaged book is left as it was");
-    assert.match(usageProblem(), /damaged/);
+  test("a damaged book is copied aside and starts again; an unreadable one is never written over and the bookings wait for a save that can read it", async () => {
+    for (const damaged of ['{"months":{"2025-01":{"c1":{"calls":4', "[1,2]"]) {
+      start({ [USAGE_KEY]: damaged });
+      await recordUsage(ada, "chat", { in: 1, out: 1 }, args(), "");
+      clock.advance(1500);
+      await settle();
+      const copies = [...store.data].filter(([k]) => k.startsWith(USAGE_KEY + ".damaged-"));
+      assert.deepEqual(copies.map(([, v]) => v), [damaged], "the damaged book is kept aside, exactly");
+      assert.equal(JSON.parse(store.data.get(USAGE_KEY)).months["2025-01"].c1.calls, 1, "and the bookings are saved again");
+      assert.equal(usageProblem(), null);
+    }
 
     start({ [USAGE_KEY]: JSON.stringify({ months: { "2025-01": { c1: { calls: 4, in: 4, out: 4, guessed: 0, feats: {} } } } }) }, { failGet: true });
     await recordUsage(ada, "chat", { in: 1, out: 1 }, args(), "");
@@ -210,5 +214,38 @@ describe("booking", () => {
     clock.advance(1500);
     await settle();
     assert.equal((await loadUsage()).months["2025-01"].c1.calls, 1);
+  });
+
+  test("a save that lands keeps the batches still on their way in the book shown", async () => {
+    start({ [USAGE_KEY]: JSON.stringify({ months: {} }) });
+    // every write waits for its own release, in the order they were made
+    const held = [];
+    const set = store.set.bind(store);
+    store.set = (key, value, shared) => new Promise((ok) => held.push(() => ok(set(key, value, shared))));
+    const bo = { ...ada, id: "c2", name: "Bo" };
+    openUsage(ada, "chat", args({ prompt: "abcd" })); // written at once: held
+    await settle();
+    const second = openUsage(bo, "chat", args({ prompt: "abcd" })); // queued behind the first
+    await settle();
+    second.settle({ in: 5, out: 7 }, ""); // a correction that waits for the next delayed save
+    await settle();
+    const shown = () => loadUsage().then((b) => b.months["2025-01"].c2);
+    assert.deepEqual([(await shown()).calls, (await shown()).guessed], [1, 0]);
+    held.shift()();
+    await settle();
+    const mid = await shown();
+    assert.deepEqual([mid.calls, mid.guessed, mid.in, mid.out], [1, 0, 5, 7], "the second opening is still counted while its write is on its way");
+    held.shift()();
+    await settle();
+    clock.advance(1500);
+    await settle();
+    while (held.length) {
+      held.shift()();
+      await settle();
+    }
+    const stored = JSON.parse(store.data.get(USAGE_KEY)).months["2025-01"].c2;
+    assert.deepEqual([stored.calls, stored.guessed, stored.in, stored.out], [1, 0, 5, 7]);
+    const end = await shown();
+    assert.deepEqual([end.calls, end.guessed, end.in, end.out], [1, 0, 5, 7]);
   });
 });

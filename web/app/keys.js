@@ -10,6 +10,7 @@
 import { L, tr, uid } from "../foundation/lang.js";
 import { providerOf, collabName, isActive } from "../ai/providers.js";
 import { callProvider } from "../ai/call.js";
+import { errorHint } from "../ai/error-hints.js";
 
 /** The provider id of the web-search service in the importer. */
 export const SEARCH_PROVIDER = "tavily";
@@ -189,20 +190,6 @@ export const TEST_PROMPT = "OK?";
 /** At most this many connection tests run at once. */
 export const TEST_LIMIT = 3;
 
-const TEST_HINTS = [
-  {
-    re: /401|403|auth|invalid.*key|api key|unauthor/i,
-    text: () => L("The key isn’t accepted — copy it again, whole.", "key 不对 —— 重新完整复制一次。"),
-  },
-  {
-    re: /402|balance|insufficient|quota|余额|credit/i,
-    text: () => L("The key works, but the account has no credit left.", "key 是对的，但账户里没钱了，先去充值。"),
-  },
-  {
-    re: /fetch|network|load failed|timed? ?out|超过/i,
-    text: () => L("Couldn’t reach it — check the internet connection or proxy.", "连不上 —— 看看网络或者翻墙工具开没开。"),
-  },
-];
 
 // Some services repeat the key they refused in their error text; it is never shown.
 const SHORTEST_SECRET = 8;
@@ -218,9 +205,9 @@ function replaceKey(text, key, by) {
  */
 export function testFailureText(message, key = "") {
   const msg = String(message ?? "");
-  const hint = TEST_HINTS.find((h) => h.re.test(replaceKey(msg, key, " ")));
+  const hint = errorHint(replaceKey(msg, key, " "));
   const shown = replaceKey(msg, key, maskKey(String(key).trim()));
-  return hint ? `${hint.text()} (${shown.slice(0, 120)})` : shown.slice(0, 200);
+  return hint ? `${hint} (${shown.slice(0, 120)})` : shown.slice(0, 200);
 }
 
 /**

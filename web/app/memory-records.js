@@ -4,31 +4,31 @@
 // note Write mode adds while the drawer forgets another is never lost, and a
 // memory that could not be read is never written over.
 import { L } from "../foundation/lang.js";
-import { storage, updateRecord, updateJsonRecord, readFailedError, unreadableRecordMessage } from "../storage/store.js";
+import { updateRecord } from "../storage/store.js";
+import { changeKeptRecord, readKeptRecord } from "../storage/kept-records.js";
 import { AI_MEMORY_KEY, parseMemory } from "./settings-rules.js";
 
-/** The stored notes, oldest first ([] when there is no memory yet); rejects when it could not be read. */
+/** How the memory is kept: a JSON list, named for the person. */
+const memoryKind = () => ({ accept: Array.isArray, label: L("the AI's memory", "AI 的记忆") });
+
+/** The stored notes, oldest first ([] when there is no memory yet, or it was damaged and copied aside); rejects when it could not be read. */
 export async function readMemory() {
-  const got = await storage.get(AI_MEMORY_KEY, true);
-  return got ? parseMemory(got.value) : [];
+  const value = await readKeptRecord(AI_MEMORY_KEY, memoryKind());
+  return parseMemory(JSON.stringify(value ?? []));
 }
 
 /**
  * Changes the stored notes in the key's queue: `change` gets the list as
  * stored now (oldest first) and returns the new list, or undefined for no
- * change. A memory that could not be read, or that is stored but is no list,
- * rejects and is left as it is. Resolves to the notes after the change.
+ * change. A memory found damaged is copied aside and changed as an empty one;
+ * a change of a memory that could not be read waits until it can be read (it
+ * is never written over), unless `wait` is false: then it rejects and the
+ * memory is left as it is (the drawer, which shows the list it read, says so).
+ * Resolves to the notes after the change.
  */
-export async function changeMemory(change) {
-  const after = await updateJsonRecord(AI_MEMORY_KEY, (stored) => {
-    if (stored !== null && !Array.isArray(stored)) {
-      const damaged = readFailedError(AI_MEMORY_KEY, null);
-      damaged.message = unreadableRecordMessage(AI_MEMORY_KEY);
-      throw damaged;
-    }
-    // The list as stored, odd entries included: a change never drops what it did not mean to.
-    return change(stored ?? []);
-  });
+export async function changeMemory(change, { wait = true } = {}) {
+  // The list as stored, odd entries included: a change never drops what it did not mean to.
+  const after = await changeKeptRecord(AI_MEMORY_KEY, (stored) => change(stored ?? []), { ...memoryKind(), wait });
   return Array.isArray(after) ? parseMemory(JSON.stringify(after)) : [];
 }
 

@@ -1,6 +1,5 @@
 // What the root view mounts and calls from other parts of the page, in one
-// place. Until a part exists, a plain stand-in (placeholders.js) or a harmless
-// default takes its place; swapping the real one in is a change of one line.
+// place.
 //
 //   the mode screens        WriteModeApp, ReadModeApp, ThinkModeApp (no props besides `lang`)
 //   the Settings drawer     SettingsPanel { lang, switchLang, onClose }
@@ -9,13 +8,26 @@
 //   the release notes       WhatsNewDialog { version, all, onShowAll, onClose }, WHATS_NEW, isNewerVersion, WHATS_NEW_EVENT
 //   the update check        checkForUpdate() → UpdateInfo
 //   the daily backup        startDailyBackups()
-export { WriteModeApp } from "../write/app.js";
-export { ReadModeApp } from "../read/ReadModeApp.js";
-export { ThinkModeApp } from "../think/app.js";
-export { SettingsPanel } from "./settings-panel.js";
-export { KnowledgePanel } from "../knowledge/panel.js";
-export { WelcomeGuide } from "./welcome.js";
-export { WhatsNewDialog } from "./whats-new.js";
+//
+// Each screen, panel and dialog is mounted inside its own fault boundary: one
+// that throws while it is drawn shows a short message in its place and takes
+// nothing else down with it.
+import { guarded } from "../foundation/fault.js";
+import { WriteModeApp as WriteScreen } from "../write/app.js";
+import { ReadModeApp as ReadScreen } from "../read/ReadModeApp.js";
+import { ThinkModeApp as ThinkScreen } from "../think/app.js";
+import { SettingsPanel as Settings } from "./settings-panel.js";
+import { KnowledgePanel as Knowledge } from "../knowledge/panel.js";
+import { WelcomeGuide as Welcome } from "./welcome.js";
+import { WhatsNewDialog as WhatsNew } from "./whats-new.js";
+
+export const WriteModeApp = guarded(WriteScreen, "screen");
+export const ReadModeApp = guarded(ReadScreen, "screen");
+export const ThinkModeApp = guarded(ThinkScreen, "screen");
+export const SettingsPanel = guarded(Settings, "panel");
+export const KnowledgePanel = guarded(Knowledge, "panel");
+export const WelcomeGuide = guarded(Welcome, "dialog");
+export const WhatsNewDialog = guarded(WhatsNew, "dialog");
 
 /** The release notes, newest first: { version, items }. */
 export { WHATS_NEW } from "./whats-new.js";

@@ -4,6 +4,7 @@
 // modes, the language and day/night switches, and the update notice.
 import { e, useState, useEffect, useLayoutEffect, useRef, useCallback } from "../foundation/react.js";
 import { L, LANG, LANG_KEY, setLang, applyLangAttribute } from "../foundation/lang.js";
+import { LangContext } from "../foundation/lang-view.js";
 import { currentTheme, setThemeOverride, themeListeners, withViewTransition, viewTransitionsAvailable } from "../foundation/theme.js";
 import { PenIcon, BookIcon, BulbIcon, ArchiveIcon, SettingsIcon } from "../foundation/icons.js";
 import { OPEN_KB_EVENT, setPendingReadJump, announceReadJump } from "../foundation/navigation.js";
@@ -13,7 +14,7 @@ import { readSetting, saveSetting, OPEN_SETTINGS_EVENT } from "../storage/settin
 import { KEY_NOT_SAVED_EVENT, keyStoreProblem } from "../storage/credentials.js";
 import { SAVE_TROUBLE_EVENT, saveTroubleTold } from "../storage/save-trouble.js";
 import { loadCollaborators } from "../ai/providers.js";
-import { StoreReadNotice } from "./store-notice.js";
+import { StoreReadNotice, KeptRecordsNotice } from "./store-notice.js";
 import {
   MODES,
   MODE_KEY,
@@ -432,55 +433,62 @@ export function RootApp() {
     setKb(req);
   };
 
+  // Every view below reads the language from here too, so a switch redraws
+  // the memoised ones (chat messages, paragraphs, sections, rows) as well.
   return e(
-    "div",
-    { className: "root-app" + (mode !== "write" ? " viewport-locked" : ""), ref: rootRef, "data-lang": lang },
-    e(ModeBar, {
-      mode,
-      theme,
-      kbOpen: !!kb,
-      pill,
-      barRef,
-      onMode: changeMode,
-      onKb: toggleKb,
-      onTheme: flipTheme,
-      onSettings: () => setSettingsOpen(true),
-    }),
-    e(NoticeStrip, {
-      update,
-      keyProblem,
-      saveTrouble,
-      onDownload: () => openExternal(update.url),
-      onDismissUpdate: () => {
-        saveSetting("update-dismissed", update.latest);
-        setUpdate(null);
-      },
-      onDismissKey: () => setKeyProblem(null),
-      onDismissSave: () => setSaveTrouble(null),
-    }),
-    e(StoreReadNotice),
-    e(SCREENS[mode], { key: mode, lang }),
-    settingsOpen ? e(SettingsPanel, { lang, switchLang: changeLang, onClose: () => setSettingsOpen(false) }) : null,
-    kb
-      ? e(KnowledgePanel, {
-          key: kb.n,
-          lang,
-          tab: kb.tab,
-          open: kb.open,
-          openWords: kb.words,
-          onClose: () => setKb(null),
-          onOpenReading: openReading,
-        })
-      : null,
-    welcome ? e(WelcomeGuide, { lang, onClose: closeWelcome }) : null,
-    notes
-      ? e(WhatsNewDialog, {
-          lang,
-          version: notes.version,
-          all: notes.all,
-          onShowAll: () => setNotes((n) => ({ version: n ? n.version : null, all: true })),
-          onClose: () => setNotes(null),
-        })
-      : null,
+    LangContext.Provider,
+    { value: lang },
+    e(
+      "div",
+      { className: "root-app" + (mode !== "write" ? " viewport-locked" : ""), ref: rootRef, "data-lang": lang },
+      e(ModeBar, {
+        mode,
+        theme,
+        kbOpen: !!kb,
+        pill,
+        barRef,
+        onMode: changeMode,
+        onKb: toggleKb,
+        onTheme: flipTheme,
+        onSettings: () => setSettingsOpen(true),
+      }),
+      e(NoticeStrip, {
+        update,
+        keyProblem,
+        saveTrouble,
+        onDownload: () => openExternal(update.url),
+        onDismissUpdate: () => {
+          saveSetting("update-dismissed", update.latest);
+          setUpdate(null);
+        },
+        onDismissKey: () => setKeyProblem(null),
+        onDismissSave: () => setSaveTrouble(null),
+      }),
+      e(StoreReadNotice),
+      e(KeptRecordsNotice),
+      e(SCREENS[mode], { key: mode, lang }),
+      settingsOpen ? e(SettingsPanel, { lang, switchLang: changeLang, onClose: () => setSettingsOpen(false) }) : null,
+      kb
+        ? e(KnowledgePanel, {
+            key: kb.n,
+            lang,
+            tab: kb.tab,
+            open: kb.open,
+            openWords: kb.words,
+            onClose: () => setKb(null),
+            onOpenReading: openReading,
+          })
+        : null,
+      welcome ? e(WelcomeGuide, { lang, onClose: closeWelcome }) : null,
+      notes
+        ? e(WhatsNewDialog, {
+            lang,
+            version: notes.version,
+            all: notes.all,
+            onShowAll: () => setNotes((n) => ({ version: n ? n.version : null, all: true })),
+            onClose: () => setNotes(null),
+          })
+        : null,
+    ),
   );
 }

@@ -101,7 +101,7 @@ export function MemorySection() {
                     className: "st-mini st-forget",
                     title: L("Forget this", "忘掉这条"),
                     "aria-label": L("Forget this", "忘掉这条"),
-                    onClick: () => rewrite(() => changeMemory((stored) => forgetNote(stored, n))),
+                    onClick: () => rewrite(() => changeMemory((stored) => forgetNote(stored, n), { wait: false })),
                   },
                   "✕",
                 ),

@@ -27,6 +27,7 @@ export {
   noSearchResults,
   searchCountText,
 } from "./chat-text.js";
+import { useLang } from "./lang-view.js";
 
 // ---- hit marks -------------------------------------------------------------------
 
@@ -96,6 +97,7 @@ export function chatNotice(m) {
  * `children` go under the bubble (Write mode's undo row).
  */
 export const ChatMessage = memo(function ChatMessage({ m, query = "", collabs = [], children = null }) {
+  useLang(); // redrawn on a language switch
   if (!m) return null;
   if (m.notice || m.role === "notice") return chatNotice(m);
   const ai = m.role === "ai";

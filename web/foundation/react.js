@@ -5,5 +5,6 @@ import ReactDOM from "react-dom";
 
 export const e = React.createElement;
 export const Fragment = React.Fragment;
-export const { useState, useEffect, useRef, useCallback, useMemo, useLayoutEffect, memo } = React;
+export const Component = React.Component;
+export const { useState, useEffect, useRef, useCallback, useMemo, useLayoutEffect, memo, createContext, useContext } = React;
 export const { createRoot, flushSync, createPortal } = ReactDOM;

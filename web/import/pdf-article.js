@@ -19,6 +19,7 @@ import { splitColumns } from "./pdf-layout.js";
 import { looksLikeHeading, NUMBERED_HEADING_RE } from "./headings.js";
 import { cleanWebClutter } from "./web-clutter.js";
 import { importFailure } from "./failures.js";
+import { PDF_BOUNDS, checkPdfStreams, pdfTextBudget } from "./pdf-bounds.js";
 
 /** The cover sheet JSTOR and HeinOnline put in front of a download. */
 export const COVER_PAGE_RE =
@@ -354,21 +355,51 @@ export function pdfLibrary() {
 /**
  * Every page's lines of the PDF in `bytes`, page by page (nothing is rendered).
  * `pdfLib` is the PDF library; a failure to open passes on the library's own.
+ * The work is bounded (`PDF_BOUNDS`): a file whose streams unpack past what a
+ * document's contents hold is refused before the library opens it, and the
+ * text is counted as it arrives, piece by piece, so a file past a bound is
+ * refused (`tooLarge`) as soon as it is, without reading the rest.
  */
-export async function readPdfPageLines(bytes, pdfLib) {
+export async function readPdfPageLines(bytes, pdfLib, bounds = PDF_BOUNDS) {
+  await checkPdfStreams(bytes, bounds);
+  const budget = pdfTextBudget(bounds);
   const task = pdfLib.getDocument({ data: bytes, isEvalSupported: false });
   try {
     const doc = await task.promise;
+    budget.pages(doc.numPages);
     const pages = [];
     for (let n = 1; n <= doc.numPages; n++) {
       const page = await doc.getPage(n);
-      const content = await page.getTextContent();
-      pages.push(pdfItemsToLines(content.items));
+      budget.page();
+      pages.push(pdfItemsToLines(await pageItems(page, budget)));
       page.cleanup();
     }
     return pages;
   } finally {
     await task.destroy().catch(() => {});
+  }
+}
+
+// One page's text runs, counted piece by piece as the library hands them
+// over; past a bound the rest of the page is not waited for.
+async function pageItems(page, budget) {
+  if (typeof page.streamTextContent !== "function") {
+    const { items } = await page.getTextContent();
+    budget.items(items);
+    return items;
+  }
+  const reader = page.streamTextContent().getReader();
+  const items = [];
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) return items;
+      budget.items(value.items);
+      for (const it of value.items) items.push(it);
+    }
+  } catch (err) {
+    reader.cancel(err).catch(() => {});
+    throw err;
   }
 }
 

@@ -1,11 +1,11 @@
 // Helpers for the importers' unit tests under Node: the committed fixture
-// files as browser-like files, the PDF library's Node build, and a small ZIP
-// writer for archives made to measure.
+// files as browser-like files, the PDF library's Node build, and small ZIP
+// and PDF writers for files made to measure.
 // Never imported by the page.
 import { readFileSync } from "node:fs";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { deflateRawSync, crc32 } from "node:zlib";
+import { deflateRawSync, deflateSync, crc32 } from "node:zlib";
 
 export const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), "../../tests/fixtures/import");
 
@@ -82,6 +82,81 @@ export function makeZip(entries, { comment = "" } = {}) {
   for (const b of parts) {
     out.set(b, at);
     at += b.length;
+  }
+  return out;
+}
+
+/**
+ * A PDF of `pages` pages in Helvetica whose contents are `streams` (each a
+ * text or bytes of page-content operators; page i shows stream i modulo their
+ * count, so many pages may share one), each packed with FlateDecode unless
+ * `pack` is false. The bytes of a file.
+ */
+export function makePdf({ streams, pages = streams.length, pack = true }) {
+  const enc = new TextEncoder();
+  const objects = [];
+  const add = (body) => objects.push(typeof body === "string" ? enc.encode(body) : body);
+  const pageIds = Array.from({ length: pages }, (_, i) => 4 + streams.length + i);
+  add("<< /Type /Catalog /Pages 2 0 R >>");
+  add(`<< /Type /Pages /Count ${pages} /Kids [${pageIds.map((id) => id + " 0 R").join(" ")}] >>`);
+  add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  for (const s of streams) {
+    const raw = typeof s === "string" ? enc.encode(s) : s;
+    const data = pack ? deflateSync(raw) : raw;
+    add(concatBytes([enc.encode(`<< /Length ${data.length}${pack ? " /Filter /FlateDecode" : ""} >>\nstream\n`), data, enc.encode("\nendstream")]));
+  }
+  for (let i = 0; i < pages; i++) {
+    add(`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${4 + (i % streams.length)} 0 R >>`);
+  }
+  const parts = [enc.encode("%PDF-1.4\n")];
+  let at = parts[0].length;
+  const offsets = objects.map((body, i) => {
+    const where = at;
+    const framed = concatBytes([enc.encode(`${i + 1} 0 obj\n`), body, enc.encode("\nendobj\n")]);
+    parts.push(framed);
+    at += framed.length;
+    return where;
+  });
+  const table = offsets.map((o) => String(o).padStart(10, "0") + " 00000 n \n").join("");
+  parts.push(enc.encode(`xref\n0 ${objects.length + 1}\n0000000000 65535 f \n${table}trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${at}\n%%EOF\n`));
+  return concatBytes(parts);
+}
+
+const BOMB_LINE = "BT /F1 12 Tf 72 700 Td (All work and no play) Tj ET\n";
+
+/**
+ * The PDFs an outside audit used to make the reader work without end, each
+ * { name, how, make() → bytes }: one content stream unpacking to 100 MB of
+ * text operators, 1,000 pages sharing one 20 MB stream, one string of 200 MB.
+ */
+export function pdfBombs() {
+  return [
+    { name: "bomb-operators.pdf", how: "one content stream unpacking to 100 MB of text operators", make: () => makePdf({ streams: [repeatedBytes(BOMB_LINE, 100e6)] }) },
+    { name: "bomb-pages.pdf", how: "1,000 pages sharing one 20 MB stream", make: () => makePdf({ pages: 1000, streams: [repeatedBytes(BOMB_LINE, 20e6)] }) },
+    { name: "bomb-string.pdf", how: "one string of 200 MB", make: () => makePdf({ streams: [contentsAround("BT /F1 12 Tf 72 700 Td (", "A", 200e6, ") Tj ET")] }) },
+  ];
+}
+
+/** `unit` repeated to at least `bytes` bytes (large page contents without a large text in between). */
+export function repeatedBytes(unit, bytes) {
+  const one = new TextEncoder().encode(unit);
+  const out = new Uint8Array(Math.ceil(bytes / one.length) * one.length);
+  for (let at = 0; at < out.length; at += one.length) out.set(one, at);
+  return out;
+}
+
+/** Page contents: `head`, `count` bytes of `fill`, `tail` (a string of any length without a text to build it). */
+export function contentsAround(head, fill, count, tail) {
+  const enc = new TextEncoder();
+  return concatBytes([enc.encode(head), new Uint8Array(count).fill(fill.charCodeAt(0)), enc.encode(tail)]);
+}
+
+function concatBytes(parts) {
+  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  let at = 0;
+  for (const p of parts) {
+    out.set(p, at);
+    at += p.length;
   }
   return out;
 }

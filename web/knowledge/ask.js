@@ -29,6 +29,7 @@ import {
   keptSources,
   nothingFoundText,
 } from "./ask-model.js";
+import { hintedError } from "../ai/error-hints.js";
 
 export { KB_ASK_KEY };
 
@@ -131,7 +132,7 @@ export async function ask(question = askState.get().draft) {
     await changeHistory((list) => [record, ...list.filter((r) => r.id !== record.id)].slice(0, ASK_HISTORY_MAX));
     askState.set((s) => (s.draft === question ? { draft: "" } : {}));
   } catch (err) {
-    askState.set({ error: L("Couldn’t answer: ", "没能回答：") + (err && err.message ? err.message : String(err)) });
+    askState.set({ error: L("Couldn’t answer: ", "没能回答：") + hintedError(err) });
   } finally {
     askState.set({ stage: null });
   }

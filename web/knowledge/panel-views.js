@@ -5,6 +5,7 @@ import { e, memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from "
 import { L, LANG, relativeTime } from "../foundation/lang.js";
 import { escapeRegExp } from "../foundation/chat-text.js";
 import { kbKindLabel, kbSizeLabel, kbSnippet, fileGroups, groupOpen, findCountText, removeFileLabel, removeFolderLabel } from "./panel-text.js";
+import { useLang } from "../foundation/lang-view.js";
 
 const RESULTS_SHOWN = 60;
 const SNIPPETS_SHOWN = 3;
@@ -123,6 +124,7 @@ const sameRow = (a, b) =>
   a.lang === b.lang && a.f.id === b.f.id && a.f.name === b.f.name && a.f.ext === b.f.ext && a.f.chars === b.f.chars;
 
 const KbFileRow = memo(function KbFileRow({ f, onOpenFile, onAskRemove }) {
+  useLang(); // redrawn on a language switch
   return e(
     "div",
     { className: "kb-row", "data-id": f.id },

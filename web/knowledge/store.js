@@ -1,14 +1,16 @@
 // The knowledge base's records: the added files (one index, one record per
 // file) and the in-memory documents every search works on, files and readings.
 //
-// The index is never written over when it could not be read: a read that
-// failed is not kept, only a missing index counts as empty, and an add or a
-// removal over an unreadable one changes nothing and says why. Every change
+// The index is a kept record (see the store's kept-records helper): one found
+// damaged is copied aside and starts again empty; one that could not be read
+// is never written over, a read that failed is not kept, and an add or a
+// removal made meanwhile waits in memory until it can be read. Every change
 // of the index is one ordered read-change-write of the store, so an add and a
 // removal that overlap both survive.
 import { L } from "../foundation/lang.js";
 import { uid } from "../foundation/lang.js";
-import { storage, updateJsonRecord } from "../storage/store.js";
+import { storage } from "../storage/store.js";
+import { changeKeptRecord, readKeptRecord } from "../storage/kept-records.js";
 import { fileToPlainText, fileExt } from "../import/index.js";
 import { kbWork, kbImportWork, KeptText } from "./work-client.js";
 import { NOTHING_KEPT } from "./work.js";
@@ -42,23 +44,18 @@ function unreadable() {
 
 const isEntry = (x) => !!x && typeof x === "object" && typeof x.id === "string";
 
-/** The stored index, strictly: [] only when missing; rejects when it cannot be read. */
+/** How the index is kept: a JSON list, named for the person. */
+const indexKind = () => ({ accept: Array.isArray, label: L("the knowledge-base list", "知识库的清单") });
+
+/** The stored index, strictly: [] when missing (or damaged, and copied aside); rejects when it cannot be read. */
 async function readIndexStrict() {
-  let rec;
-  try {
-    rec = await storage.get(KB_INDEX_KEY, true);
-  } catch {
-    throw unreadable();
-  }
-  if (!rec) return [];
   let list;
   try {
-    list = JSON.parse(rec.value);
+    list = await readKeptRecord(KB_INDEX_KEY, indexKind());
   } catch {
     throw unreadable();
   }
-  if (!Array.isArray(list)) throw unreadable();
-  return list.filter(isEntry);
+  return (list || []).filter(isEntry);
 }
 
 /** The index for a change: the cache, else a strict read (which is then kept). */
@@ -92,23 +89,27 @@ function announce() {
 
 /**
  * One change of the index, made on the stored list as it stands inside the
- * store's ordered step for the key. An unreadable index rejects with the
- * reason and is left alone. A write that fails keeps the change in memory; the
- * next change carries it.
+ * store's ordered step for the key. Over an index that cannot be read the
+ * change waits until it can (the list shown meanwhile holds what was changed
+ * in this run). A write that fails keeps the change in memory; the next
+ * change carries it.
  */
 async function changeIndex(change) {
   const pending = [...unsaved, change];
   const apply = (list) => pending.reduce((l, f) => f(l), list);
   let stored;
   try {
-    stored = await updateJsonRecord(KB_INDEX_KEY, (cur) => {
-      if (cur !== null && !Array.isArray(cur)) throw unreadable();
-      return apply((cur || []).filter(isEntry));
+    stored = await changeKeptRecord(KB_INDEX_KEY, (cur) => apply((cur || []).filter(isEntry)), {
+      ...indexKind(),
+      // a change that waited lands on the list as read then: that is the list from now on
+      onLanded: (before, after) => {
+        kbIndexCache = (after || []).filter(isEntry);
+        announce();
+      },
     });
     unsaved = [];
-    kbIndexCache = stored;
+    kbIndexCache = stored || [];
   } catch (err) {
-    if (err && (err.code === "KbIndexUnreadable" || err.code === "ReadFailed")) throw unreadable();
     // written nowhere: the change holds for this run and goes out with the next save
     unsaved = pending;
     kbIndexCache = apply(kbIndexCache || []);
@@ -213,9 +214,8 @@ const lessFinalStop = (message) => String(message ?? "").replace(/[.。]$/, "");
  */
 export async function kbAddFile(file, folder, pause) {
   const where = folder || "";
-  const list = await indexForChange().catch(() => {
-    throw unreadable();
-  });
+  // An index that cannot be read now: the add waits for it (see changeIndex), checked against this run's list.
+  const list = await indexForChange().catch(() => kbIndexCache || []);
   if (list.some((x) => x.name === file.name && x.bytes === file.size && (x.folder || "") === where)) {
     return { skipped: L("already in the knowledge base", "知识库里已经有了") };
   }

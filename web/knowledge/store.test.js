@@ -4,6 +4,7 @@ import { createFakeBridge } from "../../tests/support/fake-bridge.js";
 import { memoryStorage, installPageGlobals } from "../../tests/support/web-storage.js";
 import { chooseStorage } from "../storage/store.js";
 import { setLang } from "../foundation/lang.js";
+import { retryUnsavedRecords } from "../storage/kept-records.js";
 import { KB_INDEX_KEY, KB_MAX_TEXT, kbAddFile, kbRemove, kbLoadIndex, kbAllDocs, kbForgetCaches, kbReadingIndex } from "./store.js";
 
 const APP = "/home/person/.local/share/com.penmoor.app";
@@ -58,17 +59,30 @@ test("adding: stored cut to the limit, listed, a second copy in the same folder 
   assert.ok(page.events.includes("pm-kb-changed"));
 });
 
-test("an index that cannot be read is never written over: adds and removals change nothing and say why", async () => {
+test("a damaged index is copied aside and starts again empty: adds work at once", async () => {
   fresh({ "kb-index-v1.json": "[{broken" });
   assert.deepEqual(await kbLoadIndex(), [], "nothing listed");
-  await assert.rejects(kbAddFile(textFile("a.txt", "Some text that is long enough to be a paragraph of its own here."), "", null), {
-    message: "the knowledge-base list could not be read — nothing was changed",
-  });
-  await assert.rejects(kbRemove(["x"]), /could not be read — nothing was changed/);
-  assert.equal(files()["kb-index-v1.json"], "[{broken");
-  assert.deepEqual(Object.keys(files()).filter((f) => f.startsWith("kb-item")), [], "no record left behind");
-  setLang("zh");
-  await assert.rejects(kbRemove(["x"]), { message: "知识库的清单读不出来 —— 什么都没改" });
+  const copies = () => Object.entries(files()).filter(([f]) => /^kb-index-v1\.damaged-.*\.json$/.test(f));
+  assert.deepEqual(copies().map(([, t]) => t), ["[{broken"], "its exact text kept beside it");
+  await kbAddFile(textFile("a.txt", "Some text that is long enough to be a paragraph of its own here."), "", null);
+  assert.deepEqual(stored(KB_INDEX_KEY).map((x) => x.name), ["a.txt"]);
+  assert.equal(copies().length, 1);
+});
+
+test("an index that cannot be read is never written over: an add and a removal made meanwhile land once it can be read", async () => {
+  const old = [{ id: "old1", name: "old.txt", folder: "", ext: "txt", chars: 5, bytes: 5, addedAt: 1 }, { id: "old2", name: "gone.txt", folder: "", ext: "txt", chars: 5, bytes: 5, addedAt: 2 }];
+  fresh({ "kb-index-v1.json": JSON.stringify(old) });
+  bridge.__fake.fail("fs.readTextFile", "Permission denied", { match: "kb-index" });
+  assert.deepEqual(await kbLoadIndex(), [], "nothing listed");
+  const r = await kbAddFile(textFile("a.txt", "Some text that is long enough to be a paragraph of its own here."), "", null);
+  assert.deepEqual(r, { ok: true, cut: false });
+  await kbRemove(["old2"]);
+  assert.equal(files()["kb-index-v1.json"], JSON.stringify(old), "nothing written over it");
+  assert.deepEqual((await kbLoadIndex()).map((x) => x.name), ["a.txt"], "what was added meanwhile is listed");
+  bridge.__fake.clearFailures();
+  await retryUnsavedRecords();
+  assert.deepEqual(stored(KB_INDEX_KEY).map((x) => x.name), ["old.txt", "a.txt"], "merged into the list as read");
+  assert.deepEqual((await kbLoadIndex()).map((x) => x.name), ["old.txt", "a.txt"]);
 });
 
 test("a read of the index that failed is not kept: once readable again, adds go onto the stored list", async () => {

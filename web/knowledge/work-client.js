@@ -7,6 +7,7 @@ import { KB_WORK_OPS } from "./work.js";
 import { packValue, unpackValue } from "./work-wire.js";
 import { NO_PDF_HERE } from "./work-pdf.js";
 import { yieldToPage } from "./slices.js";
+import { IMPORT_FAILURES, importFailure } from "../import/failures.js";
 
 /** Where the worker script stands, beside the page. */
 export const KB_WORKER_URL = "./kb-worker.js";
@@ -64,7 +65,7 @@ function start() {
     if (!call) return;
     if (m.part !== undefined) return void call.parts.push(m.part);
     run.calls.delete(m.id);
-    if (m.error) call.reject(Object.assign(new Error(m.error.message), { name: m.error.name }, m.error.code ? { code: m.error.code } : {}));
+    if (m.error) call.reject(failureFrom(m.error));
     else call.resolve(unpackValue(m.value, call.parts, call.opts));
   };
   // A script that does not load, or a worker that broke: the page does the work from now on.
@@ -77,6 +78,13 @@ function start() {
   };
   running = run;
   return run;
+}
+
+// A step's failure as the worker told it. One of the importer's own is made
+// again here, so its reason is in the page's language (the worker has none).
+function failureFrom({ message, name, code }) {
+  if (code && Object.prototype.hasOwnProperty.call(IMPORT_FAILURES, code)) return importFailure(code);
+  return Object.assign(new Error(message), { name }, code ? { code } : {});
 }
 
 // Sends one request, its long values in pieces with a turn for the page

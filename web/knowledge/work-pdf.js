@@ -5,7 +5,7 @@
 // settings as on the page (no script evaluation, no forms). Where it cannot be
 // loaded (no dynamic loading in this engine's workers, or on the page itself)
 // the step fails with NO_PDF_HERE and the caller reads the PDF the usual way.
-import { readPdfPageLines, pdfLinesToText } from "../import/pdf-article.js";
+import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle } from "../import/pdf-article.js";
 
 /** The code of a failure to load the PDF library where the step runs. */
 export const NO_PDF_HERE = "KbNoPdfHere";
@@ -34,11 +34,20 @@ function loadLibrary() {
   return loading;
 }
 
-/** A PDF (a browser file or its bytes) → `{ text, readable }`, as `pdfFileToText` gives it. */
-export async function pdfFileHere(source) {
+async function pageLinesHere(source) {
   const lib = await loadLibrary();
   const bytes = typeof Blob !== "undefined" && source instanceof Blob ? new Uint8Array(await source.arrayBuffer()) : source;
-  return pdfLinesToText(await readPdfPageLines(bytes, lib));
+  return readPdfPageLines(bytes, lib);
+}
+
+/** A PDF (a browser file or its bytes) → `{ text, readable }`, as `pdfFileToText` gives it. */
+export async function pdfFileHere(source) {
+  return pdfLinesToText(await pageLinesHere(source));
+}
+
+/** A PDF (a browser file or its bytes) → its `Article`, as `pdfFileToArticle` gives it. */
+export async function pdfArticleHere(source) {
+  return pdfLinesToArticle(await pageLinesHere(source));
 }
 
 /** Tests: the PDF library to use (null: load it as the worker does). */

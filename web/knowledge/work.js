@@ -5,11 +5,11 @@
 // the page keeps drawing, or here on the page, in slices, when no worker runs;
 // both give the same results, since both run these very functions.
 import { decodeTextBytes, textToParagraphsSteps } from "../import/text-file.js";
-import { pdfLinesToText } from "../import/pdf-article.js";
+import { pdfLinesToText, pdfLinesToArticle } from "../import/pdf-article.js";
 import { kbSplitParasSteps } from "./paras.js";
 import { drainSliced } from "./slices.js";
 import { packValue, unpackValue } from "./work-wire.js";
-import { pdfFileHere } from "./work-pdf.js";
+import { pdfFileHere, pdfArticleHere } from "./work-pdf.js";
 import { jsonInSlices, parseInSlices } from "../storage/json-slices.js";
 import { wholeText } from "../storage/text-pieces.js";
 
@@ -53,6 +53,10 @@ export const KB_WORK_OPS = {
   pdfFile: (source) => pdfFileHere(source),
   /** A PDF's page lines → `{ text, readable }` (`pdfLinesToText`). */
   pdfText: (pageLines) => pdfLinesToText(pageLines),
+  /** A PDF (a browser file or its bytes) → its `Article`, read where this runs (in the worker only, see work-pdf.js). */
+  pdfArticleFile: (source) => pdfArticleHere(source),
+  /** A PDF's page lines → its `Article` (`pdfLinesToArticle`). */
+  pdfArticle: (pageLines) => pdfLinesToArticle(pageLines),
   /** A `KbItem`'s fields → its stored text (the content a string or `TextPieces`). */
   record: (id, name, content, pause) =>
     pause ? jsonInSlices({ id, name, content }, pause) : JSON.stringify({ id, name, content: wholeText(content) }),

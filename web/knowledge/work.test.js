@@ -2,7 +2,9 @@ import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { fileToPlainText } from "../import/any-file.js";
 import { fixtureFile, fixtureBytes, nodePdfLib } from "../import/test-support.js";
-import { readPdfPageLines, pdfLinesToText } from "../import/pdf-article.js";
+import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle } from "../import/pdf-article.js";
+import { makePdf } from "../import/test-support.js";
+import { setLang } from "../foundation/lang.js";
 import { kbSplitParas } from "./paras.js";
 import { KB_WORK_OPS, kbWorkAnswerer } from "./work.js";
 import { setPdfLibraryHere } from "./work-pdf.js";
@@ -147,6 +149,36 @@ test("a step's own failure comes back with its message; an unknown step is refus
   assert.deepEqual(sent, [{ id: 8, error: { message: "could not be cloned", name: "Error", code: "" } }]);
   kbWorkReset((url) => new FakeWorker(url));
   await assert.rejects(kbWork("pdfText", [[[{ text: 5 }]]]), (err) => err instanceof Error && !!err.message);
+});
+
+test("a PDF's article read in the worker is the one read directly; a PDF past the bounds is refused there, in the page's language", async () => {
+  kbWorkReset((url) => new FakeWorker(url));
+  const pdfLib = await nodePdfLib();
+  setPdfLibraryHere(pdfLib);
+  try {
+    for (const name of ["paper.pdf", "chinese.pdf"]) {
+      const want = pdfLinesToArticle(await readPdfPageLines(fixtureBytes(name), pdfLib));
+      assert.deepEqual(await kbWork("pdfArticleFile", [new File([fixtureBytes(name)], name)]), want, name);
+      assert.deepEqual(await kbWork("pdfArticle", [await readPdfPageLines(fixtureBytes(name), pdfLib)]), want, name);
+    }
+    const pages = makePdf({ pages: 6000, streams: ["BT /F1 12 Tf 72 700 Td (A line) Tj ET"] });
+    await assert.rejects(kbWork("pdfArticleFile", [pages]), { code: "tooLarge", message: "it holds more than can be read here — split it into smaller files first." });
+  } finally {
+    setPdfLibraryHere(null);
+  }
+  // the worker knows no interface language: the page words the importer's reason in its own
+  class EnglishWorker extends FakeWorker {
+    postMessage(message) {
+      if (message.op) setTimeout(() => this.onmessage({ data: { id: message.id, error: { message: "it holds more than can be read here", name: "Error", code: "tooLarge" } } }));
+    }
+  }
+  kbWorkReset((url) => new EnglishWorker(url));
+  setLang("zh");
+  try {
+    await assert.rejects(kbWork("pdfArticleFile", [new Uint8Array(4)]), { code: "tooLarge", message: "内容太多，这里读不了 —— 先拆成几个小文件再放。" });
+  } finally {
+    setLang("en");
+  }
 });
 
 test("without a worker (none, one that does not load, one that breaks) the page does the step itself, same result", async () => {

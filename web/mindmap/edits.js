@@ -2,7 +2,7 @@
 // built on `mapUpdate`, so untouched branches stay shared), the undo history's
 // bound, renaming's tidy-up, the zoom steps, which key does what, and how far
 // the canvas scrolls to keep the selection in view. No React, no DOM.
-import { cutUnits, mapBoxWith, mapFind, mapFindParent, mapUpdate, newMapNodeId } from "./model.js";
+import { MAP_DEPTH_MAX, cutUnits, mapBoxWith, mapFind, mapFindParent, mapLevelOf, mapUpdate, newMapNodeId } from "./model.js";
 
 export const UNDO_LIMIT = 100;
 export const RENAME_MAX = 120;
@@ -45,6 +45,12 @@ export function blankMapNode() {
 }
 
 const kids = (n) => (Array.isArray(n.children) ? n.children : []);
+
+/** Whether a box may get a child: it is in the tree and the child would stay within the depth bound. */
+export function canAddChild(tree, pid) {
+  const level = mapLevelOf(tree, pid);
+  return level >= 0 && level < MAP_DEPTH_MAX;
+}
 
 /** `node` appended as the last child of `pid`. */
 export function withChildAdded(tree, pid, node) {

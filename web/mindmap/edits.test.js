@@ -1,11 +1,12 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { withMapIds, mapFind } from "./model.js";
+import { withMapIds, mapFind, MAP_DEPTH_MAX } from "./model.js";
 import {
   mapIdentity,
   tidyLabel,
   pushHistory,
   blankMapNode,
+  canAddChild,
   withChildAdded,
   withSiblingAdded,
   withNodeRemoved,
@@ -215,4 +216,18 @@ test("keys: what each does, and when nothing answers", () => {
     [k("a"), {}, null],
   ];
   for (const [ev, change, want] of cases) assert.equal(shortcutFor(ev, { ...base, ...change }), want, `${ev.key} ${JSON.stringify(change)}`);
+});
+
+test("a box gets a child only while the child stays within the depth bound, also deep in a long chain", () => {
+  let t = n("d" + MAP_DEPTH_MAX);
+  for (let i = MAP_DEPTH_MAX - 1; i >= 0; i--) t = n("d" + i, [t]);
+  const cases = [
+    // [id, may add?]
+    ["d0", true],
+    ["d" + (MAP_DEPTH_MAX - 1), true],
+    ["d" + MAP_DEPTH_MAX, false],
+    ["nowhere", false],
+  ];
+  for (const [id, ok] of cases) assert.equal(canAddChild(t, id), ok, id);
+  assert.equal(canAddChild(tree(), "b1"), true);
 });

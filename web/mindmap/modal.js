@@ -13,10 +13,11 @@ import { e, useEffect, useLayoutEffect, useMemo, useRef, useState } from "../fou
 import { L, KEY } from "../foundation/lang.js";
 import { DropMenu } from "../foundation/menu.js";
 import { copyText, saveTextFile, slugForTitle } from "../foundation/services.js";
-import { layoutMindMap, mapBranchColor, mapFind, mapFindParent, mindMapAsText, withMapIds } from "./model.js";
+import { MAP_DEPTH_MAX, layoutMindMap, mapBranchColor, mapDrawable, mapFind, mapFindParent, mindMapAsText, withMapIds } from "./model.js";
 import {
   FLASH_MS,
   blankMapNode,
+  canAddChild,
   mapIdentity,
   pushHistory,
   scrollToKeep,
@@ -38,6 +39,9 @@ import { isTextField, isTopmostDialog, useDialogFocus } from "./dialog-focus.js"
 
 let headingSeq = 0;
 
+// The stored tree as the dialog shows it, with ids; nothing for a map it cannot draw.
+const shownTree = (m) => (m && m.root && mapDrawable(m.root) ? withMapIds(m.root) : null);
+
 /**
  * The mind-map dialog. Props:
  *   title       shown after the heading (the reading's or session's title)
@@ -56,7 +60,10 @@ export function MindMapModal(props) {
   live.current = props;
 
   const identity = mapIdentity(map);
-  const [tree, setTreeDrawn] = useState(() => (map && map.root ? withMapIds(map.root) : null));
+  const [tree, setTreeDrawn] = useState(() => shownTree(map));
+  // A stored map deeper than the dialog draws is offered for a new drawing instead.
+  const root = map ? map.root : null;
+  const undrawable = useMemo(() => !!root && !mapDrawable(root), [root]);
   const [collapsed, setCollapsedDrawn] = useState(() => new Set());
   const [selected, setSelectedDrawn] = useState(null);
   const [editing, setEditingDrawn] = useState(null);
@@ -208,6 +215,10 @@ export function MindMapModal(props) {
     const addChild = (pid) => {
       const t = treeRef.current;
       if (busyRef.current || !mapFind(t, pid)) return;
+      if (!canAddChild(t, pid)) {
+        say(L(`A map goes at most ${MAP_DEPTH_MAX} levels deep`, `导图最多只能往下分 ${MAP_DEPTH_MAX} 层`));
+        return;
+      }
       const box = blankMapNode();
       commit(withChildAdded(t, pid, box));
       expand(pid);
@@ -398,7 +409,7 @@ export function MindMapModal(props) {
     };
 
     const reset = (m) => {
-      setTree(m && m.root ? withMapIds(m.root) : null);
+      setTree(shownTree(m));
       setCollapsed(new Set());
       setSel(null);
       setEdit(null);
@@ -531,14 +542,23 @@ export function MindMapModal(props) {
             busy
               ? e("p", { className: "lq-stage" }, e("span", { className: "rd-tr-spin", "aria-hidden": "true" }), L("Reading it all and working out the structure…", "正在通读、理出结构…"))
               : [
-                  e(
-                    "p",
-                    { key: "p" },
-                    L(
-                      "The AI draws the structure as a map. Afterwards you can rename, add, move and delete boxes yourself.",
-                      "AI 会先把结构画成一张图，画好之后你可以自己改字、加分支、挪位置、删掉。",
-                    ),
-                  ),
+                  undrawable
+                    ? e(
+                        "p",
+                        { key: "p", className: "mm-undrawable" },
+                        L(
+                          `This map can’t be shown: it goes more than ${MAP_DEPTH_MAX} levels deep. Draw it again to replace it.`,
+                          `这张图显示不了：它往下分了超过 ${MAP_DEPTH_MAX} 层。重新画一张就能替换它。`,
+                        ),
+                      )
+                    : e(
+                        "p",
+                        { key: "p" },
+                        L(
+                          "The AI draws the structure as a map. Afterwards you can rename, add, move and delete boxes yourself.",
+                          "AI 会先把结构画成一张图，画好之后你可以自己改字、加分支、挪位置、删掉。",
+                        ),
+                      ),
                   e(
                     "button",
                     { key: "b", type: "button", className: "pm-send-btn", onClick: () => typeof live.current.onGenerate === "function" && live.current.onGenerate() },

@@ -5,6 +5,14 @@
 // A tree never changes in place: `mapUpdate` copies only the nodes on the path
 // to the changed box and hands back every other branch as the very same
 // object, so the dialog's undo history can keep whole trees cheaply.
+//
+// Every walk over a tree keeps its own list of the boxes still to visit
+// instead of calling itself: a tree is outside input (an AI's reply, a stored
+// record), and a walk that recursed once per level ran out of the engine's
+// stack on a tree a few thousand levels deep. A map also goes at most
+// `MAP_DEPTH_MAX` levels below its centre: a deeper reply is refused when it
+// is cleaned, the dialog adds no box below that level, and a stored map
+// deeper than that is one the dialog does not draw.
 
 /**
  * One box of a map.
@@ -51,6 +59,13 @@ const BOX_W = 196;
 const LABEL_MAX = 80;
 const CHILDREN_MAX = 8;
 
+/**
+ * The most levels a map goes below its centre. The AIs are asked for three;
+ * a person who keeps adding levels by hand has a canvas 25,000 pixels wide
+ * long before this.
+ */
+export const MAP_DEPTH_MAX = 100;
+
 export const MAP_BRANCH_COLORS = [
   "var(--branch-0)",
   "var(--branch-1)",
@@ -88,29 +103,75 @@ export function cutUnits(s, n) {
 
 // ---- cleaning ------------------------------------------------------------------
 
+const kidsOf = (node) => (node && Array.isArray(node.children) ? node.children : []);
+
 function cleanPara(v) {
   if (v === undefined || v === null) return null;
   const n = Number(v);
   return Number.isFinite(n) && n > 0 ? n : null;
 }
 
-/**
- * Any parsed JSON value to a tree without ids, or null when it has no label.
- * A child without a label goes with everything under it, before the first
- * eight children are taken. Every field but these four is dropped.
- * @returns {MindMapNode|null}
- */
-export function cleanMindMap(raw) {
+// One box of an AI's tree, without its children: null when it has no true label.
+function cleanBox(raw) {
   if (raw === null || raw === undefined || !raw.label) return null;
-  const kids = Array.isArray(raw.children)
-    ? raw.children.map(cleanMindMap).filter(Boolean).slice(0, CHILDREN_MAX)
-    : [];
   return {
     label: cutUnits(String(raw.label), LABEL_MAX),
     detail: raw.detail ? String(raw.detail) : "",
     para: cleanPara(raw.para),
-    children: kids,
+    children: [],
   };
+}
+
+/**
+ * Any parsed JSON value to a tree without ids, or null when it has no label
+ * or goes deeper than `MAP_DEPTH_MAX` levels below the centre. A child
+ * without a label goes with everything under it, before the first eight
+ * children are taken. Every field but these four is dropped.
+ * @returns {MindMapNode|null}
+ */
+export function cleanMindMap(raw) {
+  const top = cleanBox(raw);
+  if (!top) return null;
+  const todo = [raw, top, 0];
+  while (todo.length) {
+    const depth = todo.pop();
+    const out = todo.pop();
+    const src = todo.pop();
+    if (!Array.isArray(src.children)) continue;
+    for (const c of src.children) {
+      if (out.children.length >= CHILDREN_MAX) break;
+      const kid = cleanBox(c);
+      if (!kid) continue;
+      if (depth >= MAP_DEPTH_MAX) return null;
+      out.children.push(kid);
+      todo.push(c, kid, depth + 1);
+    }
+  }
+  return top;
+}
+
+/**
+ * How many levels the tree goes below `node` (0 for a lone box), counted no
+ * further than one past `limit`: enough to tell a tree too deep to draw.
+ */
+export function mapDepth(node, limit = MAP_DEPTH_MAX) {
+  let deepest = 0;
+  const todo = [node, 0];
+  while (todo.length) {
+    const depth = todo.pop();
+    const n = todo.pop();
+    if (depth > deepest) {
+      deepest = depth;
+      if (deepest > limit) return deepest;
+    }
+    for (const c of kidsOf(n)) todo.push(c, depth + 1);
+  }
+  return deepest;
+}
+
+/** Whether a stored map's root is a tree the dialog can draw: a box no deeper than the bound. */
+export function mapDrawable(root) {
+  return !!root && typeof root === "object" && !Array.isArray(root) && mapDepth(root) <= MAP_DEPTH_MAX;
 }
 
 // ---- ids -------------------------------------------------------------------------
@@ -156,33 +217,70 @@ export function mapBoxWith(node, changes) {
 
 /** A copy of the tree in which every node has an id; ids already there stay. */
 export function withMapIds(node) {
-  return mapBoxWith(node, { id: node.id || newMapNodeId(), children: Array.isArray(node.children) ? node.children.map(withMapIds) : [] });
+  const copy = (n) => mapBoxWith(n, { id: n.id || newMapNodeId(), children: [] });
+  const top = copy(node);
+  const todo = [node, top];
+  while (todo.length) {
+    const out = todo.pop();
+    const src = todo.pop();
+    if (!Array.isArray(src.children)) continue;
+    for (const c of src.children) {
+      const kid = copy(c);
+      out.children.push(kid);
+      todo.push(c, kid);
+    }
+  }
+  return top;
 }
 
 // ---- finding and changing ---------------------------------------------------------
 
 const EMPTY = [];
-const kidsOf = (node) => (node && Array.isArray(node.children) ? node.children : []);
 
 /** The node with that id under `node` (itself included), depth first; or null. */
 export function mapFind(node, id) {
   if (!node) return null;
-  if (node.id === id) return node;
-  for (const c of kidsOf(node)) {
-    const hit = mapFind(c, id);
-    if (hit) return hit;
+  const todo = [node];
+  while (todo.length) {
+    const n = todo.pop();
+    if (!n) continue;
+    if (n.id === id) return n;
+    const kids = kidsOf(n);
+    for (let i = kids.length - 1; i >= 0; i--) todo.push(kids[i]);
   }
   return null;
 }
 
 /** The node one of whose children has that id; null for the centre or an unknown id. */
 export function mapFindParent(node, id) {
-  for (const c of kidsOf(node)) {
-    if (c.id === id) return node;
-    const hit = mapFindParent(c, id);
-    if (hit) return hit;
+  // depth first, each child looked at before the boxes under it
+  const todo = [];
+  const pushKids = (n) => {
+    const kids = kidsOf(n);
+    for (let i = kids.length - 1; i >= 0; i--) todo.push(kids[i], n);
+  };
+  pushKids(node);
+  while (todo.length) {
+    const parent = todo.pop();
+    const c = todo.pop();
+    if (!c) continue;
+    if (c.id === id) return parent;
+    pushKids(c);
   }
   return null;
+}
+
+/** How many levels below the centre the node with that id stands; −1 when it is not in the tree. */
+export function mapLevelOf(node, id) {
+  if (!node) return -1;
+  const todo = [node, 0];
+  while (todo.length) {
+    const depth = todo.pop();
+    const n = todo.pop();
+    if (n && n.id === id) return depth;
+    for (const c of kidsOf(n)) todo.push(c, depth + 1);
+  }
+  return -1;
 }
 
 /**
@@ -191,16 +289,38 @@ export function mapFindParent(node, id) {
  * very same tree.
  */
 export function mapUpdate(node, id, fn) {
-  if (id !== undefined && id !== null && node.id === id) return fn(node);
-  const kids = kidsOf(node);
-  if (!kids.length) return node;
-  let changed = false;
-  const next = kids.map((c) => {
-    const u = mapUpdate(c, id, fn);
-    if (u !== c) changed = true;
-    return u;
-  });
-  return changed ? mapBoxWith(node, { children: next }) : node;
+  const sought = id !== undefined && id !== null;
+  if (sought && node.id === id) return fn(node);
+  if (!kidsOf(node).length) return node;
+  // One frame per box on the way down: its children, the next one to visit,
+  // and its new list of children once one of them came back changed.
+  const frames = [{ node, kids: kidsOf(node), i: 0, next: null }];
+  let back = null; // what the box just finished came back as
+  let returned = false;
+  for (;;) {
+    const f = frames[frames.length - 1];
+    if (returned) {
+      returned = false;
+      if (f.next) f.next.push(back);
+      else if (back !== f.kids[f.i]) f.next = f.kids.slice(0, f.i).concat([back]);
+      f.i++;
+    }
+    if (f.i < f.kids.length) {
+      const c = f.kids[f.i];
+      if (sought && c.id === id) {
+        back = fn(c);
+        returned = true;
+      } else if (!kidsOf(c).length) {
+        back = c;
+        returned = true;
+      } else frames.push({ node: c, kids: kidsOf(c), i: 0, next: null });
+      continue;
+    }
+    frames.pop();
+    back = f.next ? mapBoxWith(f.node, { children: f.next }) : f.node;
+    if (!frames.length) return back;
+    returned = true;
+  }
 }
 
 // ---- layout -------------------------------------------------------------------------
@@ -233,29 +353,41 @@ export function layoutMindMap(root, collapsed) {
     return p;
   };
 
-  function walk(node, depth, parentId, branch) {
+  // The boxes on the way down from the centre, each with the children still to walk.
+  const frames = [];
+  const enter = (node, depth, parentId, branch) => {
     const id = node.id || pathHere();
     const kids = Array.isArray(node.children) ? node.children : EMPTY;
     const isFolded = anyFolded && folded.has(id);
     if (depth > deepest) deepest = depth;
     const walked = kids.length && !isFolded ? kids.length : 0;
-    const from = placedKids.length;
-    for (let i = 0; i < walked; i++) {
+    frames.push({ node, depth, parentId, branch, id, kids, isFolded, walked, from: placedKids.length, i: 0 });
+  };
+
+  if (root) enter(root, 0, null, -1);
+  while (frames.length) {
+    const f = frames[frames.length - 1];
+    if (f.i < f.walked) {
+      const i = f.i++;
       trail.push(i);
-      placedKids.push(walk(kids[i], depth + 1, id, depth === 0 ? i : branch));
-      trail.pop();
+      enter(f.kids[i], f.depth + 1, f.id, f.depth === 0 ? i : f.branch);
+      continue;
     }
+    frames.pop();
+    const { from, walked } = f;
     let y;
     if (walked) y = (placedKids[from].y + placedKids[from + walked - 1].y) / 2;
     else y = leaves++ * MAP_ROW;
-    const placed = { id, parentId, node, depth, branch, x: mapNodeX(depth), y, hasKids: kids.length > 0, collapsed: isFolded };
+    const placed = { id: f.id, parentId: f.parentId, node: f.node, depth: f.depth, branch: f.branch, x: mapNodeX(f.depth), y, hasKids: f.kids.length > 0, collapsed: f.isFolded };
     nodes.push(placed);
     for (let i = from; i < from + walked; i++) links.push({ from: placed, to: placedKids[i] });
     placedKids.length = from;
-    return placed;
+    if (frames.length) {
+      trail.pop();
+      placedKids.push(placed);
+    }
   }
 
-  if (root) walk(root, 0, null, -1);
   return {
     nodes,
     links,
@@ -272,13 +404,18 @@ const oneLine = (s) => String(s ?? "").replace(/\s*[\r\n\u2028\u2029]\s*/g, " ")
 /** The tree as a Markdown outline: the centre as a heading, every box below as a list line. */
 export function mindMapAsText(root) {
   const lines = ["# " + oneLine(root ? root.label : ""), ""];
-  const walk = (node, level) => {
-    for (const c of kidsOf(node)) {
-      const detail = c.detail ? " — " + oneLine(c.detail) : "";
-      lines.push("  ".repeat(level) + "- " + oneLine(c.label) + detail);
-      walk(c, level + 1);
-    }
+  const todo = [];
+  const pushKids = (node, level) => {
+    const kids = kidsOf(node);
+    for (let i = kids.length - 1; i >= 0; i--) todo.push(kids[i], level);
   };
-  walk(root, 0);
+  pushKids(root, 0);
+  while (todo.length) {
+    const level = todo.pop();
+    const c = todo.pop();
+    const detail = c.detail ? " — " + oneLine(c.detail) : "";
+    lines.push("  ".repeat(level) + "- " + oneLine(c.label) + detail);
+    pushKids(c, level + 1);
+  }
   return lines.join("\n") + "\n";
 }

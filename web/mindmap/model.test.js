@@ -13,7 +13,11 @@ import {
   mapNodeWidth,
   mapNodeX,
   mapBranchColor,
+  mapDepth,
+  mapDrawable,
+  mapLevelOf,
   MAP_BRANCH_COLORS,
+  MAP_DEPTH_MAX,
 } from "./model.js";
 
 const leaf = (label, extra = {}) => ({ label, detail: "", para: null, children: [], ...extra });
@@ -369,4 +373,83 @@ test("outline: heading, indent per level, details after an em dash, one line per
   const t = leaf("Two\nlines");
   mindMapAsText(t);
   assert.equal(t.label, "Two\nlines");
+});
+
+// A chain `levels` deep below its centre, the last box a leaf; every box has an id when `withIds`.
+function chain(levels, withIds = false) {
+  let node = leaf("L" + levels, withIds ? { id: "n" + levels } : {});
+  for (let i = levels - 1; i >= 0; i--) node = box("L" + i, [node], withIds ? { id: "n" + i } : {});
+  return node;
+}
+
+test("cleaning: a reply deeper than the bound is refused whole; what is dropped does not count", () => {
+  const extra = (tree, under) => {
+    let n = tree;
+    while (n.children.length) n = n.children[0];
+    n.children.push(...under);
+    return tree;
+  };
+  const cases = [
+    // [what, raw, kept?]
+    ["at the bound", chain(MAP_DEPTH_MAX), true],
+    ["one level past it", chain(MAP_DEPTH_MAX + 1), false],
+    ["10,000 levels", chain(10000), false],
+    ["a deeper branch without a label", extra(chain(MAP_DEPTH_MAX - 1), [{ label: "", children: [chain(50)] }]), true],
+    ["a deeper ninth child", { label: "c", children: [...Array.from({ length: 8 }, (_, i) => leaf("k" + i)), chain(MAP_DEPTH_MAX + 5)] }, true],
+    ["a deeper child among the first eight", { label: "c", children: [leaf("k"), chain(MAP_DEPTH_MAX + 5)] }, false],
+  ];
+  for (const [what, raw, kept] of cases) {
+    const got = cleanMindMap(raw);
+    assert.equal(got !== null, kept, what);
+    if (got) assert.ok(mapDepth(got) <= MAP_DEPTH_MAX, what);
+  }
+  assert.equal(mapDepth(cleanMindMap(chain(MAP_DEPTH_MAX))), MAP_DEPTH_MAX);
+});
+
+test("a stored map is drawable only as a box no deeper than the bound", () => {
+  const cases = [
+    // [what, root, drawable?]
+    ["a lone box", leaf("c"), true],
+    ["at the bound", chain(MAP_DEPTH_MAX, true), true],
+    ["past it", chain(MAP_DEPTH_MAX + 1, true), false],
+    ["10,000 levels", chain(10000, true), false],
+    ["no root", null, false],
+    ["a text", "centre", false],
+    ["a list", [leaf("c")], false],
+  ];
+  for (const [what, root, drawable] of cases) assert.equal(mapDrawable(root), drawable, what);
+  assert.equal(mapDepth(chain(10000)), MAP_DEPTH_MAX + 1, "the count stops once past the bound");
+  assert.equal(mapDepth(chain(10000), Infinity), 10000);
+});
+
+test("every walk takes a tree 10,000 levels deep without running out of stack", () => {
+  const levels = 10000;
+  const t = withMapIds(chain(levels));
+  let deepest = t;
+  while (deepest.children.length) deepest = deepest.children[0];
+  assert.equal(mapDepth(t, Infinity), levels);
+  assert.equal(mapFind(t, deepest.id), deepest);
+  assert.equal(mapFindParent(t, deepest.id).children[0], deepest);
+  assert.equal(mapLevelOf(t, deepest.id), levels);
+  assert.equal(mapLevelOf(t, "nowhere"), -1);
+
+  const changed = mapUpdate(t, deepest.id, (n) => ({ ...n, label: "changed" }));
+  assert.equal(mapFind(changed, deepest.id).label, "changed");
+  assert.equal(mapFind(t, deepest.id).label, "L" + levels, "the old tree is untouched");
+  assert.equal(mapUpdate(t, "nowhere", (n) => n), t);
+  const beside = withMapIds(box("c", [chain(levels), leaf("side")]));
+  const edited = mapUpdate(beside, beside.children[0].id, (n) => ({ ...n, label: "x" }));
+  assert.equal(edited.children[1], beside.children[1], "the untouched branch is shared");
+
+  const layout = layoutMindMap(t, new Set());
+  assert.equal(layout.nodes.length, levels + 1);
+  assert.equal(layout.links.length, levels);
+  assert.equal(layout.nodes[0].node, deepest, "post-order: the deepest box first");
+  assert.equal(layout.width, mapNodeX(levels) + mapNodeWidth(levels) + 24);
+  assert.equal(layout.height, 48);
+  assert.equal(layoutMindMap(chain(levels)).nodes[0].id, "r" + ".0".repeat(levels), "a path id spelled out at depth");
+
+  const text = mindMapAsText(t).split("\n");
+  assert.equal(text.length, levels + 3);
+  assert.equal(text[text.length - 2], "  ".repeat(levels - 1) + "- L" + levels);
 });

@@ -181,7 +181,7 @@ export function ReadModeApp() {
       keepTermFromNote: (a) => rc.slots.openTermDraft && rc.slots.openTermDraft({ quote: a.quote, paraIndex: a.paraIndex, note: a }),
     });
   }
-  const imp = useImporter(rc.store);
+  const imp = useImporter(rc.store, !!(rc.v.session && !rc.v.showImporter));
   for (const hook of READ_PARTS) hook(rc);
   for (const hook of READ_EXTENSIONS) hook(rc);
 
@@ -343,9 +343,7 @@ export function ReadModeApp() {
                 rc,
                 slots: rc.slots,
               })
-            : rc.slots.discussion
-              ? rc.slots.discussion()
-              : null,
+            : rc.slots.discussion(),
         ),
       ),
       v.pendingDeleteNote

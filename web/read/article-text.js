@@ -7,6 +7,7 @@ import { e, memo } from "../foundation/react.js";
 import { L } from "../foundation/lang.js";
 import { buildParaSegments, paraMarkRanges, splitRunByRanges } from "./marks.js";
 import { annotationKindOf } from "./anchoring.js";
+import { useLang } from "../foundation/lang-view.js";
 
 /**
  * The offset of a DOM position inside a paragraph element: the length of the
@@ -92,6 +93,7 @@ export function withFindHits(text, offset, hits, current, marks, key, onSeen) {
  * `register(index, element)`, `onNote(id)`.
  */
 export const ArticleParagraph = memo(function ArticleParagraph(p) {
+  useLang(); // redrawn on a language switch
   const { index, text, notes, hits, current, activeId, flashId, freshIds, onNote } = p;
   const marks = paraMarkRanges(text, index, p.seenNotes);
   const segments = buildParaSegments(text, notes);

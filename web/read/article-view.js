@@ -10,6 +10,7 @@ import { e, useRef, useMemo, memo, Fragment } from "../foundation/react.js";
 import { L } from "../foundation/lang.js";
 import { ArticleParagraph } from "./article-text.js";
 import { CHUNK, useChunkPlan, estimatedHeight } from "./article-chunks.js";
+import { useLang } from "../foundation/lang-view.js";
 
 const NONE = [];
 
@@ -64,6 +65,7 @@ const inRange = (i, from, to) => i >= from && i < to;
  * draw from (an extension changes it when its paragraph pieces change).
  */
 const ArticleChunk = memo(function ArticleChunk(p) {
+  useLang(); // redrawn on a language switch
   const { from, to, paras, styles, notesByPara, hitsByPara, seenNotes, currentHit, activeId, flashId, freshIds, rc, slots } = p;
   const out = [];
   for (let i = from; i < to; i++) {

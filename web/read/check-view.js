@@ -1,8 +1,8 @@
 // A note card's check: the block with the verdict, the checker's words and
 // the sources it was really given (text on buttons, opened only through the
-// link opener), the failure of the last check, and the button in the foot.
-// Clicks here never select the card.
-import { e } from "../foundation/react.js";
+// link opener), the failure of the last check under the earlier check it
+// leaves standing, and the button in the foot. Clicks here never select the card.
+import { e, Fragment } from "../foundation/react.js";
 import { L } from "../foundation/lang.js";
 import { openExternal } from "../foundation/services.js";
 import { sourceLabel, verdictLine } from "./check-model.js";
@@ -13,8 +13,14 @@ const quiet = (fn) => (ev) => {
 };
 
 export function CheckBlock({ a, error }) {
-  if (error) return e("div", { className: "rd-note-check failed" }, L("Could not check it: ", "没核对成：") + error);
-  const check = a.check;
+  const earlier = Verdict({ check: a.check });
+  if (!error) return earlier;
+  const failed = e("div", { className: "rd-note-check failed" }, L("Could not check it: ", "没核对成：") + error);
+  return earlier ? e(Fragment, null, earlier, failed) : failed;
+}
+
+// The stored check: its verdict, the checker's words and its sources.
+function Verdict({ check }) {
   if (!check || !check.verdict) return null;
   const line = verdictLine(check);
   const sources = Array.isArray(check.sources) ? check.sources : [];

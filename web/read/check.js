@@ -18,6 +18,7 @@ import {
   noCheckerText,
   garbledCheckText,
 } from "./check-model.js";
+import { hintedError } from "../ai/error-hints.js";
 
 class Garbled extends Error {}
 
@@ -89,7 +90,7 @@ export function createNoteCheck(rc, companion) {
       const check = await runCheck(checker, s, ann);
       await save(s.id, ann.id, check);
     } catch (err) {
-      checkErrors.set(ann.id, err instanceof Garbled ? garbledCheckText() : err && err.message ? err.message : String(err));
+      checkErrors.set(ann.id, err instanceof Garbled ? garbledCheckText() : hintedError(err));
     } finally {
       checkingAnn.delete(ann.id);
       rc.act.setCollaboratorBusy(checker.id, false);

@@ -6,6 +6,7 @@ import { L } from "../foundation/lang.js";
 import { filterChatMessages } from "../foundation/chat-text.js";
 import { othersAskNote, followUpNote, earlierAnswersBlock } from "../ai/rounds.js";
 import { buildPersonaPrefix, recentDiscussion } from "./companion-model.js";
+import { hintedError } from "../ai/error-hints.js";
 
 /** A numbered text at most this long is sent whole. */
 export const WHOLE_ARTICLE_LIMIT = 15000;
@@ -125,6 +126,5 @@ export const shownMessages = (messages, query) => filterChatMessages(messages, q
 export const tangledText = () => L("Sorry, I got tangled up there — could you ask again?", "抱歉，刚才没理顺 —— 能再问一次吗？");
 
 export function apiErrorText(err) {
-  const msg = err && typeof err.message === "string" ? err.message : String(err ?? "");
-  return L("API error: ", "API 出错：") + msg;
+  return L("API error: ", "API 出错：") + hintedError(err);
 }

@@ -33,6 +33,7 @@ import {
   partDoneText,
   planBusyText,
 } from "./guide-model.js";
+import { hintedError } from "../ai/error-hints.js";
 
 const SORT_WORKERS = 3;
 const SORT_ATTEMPTS = 2;
@@ -73,7 +74,6 @@ export function makePatchGuide(rc) {
     ).catch(() => undefined);
 }
 
-const errorText = (err) => (err && err.message ? err.message : String(err));
 
 /**
  * `ui`: setBusy(text), setError(text|null), clearAfterBuild(), each about the
@@ -197,7 +197,7 @@ export function createGuideBuilder(rc, patchGuide, ui) {
       await patchGuide(id, (stored) => ({ on: stored.on !== false, ...guide }));
       if (isOpen(id)) ui.clearAfterBuild();
     } catch (err) {
-      if (isOpen(id)) ui.setError(L("Couldn’t make the guide: ", "导读没做成：") + errorText(err));
+      if (isOpen(id)) ui.setError(L("Couldn’t make the guide: ", "导读没做成：") + hintedError(err));
     } finally {
       building.delete(id);
       if (isOpen(id)) ui.setBusy("");

@@ -26,10 +26,12 @@ function slowStore(files) {
     },
   };
   chooseStorage({ win: { __PENMOOR__: bridge }, localStorage: memoryStorage() });
-  return (name) => {
+  const file = (name) => {
     const t = bridge.__fake.appDataFiles()[name];
     return t === undefined ? undefined : t.startsWith("{") && t.endsWith("}") ? JSON.parse(t) : t;
   };
+  file.all = () => bridge.__fake.appDataFiles();
+  return file;
 }
 
 function context() {
@@ -56,7 +58,7 @@ test("a guide and a late note for one closed reading both land; the open reading
   assert.equal(rc.sessionRef.current.guide, undefined);
 });
 
-test("a guide for a reading that is missing, deleted or unreadable writes nothing", async () => {
+test("a guide for a reading that is missing or deleted writes nothing; a damaged one is copied aside and not brought back", async () => {
   const file = slowStore({ [fileOf("c")]: JSON.stringify(reading("c")), [fileOf("bad")]: "{broken" });
   const rc = context();
   const patchGuide = makePatchGuide(rc);
@@ -65,7 +67,9 @@ test("a guide for a reading that is missing, deleted or unreadable writes nothin
   await wait(50);
   assert.equal(file(fileOf("c")), undefined);
   assert.equal(file(fileOf("gone")), undefined);
-  assert.equal(file(fileOf("bad")), "{broken");
+  assert.equal(file(fileOf("bad")), undefined, "a damaged reading is no reading: the guide does not make one of it");
+  const copy = Object.keys(file.all()).find((name) => name.startsWith(fileOf("bad").replace(/\.json$/, ".damaged-")));
+  assert.ok(copy, "its damaged text is kept beside it");
 });
 
 test("a guide for the open reading goes through its save; a switched-off guide stays off", async () => {

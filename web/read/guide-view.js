@@ -8,6 +8,7 @@ import { inboxSend } from "../foundation/chat.js";
 import { collabName, activeCollaborators } from "../ai/providers.js";
 import { guideTutor } from "./guide-build.js";
 import { guideCloseList, guideReadCount, progressPercent, tallyText } from "./guide-model.js";
+import { useLang } from "../foundation/lang-view.js";
 
 const link = (cls, label, onClick, title) => e("button", { type: "button", className: "rd-link-btn " + cls, onClick, title }, label);
 const spinner = () => e("span", { className: "rd-tr-spin", "aria-hidden": "true" });
@@ -262,6 +263,7 @@ const verdictLabel = (v) => (v === "got" ? L("got it", "抓到了") : v === "clo
 
 /** The answer box after the last paragraph of group `gi`. */
 export const GuideAnswer = memo(function GuideAnswer({ gi, group, waiting, error, rc }) {
+  useLang(); // redrawn on a language switch
   const G = rc.guide;
   const a = group.answer;
   if (a && a.skipped) return e("div", { className: "gd-ans skipped" }, link("gd-unskip", L("Answer the question after all", "回来答这道题"), () => G.setGuideAnswer(gi, null)));

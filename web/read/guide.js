@@ -12,6 +12,7 @@ import { aiLanguageName } from "../foundation/lang.js";
 import { clock } from "./clock.js";
 import { createGuideBuilder, guideTutor, makePatchGuide, GUIDE_TUTOR_SETTING } from "./guide-build.js";
 import { markSystemText, markUserText, readMarkReply, withGroupAnswer } from "./guide-model.js";
+import { hintedError } from "../ai/error-hints.js";
 
 export const GUIDE_STYLE_KEY = "pm:guide-style";
 const POP_MS = 700;
@@ -147,7 +148,7 @@ export function createGuide(rc) {
           if (!firstError) firstError = err;
         }
       }
-      if (!credited) return setError(firstError && firstError.message ? firstError.message : String(firstError));
+      if (!credited) return setError(hintedError(firstError));
       const mark = readMarkReply(raw);
       if (!mark) return setError(L("The feedback came back garbled — try again.", "反馈没看懂，再交一次试试。"));
       const answer = { text, verdict: mark.verdict, feedback: mark.feedback, byName: collabName(credited), at: clock.now() };

@@ -4,10 +4,11 @@
 // where a field left out stays as it was (a failed import leaves the box,
 // its title and its styles alone), `styles` is a map paragraph text → style.
 import { L } from "../foundation/lang.js";
+import { kbWork } from "../knowledge/work-client.js";
+import { NO_PDF_HERE } from "../knowledge/work-pdf.js";
 import {
   pdfLibrary,
   readPdfPageLines,
-  pdfLinesToArticle,
   readableTextRatio,
   docxToArticle,
   readTextFile,
@@ -30,11 +31,30 @@ export function importKindOf(file) {
   return "text";
 }
 
-export async function importPdfFile(file, pdfLib = pdfLibrary()) {
+/**
+ * The PDF's `Article`, read off the page's thread: whole in the worker where
+ * the PDF library runs there, else its lines here (the library parses in its
+ * own worker; each page's runs are few, being bounded) and the assembly in
+ * the worker, or here when no worker runs. The same steps either way, so the
+ * same article. `ownLib`: the caller's library, read with here.
+ */
+async function readPdfArticle(file, pdfLib, ownLib) {
+  if (!ownLib) {
+    const whole = await kbWork("pdfArticleFile", [file]).catch((err) => {
+      if (err && err.code === NO_PDF_HERE) return null;
+      throw err;
+    });
+    if (whole) return whole;
+  }
+  const lines = await readPdfPageLines(new Uint8Array(await file.arrayBuffer()), pdfLib);
+  return kbWork("pdfArticle", [lines]);
+}
+
+export async function importPdfFile(file, givenLib) {
+  const pdfLib = givenLib || pdfLibrary();
   if (!pdfLib) return { error: L("PDF support did not load correctly — try pasting the text instead.", "PDF 支持没有正常加载 —— 试试直接粘贴文字。") };
   try {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    const article = pdfLinesToArticle(await readPdfPageLines(bytes, pdfLib));
+    const article = await readPdfArticle(file, pdfLib, !!givenLib);
     const text = article.paras.join("\n\n").trim();
     // A PDF without text keeps the box, its title and its styles as they were.
     if (!text) {

@@ -10,6 +10,7 @@
 // on another paragraph.
 import { useState, useRef, useEffect, useCallback } from "../foundation/react.js";
 import { L } from "../foundation/lang.js";
+import { openDialogCount } from "../foundation/dialog.js";
 import { clock } from "./clock.js";
 import { draftFromText, draftWithPendingEdit, pushUndo } from "./draft.js";
 import { newReading } from "./sessions-model.js";
@@ -18,7 +19,11 @@ import { importFile } from "./import-files.js";
 const isInsert = (editing) => typeof editing === "string" && editing.startsWith("after:");
 const editIndex = (editing) => (isInsert(editing) ? Number(editing.slice(6)) : editing);
 
-export function useImporter(store) {
+// A key typed into a field keeps the field's own undo.
+const isField = (el) => !!el && (el.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(el.tagName || ""));
+
+/** `readingShown`: a reading is the screen showing (the draft then waits out of sight). */
+export function useImporter(store, readingShown = false) {
   const [importText, setImportText] = useState("");
   const [importTitle, setImportTitle] = useState("");
   const [importStyles, setImportStyles] = useState(null);
@@ -139,16 +144,20 @@ export function useImporter(store) {
   };
 
   // Ctrl+Z / ⌘Z on the tidy screen while no paragraph is open: one step back.
+  // Only while the tidy screen is the one showing: not under a reading opened
+  // meanwhile (a jump from the knowledge base), nor under a dialog or panel,
+  // nor in a field, whose own undo the key belongs to.
   useEffect(() => {
-    if (!tidy || tidyEditing !== null || discardAsk) return undefined;
+    if (!tidy || readingShown || tidyEditing !== null || discardAsk) return undefined;
     const onKey = (ev) => {
       if (!(ev.metaKey || ev.ctrlKey) || ev.shiftKey || ev.altKey || (ev.key !== "z" && ev.key !== "Z")) return;
+      if (openDialogCount() > 0 || isField(ev.target)) return;
       ev.preventDefault();
       undoTidy();
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [tidy, tidyEditing, discardAsk, undoTidy]);
+  }, [tidy, readingShown, tidyEditing, discardAsk, undoTidy]);
 
   const startImport = () => {
     const draft = tidy ? pendingDraft() : draftFromText(importText.trim(), importStyles);

@@ -29,9 +29,10 @@ import {
   deleteReadingRecords,
   updateStoredReading,
   appendStoredMessages,
-  readJson,
+  loadChatChecked,
+  keepOpenLogForLater,
+  wasDeleted,
 } from "./records.js";
-import { readChatKey } from "./sessions-model.js";
 
 const POSITION_SAVE_MS = 800;
 const RESTORE_TRIES = 30;
@@ -41,6 +42,11 @@ const TOAST_MS = 8000;
 const TOP_LINE_PX = 24;
 
 const quietly = (p) => Promise.resolve(p).catch(() => undefined);
+
+// Readings whose stored log could not be read when they were opened: id → the
+// messages said since, waiting to be laid after the stored ones. Kept for the
+// page's life, so that reopening the reading (or the mode) goes on from them.
+const waitingLogs = new Map();
 
 /**
  * The first drawn paragraph, in index order, whose bottom edge lies more than
@@ -89,19 +95,41 @@ export function createReadingStore(rc) {
     indexLoaded = loadReadingIndex()
       .then(
         (list) => list,
-        () => [], // unreadable: an empty library on screen; the stored list is never written over
+        () => {
+          // unreadable: an empty library on screen; the stored list is never written over,
+          // and the first change that lands on it brings it back (see `indexLanded`)
+          indexUnread = true;
+          return [];
+        },
       )
       .then((list) => {
         // Saves made while the index was read already stand in memory; keep them first.
-        const pending = rc.indexRef.current;
-        let merged = list;
-        for (const entry of [...pending].reverse()) merged = indexWithEntry(merged, entry);
+        let merged = withMemory(list);
         for (const id of rc.deletedWhileLoading) merged = indexWithout(merged, id);
         rc.indexRef.current = merged;
         rc.indexReady = true;
-        rc.set.index(merged);
+        rc.set.index(rc.indexRef.current);
       });
     return indexLoaded;
+  }
+
+  // Whether the library on screen lacks the stored index (it could not be read at mount).
+  let indexUnread = false;
+
+  // `list` with the entries held in memory laid over it, first.
+  function withMemory(list) {
+    let merged = list;
+    for (const entry of [...rc.indexRef.current].reverse()) merged = indexWithEntry(merged, entry);
+    return merged;
+  }
+
+  // A change of the index was written: when the library on screen lacked the
+  // stored index, it is the stored one from now on, with what memory holds.
+  function indexLanded(stored) {
+    if (!indexUnread) return;
+    indexUnread = false;
+    rc.indexRef.current = withMemory(stored.filter((x) => !wasDeleted(x.id)));
+    rc.set.index(rc.indexRef.current);
   }
 
   function persistSessionIndex(next, storedStep) {
@@ -117,7 +145,7 @@ export function createReadingStore(rc) {
     rc.set.session(next);
     quietly(writeReading(next));
     const entry = { id: next.id, title: deriveReadingTitle(next), updatedAt: clock.now() };
-    persistSessionIndex(indexWithEntry(rc.indexRef.current, entry), () => storeIndexEntry(entry));
+    persistSessionIndex(indexWithEntry(rc.indexRef.current, entry), () => storeIndexEntry(entry, indexLanded));
   }
 
   /** The open reading's whole new log: kept at once, then written under its ":chat" key. */
@@ -125,7 +153,34 @@ export function createReadingStore(rc) {
     rc.messagesRef.current = list;
     rc.set.messages(list);
     const s = rc.sessionRef.current;
-    if (s && rc.chatWritable) quietly(writeChat(s.id, list));
+    if (!s) return;
+    if (rc.chatWritable) quietly(writeChat(s.id, list));
+    else keepLogForLater(s.id, list);
+  }
+
+  /**
+   * The open reading's log could not be read: what is said meanwhile waits in
+   * memory and is laid after the stored messages once the log can be read;
+   * from then on the log on screen is the stored one with those after it.
+   */
+  function keepLogForLater(id, list) {
+    waitingLogs.set(id, list);
+    quietly(
+      keepOpenLogForLater(
+        id,
+        () => waitingLogs.get(id),
+        (stored) => {
+          waitingLogs.delete(id);
+          const open = rc.sessionRef.current;
+          if (!open || open.id !== id || rc.chatWritable) return;
+          rc.chatWritable = true;
+          rc.messagesRef.current = [...stored, ...rc.messagesRef.current];
+          rc.set.messages(rc.messagesRef.current);
+          // what was said while that write was on its way goes with the whole log
+          quietly(writeChat(id, rc.messagesRef.current));
+        },
+      ),
+    );
   }
 
   function pushMessage(m) {
@@ -210,11 +265,15 @@ export function createReadingStore(rc) {
       if (seq !== openSeq) return rc.sessionRef.current === record;
       if (rc.sessionRef.current === record || (rc.sessionRef.current && rc.sessionRef.current.id === id)) {
         // Messages posted while the log was being read come after the stored ones.
-        const during = rc.messagesRef.current;
+        // A log that could not be read goes on from what still waits to be written to it.
+        const during = [...(chat.ok ? [] : waitingLogs.get(id) || []), ...rc.messagesRef.current];
         rc.chatWritable = chat.ok;
         rc.messagesRef.current = [...chat.messages, ...during];
         rc.set.messages(rc.messagesRef.current);
-        if (during.length && chat.ok) quietly(writeChat(id, rc.messagesRef.current));
+        if (during.length) {
+          if (chat.ok) quietly(writeChat(id, rc.messagesRef.current));
+          else keepLogForLater(id, rc.messagesRef.current);
+        }
       }
       rc.set.showImporter(false);
       rc.set.historyOpen(false);
@@ -223,16 +282,6 @@ export function createReadingStore(rc) {
     } finally {
       if (opening === id && seq === openSeq) opening = null;
       finish();
-    }
-  }
-
-  async function loadChatChecked(id) {
-    try {
-      const v = await readJson(readChatKey(id));
-      if (v === null) return { ok: true, messages: [] };
-      return Array.isArray(v) ? { ok: true, messages: v } : { ok: false, messages: [] };
-    } catch {
-      return { ok: false, messages: [] };
     }
   }
 
@@ -286,7 +335,7 @@ export function createReadingStore(rc) {
     }
     if (!rc.indexReady) rc.deletedWhileLoading.add(id);
     const records = deleteReadingRecords(id);
-    persistSessionIndex(indexWithout(rc.indexRef.current, id), () => dropIndexEntry(id));
+    persistSessionIndex(indexWithout(rc.indexRef.current, id), () => dropIndexEntry(id, indexLanded));
     await quietly(records);
   }
 

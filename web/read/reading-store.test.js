@@ -8,6 +8,7 @@ import { createFakeBridge } from "../../tests/support/fake-bridge.js";
 import { memoryStorage } from "../../tests/support/web-storage.js";
 import { chooseStorage } from "../storage/store.js";
 import { createReadingStore } from "./reading-store.js";
+import { unsavedRecords, retryUnsavedRecords } from "../storage/kept-records.js";
 
 const APP = "/home/person/.local/share/com.penmoor.app";
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -109,8 +110,22 @@ test("a save made while the index is still being read waits for it: the library 
   assert.deepEqual(rc.v.index.map((x) => x.id), ["new", "x", "y"]);
 });
 
-test("an unreadable index is shown empty and never written over", async () => {
+test("a damaged index is copied aside and the library goes on empty; a new reading lands in it", async () => {
   const { bridge } = reverseBridge({ "read-session-index-v1.json": "{not json" });
+  const rc = context();
+  const store = createReadingStore(rc);
+  await store.loadIndex();
+  assert.deepEqual(rc.v.index, []);
+  store.startReading(reading("b"), 1);
+  await eventually(() => assert.deepEqual(JSON.parse(bridge.__fake.appDataFiles()["read-session-index-v1.json"]).map((x) => x.id), ["b"]));
+  const copies = Object.entries(bridge.__fake.appDataFiles()).filter(([name]) => /^read-session-index-v1\.damaged-.*\.json$/.test(name));
+  assert.deepEqual(copies.map(([, text]) => text), ["{not json"], "the damaged text is kept, exactly, beside it");
+});
+
+test("an unreadable index is never written over; a reading started meanwhile lands once it can be read", async () => {
+  const stored = [{ id: "x", title: "X", updatedAt: 1 }];
+  const { bridge } = reverseBridge({ "read-session-index-v1.json": JSON.stringify(stored) });
+  bridge.__fake.fail("fs.readTextFile", "Permission denied", { match: "read-session-index-v1" });
   const rc = context();
   const store = createReadingStore(rc);
   await store.loadIndex();
@@ -118,7 +133,40 @@ test("an unreadable index is shown empty and never written over", async () => {
   store.startReading(reading("b"), 1);
   await eventually(() => assert.ok(bridge.__fake.appDataFiles()[fileOf("b")], "the reading itself is kept"));
   await wait(150);
-  assert.equal(bridge.__fake.appDataFiles()["read-session-index-v1.json"], "{not json");
+  assert.equal(bridge.__fake.appDataFiles()["read-session-index-v1.json"], JSON.stringify(stored));
+  assert.deepEqual(unsavedRecords().map((r) => r.key), ["read-session-index-v1"]);
+  bridge.__fake.clearFailures();
+  await retryUnsavedRecords();
+  assert.deepEqual(JSON.parse(bridge.__fake.appDataFiles()["read-session-index-v1.json"]).map((x) => x.id), ["b", "x"]);
+  assert.deepEqual(unsavedRecords(), []);
+  assert.deepEqual(rc.v.index.map((x) => x.id), ["b", "x"], "the library on screen is the stored one now");
+});
+
+test("a discussion whose log cannot be read: new messages wait, survive a reopening, and land after the stored ones", async () => {
+  const log = [{ id: "m0", role: "user", text: "said before" }];
+  const { bridge, file } = reverseBridge({ [fileOf("c")]: JSON.stringify(reading("c")), [fileOf("d")]: JSON.stringify(reading("d")), [fileOf("c", ":chat")]: JSON.stringify(log) });
+  bridge.__fake.fail("fs.readTextFile", "Permission denied", { match: "c_chat" });
+  const rc = context();
+  const store = createReadingStore(rc);
+  await store.loadIndex();
+  assert.equal(await store.openSession("c", { restore: false }), true);
+  assert.equal(rc.chatWritable, false);
+  store.pushMessage({ id: "m1", role: "user", text: "one" });
+  store.pushMessage({ id: "m2", role: "ai", text: "two" });
+  await wait(150);
+  assert.deepEqual(file(fileOf("c", ":chat")), log, "nothing written over the log");
+  // another reading, then this one again: what was said is still there, and more joins it
+  assert.equal(await store.openSession("d", { restore: false }), true);
+  assert.equal(await store.openSession("c", { restore: false }), true);
+  assert.deepEqual(rc.v.messages.map((m) => m.id), ["m1", "m2"]);
+  store.pushMessage({ id: "m3", role: "user", text: "three" });
+  bridge.__fake.clearFailures();
+  await retryUnsavedRecords();
+  await eventually(() => assert.deepEqual(file(fileOf("c", ":chat")).map((m) => m.id), ["m0", "m1", "m2", "m3"]));
+  assert.deepEqual(rc.v.messages.map((m) => m.id), ["m0", "m1", "m2", "m3"], "the log on screen is the stored one now");
+  assert.equal(rc.chatWritable, true);
+  store.pushMessage({ id: "m4", role: "ai", text: "four" });
+  await eventually(() => assert.deepEqual(file(fileOf("c", ":chat")).map((m) => m.id), ["m0", "m1", "m2", "m3", "m4"]));
 });
 
 test("starting a reading while another with a discussion is open leaves that discussion's log alone", async () => {

@@ -1,13 +1,16 @@
 // Read mode's records in the store: the reading index, each reading, its chat
 // log and its position. Every read-change-write goes through the store's one
-// ordered queue per key (`updateJsonRecord`); the open reading and its log are
-// held in memory and written whole with `storage.set`, which the same queue
-// keeps in order, so an older record, log or index never lands last.
+// ordered queue per key; the open reading and its log are held in memory and
+// written whole with `storage.set`, which the same queue keeps in order, so an
+// older record, log or index never lands last.
 //
-// A read that fails (the store's `get` rejects) or a record that does not
-// parse is never taken for an empty one: the reads here reject then, and the
-// callers leave what is stored alone.
-import { storage, updateJsonRecord, unreadableRecordMessage } from "../storage/store.js";
+// The index, the readings and the logs are kept records (see the store's
+// kept-records helper): one found damaged is copied aside and starts again
+// empty; one that cannot be read is never written over, and what is made
+// meanwhile (a new reading's entry, a message) waits in memory until it can be.
+import { L } from "../foundation/lang.js";
+import { storage, unreadableRecordMessage } from "../storage/store.js";
+import { changeKeptRecord, readKeptRecord } from "../storage/kept-records.js";
 import {
   READ_SESSION_INDEX_KEY,
   readSessionKeyFor,
@@ -18,6 +21,11 @@ import {
   indexWithout,
   isReadingRecord,
 } from "./sessions-model.js";
+
+/** How each kind of Read record is kept: what it must be, and its name for the person. */
+export const readingIndexKind = () => ({ accept: Array.isArray, label: L("the library of readings", "共读书架") });
+export const readingKind = () => ({ accept: isReadingRecord, label: L("a reading", "一篇共读") });
+export const readingLogKind = () => ({ accept: Array.isArray, label: L("a reading's discussion", "一篇共读的讨论记录") });
 
 /** The parsed record under `key`, or null when nothing is stored; rejects when it cannot be read or parsed. */
 export async function readJson(key) {
@@ -30,44 +38,64 @@ export async function readJson(key) {
   }
 }
 
-/** The stored reading index (missing: empty); rejects when it cannot be read. */
+/** The stored reading index (missing or damaged: empty); rejects when it cannot be read. */
 export async function loadReadingIndex() {
-  const list = indexFromStored(await readJson(READ_SESSION_INDEX_KEY));
-  if (!list) throw new Error(unreadableRecordMessage(READ_SESSION_INDEX_KEY));
-  return list;
+  return indexFromStored(await readKeptRecord(READ_SESSION_INDEX_KEY, readingIndexKind())) || [];
 }
 
-function indexStep(change) {
-  return updateJsonRecord(READ_SESSION_INDEX_KEY, (stored) => {
-    const list = indexFromStored(stored);
-    if (!list) throw new Error(unreadableRecordMessage(READ_SESSION_INDEX_KEY));
-    return change(list);
+function indexStep(change, onLanded) {
+  return changeKeptRecord(READ_SESSION_INDEX_KEY, (stored) => change(indexFromStored(stored) || []), {
+    ...readingIndexKind(),
+    onLanded: onLanded && ((before, after) => onLanded(indexFromStored(after) || [])),
   });
 }
 
-/** Puts `entry` first in the stored index (one queued step on the stored list). */
-export const storeIndexEntry = (entry) => indexStep((list) => indexWithEntry(list, entry));
+/**
+ * Puts `entry` first in the stored index (one queued step on the stored
+ * list); `onLanded(list)` gets the stored index once the step is written.
+ */
+export const storeIndexEntry = (entry, onLanded) => indexStep((list) => indexWithEntry(list, entry), onLanded);
 
 /** Removes a reading's entry from the stored index. */
-export const dropIndexEntry = (id) =>
-  indexStep((list) => (list.some((x) => x.id === id) ? indexWithout(list, id) : undefined));
+export const dropIndexEntry = (id, onLanded) =>
+  indexStep((list) => (list.some((x) => x.id === id) ? indexWithout(list, id) : undefined), onLanded);
 
-/** A stored reading, or null when it is missing; rejects when it cannot be read or is no reading. */
+/** A stored reading, or null when it is missing (or was damaged, and copied aside); rejects when it cannot be read. */
 export async function loadReading(id) {
-  const v = await readJson(readSessionKeyFor(id));
-  if (v === null) return null;
-  if (!isReadingRecord(v)) throw new Error(unreadableRecordMessage(readSessionKeyFor(id)));
-  return v;
+  return readKeptRecord(readSessionKeyFor(id), readingKind());
+}
+
+/** A reading's chat log as read to be shown: { ok, messages }; ok false when it could not be read. */
+export async function loadChatChecked(id) {
+  try {
+    const v = await readKeptRecord(readChatKey(id), readingLogKind());
+    return { ok: true, messages: Array.isArray(v) ? v : [] };
+  } catch {
+    return { ok: false, messages: [] };
+  }
 }
 
 /** A reading's chat log; a missing or unreadable one is empty (it is read only to be shown). */
 export async function loadChat(id) {
-  try {
-    const v = await readJson(readChatKey(id));
-    return Array.isArray(v) ? v : [];
-  } catch {
-    return [];
-  }
+  return (await loadChatChecked(id)).messages;
+}
+
+/**
+ * Keeps the log of an open reading whose stored log could not be read: the
+ * messages `made()` gives (those said since it was opened) are laid after the
+ * stored ones as soon as the log can be read; `onLanded(stored)` is then told
+ * the log as it was stored before them. A later call replaces a waiting one.
+ */
+export function keepOpenLogForLater(id, made, onLanded) {
+  return changeKeptRecord(
+    readChatKey(id),
+    (stored) => {
+      const list = made();
+      if (wasDeleted(id) || !list || !list.length) return undefined;
+      return [...(stored || []), ...list];
+    },
+    { ...readingLogKind(), tag: "open-log", onLanded: (before) => onLanded(before || []) },
+  );
 }
 
 /** A reading's saved position, or null (missing or unreadable: nothing to restore). */
@@ -101,23 +129,27 @@ export async function deleteReadingRecords(id) {
 /**
  * Changes the stored copy of a reading that is not open, in one queued step:
  * `change(record)` returns the new record or undefined (nothing to write). A
- * missing or deleted reading is left alone (resolves to null); a record that
- * cannot be read rejects and nothing is written.
+ * missing or deleted reading is left alone (resolves to null); a change of a
+ * record that cannot be read now waits until it can.
  */
 export function updateStoredReading(id, change) {
   const key = readSessionKeyFor(id);
-  return updateJsonRecord(key, (stored) => {
-    if (stored === null || wasDeleted(id)) return undefined;
-    if (!isReadingRecord(stored)) throw new Error(unreadableRecordMessage(key));
-    return change(stored);
-  }).then((v) => (v && !wasDeleted(id) ? v : null));
+  return changeKeptRecord(
+    key,
+    (stored) => {
+      if (stored === null || wasDeleted(id)) return undefined;
+      return change(stored);
+    },
+    readingKind(),
+  ).then((v) => (v && !wasDeleted(id) ? v : null));
 }
 
 /**
  * Appends messages to the stored log of a reading that is not open, in one
  * queued step of that log. Nothing is written for a reading deleted in this
- * run, nor for one whose record is gone, nor when `skip()` says so inside the
- * step (the reading was opened meanwhile); an unreadable log is not overwritten.
+ * run, nor for one whose record is gone, nor when `skip()` says so (the
+ * reading is open now: its log is held in memory); a log that cannot be read
+ * is never written over, and the messages wait until it can be.
  */
 export async function appendStoredMessages(id, messages, skip = () => false) {
   if (wasDeleted(id)) return null;
@@ -127,13 +159,12 @@ export async function appendStoredMessages(id, messages, skip = () => false) {
   } catch {
     return null;
   }
-  if (!record) return null;
-  let wrote = false;
-  await updateJsonRecord(readChatKey(id), (stored) => {
-    if (wasDeleted(id) || skip()) return undefined;
-    if (stored !== null && !Array.isArray(stored)) throw new Error(unreadableRecordMessage(readChatKey(id)));
-    wrote = true;
-    return [...(stored || []), ...messages];
-  });
-  return wrote ? messages : null;
+  if (!record || wasDeleted(id) || skip()) return null;
+  // An opening that starts from here reads the log behind this step, so it finds them.
+  await changeKeptRecord(
+    readChatKey(id),
+    (stored) => (wasDeleted(id) ? undefined : [...(stored || []), ...messages]),
+    readingLogKind(),
+  );
+  return messages;
 }

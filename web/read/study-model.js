@@ -11,6 +11,7 @@ import { extractJson } from "../ai/replies.js";
 import { cleanMindMap } from "../mindmap/model.js";
 import { annotationNoteForAI } from "./anchoring.js";
 import { deriveReadingTitle } from "./sessions-model.js";
+import { hintedError } from "../ai/error-hints.js";
 
 /** How much of the article one request carries. */
 export const MAX_CHARS = 90000;
@@ -176,8 +177,6 @@ export function readArticleMap(raw) {
   return root;
 }
 
-const messageOf = (err) => (err && typeof err.message === "string" ? err.message : String(err ?? ""));
-
-export const notesErrorText = (err) => L("Couldn’t make the notes: ", "整理失败：") + messageOf(err);
-export const mapErrorText = (err) => L("Couldn’t draw the map: ", "画图失败：") + messageOf(err);
+export const notesErrorText = (err) => L("Couldn’t make the notes: ", "整理失败：") + hintedError(err);
+export const mapErrorText = (err) => L("Couldn’t draw the map: ", "画图失败：") + hintedError(err);
 export const needKeyText = () => L("Add an API key in Settings (⚙ at the top right) first.", "先在右上角 ⚙「设置」里填上 API key。");

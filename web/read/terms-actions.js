@@ -24,6 +24,7 @@ import {
   termsAsTable,
 } from "./terms-model.js";
 import { keepTerm, loadTermBank, removeTermFromBank, termBankErrorText } from "./terms-records.js";
+import { hintedError } from "../ai/error-hints.js";
 
 const KEPT_MS = 3500;
 const COPIED_MS = 2000;
@@ -32,8 +33,6 @@ export const TERM_FIELDS = ["en", "zh", "note", "src"];
 export function initialTermsState() {
   return { draft: null, bankOpen: false, bank: null, bankError: "", copied: false, kept: null };
 }
-
-const messageOf = (err) => (err && typeof err.message === "string" ? err.message : String(err ?? ""));
 
 export function createTermActions(rc) {
   let cardSeq = 0;
@@ -87,7 +86,7 @@ export function createTermActions(rc) {
       try {
         raw = await callProvider(collab, TERM_SYSTEM, prompt, { feature: "terms" });
       } catch (err) {
-        failed = messageOf(err);
+        failed = hintedError(err);
         continue;
       }
       const got = readTermReply(raw, noteText);

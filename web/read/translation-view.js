@@ -5,6 +5,7 @@
 // are drawn as text only.
 import { e, memo, useRef, useEffect } from "../foundation/react.js";
 import { L } from "../foundation/lang.js";
+import { useLang } from "../foundation/lang-view.js";
 
 /**
  * The block after paragraph `index`: `sentences` (the stored list, or null),
@@ -12,6 +13,7 @@ import { L } from "../foundation/lang.js";
  * the translation context `tr` (stable), for the pair and the retry.
  */
 export const TranslationBlock = memo(function TranslationBlock({ index, sentences, aligned, state, joiner, heading, tr }) {
+  useLang(); // redrawn on a language switch
   const cls = "rd-tr" + (heading ? " heading" : "");
   if (sentences) {
     const body = aligned
@@ -72,6 +74,7 @@ export function TranslationToggle({ on, spinning, needsKey, onClick }) {
  * sentence pair under it. Drawn once inside the scroll area.
  */
 export const FloatingTranslateButton = memo(function FloatingTranslateButton({ rc }) {
+  useLang(); // redrawn on a language switch
   const ref = useRef(null);
   useEffect(() => {
     const btn = ref.current;

@@ -43,7 +43,7 @@ export function createTranslation(rc) {
   let version = 0;
   let lit = null; // { id, i, k, span }
   let sentences = { id: null, map: new Map() };
-  let targets = { id: null, target: null };
+  let targets = { id: null, lang: null, target: null };
   const buttonListeners = new Set();
 
   function redraw() {
@@ -59,11 +59,15 @@ export function createTranslation(rc) {
     return list;
   }
 
-  /** The reading's language to translate into: its stored one, else worked out once. */
+  /**
+   * The reading's language to translate into: its stored one, else worked out
+   * once per reading and interface language (a switch of the language can
+   * offer a translation the old one did not need).
+   */
   function translateTargetFor(s) {
     if (!s) return null;
     if (s.translation && s.translation.target) return s.translation.target;
-    if (targets.id !== s.id) targets = { id: s.id, target: translationTarget(s.paras, LANG) };
+    if (targets.id !== s.id || targets.lang !== LANG) targets = { id: s.id, lang: LANG, target: translationTarget(s.paras, LANG) };
     return targets.target;
   }
 

@@ -14,6 +14,7 @@ import { appVersion } from "../foundation/services.js";
 import { settableClock } from "../foundation/clock.js";
 import { accessKeys, isKeyRef } from "./keyrefs.js";
 import { shellBridge, localStore, holdStoreWrites, readText, writeText, STORE_PREFIX } from "./store.js";
+import { isDamagedCopyName } from "./kept-records.js";
 import { moveKeysToCredentialStore, keyWritesSettled } from "./credentials.js";
 
 /** The folder the backups go into, in iCloud Drive or in Documents. */
@@ -32,6 +33,11 @@ export const CHECK_EVERY_MS = 3_600_000;
 
 /** The data-folder files a backup carries and a restore puts back (no path separators). */
 const DATA_FILE_RE = /^[\w.-]+\.json$/;
+/**
+ * A data file that is a live record. The copy kept of a damaged record is
+ * none: a backup leaves it out, and a restore neither writes nor removes it.
+ */
+const isLiveDataFile = (name) => DATA_FILE_RE.test(name) && !isDamagedCopyName(name);
 const ICLOUD_DRIVE = ["Library", "Mobile Documents", "com~apple~CloudDocs"];
 const LAST_BACKUP = STORE_PREFIX + "last-backup";
 const LIST_KEY = STORE_PREFIX + "collaborators";
@@ -116,7 +122,7 @@ function settingNames(ls) {
   const names = [];
   for (let i = 0; i < ls.length; i++) {
     const name = ls.key(i);
-    if (typeof name === "string" && name.startsWith(STORE_PREFIX)) names.push(name);
+    if (typeof name === "string" && name.startsWith(STORE_PREFIX) && !isDamagedCopyName(name)) names.push(name);
   }
   return names;
 }
@@ -248,7 +254,7 @@ async function snapshot(b) {
   }
   const files = {};
   for (const entry of Array.isArray(entries) ? entries : []) {
-    if (!entry || entry.isDirectory || typeof entry.name !== "string" || !DATA_FILE_RE.test(entry.name)) continue;
+    if (!entry || entry.isDirectory || typeof entry.name !== "string" || !isLiveDataFile(entry.name)) continue;
     const path = await inDir(b, dataDir, entry.name);
     try {
       files[entry.name] = await readText(b, path);
@@ -452,8 +458,8 @@ const isPlainObject = (v) => !!v && typeof v === "object" && !Array.isArray(v);
 export function readBackup(parsed) {
   if (!isPlainObject(parsed) || parsed.kind !== "backup" || !isPlainObject(parsed.files)) return null;
   if (parsed.local !== undefined && !isPlainObject(parsed.local)) return null;
-  const files = Object.entries(parsed.files).filter(([name, text]) => DATA_FILE_RE.test(name) && typeof text === "string");
-  const local = Object.entries(parsed.local || {}).filter(([name, text]) => name.startsWith(STORE_PREFIX) && typeof text === "string");
+  const files = Object.entries(parsed.files).filter(([name, text]) => isLiveDataFile(name) && typeof text === "string");
+  const local = Object.entries(parsed.local || {}).filter(([name, text]) => name.startsWith(STORE_PREFIX) && !isDamagedCopyName(name) && typeof text === "string");
   return { files, local };
 }
 
@@ -494,7 +500,7 @@ export async function restoreBackup(name, { reload = reloadPage } = {}) {
     const keep = new Set(backup.files.map(([file]) => file));
     for (const entry of Array.isArray(present) ? present : []) {
       if (!entry || entry.isDirectory || typeof entry.name !== "string") continue;
-      if (!DATA_FILE_RE.test(entry.name) || keep.has(entry.name)) continue;
+      if (!isLiveDataFile(entry.name) || keep.has(entry.name)) continue;
       try {
         await b.fs.remove(await inDir(b, dataDir, entry.name));
       } catch {

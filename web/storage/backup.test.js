@@ -507,3 +507,17 @@ test("a restore that cannot start changes nothing", async (t) => {
     await assert.rejects(restoreBackup(NAME, { reload: () => {} }), { message: "这个文件读不出来，不是完整的 Penmoor 备份。" });
   });
 });
+
+test("a damaged record's copy is no live record: a backup leaves it out, a restore neither removes nor writes one", async (t) => {
+  const now = presentState();
+  const copy = "term-bank-v1.damaged-2025-03-09T0930.json";
+  now.data[copy] = "{the damaged list";
+  const old = JSON.parse(oldBackup());
+  old.files["kb-index-v1.damaged-2025-02-01T1200.json"] = "[broken";
+  const env = inShell(t, { ...now, backups: { [OLD]: JSON.stringify(old) } });
+  await restoreBackup(OLD, { reload: () => {} });
+  const before = env.backupOf(`penmoor-backup-${TODAY}-before-restore.json`);
+  assert.ok(!(copy in before.files), "the backup leaves the copy out");
+  assert.equal(env.dataFiles()[copy], "{the damaged list", "the restore leaves the copy where it was");
+  assert.ok(!("kb-index-v1.damaged-2025-02-01T1200.json" in env.dataFiles()), "a copy inside a backup is not brought back as a record");
+});

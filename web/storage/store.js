@@ -157,6 +157,7 @@ export function makeLocalStorageStore(ls = localStore()) {
       }
       return { key, deleted: true };
     },
+    where: async (key) => STORE_PREFIX + key,
   };
 }
 
@@ -286,6 +287,7 @@ export function makeShellStorage(bridge, { localStorage: ls = localStore() } = {
       }
       return { key, deleted: true };
     },
+    where: async (key) => inFolder(await prepare(), fileNameFor(key)),
   };
 }
 
@@ -311,6 +313,7 @@ export function makeHostStore(host) {
     },
     set: (key, value, shared) => host.set(key, wholeText(value), shared),
     delete: (key, shared) => host.delete(key, shared),
+    where: async (key) => key,
   };
 }
 
@@ -361,9 +364,12 @@ export function unreadableRecordMessage(key) {
   return L("A stored record could not be read (it is damaged): ", "一条存储的记录读不出来（已损坏）：") + key;
 }
 
+/** What a change given to `updateRecord` returns to remove the record. */
+export const REMOVE_RECORD = Symbol("remove the record");
+
 /**
  * The store's ordered operations over the back-end `backendOf()` gives:
- * { storage, updateRecord, updateJsonRecord }. The page has one (below, over
+ * { storage, updateRecord, updateJsonRecord, placeOf }. The page has one (below, over
  * the chosen back-end); a test can make its own over a store of its own.
  */
 export function makeQueuedStore(backendOf) {
@@ -443,7 +449,7 @@ export function makeQueuedStore(backendOf) {
    * Changes one stored record in the key's queue: reads it inside the step,
    * calls `change(current)` with its text (null when nothing is stored), writes
    * what `change` returns (nothing when it returns `undefined`) and only then
-   * lets the next step of that key start. A failed read or write rejects this
+   * lets the next step of that key start (`REMOVE_RECORD` removes it). A failed read or write rejects this
    * step, writes nothing more and leaves the queue working. Resolves to the
    * record's text after the step (the stored one when nothing was written).
    */
@@ -458,6 +464,10 @@ export function makeQueuedStore(backendOf) {
       const next = await change(before);
       if (next === undefined) return before;
       if (held) throw new Error(held.reason);
+      if (next === REMOVE_RECORD) {
+        await backendOf().delete(key, true);
+        return null;
+      }
       const text = String(next);
       await backendOf().set(key, text, true);
       return text;
@@ -524,7 +534,13 @@ export function makeQueuedStore(backendOf) {
     },
   };
 
-  return { storage, updateRecord, updateJsonRecord };
+  /** Where the person finds the record `key`: a file's path, or the key in the browser's storage. */
+  const placeOf = async (key) => {
+    const b = backendOf();
+    return typeof b.where === "function" ? b.where(key) : key;
+  };
+
+  return { storage, updateRecord, updateJsonRecord, placeOf };
 }
 
 const pageStore = makeQueuedStore(current);
@@ -534,6 +550,9 @@ export const updateRecord = pageStore.updateRecord;
 
 /** `updateRecord` for JSON records (see `makeQueuedStore`). */
 export const updateJsonRecord = pageStore.updateJsonRecord;
+
+/** Where the person finds a stored record (see `makeQueuedStore`). */
+export const recordPlace = pageStore.placeOf;
 
 /**
  * The store. Every operation takes the key, the value where there is one, and

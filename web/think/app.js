@@ -6,7 +6,7 @@ import { e, useEffect, useRef, useState } from "../foundation/react.js";
 import { uid } from "../foundation/lang.js";
 import { readSetting, SETTINGS_EVENT } from "../storage/settings.js";
 import { loadCollaborators, activeCollaborators } from "../ai/providers.js";
-import { makeThinkState, makeThinkSessions, openToken } from "./sessions.js";
+import { makeThinkState, makeThinkSessions, openToken, watchSessions } from "./sessions.js";
 import { makeThinkExchange } from "./exchange.js";
 import { StartScreen, SessionTopBar, ChatColumn, NotesColumn } from "./views.js";
 import { HistoryDialog, DeleteSessionDialog } from "./dialogs.js";
@@ -50,6 +50,7 @@ export function ThinkModeApp() {
 
   useEffect(() => {
     alive.current = true;
+    const unwatch = watchSessions(think);
     sessions.loadIndex();
     const reread = () => {
       readThinkSettings(think);
@@ -59,6 +60,7 @@ export function ThinkModeApp() {
     window.addEventListener(SETTINGS_EVENT, reread);
     return () => {
       alive.current = false;
+      unwatch();
       window.removeEventListener("focus", reread);
       window.removeEventListener(SETTINGS_EVENT, reread);
     };

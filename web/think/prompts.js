@@ -8,6 +8,7 @@ import { extractJson, replyText } from "../ai/replies.js";
 import { othersAskNote, followUpNote, earlierAnswersBlock } from "../ai/rounds.js";
 import { buildPersonaPrefix as personaCore, THINK_PERSONA_ENDING } from "../ai/persona.js";
 import { NOTE_MAX } from "./model.js";
+import { hintedError } from "../ai/error-hints.js";
 
 export const THINK_MODE_STANCE =
   "This is an open-ended brainstorming/reflection space — often about genuinely personal, undecided questions (career, relationships, big life choices) that don't have a correct answer. Your role here is different from a typical assistant: mostly ask, reflect back, and surface angles the person may not have considered — not to hand down verdicts or tell them what to do. Avoid confident prescriptive advice (\"you should...\"), and avoid therapy-speak or forced validation. Be a genuinely thoughtful presence: it's fine to gently push back, name a tension you notice, or share a real observation — just don't moralize or steer toward a particular outcome. If they directly ask what you'd do, you can share a perspective while being clear it's one view, not a verdict.";
@@ -101,8 +102,7 @@ export function thinkApology() {
 
 /** Posted when a call failed. */
 export function apiErrorMessage(err) {
-  const msg = err && typeof err.message === "string" ? err.message : String(err ?? "");
-  return L("API error: ", "API 出错：") + msg;
+  return L("API error: ", "API 出错：") + hintedError(err);
 }
 
 /**

@@ -32,7 +32,40 @@ import {
   readList,
   readSession,
   writeSession,
+  unseenThen,
 } from "./records.js";
+import { isRecordUnsaved } from "../storage/kept-records.js";
+
+// The Think screens mounted now. Work of a screen the person has left (an
+// answer or a debate's last post still on its way when they switched modes)
+// lands in its own session's records; a screen that shows that session
+// meanwhile shows it too.
+const screens = new Set();
+
+/** Counts `think` among the mounted screens until the returned function is called. */
+export function watchSessions(think) {
+  screens.add(think);
+  return () => screens.delete(think);
+}
+
+/** Redraws every mounted screen (work that ended elsewhere changes what they offer). */
+export function refreshScreens() {
+  for (const think of screens) think.refresh();
+}
+
+// Applies a change made by `think` to every other mounted screen showing session `id`.
+function alsoShow(think, id, apply) {
+  for (const other of screens) {
+    if (other === think || !other.open || other.open.session.id !== id) continue;
+    if (apply(other) !== false) other.refresh();
+  }
+}
+
+const hasId = (list, id) => list.some((x) => x && x.id === id);
+
+// Sessions deleted in this run. A screen the person left still holds its
+// session as open; its late work must not bring back one deleted since.
+const deleted = new Set();
 
 /** The screen's shared state; `refresh()` redraws the screen from it. */
 export function makeThinkState(refresh = () => {}) {
@@ -57,7 +90,7 @@ export function makeThinkState(refresh = () => {}) {
 
 /** Whether `token` is the open session's. */
 export function isOpenToken(think, token) {
-  return !!token && !!think.open && think.open.token === token;
+  return !!token && !!think.open && think.open.token === token && !deleted.has(think.open.session.id);
 }
 
 /** The open session's token, or null. */
@@ -78,12 +111,36 @@ export function makeThinkSessions(think) {
   };
 
   // Writes of the open session's lists: the change is made in memory at once
-  // and queued in the store; a stored list that cannot be read takes no write.
-  const writeList = (which, key, change) => {
-    changeList(key, change).then(
-      () => problem(which, false),
+  // and queued in the store. A stored list that could not be read when the
+  // session was opened is never written over: what is made meanwhile waits
+  // and is laid over it once it can be read (a whole list written from memory
+  // then keeps the stored items it never saw), and from then on the list in
+  // memory is the stored one.
+  const unread = new Set();
+  const writeList = (which, key, change, whole = false) => {
+    const id = think.open && think.open.session.id;
+    const step = whole && unread.has(key) ? (list) => unseenThen(list, change(list)) : change;
+    const onLanded = (before) => {
+      if (!unread.has(key)) return;
+      unread.delete(key);
+      if (!think.open || think.open.session.id !== id) return;
+      think[which] = unseenThen(before, think[which]);
+      problem(which, false);
+      think.refresh();
+    };
+    changeList(key, step, { onLanded }).then(
+      () => problem(which, isRecordUnsaved(key)),
       () => problem(which, true),
     );
+  };
+
+  // The index change `mine` was written: the stored index, which may hold more
+  // than was read at mount (a read that failed then, or a change that waited
+  // for it), is the list from now on, unless a later change is on its way.
+  const indexLanded = (mine) => (before, stored) => {
+    if (mine === indexChanges && Array.isArray(stored)) think.index = stored;
+    problem("index", false);
+    think.refresh();
   };
 
   const tokenFor = (token) => (token === undefined ? openToken(think) : token);
@@ -95,20 +152,18 @@ export function makeThinkSessions(think) {
    */
   function saveSession(session, token) {
     const open = think.open;
-    if (!open || !session || open.session.id !== session.id) return false;
+    if (!open || !session || open.session.id !== session.id || deleted.has(session.id)) return false;
     if (token !== undefined && token !== open.token) return false;
     open.session = session;
     writeSession(session).catch(() => {});
+    alsoShow(think, session.id, (other) => {
+      other.open.session = session;
+    });
     const entry = indexEntryFor(session, Date.now());
     think.index = indexWithEntry(think.index, entry);
     const mine = ++indexChanges;
-    changeIndex((list) => indexWithEntry(list, entry)).then(
-      (stored) => {
-        // The stored index may hold more than was read at mount (a read that failed then).
-        if (mine === indexChanges && Array.isArray(stored)) think.index = stored;
-        problem("index", false);
-        think.refresh();
-      },
+    changeIndex((list) => indexWithEntry(list, entry), { onLanded: indexLanded(mine) }).then(
+      () => problem("index", isRecordUnsaved(THINK_SESSION_INDEX_KEY)),
       () => problem("index", true),
     );
     think.refresh();
@@ -121,7 +176,7 @@ export function makeThinkSessions(think) {
     const next = Array.isArray(list) ? list.slice() : [];
     think.chat = next;
     think.refresh();
-    writeList("chat", chatKeyFor(think.open.session.id), () => next);
+    writeList("chat", chatKeyFor(think.open.session.id), () => next, true);
     return true;
   }
 
@@ -130,7 +185,12 @@ export function makeThinkSessions(think) {
     if (!isOpenToken(think, t) || !message) return false;
     think.chat = [...think.chat, message];
     think.refresh();
-    writeList("chat", chatKeyFor(think.open.session.id), (list) => [...list, message]);
+    const id = think.open.session.id;
+    writeList("chat", chatKeyFor(id), (list) => [...list, message]);
+    alsoShow(think, id, (other) => {
+      if (hasId(other.chat, message.id)) return false;
+      other.chat = [...other.chat, message];
+    });
     return true;
   }
 
@@ -140,7 +200,7 @@ export function makeThinkSessions(think) {
     const next = Array.isArray(list) ? list.slice() : [];
     think.notes = next;
     think.refresh();
-    writeList("notes", notesKeyFor(think.open.session.id), () => next);
+    writeList("notes", notesKeyFor(think.open.session.id), () => next, true);
     return true;
   }
 
@@ -149,7 +209,12 @@ export function makeThinkSessions(think) {
     if (!isOpenToken(think, t) || !note) return false;
     think.notes = [...think.notes, note];
     think.refresh();
-    writeList("notes", notesKeyFor(think.open.session.id), (list) => [...list, note]);
+    const id = think.open.session.id;
+    writeList("notes", notesKeyFor(id), (list) => [...list, note]);
+    alsoShow(think, id, (other) => {
+      if (hasId(other.notes, note.id)) return false;
+      other.notes = [...other.notes, note];
+    });
     return true;
   }
 
@@ -223,6 +288,12 @@ export function makeThinkSessions(think) {
     think.chat = chat.list;
     think.notes = notes.list;
     think.problems = { ...think.problems, chat: !chat.readable, notes: !notes.readable };
+    for (const [key, list] of [
+      [chatKeyFor(id), chat],
+      [notesKeyFor(id), notes],
+    ])
+      if (list.readable) unread.delete(key);
+      else unread.add(key);
     think.showStart = false;
     think.historyOpen = false;
     think.refresh();
@@ -243,6 +314,7 @@ export function makeThinkSessions(think) {
    * closes it (its token is no longer open), so late work of it writes nothing.
    */
   function deleteSession(id) {
+    deleted.add(id);
     if (opening === id) {
       openSeq++;
       opening = null;
@@ -259,12 +331,8 @@ export function makeThinkSessions(think) {
     think.refresh();
     const mine = ++indexChanges;
     const done = deleteSessionRecords(id).then(() =>
-      changeIndex((list) => indexWithout(list, id)).then(
-        (stored) => {
-          if (mine === indexChanges && Array.isArray(stored)) think.index = stored;
-          problem("index", false);
-          think.refresh();
-        },
+      changeIndex((list) => indexWithout(list, id), { onLanded: indexLanded(mine) }).then(
+        () => problem("index", isRecordUnsaved(THINK_SESSION_INDEX_KEY)),
         () => problem("index", true),
       ),
     );

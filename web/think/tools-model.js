@@ -4,6 +4,7 @@
 import { L } from "../foundation/lang.js";
 import { extractJson } from "../ai/replies.js";
 import { cleanMindMap } from "../mindmap/model.js";
+import { hintedError } from "../ai/error-hints.js";
 
 /** The shape a map is asked in (no paragraph numbers in this mode). */
 export const THINK_MAP_SHAPE = '{"label": "...", "detail": "...", "children": [{"label": "...", "detail": "...", "children": [...]}]}';
@@ -41,8 +42,7 @@ export function readThinkMap(raw) {
 
 /** The error line of a failed drawing. */
 export function mapErrorText(err) {
-  const msg = err && typeof err.message === "string" ? err.message : String(err ?? "");
-  return L("Couldn’t draw the map: ", "画图失败：") + msg;
+  return L("Couldn’t draw the map: ", "画图失败：") + hintedError(err);
 }
 
 export const SETUP_FIRST = () => L("Add an API key in Settings (⚙ at the top right) first.", "先在右上角 ⚙「设置」里填上 API key。");

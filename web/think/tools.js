@@ -10,15 +10,17 @@
 // Work belongs to the session it began in: it takes the open session's token
 // and every write checks it, so a map or a debate turn that comes back after
 // the person opened another session (or deleted this one) changes nothing.
-import { e, useRef, useState } from "../foundation/react.js";
+// A debate stops when its screen goes (the person left the mode), as the Stop
+// button stops it: after the turn in progress. Until then every screen that
+// shows its session shows it running and can stop it, and none starts a
+// second one there.
+import { e, useEffect, useRef, useState } from "../foundation/react.js";
 import { APP_NAME, nowLabel, uid } from "../foundation/lang.js";
 import { activeCollaborators, collabName } from "../ai/providers.js";
-import { replyText } from "../ai/replies.js";
-import { extractJson } from "../ai/replies.js";
 import { MindMapModal } from "../mindmap/index.js";
 import { deriveThinkTitle } from "./model.js";
 import { buildPersonaPrefix } from "./prompts.js";
-import { isOpenToken, openToken } from "./sessions.js";
+import { isOpenToken, openToken, refreshScreens } from "./sessions.js";
 import { setBusy } from "./exchange.js";
 import {
   DEBATE_MODERATOR_SYSTEM,
@@ -28,6 +30,7 @@ import {
   debateAnnouncement,
   debateBrokeText,
   debateContext,
+  debateReplyOf,
   debateSetupFor,
   debateSpeaker,
   debateStoppedText,
@@ -39,15 +42,14 @@ import {
   transcriptEntry,
 } from "./tools-model.js";
 import { renderDebateSetup } from "./tool-views.js";
+import { hintedError } from "../ai/error-hints.js";
+
+// The debates running now, by session id, whichever screen started them.
+const debates = new Map();
 
 // Ends a debate quietly: its session is no longer the open one.
 class Left extends Error {}
 class Stopped extends Error {}
-
-const replyOf = (raw) => {
-  const text = replyText(raw, extractJson(raw));
-  return typeof text === "string" ? text.trim() : "";
-};
 
 /** The map and debate functions over the screen state; `redraw` redraws the screen. */
 export function makeThinkTools(think, sessions, exchange) {
@@ -107,8 +109,14 @@ export function makeThinkTools(think, sessions, exchange) {
     return sessions.saveSession({ ...open.session, mindMap }, open.token);
   }
 
+  /** Whether a debate runs: this screen's own, or one in the open session started by a screen since left. */
+  function debating() {
+    const id = openId();
+    return debate.running || (id !== null && debates.has(id));
+  }
+
   function openDebateSetup() {
-    if (!think.open || debate.running) return;
+    if (!think.open || debating()) return;
     debate.setup = debateSetupFor(think.open.session.topic, activeCollaborators(think.collabs));
     think.refresh();
   }
@@ -119,23 +127,31 @@ export function makeThinkTools(think, sessions, exchange) {
   }
 
   function stopDebate() {
-    if (!debate.running) return;
-    debate.stop = true;
+    const running = debate.running ? debate : debates.get(openId());
+    if (!running) return;
+    running.stop = true;
     think.refresh();
+  }
+
+  /** The screen goes: its debate stops as the Stop button stops it. */
+  function leave() {
+    if (debate.running) debate.stop = true;
   }
 
   /** Runs the debate the setup dialog holds. */
   async function runDebate(setup = debate.setup) {
-    if (!setup || debate.running) return;
+    if (!setup || debating()) return;
     const pro = think.collabs.find((c) => c.id === setup.proId);
     const con = think.collabs.find((c) => c.id === setup.conId);
     const motion = String(setup.motion ?? "").trim();
     if (!think.open || !pro || !con || !motion) return;
     const token = think.open.token;
     const topic = think.open.session.topic;
+    const sessionId = think.open.session.id;
     debate.setup = null;
     debate.running = true;
     debate.stop = false;
+    debates.set(sessionId, debate);
     const proName = collabName(pro);
     const conName = collabName(con);
     const post = (m) => {
@@ -164,7 +180,7 @@ export function makeThinkTools(think, sessions, exchange) {
           const raw = await call(collab, debateTurnSystem(side, motion, round));
           if (debate.stop) throw new Stopped();
           if (!isOpenToken(think, token)) throw new Left();
-          const text = replyOf(raw);
+          const text = debateReplyOf(raw);
           if (!text) throw new Error(noAnswerReason());
           transcript.push(transcriptEntry(side, round.key, text));
           post({ name: debateSpeaker(name, side), collabId: collab.id, tag: side === "pro" ? "debate-pro" : "debate-con", text });
@@ -174,21 +190,23 @@ export function makeThinkTools(think, sessions, exchange) {
       if (!isOpenToken(think, token)) throw new Left();
       const raw = await call(pro, DEBATE_MODERATOR_SYSTEM);
       if (debate.stop) throw new Stopped();
-      const text = replyOf(raw);
+      const text = debateReplyOf(raw);
       if (text) post({ name: debateSpeaker(proName, "sum"), collabId: pro.id, tag: "debate-sum", text });
     } catch (err) {
       if (!(err instanceof Left) && isOpenToken(think, token)) {
-        const text = err instanceof Stopped ? debateStoppedText() : debateBrokeText(err && typeof err.message === "string" ? err.message : String(err));
+        const text = err instanceof Stopped ? debateStoppedText() : debateBrokeText(hintedError(err));
         sessions.pushMessage({ id: uid(), role: "ai", name: APP_NAME, tag: "debate", time: nowLabel(), text }, token);
       }
     } finally {
       debate.running = false;
       debate.stop = false;
+      if (debates.get(sessionId) === debate) debates.delete(sessionId);
       think.refresh();
+      refreshScreens();
     }
   }
 
-  return { map, debate, openId, openMap, closeMap, generateThinkMap, saveEditedMap, openDebateSetup, closeDebateSetup, stopDebate, runDebate };
+  return { map, debate, openId, debating, openMap, closeMap, generateThinkMap, saveEditedMap, openDebateSetup, closeDebateSetup, stopDebate, leave, runDebate };
 }
 
 export function useThinkTools(think, sessions, exchange) {
@@ -196,6 +214,7 @@ export function useThinkTools(think, sessions, exchange) {
   if (!holder.current) holder.current = makeThinkTools(think, sessions, exchange);
   const tools = holder.current;
   const [, setDraft] = useState(0);
+  useEffect(() => () => tools.leave(), [tools]);
   const open = think.open;
   const overlays = [];
   if (tools.map.open && open) {
@@ -230,7 +249,7 @@ export function useThinkTools(think, sessions, exchange) {
     );
   }
   return {
-    debating: tools.debate.running,
+    debating: tools.debating(),
     openMap: tools.openMap,
     openDebate: tools.openDebateSetup,
     stopDebate: tools.stopDebate,

@@ -37,13 +37,12 @@ import {
   sectionLabel,
 } from "./ai-edits.js";
 import { aiMessage } from "./ai-calls.js";
+import { hintedError } from "../ai/error-hints.js";
 
 export const CURSOR_SHOW_MS = 300;
 export const CURSOR_CLICK_AFTER_MS = 650;
 export const CURSOR_CLICK_MS = 350;
 export const CURSOR_HIDE_MS = 900;
-
-const errText = (err) => (err && err.message ? err.message : String(err));
 
 /** `w`: the workspace; `calls`: the pieces of `useAiCalls`; `marks`: the rewrite marks. */
 export function useAiWork(w, calls, marks) {
@@ -231,7 +230,7 @@ export function useAiWork(w, calls, marks) {
       const edits = Array.isArray(parsed.edits) ? parsed.edits.filter((x) => x && typeof x === "object").map((x) => ({ ...x, sectionId })) : [];
       if (edits.length) applyAiTextEdits(collab, edits, docId);
     } catch (err) {
-      postFor(docId, aiMessage(collab, editErrorText(errText(err))));
+      postFor(docId, aiMessage(collab, editErrorText(hintedError(err))));
     } finally {
       hideAiCursor(collab);
       layout.setCollaboratorBusy(collab.id, false);
@@ -264,7 +263,7 @@ export function useAiWork(w, calls, marks) {
       const html = stripCodeFence(answer);
       if (html && htmlTextContent(html) !== htmlTextContent(revised)) applyAiRewrite(collab, sectionId, html, docId);
     } catch (err) {
-      postFor(docId, aiMessage(collab, editErrorText(errText(err))));
+      postFor(docId, aiMessage(collab, editErrorText(hintedError(err))));
     } finally {
       hideAiCursor(collab);
       layout.setCollaboratorBusy(collab.id, false);

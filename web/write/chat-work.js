@@ -47,8 +47,7 @@ import {
   savedRefText,
   removedRefText,
 } from "./chat-model.js";
-
-const errText = (err) => (err && err.message ? err.message : String(err));
+import { hintedError } from "../ai/error-hints.js";
 
 /**
  * `w`: the workspace; `ai`: the AI pieces composed so far (calls, edits,
@@ -204,7 +203,7 @@ export function useWriteChat(w, ai) {
       }
       return { others: typeof parsed.others === "boolean" ? parsed.others : null, reply };
     } catch (err) {
-      post(aiMessage(collab, apiErrorText(errText(err))));
+      post(aiMessage(collab, apiErrorText(hintedError(err))));
       return undefined;
     } finally {
       live.stop();

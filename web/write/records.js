@@ -6,14 +6,15 @@
 // The index is the one list that several copies of the page change: it is
 // only ever written through the store's ordered update, each write re-reading
 // the stored list and laying this copy's own changes over it (`mergeIndex`).
-import { storage, updateJsonRecord, unreadableRecordMessage } from "../storage/store.js";
+import { L } from "../foundation/lang.js";
+import { storage } from "../storage/store.js";
+import { changeKeptRecord, readKeptRecord, isRecordUnsaved } from "../storage/kept-records.js";
 import {
   DOC_INDEX_KEY,
   CURRENT_DOC_ID_KEY,
   AI_MEMORY_KEY,
   docKeyFor,
   chatKeyFor,
-  parseStoredDocument,
   indexEntriesOf,
   mergeIndex,
 } from "./model.js";
@@ -24,10 +25,12 @@ export async function readText(key) {
   return rec && typeof rec.value === "string" ? rec.value : null;
 }
 
-/** The document index, newest first (absent: empty). Rejects on a failed read or a damaged list. */
+/** How the document index is kept: a JSON list, named for the person. */
+const docIndexKind = () => ({ accept: Array.isArray, label: L("the list of documents", "文档列表") });
+
+/** The document index, newest first (absent, or damaged and copied aside: empty). Rejects on a failed read. */
 export async function readIndex() {
-  const text = await readText(DOC_INDEX_KEY);
-  return text === null ? [] : indexEntriesOf(JSON.parse(text));
+  return indexEntriesOf(await readKeptRecord(DOC_INDEX_KEY, docIndexKind()));
 }
 
 /** The id of the document open last, or null (a failed read counts as none). */
@@ -49,10 +52,15 @@ export function clearCurrentDocId() {
   storage.delete(CURRENT_DOC_ID_KEY, true).catch(() => {});
 }
 
-/** { doc, version } stored for a document, or null when its key holds nothing. Rejects on a failed read or damaged JSON. */
+const isStoredDocument = (v) => !!v && typeof v === "object" && !!v.doc && Array.isArray(v.doc.sections);
+
+/**
+ * { doc, version } stored for a document, or null when its key holds nothing
+ * (or held a damaged document, now copied aside). Rejects on a failed read.
+ */
 export async function readDocument(docId) {
-  const text = await readText(docKeyFor(docId));
-  return text === null ? null : parseStoredDocument(text);
+  const rec = await readKeptRecord(docKeyFor(docId), { accept: isStoredDocument, label: L("a document", "一篇文档") });
+  return rec === null ? null : { doc: rec.doc, version: Number.isFinite(rec.version) ? rec.version : 0 };
 }
 
 /** Writes the whole document with its version; resolves when stored. */
@@ -90,30 +98,29 @@ export function chatMarkHolds(mark) {
   return mark.pendingAtStart === 0 && s.pending === 0 && s.seq === mark.seq;
 }
 
-/** The stored chat log of a document (null id: the "legacy" log), or null when none. Rejects on failure. */
+/** How a document's chat log is kept: a JSON list, named for the person. */
+const chatLogKind = () => ({ accept: Array.isArray, label: L("a document's chat", "一篇文档的聊天记录") });
+
+/** The stored chat log of a document (null id: the "legacy" log), or null when none (or damaged, and copied aside). Rejects on failure. */
 export async function readChatLog(docId) {
-  const text = await readText(chatKeyFor(docId));
-  if (text === null) return null;
-  const list = JSON.parse(text);
+  const list = await readKeptRecord(chatKeyFor(docId), chatLogKind());
   return Array.isArray(list) ? list : null;
 }
 
 /**
  * Changes a document's stored chat log in the store's ordered update:
- * `change(list)` gets the stored messages (none stored: []) and returns the
- * new list (undefined: no write). Resolves to the list after the step;
- * rejects when the log could not be read or written (a damaged log is never
- * written over).
+ * `change(list)` gets the stored messages (none stored, or damaged and copied
+ * aside: []) and returns the new list (undefined: no write). Resolves to the
+ * list after the step; a change of a log that could not be read waits until
+ * it can be (it is never written over), and resolves to what the waiting
+ * changes make of an empty log.
  */
 export function updateChatLog(docId, change) {
   const key = chatKeyFor(docId);
   const s = chatState(key);
   s.pending++;
   s.seq++;
-  return updateJsonRecord(key, (value) => {
-    if (value !== null && !Array.isArray(value)) throw new Error(unreadableRecordMessage(key));
-    return change(value || []);
-  }).finally(() => {
+  return changeKeptRecord(key, (value) => change(value || []), chatLogKind()).finally(() => {
     s.pending--;
   });
 }
@@ -138,12 +145,12 @@ export async function readMemory() {
  * document first, `remove(docId)` drops a deleted one. Changes asked for while
  * a write waits its turn join it; each write re-reads the stored list and
  * writes its merge with the changes not yet written (a change whose write
- * failed is tried again with the next). `onIndex(list)` gets the list written;
- * `onFail(err)` a write that did not happen (a stored index that is not a list
- * is never written over).
+ * failed is tried again with the next; over a list that cannot be read, the
+ * changes wait until it can be). `onIndex(list)` gets the list written;
+ * `onFail(err)` a write that did not happen (yet).
  */
 export function makeIndexWriter({ onIndex = () => {}, onFail = () => {} } = {}) {
-  let pending = new Map(); // docId → the newest entry saved and not yet written
+  const pending = new Map(); // docId → the newest entry saved and not yet written
   const deleted = new Set();
   let first = null;
   let queued = false;
@@ -151,22 +158,32 @@ export function makeIndexWriter({ onIndex = () => {}, onFail = () => {} } = {}) 
   const flush = () => {
     if (queued) return;
     queued = true;
+    // what the latest run of the change laid over the stored list
     let taken = null;
-    updateJsonRecord(DOC_INDEX_KEY, (value) => {
-      queued = false;
-      const stored = indexEntriesOf(value);
-      taken = { own: pending, first };
-      pending = new Map();
-      first = null;
-      return mergeIndex(stored, { first: taken.first, own: [...taken.own.values()], deleted });
-    }).then(
-      (list) => onIndex(indexEntriesOf(list)),
+    changeKeptRecord(
+      DOC_INDEX_KEY,
+      (value) => {
+        queued = false;
+        taken = { own: new Map(pending), first };
+        return mergeIndex(indexEntriesOf(value), { first: taken.first, own: [...taken.own.values()], deleted });
+      },
+      {
+        ...docIndexKind(),
+        tag: "index",
+        onLanded: (before, after) => {
+          if (taken) {
+            for (const [id, entry] of taken.own) if (pending.get(id) === entry) pending.delete(id);
+            if (first === taken.first) first = null;
+          }
+          onIndex(indexEntriesOf(after));
+        },
+      },
+    ).then(
+      () => {
+        if (isRecordUnsaved(DOC_INDEX_KEY)) onFail(new Error(L("The document list could not be read.", "文档列表读不出来。")));
+      },
       (err) => {
         queued = false;
-        if (taken) {
-          for (const [id, entry] of taken.own) if (!pending.has(id) && !deleted.has(id)) pending.set(id, entry);
-          if (!first && taken.first && !deleted.has(taken.first.docId)) first = taken.first;
-        }
         onFail(err);
       },
     );

@@ -4,6 +4,7 @@ import { e, memo, useEffect, useRef } from "../foundation/react.js";
 import { L } from "../foundation/lang.js";
 import { cssString } from "./box-dom.js";
 import { Dialog } from "./dialog.js";
+import { useLang } from "../foundation/lang-view.js";
 
 const START_WRITING = () => L("Start writing…", "开始写吧…");
 
@@ -93,6 +94,7 @@ function SectionHead({ sec, index, count, renamingDraft, api }) {
 
 /** One section; redrawn only when its own props change, never its box's content. */
 export const Section = memo(function Section({ sec, index, count, onePage, mark, renamingDraft, hintLines, api }) {
+  useLang(); // redrawn on a language switch
   const placeholder = onePage || !sec.hint ? START_WRITING() : sec.hint;
   return e(
     "section",

@@ -4,7 +4,8 @@
 // service: sub-folders keep their paths, a Word file's bytes arrive whole, a
 // PDF is read by the PDF library inside the knowledge base's worker,
 // hidden files and folders and a link leading outside are passed over, and a
-// file that cannot be read is listed with its reason. The test build's page
+// file that cannot be read (a PDF whose pages share a 20 MB stream among
+// them) is listed with its reason. The test build's page
 // (tests/shell/page/kb-folder.page.js) draws the panel and reports.
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
@@ -14,6 +15,7 @@ import { fileURLToPath } from "node:url";
 import { waitFor, sleep, SHOTS } from "./harness.mjs";
 import { pageTestSuite } from "./page-suite.mjs";
 import { plainTextOfBytes } from "../../../web/import/text-file.js";
+import { pdfBombs } from "../../../web/import/test-support.js";
 
 const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 const FIX = join(dirname(fileURLToPath(import.meta.url)), "../../fixtures/import");
@@ -36,6 +38,9 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     copyFileSync(join(FIX, "report.docx"), join(cases, "2019", "report.docx"));
     // read by the PDF library inside the worker (this test page loads none of its own)
     copyFileSync(join(FIX, "judgment.pdf"), join(cases, "2019", "judgment.pdf"));
+    // 1,000 pages over one 20 MB stream: refused as too large, and the add goes on
+    const bomb = pdfBombs().find((b) => b.name === "bomb-pages.pdf");
+    writeFileSync(join(cases, "2019", bomb.name), bomb.make());
     writeFileSync(join(cases, "locked.txt"), "nobody may read this");
     chmodSync(join(cases, "locked.txt"), 0o000);
     writeFileSync(join(cases, ".hidden.txt"), "hidden");
@@ -64,8 +69,12 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     const got = await s.report(2, 120_000);
     assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
     assert.equal(got.error, undefined, got.error);
-    assert.equal(got.job, "Added 5. Skipped 2. ", JSON.stringify(got.skipped));
-    assert.deepEqual(got.skipped.map((s) => s.split(" —— ")[0]).sort(), ["Cases/2019/old.doc", "Cases/locked.txt"]);
+    assert.equal(got.job, "Added 5. Skipped 3. ", JSON.stringify(got.skipped));
+    assert.deepEqual(got.skipped.map((s) => s.split(" —— ")[0]).sort(), ["Cases/2019/bomb-pages.pdf", "Cases/2019/old.doc", "Cases/locked.txt"]);
+    assert.equal(
+      got.skipped.find((s) => s.startsWith("Cases/2019/bomb-pages.pdf")),
+      "Cases/2019/bomb-pages.pdf —— it holds more than can be read here — split it into smaller files first",
+    );
     assert.match(got.skipped.find((s) => s.startsWith("Cases/locked.txt")), /Permission denied/);
     assert.deepEqual(
       got.index.map((e) => [e.folder, e.name]).sort(),
