@@ -117,6 +117,32 @@ test("files: a PDF, then a scanned PDF that keeps the box, its title and styles,
   await page.context().close();
 });
 
+test("a Chinese manual from PDF: its numbered headings are drawn as headings and its list items stand apart", async () => {
+  const page = await openRead(app);
+  await page.setInputFiles(".rd-file-input", join(FIXTURES, "papers/ctex-manual.pdf"));
+  await page.waitForFunction(() => document.querySelector(".rd-import-box").value.includes("选项"));
+  assert.equal(await page.$(".rd-import-error"), null);
+  await page.click(".rd-open-tidy");
+  await page.waitForSelector(".rd-tidy-para");
+  const headings = await page.$$eval(".rd-tidy-text-view.st-h2", (els) => els.map((el) => el.textContent));
+  for (const h of ["1选项", "1.1常用选项", "2文件", "2.1配置文件", "4说明"]) assert.ok(headings.includes(h), h);
+  const texts = await tidyTexts(page);
+  for (const item of ["-v, –verbose：打印详细的警告消息。", "-q, –quiet：不打印任何消息。", "/var/run/utmp：当前登录会话的列表。", "/etc/passwd：用户账户信息。"]) {
+    assert.ok(texts.includes(item), item);
+  }
+  // Drawn as a heading: larger and bold, not the body's type.
+  const [heading, body] = await page.$$eval([".rd-tidy-text-view.st-h2", ".rd-tidy-text-view:not([class*='st-'])"].join(","), (els) => {
+    const h = els.find((el) => el.classList.contains("st-h2"));
+    const b = els.find((el) => !el.className.includes("st-"));
+    return [h, b].map((el) => { const s = getComputedStyle(el); return { size: parseFloat(s.fontSize), weight: Number(s.fontWeight) }; });
+  });
+  assert.ok(heading.size > body.size && heading.weight >= 600, JSON.stringify([heading, body]));
+  await page.hover(".rd-tidy-text-view.st-h2");
+  await screenshot(page, "read-importer-chinese-manual");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
 test("PDFs that would make the reader work without end are refused, and the page stays usable", async () => {
   const dir = mkdtempSync(join(tmpdir(), "read-bombs-"));
   after(() => rmSync(dir, { recursive: true, force: true }));

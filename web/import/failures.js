@@ -45,6 +45,15 @@ export function asImportFailure(err, where, fallback = "damaged") {
   return importFailure(fallback);
 }
 
+/**
+ * Why a file could not be read, in the importer's words: a PDF locked with a
+ * password says so, anything else the library or the platform threw is a
+ * damaged file (its own words go to the log).
+ */
+export function fileReadFailure(err, where) {
+  return asImportFailure(err, where, err && err.name === "PasswordException" ? "pdfLocked" : "damaged");
+}
+
 /** A failure whose message is the reason in the interface language; `code` names the case. */
 export function importFailure(code) {
   const err = new Error(tr(IMPORT_FAILURES[code]));

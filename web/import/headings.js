@@ -17,6 +17,26 @@ export const HEADING_WORDS_RE =
   /^(?:abstract|introduction|conclusions?|references|bibliography|notes|acknowledge?ments?|appendix(?:\s+[a-z0-9]+)?|摘\s*要|引\s*言|结\s*语|结\s*论|参考文献|注\s*释)$/i;
 
 const WORDS_IN_A_ROW = /[A-Za-z]{2}|[\u3400-\u9FFF]{2}/;
+
+/** One person's name: two to four capitalised words or initials, with any affiliation marks after it. */
+const NAME = String.raw`(?:\p{Lu}\.|\p{Lu}[\p{Ll}'’-]+)(?:\s+(?:\p{Lu}\.|\p{Lu}[\p{Ll}'’-]+|van|von|de|der|da|di|du|le|la)){1,3}(?:\d{1,2}(?:,\d{1,2})*)?(?:,?[*∗†‡§¶]+)?`;
+const NAMES_RE = new RegExp(String.raw`^${NAME}(?:\s*(?:,|，|、|&|·|\band\b|,\s*and\b)\s*${NAME})+$`, "u");
+
+/**
+ * Whether `text` is a run of names ("Mira Castell and Jonas Weber", "A. Roux,
+ * B. Hale and C. Lin"): two or more names set apart by commas, "and", "&" or a
+ * middle dot. `loose` takes any such run, and one name alone (right under a
+ * title, where author lines stand); otherwise it must show it is names: initials, affiliation
+ * marks, or three names or more ("Data Collection and Analysis" reads alike).
+ */
+export function readsAsNames(text, { loose = false } = {}) {
+  const t = String(text || "").trim();
+  if (loose && new RegExp(`^${NAME}$`, "u").test(t)) return true;
+  if (!NAMES_RE.test(t)) return false;
+  if (loose) return true;
+  return /\p{Lu}\.\s/u.test(t) || /\p{L}[\d*∗†‡§¶]/u.test(t) || (t.match(/,|，|、|&|·|\band\b/g) || []).length >= 2;
+}
+
 const NO_HEADING_END = /[。！？!?；;，,:：]$/;
 const INITIALS_RE = /^[A-Z]\.\s+[A-Z]\.\s/;
 
@@ -41,7 +61,8 @@ export function looksLikeHeading(text, block, bodyHeight) {
     if (!numbered) return false;
     return t.length <= 70;
   }
-  if (numbered) return true;
+  if (numbered) return !readsAsNames(t); // "A. Roux, B. Hale and C. Lin" opens like "A. Scope"
   if (stockWord) return true;
-  return !!(block && bodyHeight && block.height >= 1.15 * bodyHeight);
+  // Larger type makes a heading, but not of an author line.
+  return !!(block && bodyHeight && block.height >= 1.15 * bodyHeight) && !readsAsNames(t);
 }

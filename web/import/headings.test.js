@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { looksLikeHeading, NUMBERED_HEADING_RE } from "./headings.js";
+import { looksLikeHeading, readsAsNames, NUMBERED_HEADING_RE } from "./headings.js";
 
 test("paragraphs that read like headings, and those that do not", () => {
   const yes = [
@@ -54,4 +54,19 @@ test("the numbered-heading pattern", () => {
   for (const t of ["I. Facts", "1.2 Scope", "1.2.3. Detail", "12) Costs", "3、范围", "第一节", "十、附则", "（十二）"])
     assert.ok(NUMBERED_HEADING_RE.test(t), t);
   for (const t of ["2024. A year", "Introduction", "(12) twelve", "1.", "K) Costs"]) assert.ok(!NUMBERED_HEADING_RE.test(t), t);
+});
+
+test("a run of names is an author line, never a heading; title-case headings are not names", () => {
+  const big = { lines: 1, height: 14 };
+  for (const names of ["A. Roux, B. Hale and C. Lin", "Mira Castell1, Jonas Weber2,*", "Mira Castell, Jonas Weber, Li Shu"]) {
+    assert.ok(readsAsNames(names), names);
+    assert.equal(looksLikeHeading(names, big, 10), false, names);
+  }
+  for (const head of ["Results and Discussion", "Data Collection and Analysis Methods", "Related Work", "2 Design and Results"]) {
+    assert.equal(readsAsNames(head), false, head);
+    assert.equal(looksLikeHeading(head, big, 10), true, head);
+  }
+  // Right under a title, two plain names joined by "and" are an author line too.
+  assert.ok(readsAsNames("Mira Castell and Jonas Weber", { loose: true }));
+  assert.ok(!readsAsNames("Mira Castell and Jonas Weber"));
 });

@@ -9,14 +9,16 @@ import { joinTextFragments, medianOf, percentileOf, appendNotes, CJK_RE } from "
 import {
   pdfItemsToLines,
   findRepeatedEdgeLines,
-  isPageFurniture,
+  pageEdgeIndexes,
+  isFurnitureText,
+  findRunningHeadPrefixes,
   looksLikePageFurniture,
   printedTitleFrom,
   linesToParaBlocks,
   endsLikeSentence,
 } from "./pdf-lines.js";
-import { splitColumns } from "./pdf-layout.js";
-import { looksLikeHeading, NUMBERED_HEADING_RE } from "./headings.js";
+import { splitColumns, isTightNumberedHeading } from "./pdf-layout.js";
+import { looksLikeHeading, readsAsNames, NUMBERED_HEADING_RE } from "./headings.js";
 import { cleanWebClutter } from "./web-clutter.js";
 import { importFailure } from "./failures.js";
 import { PDF_BOUNDS, checkPdfStreams, pdfTextBudget } from "./pdf-bounds.js";
@@ -173,7 +175,14 @@ function documentStats(pages) {
       if (d > 0 && d < 3 * bodyHeight) drops.push(d);
     }
   }
-  return { bodyHeight, lineStep: drops.length ? medianOf(drops) : 1.35 * bodyHeight };
+  // A text set all in a monospaced font (a plain text printed) is no code listing.
+  let all = 0;
+  let mono = 0;
+  for (const lines of pages) {
+    all += lines.length;
+    for (const l of lines) if (l.mono) mono++;
+  }
+  return { bodyHeight, lineStep: drops.length ? medianOf(drops) : 1.35 * bodyHeight, monoBody: mono > 0.5 * all };
 }
 
 /** Whether a paragraph could be the article's title. */
@@ -184,17 +193,40 @@ function readsLikeTitle(text) {
   return digits <= text.length / 4;
 }
 
+const CJK_START_RE = /^[\u3400-\u9FFF]/;
+const CJK_END_RE = /[\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]$/;
+
+/**
+ * Whether the text is Chinese set with a first-line indent: most Chinese
+ * paragraphs that do not open a column start set in. Then a column that
+ * opens at its edge goes on with the paragraph before, even after a full stop.
+ */
+function indentsChineseParagraphs(columnBlocks) {
+  let all = 0;
+  let indented = 0;
+  for (const list of columnBlocks) {
+    list.forEach((b, k) => {
+      if (k === 0 || b.heading || b.float || b.lines < 2 || !CJK_START_RE.test(b.text)) return;
+      all++;
+      if (b.indented) indented++;
+    });
+  }
+  return all >= 3 && indented >= 0.6 * all;
+}
+
 /**
  * Paragraphs cut by a page or column break joined again: the first body block
  * of a column continues the last body block before it when neither is a
  * heading and the earlier one is over 40 characters and does not end like a
  * sentence (and the new one does not open a numbered or lettered list item),
  * or the new one starts in lower case (but not with a letter that numbers an
- * item). Floats (table rows, captions) never take part: one
+ * item), or, in Chinese set with a first-line indent, the new one is not set
+ * in. Floats (table rows, captions) never take part: one
  * standing at the top or the foot of a column is passed over, so the
  * paragraph it interrupts is still joined.
  */
 function stitchColumns(columnBlocks) {
+  const indents = indentsChineseParagraphs(columnBlocks);
   const blocks = [];
   let lastBody = null;
   for (const list of columnBlocks) {
@@ -211,7 +243,8 @@ function stitchColumns(columnBlocks) {
         !last.heading &&
         !b.heading &&
         ((last.text.length > 40 && !endsLikeSentence(last) && !LIST_START_RE.test(b.text) && !LETTERED_ITEM_RE.test(b.text)) ||
-          startsInLowerCase(b.text));
+          startsInLowerCase(b.text) ||
+          (indents && b.indented === false && CJK_START_RE.test(b.text) && CJK_END_RE.test(last.text)));
       opening = false;
       if (continues) {
         last.text = joinTextFragments(last.text, b.text);
@@ -239,11 +272,20 @@ export function pdfLinesToArticle(pageLines) {
   if (!title) title = printedTitleFrom(pages);
 
   const repeated = findRepeatedEdgeLines(pages);
+  const headPrefixes = findRunningHeadPrefixes(pages);
   const stats = documentStats(pages);
   const { bodyHeight, lineStep: bodyStep } = stats;
 
+  let pageNow = 0;
   const paraBlocks = (lines) =>
-    linesToParaBlocks(lines, stats).map((b) => ({ ...b, heading: !b.contentsEntry && looksLikeHeading(b.text, b, bodyHeight) }));
+    linesToParaBlocks(lines, stats).map((b) => {
+      const block = { ...b, page: pageNow };
+      block.heading =
+        !b.contentsEntry && (!!b.subheading || looksLikeHeading(b.text, b, bodyHeight) || isTightNumberedHeading(b, bodyHeight));
+      // A block in small type inside the text (a framed notice, a side box) is set apart from it: a float.
+      if (!b.float && !b.subheading && b.height < 0.88 * bodyHeight) block.float = "box";
+      return block;
+    });
 
   const zones = [];
   // The blocks of each column in reading order, one list per column: the
@@ -252,12 +294,13 @@ export function pdfLinesToArticle(pageLines) {
   let inReferences = false;
   let previousHadNotes = false;
   pages.forEach((raw, pageIndex) => {
+    pageNow = pageIndex;
     const numbered = moveMarginNumbers(raw);
-    const total = numbered.length;
+    const edges = pageEdgeIndexes(numbered);
     const lines = numbered.filter((l, i) => {
       const keptTitle =
         pageIndex === 0 && i < 3 && l.height >= 1.08 * bodyHeight && !looksLikePageFurniture(l.text);
-      return keptTitle || !isPageFurniture(l, i, total, repeated);
+      return keptTitle || !edges.has(i) || !isFurnitureText(l.text, repeated, headPrefixes);
     });
 
     // Each column has its own foot, with its own notes.
@@ -313,7 +356,7 @@ export function pdfLinesToArticle(pageLines) {
   const paras = [];
   for (const b of blocks) {
     const text = cleanWebClutter(b.text).text.trim();
-    if (text) paras.push({ text, style: b.heading ? "h2" : "", height: b.height });
+    if (text) paras.push({ text, style: b.heading ? "h2" : "", height: b.height, page: b.page });
   }
 
   // A heading that comes back on three or more pages is a running header.
@@ -321,12 +364,23 @@ export function pdfLinesToArticle(pageLines) {
   for (const p of paras) if (p.style === "h2") headingCounts.set(p.text, (headingCounts.get(p.text) || 0) + 1);
   for (const p of paras) if (p.style === "h2" && headingCounts.get(p.text) >= 3) p.style = "";
 
+  // The title is set in large type at the top of the first page; a chapter's opening in larger type further on is not it.
+  const large = paras.slice(0, 8).filter((p) => p.height >= 1.25 * bodyHeight && readsLikeTitle(p.text));
+  const onFirstPage = large.filter((p) => p.page === 0);
   let titlePara = null;
-  paras.slice(0, 8).forEach((p) => {
-    if (p.height >= 1.25 * bodyHeight && readsLikeTitle(p.text) && (!titlePara || p.height > titlePara.height)) titlePara = p;
+  (onFirstPage.length ? onFirstPage : large).forEach((p) => {
+    if (!titlePara || p.height > titlePara.height) titlePara = p;
   });
   if (!titlePara && paras.length && readsLikeTitle(paras[0].text)) titlePara = paras[0];
-  if (titlePara) titlePara.style = "h1";
+  if (titlePara) {
+    titlePara.style = "h1";
+    // The author lines under the title, in whatever type, are not headings.
+    const at = paras.indexOf(titlePara);
+    for (const p of paras.slice(at + 1, at + 4)) {
+      if (p.page !== titlePara.page || p.style !== "h2" || !readsAsNames(p.text, { loose: true })) break;
+      p.style = "";
+    }
+  }
 
   const noteTexts = notes.map((t) => cleanWebClutter(t).text.trim()).filter(Boolean);
   return appendNotes({ paras: paras.map((p) => p.text), styles: paras.map((p) => p.style), title }, noteTexts);
@@ -371,7 +425,8 @@ export async function readPdfPageLines(bytes, pdfLib, bounds = PDF_BOUNDS) {
     for (let n = 1; n <= doc.numPages; n++) {
       const page = await doc.getPage(n);
       budget.page();
-      pages.push(pdfItemsToLines(await pageItems(page, budget)));
+      const { items, styles } = await pageItems(page, budget);
+      pages.push(pdfItemsToLines(items, styles));
       page.cleanup();
     }
     return pages;
@@ -380,22 +435,25 @@ export async function readPdfPageLines(bytes, pdfLib, bounds = PDF_BOUNDS) {
   }
 }
 
-// One page's text runs, counted piece by piece as the library hands them
-// over; past a bound the rest of the page is not waited for.
+// One page's text runs (and the styles of their fonts), counted piece by
+// piece as the library hands them over; past a bound the rest of the page is
+// not waited for.
 async function pageItems(page, budget) {
   if (typeof page.streamTextContent !== "function") {
-    const { items } = await page.getTextContent();
+    const { items, styles } = await page.getTextContent();
     budget.items(items);
-    return items;
+    return { items, styles };
   }
   const reader = page.streamTextContent().getReader();
   const items = [];
+  const styles = {};
   try {
     for (;;) {
       const { done, value } = await reader.read();
-      if (done) return items;
+      if (done) return { items, styles };
       budget.items(value.items);
       for (const it of value.items) items.push(it);
+      Object.assign(styles, value.styles);
     }
   } catch (err) {
     reader.cancel(err).catch(() => {});

@@ -177,8 +177,8 @@ test("a typeset paper (groff): headings, running heads and page numbers, referen
   assert.equal(notes.length, 8);
   assert.equal(notes[0], "1 See the discussion of transcripts in Hale and Roux, who count the same effect in family courts.");
   assert.equal(notes[7], "8 Eighth and last, a caution about small samples in the smaller court.");
-  // The note mark in the text stays in its paragraph.
-  assert.ok(a.paras.some((p) => p.includes("the only evidence that survives. 1 Our approach is simple")));
+  // The raised note mark in the text leaves the sentence; the paragraph stays whole.
+  assert.ok(a.paras.some((p) => p.includes("the only evidence that survives. Our approach is simple")));
 });
 
 test("a Chinese article (LibreOffice): spaced stock heading, circled notes, a paragraph over a page break", async () => {

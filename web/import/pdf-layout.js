@@ -98,5 +98,64 @@ export function isBodySizeHeadingLine(lines, i, { rightEdge, bodyHeight, lineSte
   return SENTENCE_START_RE.test(next.text);
 }
 
+/**
+ * A section number (arabic, with dots) set tight against Chinese words, as
+ * Chinese manuals number their headings ("2.4文件", "3选项").
+ */
+export const TIGHT_CJK_NUMBER_RE = /^\d{1,2}(?:\.\d{1,2}){0,3}(?=[\u3400-\u9FFF])/;
+
+/**
+ * Whether a one-line block is a heading numbered tight against Chinese words:
+ * short, without sentence punctuation, and set apart from the text by larger
+ * type or by space above it ("3个月后…" running on in the text is neither).
+ */
+export function isTightNumberedHeading(block, bodyHeight) {
+  const t = block.text.trim();
+  if (block.lines !== 1 || t.length > 30 || !TIGHT_CJK_NUMBER_RE.test(t) || /[。！？!?；;，,:：、]/.test(t)) return false;
+  return block.height >= 1.1 * bodyHeight || !!block.spaceAbove;
+}
+
+/**
+ * A description-list item: a term (a path, an option such as "-v,
+ * --verbose", a word) and a full-width colon, then its description.
+ */
+const ITEM_TERM_RE = /^[^\s：。！？；，][^：。！？；]{0,39}：\S/;
+
+/**
+ * The lines of a column that open description-list items: each starts at the
+ * column's edge with a term and a full-width colon, and a line next to it (or
+ * the item before, across one wrapped line) does the same. Each item is a
+ * paragraph of its own.
+ */
+export function descriptionItemIndexes(lines, leftMargin, bodyHeight) {
+  const opens = lines.map((l) => Math.abs(l.x0 - leftMargin) <= 0.5 * bodyHeight && ITEM_TERM_RE.test(l.text));
+  const items = new Set();
+  opens.forEach((o, i) => {
+    if (o && (opens[i - 1] || opens[i + 1] || opens[i - 2] || opens[i + 2])) items.add(i);
+  });
+  return items;
+}
+
+/**
+ * Whether the line at `i` is a subheading on a line of its own (set in bold,
+ * which the text layer does not tell): space above it, a few words that stop
+ * short of the column's edge without a sentence end, and the paragraph it
+ * heads starting on the very next line ("Nitrite determination" / "Nitrite
+ * was measured …").
+ */
+export function isSubheadingLine(lines, i, { rightEdge, bodyHeight, lineStep }) {
+  const l = lines[i];
+  const prev = lines[i - 1];
+  const next = lines[i + 1];
+  if (!prev || !next || l.cells || l.contentsEntry) return false;
+  const text = l.text.trim();
+  // Space above (even a little: the other tests are strict), none below.
+  if (prev.y - l.y <= 1.3 * lineStep || l.y - next.y > 1.3 * lineStep || l.y - next.y <= 0) return false;
+  if (rightEdge - l.xEnd < 4 * bodyHeight || Math.abs(l.height - next.height) > 0.15 * next.height) return false;
+  if (text.split(/\s+/).length > 10 || /[.,;:!?。，；：！？]$/.test(text) || !/^[\p{Lu}\p{Lo}]/u.test(text)) return false;
+  // The next line runs on as a paragraph does: to the edge, opening a sentence.
+  return rightEdge - next.xEnd < 2 * bodyHeight && SENTENCE_START_RE.test(next.text) && /[A-Za-z]{2}|[\u3400-\u9FFF]{2}/.test(text);
+}
+
 /** The start of a sentence or of a list item: a capital, a CJK character, a quote or an opening bracket, "c)", "2.". */
 const SENTENCE_START_RE = /^(?:[\p{Lu}\p{Lo}\p{Pi}\p{Pf}"'(（]|[a-z\d]{1,2}[.)]\s)/u;

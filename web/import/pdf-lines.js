@@ -6,7 +6,14 @@
 // Coordinates are the page's own: y grows up the page, so a lower line has a
 // smaller y.
 import { joinTextFragments, medianOf, percentileOf, SENTENCE_END_RE, endsLikeSentence } from "./text-join.js";
-import { splitColumns, tableRowIndexes, opensCaption, isBodySizeHeadingLine } from "./pdf-layout.js";
+import {
+  splitColumns,
+  tableRowIndexes,
+  opensCaption,
+  isBodySizeHeadingLine,
+  isSubheadingLine,
+  descriptionItemIndexes,
+} from "./pdf-layout.js";
 
 export { SENTENCE_END_RE, endsLikeSentence };
 
@@ -27,6 +34,20 @@ export const PRINT_STAMP_RE =
 export const URL_RE = /(?:https?:\/\/|www\.)[^\s<>"'）)】\]]*/gi;
 
 const squash = (s) => s.replace(/\s+/g, " ");
+
+/** A line that ends inside a web address: its last word is one, broken after a mark that an address goes on from. */
+const ENDS_IN_BROKEN_URL_RE = /(?:https?:\/\/|www\.)[^\s<>"'）)】\]]*[\/.\-_?=&#~%]$/i;
+
+/**
+ * The next line of a paragraph joined to its text: an address broken at the
+ * line's end ("…/guide/start." and "html) …") goes on without a space;
+ * otherwise the shared join rule.
+ */
+function joinLine(text, next) {
+  // Only the block's last word is looked at: the block grows line by line.
+  if (/^[a-z0-9\/]/.test(next) && ENDS_IN_BROKEN_URL_RE.test(text.slice(text.lastIndexOf(" ") + 1))) return text + next;
+  return joinTextFragments(text, next);
+}
 
 /**
  * A run in smaller type set within the line's own type body: a note mark
@@ -51,14 +72,59 @@ function continuesDropCap(line, x, y, h) {
   return y > line.y + 0.3 * h && y - line.y <= line.height && x >= line.xEnd - 0.5 * h && x - line.xEnd <= 1.5 * h;
 }
 
+/** The text of a note mark: a number (or a few, "2,3"), or one to three of * † ‡ § ¶. */
+const NOTE_MARK_TEXT_RE = /^\s*(?:\d{1,3}(?:[,–-]\d{1,3})*|[*†‡§¶]{1,3})\s*$/;
+/**
+ * What a note mark is set after: a word of two letters or more (but a unit of
+ * length, whose raised number is its power), a CJK character, or punctuation;
+ * never a digit or a one-letter name, whose raised number is an exponent.
+ */
+const MARKED_WORD_END_RE = /(?:\p{L}{3}|(?<!\p{L})(?!(?:cm|mm|km|dm|nm|µm|ft)$)\p{L}{2}|[\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]|[.,;:!?"'’”)\]])$/u;
+
+/**
+ * A note mark set in the running text: a number in type well below the
+ * line's, raised above its baseline, right after a word or a punctuation
+ * mark. It points to a note and is not part of the sentence ("…files.¹" would
+ * read "…files. 1"). An exponent after a digit or a one-letter name stays.
+ */
+function isNoteMarkRun(line, str, y, h) {
+  return (
+    h <= 0.8 * line.height &&
+    y - line.y >= 0.2 * line.height &&
+    Math.abs(line.lastY - line.y) <= 0.1 * line.height &&
+    NOTE_MARK_TEXT_RE.test(str) &&
+    MARKED_WORD_END_RE.test(line.text)
+  );
+}
+
+/**
+ * A run drawn a second time at (nearly) the same place: text made bold by
+ * printing it twice or three times a hair apart ("SA AM MP PL LE E" read the
+ * glyphs of "SAMPLE" twice). The copy is read once.
+ */
+function drawnAgain(line, str, x, y, h) {
+  const near = 0.12 * h;
+  return line.recent.some((r) => r.str === str && Math.abs(r.x - x) < near && Math.abs(r.y - y) < near);
+}
+
+/** The line's last few runs, for `drawnAgain`. */
+function remember(line, str, x, y) {
+  line.recent.push({ str, x, y });
+  if (line.recent.length > 4) line.recent.shift();
+}
+
 /**
  * A gap between two runs at least this many type heights wide separates the
  * cells of a table row: such a line keeps `cells`, the start and end of each.
  */
 const CELL_GAP = 1.0;
 
-/** One page's text runs → its lines (`PdfLine`: y, x0, xEnd, height, text), in the runs' own order. */
-export function pdfItemsToLines(items) {
+/**
+ * One page's text runs → its lines (`PdfLine`: y, x0, xEnd, height, text), in
+ * the runs' own order. `styles` (the library's font styles by font name) may
+ * be given: a line set wholly in a monospaced font is marked `mono`.
+ */
+export function pdfItemsToLines(items, styles) {
   const lines = [];
   let cur = null;
   for (const it of items || []) {
@@ -69,6 +135,7 @@ export function pdfItemsToLines(items) {
     if (!Number.isFinite(x) || !Number.isFinite(y)) continue;
     const h = Math.abs(Number(t[3])) || Math.abs(Number(it.height)) || DEFAULT_HEIGHT;
     const w = Number(it.width) || 0;
+    const mono = !!(styles && styles[it.fontName] && styles[it.fontName].fontFamily === "monospace");
     if (cur && continuesDropCap(cur, x, y, h)) {
       cur.text += it.str;
       cur.y = y;
@@ -76,6 +143,13 @@ export function pdfItemsToLines(items) {
       cur.height = h;
       cur.xEnd = x + w;
       cur.runs++;
+      continue;
+    }
+    if (cur && drawnAgain(cur, it.str, x, y, h)) continue;
+    if (cur && isNoteMarkRun(cur, it.str, y, h) && x - cur.xEnd < h) {
+      // Passed over; the next run joins by the join rule, not as touching the word before the mark.
+      cur.xEnd = x + w;
+      cur.lastY = y;
       continue;
     }
     if (cur && (Math.abs(cur.y - y) <= Math.max(1.5, 0.45 * h) || raisedOrLowered(cur, y, h))) {
@@ -93,15 +167,20 @@ export function pdfItemsToLines(items) {
       if (h < cur.height && y - cur.y >= 0.15 * cur.height) cur.endMark = (cur.endMark || "") + it.str;
       else delete cur.endMark;
       if (h > cur.height) cur.height = h;
+      if (!mono) cur.mono = false;
+      remember(cur, it.str, x, y);
     } else {
-      cur = { y, x0: x, xEnd: x + w, height: h, text: it.str, lastY: y, runs: 1 };
+      cur = { y, x0: x, xEnd: x + w, height: h, text: it.str, lastY: y, runs: 1, recent: [], mono };
       lines.push(cur);
+      remember(cur, it.str, x, y);
     }
   }
   const out = [];
   for (const l of lines) {
     delete l.lastY;
     delete l.runs;
+    delete l.recent;
+    if (!l.mono) delete l.mono;
     const text = dropDotLeaders(l.text);
     if (text !== l.text) l.contentsEntry = true;
     l.text = squash(text).trim();
@@ -170,6 +249,24 @@ function edgeIndexes(total) {
   return idx;
 }
 
+/**
+ * The indexes of a page's lines that may be furniture: the first and the last
+ * three in the content's order, and the top and the bottom line on the page
+ * (a running head the typesetter drew after the text stands first on the page
+ * but in the middle of its content).
+ */
+export function pageEdgeIndexes(lines) {
+  const idx = edgeIndexes(lines.length);
+  let top = -1;
+  let bottom = -1;
+  lines.forEach((l, i) => {
+    if (top < 0 || l.y > lines[top].y) top = i;
+    if (bottom < 0 || l.y < lines[bottom].y) bottom = i;
+  });
+  if (top >= 0) idx.add(top).add(bottom);
+  return idx;
+}
+
 /** The keys of edge lines that recur on enough pages to be running heads or feet. */
 export function findRepeatedEdgeLines(pageLines) {
   const pages = pageLines || [];
@@ -189,9 +286,53 @@ export function findRepeatedEdgeLines(pageLines) {
   return repeated;
 }
 
+/** A running head's opening words: the first two words of its key. */
+function headPrefix(key) {
+  return /^\S*(?: \S+)?/.exec(key)[0];
+}
+
+/**
+ * Running heads whose words change with the chapter or section ("User Guide
+ * Chapter 2 Graphics", "CHAPTER 3. 工具的配置 3.6. SBUILD"): edge lines that open
+ * with the same two words at the same height on as many pages as a repeated
+ * line needs, in a document of four pages or more. Gives a set of such
+ * openings (see `headPrefix`).
+ */
+export function findRunningHeadPrefixes(pageLines) {
+  const pages = pageLines || [];
+  const prefixes = new Set();
+  // Heads that change with the chapter belong to documents of some length.
+  if (pages.length < 4) return prefixes;
+  const need = Math.max(3, Math.ceil(0.4 * pages.length));
+  const counts = new Map();
+  for (const lines of pages) {
+    const seen = new Set();
+    for (const i of pageEdgeIndexes(lines)) {
+      // A head is a title, not a sentence: it neither opens in lower case nor ends like a sentence.
+      const text = lines[i].text;
+      if (/^[a-z]/.test(text) || /[.,;:!?。，；：！？]$/.test(text)) continue;
+      const prefix = headPrefix(furnitureKey(text));
+      if (prefix.length < 4 || !/[a-z\u3400-\u9fff]/.test(prefix)) continue;
+      const slot = `${prefix}@${Math.round(lines[i].y / 2)}`;
+      if (seen.has(slot)) continue;
+      seen.add(slot);
+      counts.set(slot, (counts.get(slot) || 0) + 1);
+    }
+  }
+  for (const [slot, n] of counts) if (n >= need) prefixes.add(slot.slice(0, slot.lastIndexOf("@")));
+  return prefixes;
+}
+
+/** Whether an edge line's text is furniture: page numbering, a repeated line, or a running head's opening. */
+export function isFurnitureText(text, repeated, headPrefixes) {
+  if (looksLikePageFurniture(text)) return true;
+  const key = furnitureKey(text);
+  return (!!repeated && repeated.has(key)) || (!!headPrefixes && headPrefixes.has(headPrefix(key)));
+}
+
 export function isPageFurniture(line, index, total, repeated) {
   if (!(index < EDGE_LINES || index >= total - EDGE_LINES)) return false;
-  return looksLikePageFurniture(line.text) || (!!repeated && repeated.has(furnitureKey(line.text)));
+  return isFurnitureText(line.text, repeated);
 }
 
 /** The page title a browser prints after its date stamp at the top of the first page; "" when none. */
@@ -218,7 +359,9 @@ export function printedTitleFrom(pageLines) {
  * that opens a column after the page's first carries `columnStart`; a table
  * row is a block of its own and a caption starts one, both marked `float`
  * ("table" or "caption"); a heading in body type and a line of a contents
- * page stand alone.
+ * page stand alone; a line of code (in a monospaced font, where the body is
+ * not: `docStats.monoBody` false) is a block of its own, so a listing is kept
+ * line by line.
  */
 export function linesToParaBlocks(lines, docStats = {}) {
   if (!lines || !lines.length) return [];
@@ -238,37 +381,75 @@ export function linesToParaBlocks(lines, docStats = {}) {
   const blocks = [];
   splitColumns(lines, bodyHeight).forEach((column, c) => {
     const from = blocks.length;
-    blocks.push(...columnBlocks(column, bodyHeight, lineStep));
+    blocks.push(...columnBlocks(column, bodyHeight, lineStep, !stats.monoBody));
     if (c > 0 && blocks.length > from) blocks[from].columnStart = true;
   });
   return blocks;
 }
 
+/** A chapter's opening word alone on its line, and the number under it ("CHAPTER" / "ONE"): one heading. */
+const CHAPTER_WORD_RE = /^(?:chapter|part|appendix|book)$/i;
+const NUMBER_WORD_RE =
+  /^(?:\d{1,3}|[IVXLC]{1,6}|[A-Z]|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|nineteen|twenty)$/i;
+
 /** A line that ends in a colon introduces what follows: an indented line after it opens a paragraph (a list item). */
 const INTRODUCES_RE = /:\s*$/;
 
+/**
+ * A line of Chinese text set in by about two characters from its column's
+ * edge: the first line of a paragraph, whatever the line before ends with.
+ */
+function opensWithChineseIndent(line, leftMargin) {
+  const indent = (line.x0 - leftMargin) / (line.height || DEFAULT_HEIGHT);
+  return indent >= 1.6 && indent <= 2.4 && /^[\u3400-\u9FFF\u201C\u300C\uFF08]/.test(line.text);
+}
+
+/**
+ * How much wider than the body's the line step of two lines is: lines of the
+ * same large type (a title or a heading over two lines) stand as far apart as
+ * their type asks, which is no paragraph break. 1 for body type.
+ */
+function typeScale(prev, line, bodyHeight) {
+  const small = Math.min(prev.height, line.height);
+  if (small <= 1.25 * bodyHeight || Math.abs(prev.height - line.height) > 0.15 * small) return 1;
+  return small / bodyHeight;
+}
+
 /** One column's lines → its paragraph blocks. */
-function columnBlocks(lines, bodyHeight, lineStep) {
+function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
   const leftMargin = medianOf(lines.map((l) => l.x0));
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
   const rows = tableRowIndexes(lines);
+  const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
   const alone = new Set();
+  const subheads = new Set();
+  const where = { rightEdge, bodyHeight, lineStep };
   for (let i = 0; i < lines.length; i++) {
-    if (!rows.has(i) && isBodySizeHeadingLine(lines, i, { rightEdge, bodyHeight, lineStep })) alone.add(i);
+    if (rows.has(i)) continue;
+    if (isBodySizeHeadingLine(lines, i, where)) alone.add(i);
+    else if (isSubheadingLine(lines, i, where)) {
+      alone.add(i);
+      subheads.add(lines[i]);
+    }
   }
 
   const blocks = [];
   let cur = [lines[0]];
   let text = lines[0].text;
   let kind = rows.has(0) ? "table" : opensCaption(lines, 0, lineStep) ? "caption" : "";
+  let spaceAbove = false;
   const close = () => {
     const t = text.trim();
     if (!t) return;
     const block = { text: t, height: medianOf(cur.map((l) => l.height)), lines: cur.length, x0: cur[0].x0 };
+    // Set in from the column's edge (a first-line indent) or not: a block that opens a column unindented runs on.
+    block.indented = cur[0].x0 - leftMargin > 0.8 * bodyHeight;
+    if (spaceAbove) block.spaceAbove = true;
     const last = cur[cur.length - 1];
     if (last.endMark) block.endMark = last.endMark;
     if (kind) block.float = kind;
     if (cur.length === 1 && cur[0].contentsEntry) block.contentsEntry = true;
+    if (cur.length === 1 && subheads.has(cur[0])) block.subheading = true;
     blocks.push(block);
   };
   for (let i = 1; i < lines.length; i++) {
@@ -277,10 +458,15 @@ function columnBlocks(lines, bodyHeight, lineStep) {
     const drop = prev.y - line.y;
     const taller = Math.max(line.height, prev.height);
     const caption = !rows.has(i) && opensCaption(lines, i, lineStep);
+    const spaced = drop > 1.45 * lineStep * typeScale(prev, line, bodyHeight);
+    const chapterNumber = CHAPTER_WORD_RE.test(prev.text) && NUMBER_WORD_RE.test(line.text) && drop > 0 && drop < 4 * prev.height;
     const breaks =
-      drop > 1.45 * lineStep ||
+      !chapterNumber &&
+      (spaced ||
+      items.has(i) ||
       drop < -bodyHeight ||
       (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
+      opensWithChineseIndent(line, leftMargin) ||
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
       rows.has(i) ||
       rows.has(i - 1) ||
@@ -288,15 +474,17 @@ function columnBlocks(lines, bodyHeight, lineStep) {
       alone.has(i) ||
       alone.has(i - 1) ||
       !!line.contentsEntry ||
-      !!prev.contentsEntry;
+      !!prev.contentsEntry ||
+      (codeLines && (!!line.mono || !!prev.mono)));
     if (breaks) {
       close();
       cur = [line];
       text = line.text;
       kind = rows.has(i) ? "table" : caption ? "caption" : "";
+      spaceAbove = spaced;
     } else {
       cur.push(line);
-      text = joinTextFragments(text, line.text);
+      text = joinLine(text, line.text);
     }
   }
   close();

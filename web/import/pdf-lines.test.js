@@ -5,10 +5,14 @@ import {
   furnitureKey,
   looksLikePageFurniture,
   findRepeatedEdgeLines,
+  findRunningHeadPrefixes,
+  pageEdgeIndexes,
+  isFurnitureText,
   isPageFurniture,
   printedTitleFrom,
   linesToParaBlocks,
 } from "./pdf-lines.js";
+import { isTightNumberedHeading } from "./pdf-layout.js";
 
 /** A text run as the PDF library gives it. */
 const run = (str, x, y, { h = 12, w = str.length * h * 0.5 } = {}) => ({ str, transform: [h, 0, 0, h, x, y], width: w, height: h });
@@ -64,6 +68,99 @@ test("a note mark raised above the line, or an index below it, stays on its line
   assert.deepEqual(lines.map((l) => l.text), ["检验。①本文以", "H 2 O is water."]);
 });
 
+test("a raised note number after a word or a punctuation mark leaves the sentence; an exponent stays", () => {
+  // As LaTeX sets them: the mark 3.7 above an 11-point line, in 8-point type.
+  const text = (before, mark, after) =>
+    pdfItemsToLines([
+      run(before, 70, 500, { h: 10.9, w: before.length * 5 }),
+      run(mark, 70 + before.length * 5, 503.7, { h: 8, w: 4 * mark.length }),
+      run(after, 71 + before.length * 5 + 4 * mark.length, 500, { h: 10.9, w: 200 }),
+    ])[0].text;
+  const cases = [
+    ["the configuration files.", "1", "Finally, every program", "the configuration files. Finally, every program"],
+    ["threatened constantly", "2", "by software patents.", "threatened constantly by software patents."],
+    ["as the notes say,", "12", "and so on.", "as the notes say, and so on."],
+    ["检验结果。", "3", "本文以", "检验结果。本文以"],
+    ["a margin of 10", "3", "units", "a margin of 10 3 units"], // an exponent after a digit
+    ["the area x", "2", "grows", "the area x 2 grows"], // a one-letter name's power
+    ["a floor of 40 m", "2", "in all", "a floor of 40 m 2 in all"],
+    ["a plate of 12 cm", "2", "or less", "a plate of 12 cm 2 or less"], // a unit's power
+    ["the object code by", "8", "offering access", "the object code by offering access"],
+    ["in the year", "2024", "the court", "in the year 2024 the court"], // four digits: not a mark
+  ];
+  for (const [before, mark, after, want] of cases) assert.equal(text(before, mark, after), want, before);
+});
+
+test("text drawn twice a hair apart (bold by overprinting) is read once; two like letters side by side stay", () => {
+  const text = (runs) => pdfItemsToLines(runs).map((l) => l.text);
+  // Three copies of the word, as a poor man's bold sets it.
+  assert.deepEqual(text([run("CHAPTER", 70, 700, { h: 24.8 }), run("CHAPTER", 70.4, 700, { h: 24.8 }), run("CHAPTER", 70, 700.4, { h: 24.8 })]), ["CHAPTER"]);
+  // Glyph by glyph: each letter twice.
+  const glyphs = [];
+  [..."SAMPLE"].forEach((ch, i) => glyphs.push(run(ch, 70 + i * 8, 700, { h: 14, w: 8 }), run(ch, 70.5 + i * 8, 700, { h: 14, w: 8 })));
+  assert.deepEqual(text(glyphs), ["SAMPLE"]);
+  assert.deepEqual(text([run("fu", 70, 700, { h: 10, w: 10 }), run("l", 80, 700, { h: 10, w: 2.8 }), run("l", 82.8, 700, { h: 10, w: 2.8 })]), ["full"]);
+});
+
+test("a title over two lines in large type is one block; CHAPTER and its number are one", () => {
+  const stats = { bodyHeight: 10.9, lineStep: 13.55 };
+  const big = (text, y, height = 17.2) => line(text, y, { height, x0: 88.8 });
+  const texts = (lines) => linesToParaBlocks(lines, stats).map((b) => b.text);
+  assert.deepEqual(texts([big("A Guide to the Record Keeping Tools and Their Settings on", 716.3), big("Shared Workstations", 694.4), line("Mira Castell and Jonas Weber", 664.1)]), [
+    "A Guide to the Record Keeping Tools and Their Settings on Shared Workstations",
+    "Mira Castell and Jonas Weber",
+  ]);
+  // The same distance in body type is a paragraph break.
+  assert.equal(texts([line("A short line of body text.", 716.3), line("Another paragraph", 694.4)]).length, 2);
+  assert.deepEqual(texts([big("CHAPTER", 700, 17.2), big("ONE", 670, 24.8), line("The first paragraph of the chapter.", 630)]), ["CHAPTER ONE", "The first paragraph of the chapter."]);
+});
+
+test("a heading numbered tight against Chinese words stands apart by type or space; a sentence that opens with a number does not", () => {
+  const block = (text, extra = {}) => ({ text, lines: 1, height: 10.5, x0: 56.7, ...extra });
+  const cases = [
+    [block("2.4文件", { spaceAbove: true }), true],
+    [block("3选项", { height: 12 }), true], // a size larger
+    [block("2.4文件"), false], // in the text's own type, without space above
+    [block("3个月后，密码过期", { spaceAbove: true }), false],
+    [block("2024年的版本", { spaceAbove: true }), false],
+    [block("2.4文件", { spaceAbove: true, lines: 2 }), false],
+  ];
+  for (const [b, want] of cases) assert.equal(isTightNumberedHeading(b, 10.5), want, JSON.stringify(b));
+});
+
+test("a short line with space above it, heading the paragraph on the next line, is a subheading of its own", () => {
+  const stats = { bodyHeight: 10, lineStep: 12 };
+  const body = (text, y) => line(text, y, { x0: 56.7, xEnd: 292.7, height: 10 });
+  const short = (text, y) => line(text, y, { x0: 56.7, xEnd: 176, height: 10 });
+  const blocks = linesToParaBlocks(
+    [body("agement of such entity, whether by contract or other-", 580), short("wise, as the terms say", 568), short("Nitrite determination", 540), body("Nitrite was measured by the method of the standard and", 528), body("read at the wave length the method gives for it.", 516)],
+    stats,
+  );
+  assert.deepEqual(
+    blocks.map((b) => [b.text, !!b.subheading]),
+    [["agement of such entity, whether by contract or otherwise, as the terms say", false], ["Nitrite determination", true], ["Nitrite was measured by the method of the standard and read at the wave length the method gives for it.", false]],
+  );
+  // A short paragraph of its own (a sentence end, or nothing running on after it) is no subheading.
+  for (const lines of [
+    [body("The text before it ends here and", 580), short("then stops.", 568), short("See the table below.", 540), body("The table lists every licence and what it asks of a", 528)],
+    [body("The text before it ends here and", 580), short("then stops.", 568), short("Nitrite determination", 540), body("nitrite was measured by the method of the standard and", 528)],
+  ]) assert.ok(!linesToParaBlocks(lines, stats).some((b) => b.subheading));
+});
+
+test("lines in a monospaced font are code, kept line by line, unless the whole text is set so", () => {
+  const styles = { tt: { fontFamily: "monospace" }, rm: { fontFamily: "serif" } };
+  const at = (str, y, fontName) => ({ ...run(str, 56.7, y, { h: 10 }), fontName });
+  const lines = pdfItemsToLines(
+    [at("static int has_notice(const struct work *w)", 500, "tt"), at("{", 488, "tt"), at("return text != NULL;", 476, "tt"), at("}", 464, "tt"), at("The listing above reads", 452, "rm")],
+    styles,
+  );
+  assert.deepEqual(lines.map((l) => !!l.mono), [true, true, true, true, false]);
+  const texts = (stats) => linesToParaBlocks(lines, { bodyHeight: 10, lineStep: 12, ...stats }).map((b) => b.text);
+  assert.deepEqual(texts({}), ["static int has_notice(const struct work *w)", "{", "return text != NULL;", "}", "The listing above reads"]);
+  // A plain text printed in a typewriter font is prose.
+  assert.equal(texts({ monoBody: true }).length, 1);
+});
+
 test("page furniture: numbers, counters, print stamps, addresses", () => {
   const yes = [
     "12", "- 3 -", "— 14 —", "第 3 页", "第3页，共 12 页", "Page 3 of 16", "3 of 16", "3/16", "page 3 / 16",
@@ -89,6 +186,32 @@ test("a line repeated at the page edges is furniture once it is on enough pages"
   // A short page's line counts once; keys under four characters never count.
   const short = Array.from({ length: 3 }, () => [line("Abc", 800), line("Same line", 700)]);
   assert.deepEqual([...findRepeatedEdgeLines(short)], ["same line"]);
+});
+
+const WORDS = ["Apple", "Birch", "Cedar", "Daisy", "Elder", "Fern", "Gorse", "Hazel", "Iris", "Juniper", "Kale"];
+
+test("a running head whose words change with the chapter is furniture; a body line that opens alike is not", () => {
+  const chapters = ["Installing", "Graphics", "Printing", "Records"];
+  // Ten pages, each chapter's head on two or three of them (never the four that a repeated line needs).
+  const pages = Array.from({ length: 10 }, (_, n) => [
+    line(`User Guide Chapter ${Math.floor(n / 3) + 1} ${chapters[Math.floor(n / 3)]} ${n + 1}`, 798),
+    ...["a", "b", "c", "d"].map((s, i) => line(`${WORDS[(n * 4 + i) % WORDS.length]} words ${s} of page ${"abcdefghij"[n]}`, 760 - i * 14)),
+  ]);
+  assert.equal(findRepeatedEdgeLines(pages).size, 0);
+  assert.deepEqual([...findRunningHeadPrefixes(pages)], ["user guide"]);
+  // Three pages that open "User Guide" at the head's height are not yet four.
+  assert.equal(findRunningHeadPrefixes(pages.slice(0, 3).concat(pages.slice(3).map((p) => p.slice(1)))).size, 0);
+  // Lines of the text that open alike at the page's foot are sentences, not heads; nor are heads looked for in a short file.
+  const sentences = Array.from({ length: 6 }, (_, n) => [line(`${WORDS[n]} opens page ${n}`, 700), line(`and goes on with ${WORDS[n + 1]}.`, 680)]);
+  assert.equal(findRunningHeadPrefixes(sentences).size, 0);
+  assert.equal(findRunningHeadPrefixes(pages.slice(0, 3)).size, 0);
+  // The same words lower down, on their own line, are a line of the text.
+  assert.deepEqual([...pageEdgeIndexes(pages[0])].sort(), [0, 1, 2, 3, 4]);
+  // A head drawn in the middle of the page's content (after its first column) is an edge line all the same.
+  const midway = Array.from({ length: 10 }, (_, i) => line(`Body ${i}`, i === 5 ? 798 : 700 - i * 14));
+  assert.deepEqual([...pageEdgeIndexes(midway)].sort((a, b) => a - b), [0, 1, 2, 5, 7, 8, 9]);
+  assert.ok(isFurnitureText("User Guide Chapter 9 Index 33", new Set(), new Set(["user guide"])));
+  assert.ok(!isFurnitureText("Users guided by the chapter", new Set(), new Set(["user guide"])));
 });
 
 test("only the first and last three lines of a page can be furniture", () => {
@@ -186,6 +309,38 @@ test("dot leaders of a contents line become one space and mark the line", () => 
   assert.equal(entry.contentsEntry, true);
   assert.equal(prose.text, "It ends so...");
   assert.equal(prose.contentsEntry, undefined);
+});
+
+test("Chinese text: a two-character indent opens a paragraph, description items stand apart", () => {
+  const zh = (text, y, x0 = 56.7) => line(text, y, { x0, height: 10.5, xEnd: 292.6 });
+  const blocks = linesToParaBlocks(
+    [
+      zh("标准匹配规则允许匹配手册页名称和手册页描", 632, 77.7),
+      zh("述中的单词边界，详见 RFC 2616", 615.6),
+      zh("如果用户密码过期，则强制用户修改密码。换", 599.2, 77.7), // after a line that does not end a sentence
+      zh("能的更多信息。", 582.8),
+      zh("-v, –verbose：打印详细的警告消息。", 566.4),
+      zh("-q, –quiet：不打印任何消息，也不打印", 550),
+      zh("任何警告。", 533.6), // an item's description wrapped onto a second line
+      zh("/var/run/utmp：当前登录会话的列表。", 517.2),
+      zh("注意：这些文件只有管理员可以改动。", 500.8, 77.7), // set in: a paragraph, not an item
+    ],
+    { bodyHeight: 10.5, lineStep: 16.4 },
+  );
+  assert.deepEqual(
+    blocks.map((b) => b.text),
+    [
+      "标准匹配规则允许匹配手册页名称和手册页描述中的单词边界，详见 RFC 2616",
+      "如果用户密码过期，则强制用户修改密码。换能的更多信息。",
+      "-v, –verbose：打印详细的警告消息。",
+      "-q, –quiet：不打印任何消息，也不打印任何警告。",
+      "/var/run/utmp：当前登录会话的列表。",
+      "注意：这些文件只有管理员可以改动。",
+    ],
+  );
+  // One line of a running paragraph that happens to hold a colon is no item.
+  const prose = linesToParaBlocks([zh("配置文件的格式如下所述，其中", 632), zh("字段：名称和值之间用冒号隔开，", 615.6), zh("每行一项。", 599.2)], { bodyHeight: 10.5, lineStep: 16.4 });
+  assert.equal(prose.length, 1);
 });
 
 test("blocks of a typeset column: margin per column, table rows, captions, headings in body type", () => {

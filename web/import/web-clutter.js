@@ -1,6 +1,8 @@
-// What a web page printed to PDF drags along: link bars, breadcrumbs, bare
-// addresses, bracketed navigation links and the footer menu glued to the end
-// of the text. Each paragraph (split at blank lines) is cleaned on its own.
+// What a web page printed to PDF drags along: link bars, breadcrumbs, address
+// lines, bracketed navigation links and the footer menu glued to the end of
+// the text. Each paragraph (split at blank lines) is cleaned on its own. An
+// address that stands inside a sentence is part of what the sentence says and
+// stays.
 import { URL_RE } from "./pdf-lines.js";
 
 /** The labels of navigation links. */
@@ -15,7 +17,10 @@ export const NAV_LABELS = new Set([
 export const SITE_FOOTER_RE =
   /\b(copyright|disclaimers?|privacy|cookies?|feedback|donate|terms of (use|service)|accessibility|sitemap|contact us)\b/i;
 
-const URL_LABEL_RE = /(?:\bPerm\.\s*Link|\bPermalink|\bURL|\bLink)\.?\s*[:：]\s*(?=https?:\/\/|www\.)/gi;
+/** An address line: a label ("URL:", "Permalink:") and the address after it. */
+const LABELLED_URL_RE = new RegExp(`(?:\\bPerm\\.\\s*Link|\\bPermalink|\\bURL|\\bLink)\\.?\\s*[:：]\\s*(?:${URL_RE.source})`, "gi");
+/** Page counters a printed page sets beside its address ("1/3"). */
+const COUNTER_RE = /\b\d+\s*\/\s*\d+\b/g;
 const CRUMB_SEP_RE = /\s>>\s|\s»\s/g;
 const CITE_AS_RE = /\bCite as\s*[:：]/i;
 const SINGLE_LINK_RE = /\[((?:[^\[\]]|\[[^\[\]]*\]){1,80})\]/g;
@@ -54,7 +59,10 @@ function beforeFooter(first) {
 
 function cleanParagraph(original) {
   if (!MAY_HOLD_CLUTTER_RE.test(original)) return original;
-  let p = original.replace(URL_LABEL_RE, "").replace(URL_RE, "");
+  let p = original.replace(LABELLED_URL_RE, "");
+  // An address line (addresses, page counters, separators) goes whole; an address inside a sentence stays.
+  const bare = p.replace(URL_RE, "");
+  if (bare !== p && ONLY_PUNCTUATION_RE.test(bare.replace(COUNTER_RE, ""))) p = "";
   if ((p.match(CRUMB_SEP_RE) || []).length >= 2) {
     const at = p.search(CITE_AS_RE);
     p = at >= 0 ? p.slice(at) : "";

@@ -16,6 +16,10 @@ test("navigation, addresses and footer menus go; the text and editorial marks st
     ["The full text is online. URL: https://courts.example.org/ca/17.html", "The full text is online."],
     ["Permalink: www.example.org/x and more", "and more"],
     ["www.example.org", ""],
+    ["https://a.example.org/x | https://b.example.org/y 1/3", ""], // an address line of a printed page
+    // An address inside a sentence is what the sentence says.
+    ["Choose one of the Debian mirror sites (https://www.debian.org/mirror/list).", "Choose one of the Debian mirror sites (https://www.debian.org/mirror/list)."],
+    ["Let's get started by following www.example.org/start and its steps.", "Let's get started by following www.example.org/start and its steps."],
     ["The end. Copyright Policy | Disclaimers | Privacy Policy | Feedback | Contact Us", "The end."],
     ["The text ends here. | Copyright | Privacy | Help | About", "The text ends here."],
     ["Apples | Pears | Plums | Cherries", "Apples | Pears | Plums | Cherries"], // no footer words

@@ -4,6 +4,7 @@
 // where a field left out stays as it was (a failed import leaves the box,
 // its title and its styles alone), `styles` is a map paragraph text → style.
 import { L } from "../foundation/lang.js";
+import { drainSliced } from "../foundation/page-turn.js";
 import { kbWork } from "../knowledge/work-client.js";
 import { NO_PDF_HERE } from "../knowledge/work-pdf.js";
 import {
@@ -11,11 +12,19 @@ import {
   readPdfPageLines,
   readableTextRatio,
   docxToArticle,
-  readTextFile,
-  textToParagraphs,
+  readPlainTextFile,
+  textToParagraphsSteps,
+  importFailure,
+  MAX_FILE_BYTES,
 } from "../import/index.js";
+import { fileReadFailure } from "../import/failures.js";
 
-const messageOf = (err) => (err && err.message ? err.message : String(err));
+/**
+ * The reason a file import failed, in the importer's own words: a library's
+ * or the platform's message ("Invalid PDF structure.") goes to the log, the
+ * person reads "the file is damaged." as every other import path says it.
+ */
+const reasonOf = (err, where) => fileReadFailure(err, where).message;
 
 function styleMap(paras, styles) {
   const map = new Map();
@@ -69,7 +78,7 @@ export async function importPdfFile(file, givenLib) {
     }
     return out;
   } catch (err) {
-    return { error: L("Could not read that PDF: ", "读不了这个 PDF：") + messageOf(err) };
+    return { error: L("Could not read that PDF: ", "读不了这个 PDF：") + reasonOf(err, "pdf") };
   }
 }
 
@@ -97,25 +106,36 @@ export async function importDocxFile(file, converter = typeof window !== "undefi
     if (!text) return { ...cleared, error: L("Could not find any text in that Word document.", "这份 Word 文档里没找到文字。") };
     return { text, title, styles, error: "" };
   } catch (err) {
-    return { ...cleared, error: L("Could not read that Word document: ", "读不了这份 Word 文档：") + messageOf(err) };
+    return { ...cleared, error: L("Could not read that Word document: ", "读不了这份 Word 文档：") + reasonOf(err, "docx") };
   }
 }
 
-export async function importTxtFile(file) {
+/**
+ * A text file: refused past the importers' size limit and when its bytes are
+ * no text; decoded and cut into paragraphs a slice at a time, with `pause`
+ * awaited between slices so the page keeps drawing.
+ */
+export async function importTxtFile(file, pause) {
   const cleared = { title: "", styles: null, error: "" };
   try {
-    const text = textToParagraphs(await readTextFile(file)).join("\n\n");
+    const text = (await drainSliced(textToParagraphsSteps(await readPlainTextFile(file, pause)), pause)).join("\n\n");
     if (!text.trim()) return { ...cleared, error: L("That text file appears to be empty.", "这个文本文件好像是空的。") };
     return { ...cleared, text };
   } catch (err) {
-    return { ...cleared, error: L("Could not read that file: ", "读不了这个文件：") + messageOf(err) };
+    return { ...cleared, error: L("Could not read that file: ", "读不了这个文件：") + reasonOf(err, "txt") };
   }
 }
 
-/** The import of a chosen file, by its kind. */
-export function importFile(file) {
+/** The import of a chosen file, by its kind; `pause` lets the page draw between slices of a long text. */
+export async function importFile(file, pause) {
   const kind = importKindOf(file);
+  // a PDF or Word file larger than any document of its kind is refused before it is read
+  // (a text file is held to the text limit as it is read)
+  if (kind !== "text" && Number(file && file.size) > MAX_FILE_BYTES) {
+    const why = importFailure("tooLarge").message;
+    return { error: kind === "pdf" ? L("Could not read that PDF: ", "读不了这个 PDF：") + why : L("Could not read that Word document: ", "读不了这份 Word 文档：") + why };
+  }
   if (kind === "pdf") return importPdfFile(file);
   if (kind === "docx") return importDocxFile(file);
-  return importTxtFile(file);
+  return importTxtFile(file, pause);
 }

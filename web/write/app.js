@@ -26,6 +26,7 @@ import { Dialog } from "./dialog.js";
 import { DocumentList } from "./doc-list.js";
 import { renderChatPlace, renderRefsPlace, busyNames, chatSearchButton } from "./chat-place.js";
 import { importFileForWriting, exportDocument } from "./io.js";
+import { tooLongText } from "./ref-files.js";
 import { FindBar, useFindState } from "./find-bar.js";
 import { openRefFile } from "./ref-panel.js";
 
@@ -45,6 +46,8 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
   const sectionIds = useCallback(() => (life.docRef.current ? life.docRef.current.sections.map((s) => s.id) : []), [life.docRef]);
   const layout = useWorkspaceLayout({ setUnread: life.setUnread, chatOpenRef: chatShowingRef, sectionWraps: editor.wraps, sectionIds });
   const [importError, setImportError] = useState("");
+  // The line said over a document made of only the opening of a long text: { docId, text }.
+  const [importNote, setImportNote] = useState(null);
   // The notes above the columns push them down: the side columns leave room for
   // them, so the chat's box stays inside the window.
   const [notesHeight, setNotesHeight] = useState(0);
@@ -148,8 +151,10 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
   const importFile = importFileForWriting
     ? (file) => {
         setImportError("");
+        setImportNote(null);
         Promise.resolve()
           .then(() => importFileForWriting(file, w))
+          .then((made) => made && made.cut && setImportNote({ docId: made.docId, text: tooLongText(file.name) }))
           .catch((err) => setImportError(err && err.message ? err.message : String(err)));
       }
     : null;
@@ -214,6 +219,14 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
             "Running in a browser — documents are saved in this browser only, and only Anthropic (Claude) can be called from here; other providers need the desktop app.",
             "现在是在浏览器里运行 —— 文档只保存在这个浏览器里，而且只能调用 Anthropic（Claude）；其他服务商需要用桌面版 App。",
           ),
+        )
+      : null,
+    importNote && importNote.docId === doc.docId
+      ? e(
+          "p",
+          { className: "wr-note wr-import-note", role: "status" },
+          importNote.text + " ",
+          e("button", { type: "button", className: "wr-link-btn", "aria-label": L("Dismiss", "关掉"), onClick: () => setImportNote(null) }, "✕"),
         )
       : null,
     noKey

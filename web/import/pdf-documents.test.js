@@ -1,0 +1,87 @@
+// Documents typeset as manuals are (tests/fixtures/import/papers, made by its
+// make-documents.py): running heads that change with the chapter, page
+// numbers, note marks inside sentences, addresses inside sentences and on a
+// line of their own, a title over two lines, and a Chinese manual whose
+// numbered headings stand tight against their words. Each is scored against
+// its ground truth, and each reading rule is shown where it matters.
+import { test, before } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
+import { FIXTURES, nodePdfLib } from "./test-support.js";
+import { scoreArticle, formatScore, normalizeForScore } from "./paper-score.js";
+
+const DIR = join(FIXTURES, "papers");
+const truthOf = (name) => JSON.parse(readFileSync(join(DIR, `${name}.truth.json`), "utf8"));
+const articles = {};
+before(async () => {
+  const pdfLib = await nodePdfLib();
+  for (const name of ["user-guide", "ctex-manual", "boxed-paper"]) {
+    articles[name] = pdfLinesToArticle(await readPdfPageLines(new Uint8Array(readFileSync(join(DIR, `${name}.pdf`))), pdfLib));
+  }
+});
+
+const styled = (a, style) => a.paras.filter((_, i) => a.styles[i] === style);
+const why = (name) => {
+  const s = scoreArticle(articles[name], truthOf(name));
+  return [s, `${formatScore(name, s)}\n missed: ${s.missed.join("\n  ")}\n extra: ${s.extra.join("\n  ")}\n headings: ${s.missedHeadings}`];
+};
+
+test("a manual's running heads and page numbers leave the text, and a paragraph cut by a page break is whole", () => {
+  const [s, report] = why("user-guide");
+  assert.deepEqual(s.furniture, [], report);
+  assert.ok(s.f1 >= 0.95, report);
+  assert.ok(!articles["user-guide"].paras.some((p) => /User Guide|^\d+$/.test(p)), report);
+});
+
+test("an address inside a sentence stays; an address line of its own goes", () => {
+  const a = articles["user-guide"];
+  for (const url of truthOf("user-guide").addresses) {
+    assert.ok(a.paras.some((p) => p.includes(`mirror sites (${url}) before you go on.`)), url);
+  }
+  assert.ok(!a.paras.some((p) => p.includes("print.html")));
+});
+
+test("note marks leave the sentences they stand in; the notes are kept", () => {
+  const a = articles["user-guide"];
+  const truth = truthOf("user-guide");
+  const text = normalizeForScore(a.paras.join(" "));
+  for (const span of truth.marks) assert.ok(text.includes(normalizeForScore(span)), span);
+  for (const note of truth.notes) assert.ok(styled(a, "note").some((n) => n.endsWith(note)), note);
+});
+
+test("a Chinese manual: headings numbered tight against their words, items of a description list, indented paragraphs", () => {
+  const [s, report] = why("ctex-manual");
+  assert.ok(s.f1 >= 0.95 && s.headingRecall >= 0.9, report);
+  const a = articles["ctex-manual"];
+  const truth = truthOf("ctex-manual");
+  for (const h of ["1选项", "2文件", "2.1配置文件"]) assert.equal(a.styles[a.paras.indexOf(h)], "h2", h);
+  // Each item is a paragraph of its own ("--" is set as an en dash).
+  for (const item of truth.items) assert.ok(a.paras.includes(item.replace("--", "–")), item);
+  assert.ok(!a.paras.some((p) => p.includes("CHAPTER")), report);
+});
+
+test("a title over two lines is one title, the author line under it is no heading, CHAPTER and ONE are one heading read once", () => {
+  const a = articles["user-guide"];
+  assert.deepEqual(styled(a, "h1"), [truthOf("user-guide").title]);
+  assert.equal(a.styles[a.paras.indexOf("Mira Castell and Jonas Weber")], "");
+  assert.ok(styled(a, "h2").includes("CHAPTER ONE"), styled(a, "h2").join(" | "));
+});
+
+test("a framed notice in small type comes after the paragraph it interrupts; subheadings, table rows and code lines stand apart", () => {
+  const a = articles["boxed-paper"];
+  const truth = truthOf("boxed-paper");
+  const [s, report] = why("boxed-paper");
+  assert.ok(s.f1 >= 0.95 && s.headingRecall >= 0.9, report);
+  const box = a.paras.indexOf(truth.box);
+  assert.ok(box > 0, report);
+  // The paragraph the box cut (at the foot of the first column, running on in the second) is whole, just before it.
+  assert.ok(a.paras[box - 1].startsWith("2. Grant of Copyright License.") && a.paras[box - 1].endsWith("Source or Object form."), a.paras[box - 1]);
+  assert.ok(!a.paras.some((p) => p !== truth.box && p.includes("Permission to make")));
+  for (const h of truth.headings) assert.equal(a.styles[a.paras.indexOf(h)], "h2", h);
+  for (const row of truth.rows) assert.ok(a.paras.includes(row), row);
+  // Code is kept line by line (its indent is not kept; the font sets a straight quote curly).
+  for (const line of truth.code) assert.ok(a.paras.some((p) => normalizeForScore(p) === normalizeForScore(line)), line);
+  assert.equal(a.styles[a.paras.indexOf("Mira Castell")], "");
+});
