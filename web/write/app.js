@@ -27,7 +27,8 @@ import { DocumentList } from "./doc-list.js";
 import { renderChatPlace, renderRefsPlace, busyNames, chatSearchButton } from "./chat-place.js";
 import { importFileForWriting, exportDocument } from "./io.js";
 import { tooLongText } from "./ref-files.js";
-import { FindBar } from "./find-bar.js";
+import { FindBar, useFindState } from "./find-bar.js";
+import { openRefFile } from "./ref-panel.js";
 
 /**
  * The Write-mode screen. The root mounts it without props; `onWorkspace(w)`,
@@ -63,6 +64,7 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
   // the document list's search texts, kept while Write mode is mounted; the find's startFind
   const [docTextCache] = useState(() => new Map());
   const findApi = useRef(null);
+  const find = useFindState();
 
   /** The whole workspace, as the pieces and the AI collaboration see it. */
   const w = { life, editor, layout, settings, caches, docTextCache, findApi };
@@ -77,6 +79,13 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
   useEffect(() => {
     if (onWorkspace) onWorkspace(w);
   });
+
+  // The reference-material dialog starts clean each time it opens: an error
+  // of an earlier attempt goes with the dialog, however it was closed.
+  const { clearRefError } = ai;
+  useEffect(() => {
+    if (!layout.refFilesOpen) clearRefError();
+  }, [layout.refFilesOpen, clearRefError]);
 
   // Enter starts a new paragraph, not a DIV (an engine that refuses is ignored).
   useEffect(() => {
@@ -197,7 +206,7 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
     );
 
   return root(
-    e(WriteHeader, { w, menuItems, findPlace: e(FindBar, { doc, apiRef: findApi, getBoxes: () => Array.from(document.querySelectorAll(".wr-app .wr-section .wr-box")) }) }),
+    e(WriteHeader, { w, menuItems, findPlace: e(FindBar, { find, doc, apiRef: findApi, getBoxes: () => Array.from(document.querySelectorAll(".wr-app .wr-section .wr-box")) }) }),
     e(SelectionBar, { applyFormat: editor.applyFormat, stickyTop: layout.stickyTop, headerHeight: layout.headerHeight }),
     e(
       "div",
@@ -306,6 +315,16 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
             e("h2", { id: "wr-refs-title", className: "wr-dialog-title" }, L("Reference material", "参考资料")),
             e("button", { type: "button", className: "pm-close-btn", "aria-label": L("Close", "关闭"), title: L("Close", "关闭"), onClick: () => layout.setRefFilesOpen(false) }, "✕"),
           ),
+          openRefFile(w)
+            ? null
+            : e(
+                "p",
+                { className: "pm-modal-sub wr-refs-lead" },
+                L(
+                  "Attach judgments, notes, an outline or other sources — the AI reads them while writing, commenting on and editing this document.",
+                  "放判决、笔记、提纲或别的资料 —— AI 写、评论和修改这篇的时候都会参考。",
+                ),
+              ),
           renderRefsPlace(w),
         )
       : null,

@@ -180,7 +180,9 @@ static void race_links_against_writes(const std::string& base) {
     auto w = files::write_atomically(at, "overwritten " + std::to_string(i), -1);
     (w ? written : refused)++;
     auto r = files::read_bytes(at);
-    if (r) EXPECT_NE(*r, "secret");
+    if (r) {
+      EXPECT_NE(*r, "secret");
+    }
     (void)files::remove(Place{inside, "race/gone.json"}, false);
   }
   stop = true;
