@@ -1,6 +1,6 @@
 // Find in the open document as a person uses it: Ctrl+F from inside a
-// section, the count, stepping round both ends, recounting while typing, and
-// Escape taking both highlights away.
+// section, the count, stepping round both ends, recounting while typing (the
+// paint following), and Escape taking both highlights away.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { appUnderTest } from "../support/browser.js";
@@ -36,6 +36,18 @@ test("find: Ctrl+F, count, Enter and Shift+Enter round both ends, recount while 
   await page.keyboard.press("End");
   await page.keyboard.type(" More rain.");
   await page.waitForFunction(() => document.querySelector(".wr-find-count")?.textContent.endsWith("/ 4"));
+  // the matches are painted from fixed copies of their ranges (live ones in a
+  // highlight cost WebKit work on every keystroke), each still on its "rain"
+  // after the typing
+  const marks = await page.evaluate(() =>
+    [...CSS.highlights.get("pm-find")].map((m) => {
+      const r = document.createRange();
+      r.setStart(m.startContainer, m.startOffset);
+      r.setEnd(m.endContainer, m.endOffset);
+      return [m instanceof StaticRange, r.toString().toLowerCase()];
+    }),
+  );
+  assert.deepEqual(marks, Array(4).fill([true, "rain"]));
 
   await page.locator(".wr-find-field").fill("snow");
   assert.equal(await count(), "none");

@@ -16,6 +16,18 @@ export function clearHighlight(name) {
   CSS.highlights.delete(name);
 }
 
+/**
+ * A fixed copy of `range` to paint: WebKit keeps each live range that a
+ * highlight holds in step with every change of the page and repaints it, so a
+ * keystroke with a thousand live ranges painted cost a tenth of a second and
+ * more; a static range costs nothing until it is painted. Where the engine
+ * has no static ranges, the range itself.
+ */
+export function paintRange(range) {
+  if (typeof StaticRange !== "function") return range;
+  return new StaticRange({ startContainer: range.startContainer, startOffset: range.startOffset, endContainer: range.endContainer, endOffset: range.endOffset });
+}
+
 /** Paints `ranges` as the highlight `name`, in place of what it painted before. */
 export function setHighlight(name, ranges) {
   if (!canPaintHighlights()) return;

@@ -7,7 +7,7 @@ import { L, KEY } from "../foundation/lang.js";
 import { SearchIcon } from "../foundation/icons.js";
 import { collectFindRanges } from "./find-model.js";
 import { openDialogCount } from "../foundation/dialog.js";
-import { canPaintHighlights, clearHighlight, setHighlight } from "../foundation/highlights.js";
+import { canPaintHighlights, clearHighlight, setHighlight, paintRange } from "../foundation/highlights.js";
 
 function clearPaint() {
   clearHighlight("pm-find");
@@ -66,7 +66,9 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
     memo.needle = needle;
     const texts = new Map(doc ? doc.sections.map((sec) => [sec.id, sec.text]) : []);
     const next = new Map();
+    // `marks`: the fixed copies of a box's matches that the highlight paints
     const ranges = [];
+    const marks = [];
     const added = [];
     const dropped = [];
     for (const box of needle ? getBoxes() : []) {
@@ -74,14 +76,16 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
       const text = wrap ? texts.get(wrap.dataset.section) : undefined;
       let hit = memo.boxes.get(box);
       if (!hit || text === undefined || hit.text !== text) {
-        if (hit) dropped.push(...hit.ranges);
-        hit = { text, ranges: collectFindRanges(needle, [box]) };
-        added.push(...hit.ranges);
+        if (hit) dropped.push(...hit.marks);
+        const found = collectFindRanges(needle, [box]);
+        hit = { text, ranges: found, marks: found.map(paintRange) };
+        added.push(...hit.marks);
       }
       next.set(box, hit);
       ranges.push(...hit.ranges);
+      marks.push(...hit.marks);
     }
-    for (const [box, hit] of memo.boxes) if (!next.has(box)) dropped.push(...hit.ranges);
+    for (const [box, hit] of memo.boxes) if (!next.has(box)) dropped.push(...hit.marks);
     memo.boxes = next;
     rangesRef.current = ranges;
     setFindTotal(ranges.length);
@@ -93,7 +97,7 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
       if (all && !fresh) {
         for (const r of dropped) all.delete(r);
         for (const r of added) all.add(r);
-      } else setHighlight("pm-find", ranges);
+      } else setHighlight("pm-find", marks);
       setHighlight("pm-find-current", [ranges[cur]]);
     }
     if (scrollAsked.current && ranges[cur]) {

@@ -60,20 +60,32 @@ function writeCase() {
     if (extra === "find") {
       (await waitFor("the find button", () => document.querySelector(".wr-find-btn"))).click();
       const field = await waitFor("the find field", () => document.querySelector(".wr-find-field"));
+      // the bar gives its field the focus at its next frame, as a person
+      // waits for before typing; the section box takes it after that
+      await waitFor("the find field's focus", () => document.activeElement === field);
       fill(field, FIND_QUERY);
       await waitFor("1,000 matches", () => document.querySelector(".wr-find-count")?.textContent === "1 / 1000");
     }
-    box.focus();
-    const range = document.createRange();
-    range.selectNodeContents(box.querySelector("p:last-child") || box);
-    range.collapse(false);
-    getSelection().removeAllRanges();
-    getSelection().addRange(range);
+    // the caret at the end of the section's last paragraph; the box is looked
+    // up again, as the view may have drawn it anew meanwhile
+    const place = async () => {
+      const now = document.querySelector(`.wr-section[data-section="${section}"] .wr-box`) || box;
+      now.focus();
+      const range = document.createRange();
+      range.selectNodeContents(now.querySelector("p:last-child") || now);
+      range.collapse(false);
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      await frame();
+      return document.activeElement === now;
+    };
     const times = [];
     // each keystroke's time goes to the bench, which sends the next key only
     // then: keys never overlap however slow one is
     window.addEventListener("keydown", () => window.__measure().then((t) => times.push(t) < orders.keystrokes && post("/report", { tick: times.length })), true);
-    await frame();
+    // the keys go where the focus is: in another field they would make no save to wait for
+    if (!(await place()) && !(await place())) throw new Error("the focus stays off the section box, on " + (document.activeElement ? document.activeElement.tagName + "." + document.activeElement.className : "nothing"));
+    if (window.__probeReset) window.__probeReset();
     await post("/report", { ready: true });
     await waitForSome("the keystrokes", () => times.length >= orders.keystrokes, 900000);
     const count = document.querySelector(".wr-find-count")?.textContent || "";
@@ -132,7 +144,9 @@ function readRevealCase() {
  * it, to find where a slow result in this engine arises.
  */
 function probeDom() {
-  const spent = {};
+  let spent = {};
+  // only the keystrokes count, not the setting up before them
+  window.__probeReset = () => (spent = {});
   const wrap = (proto, name, label, kind = "value") => {
     const d = Object.getOwnPropertyDescriptor(proto, name);
     if (!d) return;
@@ -170,6 +184,11 @@ function probeDom() {
   wrap(Range.prototype, "cloneContents", "Range.cloneContents");
   wrap(Window.prototype, "getComputedStyle", "getComputedStyle");
   wrap(Document.prototype, "execCommand", "execCommand");
+  if (typeof Highlight === "function") {
+    for (const name of ["add", "delete", "clear"]) wrap(Highlight.prototype, name, "Highlight." + name);
+    const registry = CSS.highlights && Object.getPrototypeOf(CSS.highlights);
+    if (registry) for (const name of ["set", "delete"]) wrap(registry, name, "highlights." + name);
+  }
   return () => Object.fromEntries(Object.entries(spent).filter(([, v]) => v.ms >= 1).sort((a, b) => b[1].ms - a[1].ms).map(([k, v]) => [k, `${v.ms.toFixed(0)} ms in ${v.n}`]));
 }
 const probe = location.hash.endsWith(":probe") ? probeDom() : null;
