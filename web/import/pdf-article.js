@@ -17,7 +17,7 @@ import {
   linesToParaBlocks,
   endsLikeSentence,
 } from "./pdf-lines.js";
-import { splitColumns, isTightNumberedHeading } from "./pdf-layout.js";
+import { splitColumns, sideLinesOf, isTightNumberedHeading } from "./pdf-layout.js";
 import { looksLikeHeading, readsAsNames, NUMBERED_HEADING_RE } from "./headings.js";
 import { cleanWebClutter } from "./web-clutter.js";
 import { importFailure } from "./failures.js";
@@ -303,8 +303,21 @@ export function pdfLinesToArticle(pageLines) {
       return keptTitle || !edges.has(i) || !isFurnitureText(l.text, repeated, headPrefixes);
     });
 
-    // Each column has its own foot, with its own notes.
-    for (const column of splitColumns(lines, bodyHeight)) {
+    // Each column has its own foot, with its own notes; a narrow side column is set apart from the text.
+    const columns = [];
+    const split = splitColumns(lines, bodyHeight);
+    split.forEach((column, c) => {
+      const side = !inReferences && sideLinesOf(column, [split[c - 1], split[c + 1]]);
+      if (!side) return columns.push(column);
+      if (side.from > 0) columns.push(column.slice(0, side.from));
+      columns.push(Object.assign(column.slice(side.from, side.to), { side: true }));
+      if (side.to < column.length) columns.push(column.slice(side.to));
+    });
+    columns.forEach((column) => {
+      if (column.side) {
+        columnBlocks.push(paraBlocks(column).map((b) => (b.float ? b : { ...b, float: "side" })));
+        return;
+      }
       let body = column;
       if (!inReferences) {
         const zone = {};
@@ -318,12 +331,12 @@ export function pdfLinesToArticle(pageLines) {
 
       if (inReferences) {
         columnBlocks.push(referenceEntries(body, bodyHeight));
-        continue;
+        return;
       }
       const at = body.findIndex((l) => REFERENCES_HEADING_RE.test(l.text.trim()));
       if (at < 0) {
         columnBlocks.push(paraBlocks(body));
-        continue;
+        return;
       }
       const head = body[at];
       columnBlocks.push([
@@ -332,7 +345,7 @@ export function pdfLinesToArticle(pageLines) {
         ...referenceEntries(body.slice(at + 1), bodyHeight),
       ]);
       inReferences = true;
-    }
+    });
   });
 
   // Footnotes, zone by zone in page order; a note runs on across a page break.

@@ -78,6 +78,36 @@ test("footnotes leave the page flow; a paragraph cut by the page break is joined
   assert.ok(!a.paras.some((p) => /- 1 -/.test(p)));
 });
 
+test("a narrow side column beside the abstract is its own paragraphs, never joined to the text beside it", () => {
+  const side = { x0: 56, h: 9 };
+  const wide = (text, drop = 11) => [text, { x0: 210, xEnd: 540, h: 9, drop }];
+  const p1 = page([
+    ["A Title of Some Length for the Paper", { h: 17, x0: 150 }],
+    ["Mira Castell, Jonas Weber", { h: 12, x0: 230, drop: 24 }],
+    ["Article history:", { ...side, drop: 40 }],
+    ["Received 12 March 2026", { ...side, drop: 11 }],
+    ["Accepted 9 May 2026", { ...side, drop: 11 }],
+    ["Keywords:", { ...side, drop: 22 }],
+    ["Solar cell", { ...side, drop: 11 }],
+    ["Conversion efficiency", { ...side, drop: 11 }],
+    // The abstract beside it, drawn after it: up the page again.
+    wide("The energy conversion efficiency of a thin film cell depends on the terms", -66),
+    wide("under which its design may be copied, changed and shared by those who"),
+    wide("make the cells, and we report which of its conditions bind a manual."),
+    ["1 Introduction", { h: 12, drop: 60 }],
+    ...body(4, "one"),
+  ]);
+  const a = pdfLinesToArticle([p1]);
+  assert.ok(a.paras.includes("Keywords: Solar cell Conversion efficiency"), a.paras.join("\n"));
+  assert.ok(a.paras.includes("Article history: Received 12 March 2026 Accepted 9 May 2026"), a.paras.join("\n"));
+  assert.ok(a.paras.some((p) => p.startsWith("The energy conversion efficiency") && p.endsWith("bind a manual.")), a.paras.join("\n"));
+  // Two columns of a two-column page are as wide as each other: the paragraph cut by the column break is joined.
+  const left = page([...body(6, "left"), "and a paragraph that the column break cuts in the middle of a"]);
+  const right = page(["sentence, which the right column completes.", ...body(6, "right")]).map((l) => ({ ...l, x0: l.x0 + 250, xEnd: l.xEnd + 250 }));
+  const two = pdfLinesToArticle([[...left, ...right]]);
+  assert.ok(two.paras.some((p) => p.includes("in the middle of a sentence, which the right column completes.")), two.paras.join("\n"));
+});
+
 test("a note running over the page break stays one note; a page all in small type has no notes", () => {
   const small = { h: 9.6, drop: 11 };
   const p1 = page([...body(6, "one"), ["1 A note that starts here and", { h: 9.6, drop: 30 }], ["goes on.", small]]);

@@ -13,6 +13,8 @@ import {
   isBodySizeHeadingLine,
   isSubheadingLine,
   descriptionItemIndexes,
+  isRunInHeading,
+  isDisplayHeadLine,
 } from "./pdf-layout.js";
 
 export { SENTENCE_END_RE, endsLikeSentence };
@@ -120,12 +122,26 @@ function remember(line, str, x, y) {
 const CELL_GAP = 1.0;
 
 /**
+ * A word set letter-spaced, as display heads are ("a b s t r a c t"): single
+ * letters each followed by one space, four letters or more.
+ */
+const LETTER_SPACED_RE = /^\p{L}(?: \p{L}){3,}$/u;
+
+/**
  * One page's text runs → its lines (`PdfLine`: y, x0, xEnd, height, text), in
  * the runs' own order. `styles` (the library's font styles by font name) may
  * be given: a line set wholly in a monospaced font is marked `mono`.
+ *
+ * A line whose opening words are set in another font than the rest of it,
+ * the rest being in the page's body font at the same size, keeps those words
+ * as `lead` (a run-in subheading, "Nitrite determination" before "Nitrite
+ * was measured…"). A line made only of letter-spaced words is read with its
+ * letters together and marked `letterSpaced`.
  */
 export function pdfItemsToLines(items, styles) {
   const lines = [];
+  // Characters per font on the page: the font with the most is the body's.
+  const fontChars = new Map();
   let cur = null;
   for (const it of items || []) {
     if (!it || typeof it.str !== "string" || !it.str.trim() || !it.transform) continue;
@@ -136,6 +152,9 @@ export function pdfItemsToLines(items, styles) {
     const h = Math.abs(Number(t[3])) || Math.abs(Number(it.height)) || DEFAULT_HEIGHT;
     const w = Number(it.width) || 0;
     const mono = !!(styles && styles[it.fontName] && styles[it.fontName].fontFamily === "monospace");
+    const font = it.fontName;
+    fontChars.set(font, (fontChars.get(font) || 0) + it.str.length);
+    const letters = LETTER_SPACED_RE.test(it.str.trim());
     if (cur && continuesDropCap(cur, x, y, h)) {
       cur.text += it.str;
       cur.y = y;
@@ -153,9 +172,18 @@ export function pdfItemsToLines(items, styles) {
       continue;
     }
     if (cur && (Math.abs(cur.y - y) <= Math.max(1.5, 0.45 * h) || raisedOrLowered(cur, y, h))) {
+      // Letter-spaced words are closed up while the line holds nothing else.
+      const closeUp = letters && cur.spaced === cur.runs;
+      const str = closeUp ? it.str.replace(/ /g, "") : it.str;
+      if (closeUp) cur.spaced++;
+      if (cur.leadEnd === undefined && font !== cur.font) {
+        cur.leadEnd = cur.text.length;
+        cur.restFont = font;
+        cur.restHeight = h;
+      }
       const gap = x - cur.xEnd;
-      if (touchesOnBaseline(cur, gap, y, h)) cur.text += it.str;
-      else cur.text = gap > 0.28 * h ? squash(joinTextFragments(cur.text, " " + it.str)) : joinTextFragments(cur.text, it.str);
+      if (touchesOnBaseline(cur, gap, y, h)) cur.text += str;
+      else cur.text = gap > 0.28 * h ? squash(joinTextFragments(cur.text, " " + str)) : joinTextFragments(cur.text, str);
       if (gap > CELL_GAP * h) {
         if (!cur.cells) cur.cells = [[cur.x0, cur.xEnd]];
         cur.cells.push([x, x + w]);
@@ -164,26 +192,30 @@ export function pdfItemsToLines(items, styles) {
       cur.lastY = y;
       cur.runs++;
       // A note mark raised after the last words is remembered, so it does not hide a sentence end.
-      if (h < cur.height && y - cur.y >= 0.15 * cur.height) cur.endMark = (cur.endMark || "") + it.str;
+      if (h < cur.height && y - cur.y >= 0.15 * cur.height) cur.endMark = (cur.endMark || "") + str;
       else delete cur.endMark;
       if (h > cur.height) cur.height = h;
       if (!mono) cur.mono = false;
-      remember(cur, it.str, x, y);
+      remember(cur, str, x, y);
     } else {
-      cur = { y, x0: x, xEnd: x + w, height: h, text: it.str, lastY: y, runs: 1, recent: [], mono };
+      const str = letters ? it.str.replace(/ /g, "") : it.str;
+      cur = { y, x0: x, xEnd: x + w, height: h, text: str, lastY: y, runs: 1, spaced: letters ? 1 : 0, recent: [], mono, font };
       lines.push(cur);
-      remember(cur, it.str, x, y);
+      remember(cur, str, x, y);
     }
   }
+  let bodyFont = null;
+  for (const [font, n] of fontChars) if (bodyFont === null || n > fontChars.get(bodyFont)) bodyFont = font;
   const out = [];
   for (const l of lines) {
-    delete l.lastY;
-    delete l.runs;
-    delete l.recent;
+    const lead = l.leadEnd !== undefined ? runInLead(l, bodyFont) : "";
+    if (l.spaced && l.spaced === l.runs) l.letterSpaced = true;
+    for (const k of ["lastY", "runs", "recent", "spaced", "font", "leadEnd", "restFont", "restHeight"]) delete l[k];
     if (!l.mono) delete l.mono;
     const text = dropDotLeaders(l.text);
     if (text !== l.text) l.contentsEntry = true;
     l.text = squash(text).trim();
+    if (lead && l.text.length > lead.length && l.text.startsWith(lead)) l.lead = lead;
     if (l.endMark !== undefined) {
       l.endMark = squash(l.endMark).trim();
       if (!l.endMark) delete l.endMark;
@@ -191,6 +223,16 @@ export function pdfItemsToLines(items, styles) {
     if (l.text) out.push(l);
   }
   return out;
+}
+
+/**
+ * A line's opening words in another font, when the rest of the line is in the
+ * page's body font at the same size: the words, else "".
+ */
+function runInLead(line, bodyFont) {
+  if (line.font === bodyFont || line.restFont !== bodyFont) return "";
+  if (Math.abs(line.restHeight - line.height) > 0.1 * line.height) return "";
+  return squash(line.text.slice(0, line.leadEnd)).trim();
 }
 
 /**
@@ -415,6 +457,18 @@ function typeScale(prev, line, bodyHeight) {
   return small / bodyHeight;
 }
 
+/**
+ * Whether the line at `i` stands where a paragraph can start: first in its
+ * column, after a sentence's end or a heading line, below a gap, or after a
+ * change of type.
+ */
+function opensParagraph(lines, i, alone, lineStep) {
+  const prev = lines[i - 1];
+  if (!prev || alone.has(i - 1) || endsLikeSentence(prev)) return true;
+  const line = lines[i];
+  return prev.y - line.y > 1.3 * lineStep || Math.abs(prev.height - line.height) > 0.15 * Math.max(prev.height, line.height);
+}
+
 /** One column's lines → its paragraph blocks. */
 function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
   const leftMargin = medianOf(lines.map((l) => l.x0));
@@ -424,17 +478,19 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
   const alone = new Set();
   const subheads = new Set();
   const where = { rightEdge, bodyHeight, lineStep };
+  const runIn = new Set();
   for (let i = 0; i < lines.length; i++) {
     if (rows.has(i)) continue;
     if (isBodySizeHeadingLine(lines, i, where)) alone.add(i);
-    else if (isSubheadingLine(lines, i, where)) {
+    else if (isSubheadingLine(lines, i, where) || isDisplayHeadLine(lines[i])) {
       alone.add(i);
       subheads.add(lines[i]);
-    }
+    } else if (isRunInHeading(lines[i]) && opensParagraph(lines, i, alone, lineStep)) runIn.add(i);
   }
 
   const blocks = [];
   let cur = [lines[0]];
+  let start = 0;
   let text = lines[0].text;
   let kind = rows.has(0) ? "table" : opensCaption(lines, 0, lineStep) ? "caption" : "";
   let spaceAbove = false;
@@ -450,6 +506,13 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
     if (kind) block.float = kind;
     if (cur.length === 1 && cur[0].contentsEntry) block.contentsEntry = true;
     if (cur.length === 1 && subheads.has(cur[0])) block.subheading = true;
+    if (runIn.has(start)) {
+      // The run-in subheading is a heading block of its own, before its paragraph.
+      const lead = cur[0].lead;
+      blocks.push({ text: lead, height: cur[0].height, lines: 1, x0: cur[0].x0, indented: block.indented, subheading: true });
+      block.text = t.slice(lead.length).trim();
+      block.x0 = cur[0].x0;
+    }
     blocks.push(block);
   };
   for (let i = 1; i < lines.length; i++) {
@@ -473,12 +536,14 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
       caption ||
       alone.has(i) ||
       alone.has(i - 1) ||
+      runIn.has(i) ||
       !!line.contentsEntry ||
       !!prev.contentsEntry ||
       (codeLines && (!!line.mono || !!prev.mono)));
     if (breaks) {
       close();
       cur = [line];
+      start = i;
       text = line.text;
       kind = rows.has(i) ? "table" : caption ? "caption" : "";
       spaceAbove = spaced;
