@@ -17,6 +17,7 @@ export const PAPERS = [
   "user-guide",
   "boxed-paper",
   "article-info-paper",
+  "wrapped-table",
 ];
 
 /** What every paper must reach. */

@@ -17,7 +17,7 @@ import {
   linesToParaBlocks,
   endsLikeSentence,
 } from "./pdf-lines.js";
-import { splitColumns, sideLinesOf, isTightNumberedHeading } from "./pdf-layout.js";
+import { splitColumns, sideLinesOf, joinWrappedCells, isTightNumberedHeading } from "./pdf-layout.js";
 import { looksLikeHeading, readsAsNames, NUMBERED_HEADING_RE } from "./headings.js";
 import { cleanWebClutter } from "./web-clutter.js";
 import { importFailure } from "./failures.js";
@@ -297,11 +297,13 @@ export function pdfLinesToArticle(pageLines) {
     pageNow = pageIndex;
     const numbered = moveMarginNumbers(raw);
     const edges = pageEdgeIndexes(numbered);
-    const lines = numbered.filter((l, i) => {
-      const keptTitle =
-        pageIndex === 0 && i < 3 && l.height >= 1.08 * bodyHeight && !looksLikePageFurniture(l.text);
-      return keptTitle || !edges.has(i) || !isFurnitureText(l.text, repeated, headPrefixes);
-    });
+    const lines = joinWrappedCells(
+      numbered.filter((l, i) => {
+        const keptTitle =
+          pageIndex === 0 && i < 3 && l.height >= 1.08 * bodyHeight && !looksLikePageFurniture(l.text);
+        return keptTitle || !edges.has(i) || !isFurnitureText(l.text, repeated, headPrefixes);
+      }),
+    );
 
     // Each column has its own foot, with its own notes; a narrow side column is set apart from the text.
     const columns = [];

@@ -108,6 +108,30 @@ test("a narrow side column beside the abstract is its own paragraphs, never join
   assert.ok(two.paras.some((p) => p.includes("in the middle of a sentence, which the right column completes.")), two.paras.join("\n"));
 });
 
+test("a table cell wrapped over lines stays in its row, with the cells drawn after it on the row's baseline", () => {
+  // Drawn as a typesetter draws a row with a wrapped middle cell: the first line of cells, the cell's
+  // further lines under it, then the last cell back up on the row's baseline.
+  const cellRow = (cells, y) => ({ text: cells.map((c) => c[0]).join(" "), y, x0: cells[0][1], xEnd: cells[cells.length - 1][2], height: 11, cells: cells.map((c) => [c[1], c[2]]) });
+  const at = (text, y, x0, xEnd) => ({ text, y, x0, xEnd, height: 11 });
+  const lines = [
+    ...page(body(4, "above").concat("The table below lists the terms."), 780).map((l) => ({ ...l, height: 11 })),
+    cellRow([["Term", 142, 167], ["Meaning", 237, 278], ["Section", 419, 453]], 600),
+    cellRow([["Contributor", 142, 198], ["each individual or legal entity that", 237, 407]], 583),
+    at("creates or contributes to the cre-", 569.5, 237, 407),
+    at("ation of the work", 556, 237, 319),
+    at("1.1", 583, 419, 433),
+    cellRow([["Larger Work", 142, 202], ["a work that combines covered soft-", 237, 407]], 542),
+    at("ware with other material", 528.5, 237, 355),
+    at("1.7", 542, 419, 433),
+    at("Activities other than copying are not covered by this License.", 510, 72, 520),
+  ];
+  const a = pdfLinesToArticle([lines]);
+  assert.ok(a.paras.includes("Contributor each individual or legal entity that creates or contributes to the creation of the work 1.1"), a.paras.join("\n"));
+  assert.ok(a.paras.includes("Larger Work a work that combines covered software with other material 1.7"), a.paras.join("\n"));
+  assert.ok(a.paras.includes("Term Meaning Section"));
+  assert.ok(a.paras.includes("Activities other than copying are not covered by this License."), a.paras.join("\n"));
+});
+
 test("a note running over the page break stays one note; a page all in small type has no notes", () => {
   const small = { h: 9.6, drop: 11 };
   const p1 = page([...body(6, "one"), ["1 A note that starts here and", { h: 9.6, drop: 30 }], ["goes on.", small]]);

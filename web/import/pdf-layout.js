@@ -3,7 +3,7 @@
 // set in the body's own type. Small named steps that the line-to-block rules
 // (pdf-lines.js) and the article assembly (pdf-article.js) share.
 import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, looksLikeHeading } from "./headings.js";
-import { SENTENCE_END_RE, endsLikeSentence } from "./text-join.js";
+import { SENTENCE_END_RE, endsLikeSentence, joinTextFragments } from "./text-join.js";
 
 /**
  * A page's lines (in the content stream's order) cut into columns: a line
@@ -83,6 +83,46 @@ function cellsAlign(a, b) {
     const endsAlign = k < n - 1 && Math.abs(e - e2) < tol;
     return Math.abs(s - s2) < tol || endsAlign || Math.abs(s + e - s2 - e2) / 2 < tol;
   });
+}
+
+/**
+ * A table row whose cells the typesetter drew one after another: a cell
+ * wrapped over more lines ("each individual or legal entity that" / "creates
+ * or contributes to the creation of the work") and the cells after it, drawn
+ * back up at the row's baseline ("1.1"). Following a line of cells, the lines
+ * set under one of its cells (not the first), in the same type, and those on
+ * its own baseline to its right, are joined to it in the order drawn, so the
+ * row stays one line; the next line of cells, or any other line, ends it.
+ */
+export function joinWrappedCells(lines) {
+  const out = [];
+  for (let i = 0; i < lines.length; i++) {
+    const row = lines[i];
+    if (!row.cells || row.cells.length < 2) {
+      out.push(row);
+      continue;
+    }
+    const h = row.height;
+    const starts = row.cells.slice(1).map((c) => c[0]);
+    let merged = null;
+    let lowest = row.y;
+    while (i + 1 < lines.length) {
+      const next = lines[i + 1];
+      if (next.cells || Math.abs(next.height - h) > 0.1 * h) break;
+      const onBaseline = Math.abs(next.y - row.y) <= 1.5 && next.x0 > (merged || row).xEnd - 0.3 * h;
+      const underCell = next.y < lowest && lowest - next.y < 1.6 * h && starts.some((x) => Math.abs(next.x0 - x) < 0.3 * h);
+      if (!onBaseline && !underCell) break;
+      merged = merged || { ...row, cells: row.cells.map((c) => [...c]) };
+      merged.text = joinTextFragments(merged.text, next.text);
+      if (onBaseline) {
+        merged.cells.push([next.x0, next.xEnd]);
+        merged.xEnd = Math.max(merged.xEnd, next.xEnd);
+      } else lowest = next.y;
+      i++;
+    }
+    out.push(merged || row);
+  }
+  return out;
 }
 
 /** The lines of a column that are table rows: lines of cells that line up with the row above or below. */

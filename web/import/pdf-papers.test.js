@@ -122,3 +122,9 @@ test("a first page with a narrow article-information column beside the abstract,
     assert.ok(!next.startsWith(h), next);
   }
 });
+
+test("a table whose middle cells wrap over lines: one paragraph per row", () => {
+  const a = articles["wrapped-table"];
+  for (const row of truthOf("wrapped-table").rows) assert.ok(body(a).includes(row), row);
+  assert.ok(!a.paras.some((p) => /^(?:1\.\d|ation of the work|tice)$/.test(p)));
+});
