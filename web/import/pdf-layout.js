@@ -254,8 +254,11 @@ export function isRunInHeading(line) {
   const rest = line.text.slice(lead.length).trim();
   // Latin words set in their own font beside Chinese text are one script's font, not a head.
   if (CJK_CHAR_RE.test(lead[lead.length - 1]) !== CJK_CHAR_RE.test(rest[0])) return false;
-  return SENTENCE_START_RE.test(rest);
+  return RUN_IN_NEXT_RE.test(rest);
 }
+
+/** What follows a run-in head: a sentence opening with a capital or a CJK character, perhaps quoted. */
+const RUN_IN_NEXT_RE = /^[\p{Pi}\p{Pf}"'(（]?[\p{Lu}\p{Lo}]/u;
 
 const CJK_CHAR_RE = /[\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]/;
 

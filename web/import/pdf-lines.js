@@ -180,6 +180,7 @@ export function pdfItemsToLines(items, styles) {
         cur.leadEnd = cur.text.length;
         cur.restFont = font;
         cur.restHeight = h;
+        cur.leadGap = x - cur.xEnd;
       }
       const gap = x - cur.xEnd;
       if (touchesOnBaseline(cur, gap, y, h)) cur.text += str;
@@ -210,7 +211,7 @@ export function pdfItemsToLines(items, styles) {
   for (const l of lines) {
     const lead = l.leadEnd !== undefined ? runInLead(l, bodyFont) : "";
     if (l.spaced && l.spaced === l.runs) l.letterSpaced = true;
-    for (const k of ["lastY", "runs", "recent", "spaced", "font", "leadEnd", "restFont", "restHeight"]) delete l[k];
+    for (const k of ["lastY", "runs", "recent", "spaced", "font", "leadEnd", "restFont", "restHeight", "leadGap"]) delete l[k];
     if (!l.mono) delete l.mono;
     const text = dropDotLeaders(l.text);
     if (text !== l.text) l.contentsEntry = true;
@@ -232,7 +233,10 @@ export function pdfItemsToLines(items, styles) {
 function runInLead(line, bodyFont) {
   if (line.font === bodyFont || line.restFont !== bodyFont) return "";
   if (Math.abs(line.restHeight - line.height) > 0.1 * line.height) return "";
-  return squash(line.text.slice(0, line.leadEnd)).trim();
+  // Set off by a space: Chinese text runs on tight, even where a font changes inside a word.
+  const lead = squash(line.text.slice(0, line.leadEnd)).trim();
+  const cjk = /[\u3400-\u9FFF]$/.test(lead);
+  return line.leadGap >= (cjk ? 0.5 : 0.1) * line.height ? lead : "";
 }
 
 /**

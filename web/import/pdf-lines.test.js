@@ -187,6 +187,7 @@ test("a run-in subheading in another font opens a paragraph as a heading of its 
     [["Keywords:", "bf"], ["Solar cell, thin film", "rm"]],
     [["In vitro", "bf"], ["experiments showed that it", "rm"]],
     [["Fig. 2.", "bf"], ["The cell under load", "rm"]],
+    [["BOOK", "sc"], ["(in these cases, the entry is a single volume", "rm"]],
     [["Nitrite determination", "rm"], ["Nitrite was measured", "rm"]],
   ]) assert.ok(!read(...first).some((b) => b[1]), first[0][0]);
   // After a line that runs on, the words in another font are inside the sentence.
@@ -196,6 +197,9 @@ test("a run-in subheading in another font opens a paragraph as a heading of its 
   const zh = pdfItemsToLines([...at(600, ["前一段到这里结束。", "song"]), ...at(588, ["Linux", "rm"], ["系统中的用户账户由管理员创建，并由管理员统一管理和维护。", "song"]), ...at(576, ["后面的文字接着写下去，一直写到这一行的末尾为止，没有别的。", "song"])]);
   assert.equal(zh[1].lead, "Linux");
   assert.ok(!linesToParaBlocks(zh, stats).some((b) => b.subheading));
+  // Chinese words whose font changes inside the text, with no space between, are no head either.
+  const tight = [...at(600, ["前一段到这里结束。", "song"]), { ...run("理器", 56.7, 588, { h: 10, w: 20 }), fontName: "kai" }, { ...run("来安装宏包，然后再把其余的文字一直写到这一行的末尾。", 76.7, 588, { h: 10 }), fontName: "song" }];
+  assert.ok(!pdfItemsToLines(tight).some((l) => l.lead));
 });
 
 test("letter-spaced words read closed up, and a line of them is a head of its own", () => {
