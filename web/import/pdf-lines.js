@@ -491,6 +491,14 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
       subheads.add(lines[i]);
     } else if (isRunInHeading(lines[i]) && opensParagraph(lines, i, alone, lineStep)) runIn.add(i);
   }
+  // Terms whose descriptions hang indented under them are a description list, not run-in heads.
+  for (const i of runIn) {
+    const next = lines[i + 1];
+    if (next && !runIn.has(i + 1) && next.x0 - lines[i].x0 > 0.8 * bodyHeight && lines[i].y - next.y < 1.3 * lineStep) {
+      runIn.clear();
+      break;
+    }
+  }
 
   const blocks = [];
   let cur = [lines[0]];

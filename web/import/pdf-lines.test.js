@@ -193,6 +193,15 @@ test("a run-in subheading in another font opens a paragraph as a heading of its 
   // After a line that runs on, the words in another font are inside the sentence.
   const lines = pdfItemsToLines([...at(600, ["The paragraph before runs on as described in", "rm"]), ...at(588, ["The Second Book", "bf"], ["Of the Work, and on.", "rm"]), ...filler(576), ...filler(564)]);
   assert.equal(linesToParaBlocks(lines, stats).length, 1);
+  // Terms whose descriptions hang indented under them are a description list.
+  const hanging = (y) => at(y, ["and the description runs on under its term, set in from the left.", "rm"]).map((r) => ({ ...r, transform: [10, 0, 0, 10, 81.7, y] }));
+  const list = pdfItemsToLines([
+    ...at(600, ["The commands are these.", "rm"]),
+    ...at(588, ["ENTRY", "bf"], ["Declares the fields and entry variables of the style", "rm"]),
+    ...hanging(576),
+    ...at(564, ["EXECUTE", "bf"], ["Executes a single function.", "rm"]),
+  ]);
+  assert.ok(!linesToParaBlocks(list, stats).some((b) => b.subheading));
   // Latin words in their own font at the head of a Chinese line are no head.
   const zh = pdfItemsToLines([...at(600, ["前一段到这里结束。", "song"]), ...at(588, ["Linux", "rm"], ["系统中的用户账户由管理员创建，并由管理员统一管理和维护。", "song"]), ...at(576, ["后面的文字接着写下去，一直写到这一行的末尾为止，没有别的。", "song"])]);
   assert.equal(zh[1].lead, "Linux");
