@@ -108,6 +108,26 @@ test("a narrow side column beside the abstract is its own paragraphs, never join
   assert.ok(two.paras.some((p) => p.includes("in the middle of a sentence, which the right column completes.")), two.paras.join("\n"));
 });
 
+test("names set in the margin beside a paragraph stand apart, and the paragraph after the text above is no column of its own", () => {
+  // The typesetter draws the margin names first, then goes back up for the paragraph beside them.
+  const lines = page([...body(5, "first"), "and the paragraph above ends here without a stop"]);
+  const y = lines[lines.length - 1].y - 28;
+  for (const [k, name] of ["\\iflinux", "\\ifmacosx", "\\ifcygwin"].entries()) lines.push({ text: name, y: y - 13 * k, x0: 22, xEnd: 65, height: 9 });
+  lines.push(...page(["Now test for the others; directly test for Linux and the Mac,", "but what about the rest of them? Define it as uname gives it.", ...body(4, "after")], y));
+  const a = pdfLinesToArticle([lines]);
+  assert.ok(a.paras.some((p) => p.endsWith("and the paragraph above ends here without a stop")), a.paras.join("\n"));
+  assert.ok(a.paras.some((p) => p.startsWith("Now test for the others")), a.paras.join("\n"));
+  assert.ok(a.paras.includes("\\iflinux \\ifmacosx \\ifcygwin"), a.paras.join("\n"));
+});
+
+test("a line of code at the foot of a page is never joined to the text that opens the next", () => {
+  const p1 = page([...body(6, "one"), ["78 \\def\\ip@only@six#1#2#3#4#5#6#7\\@nil{#1#2#3#4#5#6}", { x0: 90 }]]).map((l, i, all) => (i === all.length - 1 ? { ...l, mono: true } : l));
+  const p2 = page(["Now test for the others; directly test for Linux and for the Mac.", ...body(6, "two")]);
+  const a = pdfLinesToArticle([p1, p2]);
+  assert.ok(a.paras.includes("Now test for the others; directly test for Linux and for the Mac. " + body(6, "two").join(" ")) || a.paras.some((p) => p.startsWith("Now test for the others")), a.paras.join("\n"));
+  assert.ok(!a.paras.some((p) => p.includes("#6} Now test")), a.paras.join("\n"));
+});
+
 test("a table cell wrapped over lines stays in its row, with the cells drawn after it on the row's baseline", () => {
   // Drawn as a typesetter draws a row with a wrapped middle cell: the first line of cells, the cell's
   // further lines under it, then the last cell back up on the row's baseline.

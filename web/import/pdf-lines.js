@@ -425,10 +425,15 @@ export function linesToParaBlocks(lines, docStats = {}) {
   const lineStep = candidates.length ? Math.min(...candidates) : 1.4 * bodyHeight;
 
   const blocks = [];
+  let offset = 0;
   splitColumns(lines, bodyHeight).forEach((column, c) => {
     const from = blocks.length;
-    blocks.push(...columnBlocks(column, bodyHeight, lineStep, !stats.monoBody));
+    for (const b of columnBlocks(column, bodyHeight, lineStep, !stats.monoBody)) {
+      b.line += offset;
+      blocks.push(b);
+    }
     if (c > 0 && blocks.length > from) blocks[from].columnStart = true;
+    offset += column.length;
   });
   return blocks;
 }
@@ -509,19 +514,21 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
   const close = () => {
     const t = text.trim();
     if (!t) return;
-    const block = { text: t, height: medianOf(cur.map((l) => l.height)), lines: cur.length, x0: cur[0].x0 };
+    // `line`: the index of its first line, so a side column can be put after the block it interrupts.
+    const block = { text: t, height: medianOf(cur.map((l) => l.height)), lines: cur.length, x0: cur[0].x0, line: start };
     // Set in from the column's edge (a first-line indent) or not: a block that opens a column unindented runs on.
     block.indented = cur[0].x0 - leftMargin > 0.8 * bodyHeight;
     if (spaceAbove) block.spaceAbove = true;
     const last = cur[cur.length - 1];
     if (last.endMark) block.endMark = last.endMark;
     if (kind) block.float = kind;
+    if (codeLines && cur[0].mono) block.code = true;
     if (cur.length === 1 && cur[0].contentsEntry) block.contentsEntry = true;
     if (cur.length === 1 && subheads.has(cur[0])) block.subheading = true;
     if (runIn.has(start)) {
       // The run-in subheading is a heading block of its own, before its paragraph.
       const lead = cur[0].lead;
-      blocks.push({ text: lead, height: cur[0].height, lines: 1, x0: cur[0].x0, indented: block.indented, subheading: true });
+      blocks.push({ text: lead, height: cur[0].height, lines: 1, x0: cur[0].x0, line: start, indented: block.indented, subheading: true });
       block.text = t.slice(lead.length).trim();
       block.x0 = cur[0].x0;
     }
