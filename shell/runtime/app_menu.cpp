@@ -102,6 +102,21 @@ void show_about(MenuTarget* t) {
                         title.c_str(), nullptr);
 }
 
+void install_history_keys(GtkWindow* window) {
+  // The web view turns clipboard and caret keys into editing commands, but not
+  // Undo and Redo: left alone, Ctrl+Z in a text did nothing. An application
+  // accelerator would take the key before the page sees it (and a page that
+  // keeps its own undo, as the mind map does, would lose it). The window's
+  // bubble phase is reached only by a key the page left alone: the web view
+  // hands such a key back to the window once the page has seen it.
+  GtkShortcutController* keys = GTK_SHORTCUT_CONTROLLER(gtk_shortcut_controller_new());
+  gtk_event_controller_set_static_name(GTK_EVENT_CONTROLLER(keys), "penmoor-history-keys");
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(keys), GTK_PHASE_BUBBLE);
+  for (const auto& [accel, action] : {std::pair{"<Control>z", "app.undo"}, std::pair{"<Shift><Control>z", "app.redo"}})
+    gtk_shortcut_controller_add_shortcut(keys, gtk_shortcut_new(gtk_shortcut_trigger_parse_string(accel), gtk_named_action_new(action)));
+  gtk_widget_add_controller(GTK_WIDGET(window), GTK_EVENT_CONTROLLER(keys));
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> menu_labels(const std::string& lang, const std::string& product) {
@@ -175,14 +190,16 @@ void install_default_menu(MenuTarget* t) {
   };
   g_action_map_add_action_entries(G_ACTION_MAP(t->app), actions, G_N_ELEMENTS(actions), t);
 
-  // Shortcuts that the web view does not handle itself. The editing shortcuts
-  // stay with the web view (the page sees them first); the menu only shows them.
+  // Shortcuts that the web view does not handle itself. The clipboard
+  // shortcuts stay with the web view (the page sees them first); the menu
+  // only shows them.
   const char* quit[] = {"<Control>q", nullptr};
   const char* close[] = {"<Control>w", nullptr};
   const char* full[] = {"F11", nullptr};
   gtk_application_set_accels_for_action(t->app, "app.quit", quit);
   gtk_application_set_accels_for_action(t->app, "app.close-window", close);
   gtk_application_set_accels_for_action(t->app, "app.fullscreen", full);
+  install_history_keys(t->window);
   build_menubar(t);
 }
 

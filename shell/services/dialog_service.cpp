@@ -64,22 +64,25 @@ void DialogService::start(ShellEnv& env, Router& router) {
   auto scope = env.fs_scope;
   std::string product = env.context->config.identity.product_name;
 
-  router.add("dialog.save", [window, scope](const Json& a, Reply reply) {
+  Folders folders = env.folders;
+  router.add("dialog.save", [window, scope, folders](const Json& a, Reply reply) {
     std::string title = opt_string(a, "title");
     GtkFileChooserNative* d = gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), window,
                                                           GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(d), TRUE);
+    // A bare file name starts in Documents; left alone, the chooser would
+    // start in the program's working folder.
     std::string def = opt_string(a, "defaultPath");
-    if (!def.empty()) {
-      auto slash = def.rfind('/');
-      if (def.front() == '/' && slash != std::string::npos) {
-        GFile* folder = g_file_new_for_path(slash == 0 ? "/" : def.substr(0, slash).c_str());
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), folder, nullptr);
-        g_object_unref(folder);
-        def = def.substr(slash + 1);
-      }
-      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), def.c_str());
+    std::string start = documents_or_home(folders);
+    auto slash = def.rfind('/');
+    if (!def.empty() && def.front() == '/' && slash != std::string::npos) {
+      start = slash == 0 ? "/" : def.substr(0, slash);
+      def = def.substr(slash + 1);
     }
+    GFile* folder = g_file_new_for_path(start.c_str());
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), folder, nullptr);
+    g_object_unref(folder);
+    if (!def.empty()) gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), def.c_str());
     if (a.contains("filters") && a["filters"].is_array()) {
       for (const auto& f : a["filters"]) {
         if (!f.is_object()) continue;

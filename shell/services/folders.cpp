@@ -14,4 +14,9 @@ Folders standard_folders(const std::string& identifier) {
   return f;
 }
 
+std::string documents_or_home(const Folders& folders) {
+  const std::string& docs = folders.document;
+  return !docs.empty() && g_file_test(docs.c_str(), G_FILE_TEST_IS_DIR) ? docs : folders.home;
+}
+
 }  // namespace penmoor

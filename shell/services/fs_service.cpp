@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 
@@ -66,6 +67,11 @@ std::string random_suffix() {
   std::string s(6, 'X');
   for (auto& c : s) c = alphabet[g_random_int_range(0, 62)];
   return s;
+}
+
+Error too_large(const std::string& path, uint64_t limit) {
+  return Error{"cannot read " + path + ": the file is larger than " + std::to_string(limit >> 20) + " MiB, more than this program reads",
+               kTooLarge};
 }
 
 Result<Json> details(const struct stat& st, bool is_symlink) {
@@ -137,7 +143,7 @@ Result<Json> read_dir(const Place& at) {
   return out;
 }
 
-Result<std::string> read_bytes(const Place& at) {
+Result<std::string> read_bytes(const Place& at, uint64_t limit) {
   std::string leaf;
   Fd dir(beneath::open_parent(at.anchor, at.rel, &leaf));
   if (!dir) return os_error("cannot read", at.path());
@@ -146,6 +152,7 @@ Result<std::string> read_bytes(const Place& at) {
   struct stat st {};
   if (fstat(fd.get(), &st) != 0) return os_error("cannot read", at.path());
   if (!S_ISREG(st.st_mode)) return os_error("cannot read", at.path(), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  if (static_cast<uint64_t>(st.st_size) > limit) return too_large(at.path(), limit);
   std::string out;
   out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
@@ -154,10 +161,14 @@ Result<std::string> read_bytes(const Place& at) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return os_error("cannot read", at.path());
     if (n == 0) break;
+    // a file that grows while it is read is held to the same limit
+    if (out.size() + static_cast<size_t>(n) > limit) return too_large(at.path(), limit);
     out.append(buf, static_cast<size_t>(n));
   }
   return out;
 }
+
+void ignore_file_size_signal() { signal(SIGXFSZ, SIG_IGN); }
 
 Status write_atomically(const Place& at, const std::string& bytes, int mode) {
   std::string leaf;
@@ -251,7 +262,7 @@ void protect_folder(const std::string& folder, bool files_too) {
 Result<bool> exists(const std::string& path) { return exists(place_of(path)); }
 Status make_dir(const std::string& path, bool recursive) { return make_dir(place_of(path), recursive); }
 Result<Json> read_dir(const std::string& path) { return read_dir(place_of(path)); }
-Result<std::string> read_bytes(const std::string& path) { return read_bytes(place_of(path)); }
+Result<std::string> read_bytes(const std::string& path, uint64_t limit) { return read_bytes(place_of(path), limit); }
 Status write_atomically(const std::string& path, const std::string& bytes, int mode) {
   return write_atomically(place_of(path), bytes, mode);
 }
@@ -273,6 +284,9 @@ std::string valid_utf8(const std::string& bytes) {
 
 void FsService::start(ShellEnv& env, Router& router) {
   scope_ = env.fs_scope;
+  // A write past the process's file-size limit then fails with its error (and
+  // its temporary is removed) instead of the signal ending the program.
+  files::ignore_file_size_signal();
   workers_ = std::make_unique<SerialExecutor>(4);
 
   // Before the page runs: the program's folders are made private, and what an

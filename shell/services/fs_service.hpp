@@ -3,6 +3,7 @@
 // the page issued them, and every write replaces its file atomically.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "shell/common/serial_executor.hpp"
@@ -24,10 +25,16 @@ class FsService : public NativeService {
 // the scope checked and opens it from its trusted folder without following a
 // link; the path forms take the folder of the path as the trusted one.
 namespace files {
+// No file larger than this is read for the page: every record and backup the
+// program writes is far smaller, and a read of gigabytes would hold gigabytes
+// of memory on both sides of the bridge. A read over it fails as "TooLarge".
+inline constexpr uint64_t kMaxReadBytes = uint64_t{256} << 20;
+inline constexpr const char* kTooLarge = "TooLarge";
+
 Result<bool> exists(const Place& at);
 Status make_dir(const Place& at, bool recursive);
 Result<Json> read_dir(const Place& at);
-Result<std::string> read_bytes(const Place& at);
+Result<std::string> read_bytes(const Place& at, uint64_t limit = kMaxReadBytes);
 // Writes beside the file (".NAME.penmoor-XXXXXX"), flushes, renames it over
 // the file and flushes the folder. Files are the owner's only (0600); `mode`
 // (>= 0) may narrow that, never widen it.
@@ -39,9 +46,13 @@ Result<Json> stat(const Place& at, bool* is_symlink);
 Result<bool> exists(const std::string& path);
 Status make_dir(const std::string& path, bool recursive);
 Result<Json> read_dir(const std::string& path);
-Result<std::string> read_bytes(const std::string& path);
+Result<std::string> read_bytes(const std::string& path, uint64_t limit = kMaxReadBytes);
 Status write_atomically(const std::string& path, const std::string& bytes, int mode);
 Status remove(const std::string& path, bool recursive);
+
+// The file-size signal (SIGXFSZ) ignored for the whole process, so that a
+// write past `ulimit -f` fails with EFBIG like any other failed write.
+void ignore_file_size_signal();
 
 // At start: the folder (when it exists and is the person's own) becomes 0700,
 // leftover temporaries of this program's writes in it are removed, and with

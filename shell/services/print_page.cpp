@@ -193,10 +193,6 @@ WebKitWebView* make_print_view(PrintJob* job) {
   return view;
 }
 
-std::string folder_or_home(const std::string& folder, const std::string& home) {
-  return !folder.empty() && g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR) ? folder : home;
-}
-
 }  // namespace
 
 std::string file_printer_name() { return g_dgettext("gtk40", "Print to File"); }
@@ -229,7 +225,7 @@ void add_print_operation(ShellEnv& env, Router& router) {
     std::string requested = a.is_object() && a.contains("fileName") && a["fileName"].is_string()
                                 ? a["fileName"].get<std::string>()
                                 : std::string();
-    std::string path = folder_or_home(folders.document, folders.home) + "/" + pdf_file_name(requested);
+    std::string path = documents_or_home(folders) + "/" + pdf_file_name(requested);
     GError* err = nullptr;
     char* uri = g_filename_to_uri(path.c_str(), nullptr, &err);
     if (!uri) {

@@ -26,6 +26,10 @@ struct Folders {
 
 Folders standard_folders(const std::string& identifier);
 
+// Where a file the person saves starts out, as in other desktop programs: the
+// documents folder while it exists, else the home folder.
+std::string documents_or_home(const Folders& folders);
+
 struct ShellEnv {
   const AppContext* context = nullptr;
   Folders folders;

@@ -47,3 +47,47 @@ test("find: Ctrl+F, count, Enter and Shift+Enter round both ends, recount while 
   assert.equal(await page.locator(".wr-box").evaluate((el) => el.querySelectorAll("mark, span").length), 0, "nothing inserted in the text");
   await page.close();
 });
+
+// Two stored documents that both mention rain, the first one open.
+const rainDoc = (docId, title, text) =>
+  JSON.stringify({ doc: { docId, templateId: "blank", customTitle: title, refFiles: [], sections: [{ id: "s1", title: "", hint: "", text }] }, version: 1 });
+const TWO_DOCS = {
+  "pm:shared-document-index-v5": JSON.stringify([
+    { docId: "one", title: "One", updatedAt: 2000 },
+    { docId: "two", title: "Two", updatedAt: 1000 },
+  ]),
+  "pm:shared-current-doc-id-v5": "one",
+  "pm:shared-document-v5:one": rainDoc("one", "One", "<p>Rain here, rain there.</p>"),
+  "pm:shared-document-v5:two": rainDoc("two", "Two", "<p>Only one rain.</p>"),
+};
+
+test("find: the query stands through a new document and through deleting the open one, recounted in each", async () => {
+  const page = await openWrite(app, { localStorage: TWO_DOCS });
+  await page.waitForSelector(".wr-box");
+  await page.keyboard.press("Control+f");
+  await page.keyboard.type("rain");
+  const countIs = (want) => page.waitForFunction((w) => document.querySelector(".wr-find-count")?.textContent === w, want);
+  await countIs("1 / 2");
+
+  // "New document": the picker stands in for the workspace, then a blank page
+  await page.click(".wr-doc-menu");
+  await page.click(".pm-menu-item:has-text('New document')");
+  await page.click('[data-template="blank"]');
+  await page.waitForSelector(".wr-box");
+  assert.equal(await page.locator(".wr-find-field").inputValue(), "rain");
+  await countIs("none");
+  await page.locator(".wr-box").click();
+  await page.keyboard.type("Rain on the new page.");
+  await countIs("1 / 1");
+
+  // deleting the open document opens the next one, the find still standing
+  await page.click(".wr-doc-menu");
+  await page.click(".pm-menu-item:has-text('My documents')");
+  await page.locator(".wr-doc-row.current .wr-doc-delete").click();
+  await page.locator('.wr-doc-row-confirm button:has-text("Yes")').click();
+  await page.waitForFunction(() => document.querySelector(".wr-box")?.textContent.startsWith("Rain here"));
+  assert.equal(await page.locator(".wr-find-field").inputValue(), "rain");
+  await countIs("1 / 2");
+  assert.deepEqual(await page.evaluate(() => [CSS.highlights.get("pm-find")?.size ?? 0, CSS.highlights.get("pm-find-current")?.size ?? 0]), [2, 1]);
+  await page.close();
+});

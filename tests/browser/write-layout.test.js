@@ -118,3 +118,54 @@ test("no save while composing: Chromium's order (input events, then composition 
   assert.equal(s.docs[s.current].version, v1 + 1);
   await page.context().close();
 });
+
+test("the reference-material dialog of a narrow window: its opening line, and an error that goes when it closes, however it closes", async () => {
+  const page = await openWrite(app, { viewport: { width: 900, height: 800 } });
+  await page.click('[data-template="academic"]');
+  await page.waitForSelector(".wr-refs-btn");
+  const LEAD = "Attach judgments, notes, an outline or other sources — the AI reads them while writing, commenting on and editing this document.";
+  // six small text files chosen at once: over the limit of five
+  const chooseSix = () =>
+    page.evaluate(() => {
+      const dt = new DataTransfer();
+      for (let i = 1; i <= 6; i++) dt.items.add(new File(["Notes " + i], `n${i}.txt`, { type: "text/plain" }));
+      const input = document.querySelector(".wr-ref-input");
+      input.files = dt.files;
+      input.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+  const closings = [
+    ["✕", () => page.click(".wr-refs-dialog .pm-close-btn")],
+    ["Escape", () => page.keyboard.press("Escape")],
+    ["the backdrop", () => page.mouse.click(5, 400)],
+  ];
+  for (const [how, close] of closings) {
+    await page.click(".wr-refs-btn");
+    await page.waitForSelector(".wr-refs-dialog");
+    assert.equal(await page.locator(".wr-refs-dialog .wr-refs-lead").innerText(), LEAD, how);
+    await chooseSix();
+    assert.equal(await page.locator(".wr-refs-dialog .wr-ref-error").innerText(), "Up to 5 reference files per document.", how);
+    await close();
+    await page.waitForSelector(".wr-refs-dialog", { state: "detached" });
+    await page.click(".wr-refs-btn");
+    await page.waitForSelector(".wr-refs-dialog");
+    assert.equal(await page.locator(".wr-ref-error").count(), 0, `the error stayed after closing with ${how}`);
+    await page.click(".wr-refs-dialog .pm-close-btn");
+    await page.waitForSelector(".wr-refs-dialog", { state: "detached" });
+  }
+  // while a file is open for reading, the line gives way to the viewer
+  await page.click(".wr-refs-btn");
+  await page.evaluate(() => {
+    const dt = new DataTransfer();
+    dt.items.add(new File(["The court held that the contract was void."], "ruling.txt", { type: "text/plain" }));
+    const input = document.querySelector(".wr-ref-input");
+    input.files = dt.files;
+    input.dispatchEvent(new Event("change", { bubbles: true }));
+  });
+  await page.click(".wr-ref-name");
+  await page.waitForSelector(".wr-ref-viewer");
+  assert.equal(await page.locator(".wr-refs-lead").count(), 0);
+  await page.click(".wr-ref-back");
+  await page.waitForSelector(".wr-refs-lead");
+  await screenshot(page, "write-refs-dialog-narrow");
+  await page.close();
+});

@@ -4,6 +4,7 @@ import { e, createRoot, flushSync } from "../foundation/react.js";
 import { moveKeysToCredentialStore, restoreSettingsIfMissing, loadAccessKeys } from "../storage/settings.js";
 import { RootApp } from "./root.js";
 import { startDailyBackups } from "./mounts.js";
+import { keepTypedKeysInPlace } from "../foundation/typed-order.js";
 
 /**
  * Before the first render, in this order: keys still stored in the clear move
@@ -28,8 +29,12 @@ export async function beforeFirstRender(steps = { moveKeysToCredentialStore, res
   await attempt(steps.loadAccessKeys);
 }
 
-/** Settles the list and keys, draws `RootApp` once into `container`, then starts the daily backup. */
+/**
+ * Settles the list and keys, draws `RootApp` once into `container`, then
+ * starts the daily backup. Keys typed before a click stay in their field.
+ */
 export async function startApp(container = document.getElementById("app-root")) {
+  keepTypedKeysInPlace();
   await beforeFirstRender();
   const root = createRoot(container);
   flushSync(() => root.render(e(RootApp)));

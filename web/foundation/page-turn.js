@@ -51,3 +51,20 @@ export function makeSlicer(budget = 8) {
     },
   };
 }
+
+/** Runs a generator to its end at once and gives its return value. */
+export function drain(gen) {
+  for (;;) {
+    const step = gen.next();
+    if (step.done) return step.value;
+  }
+}
+
+/** Runs a generator to its end, letting `pause` give the page a turn at each of its yields. */
+export async function drainSliced(gen, pause) {
+  for (;;) {
+    const step = gen.next();
+    if (step.done) return step.value;
+    if (pause) await pause();
+  }
+}

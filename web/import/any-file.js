@@ -8,7 +8,7 @@ import { docxToArticle } from "./docx.js";
 import { unzipTextEntries, storedZip, hasRawDeflate, checkDeclaredSizes } from "./zip.js";
 import { pptxToText } from "./pptx.js";
 import { htmlToText } from "./html.js";
-import { readTextFile, textToParagraphsSteps } from "./text-file.js";
+import { readTextFile, textToParagraphsSteps, MAX_TEXT_FILE_BYTES } from "./text-file.js";
 import { importFailure, isImportFailure, fileReadFailure, logImportDetail } from "./failures.js";
 
 /** The extensions whose text can be read. */
@@ -21,7 +21,9 @@ const WORD_TEXT_PART_RE = /\.(?:xml|rels)$/i;
 const TEXT_PER_BYTE_LIMIT = 64;
 const TEXT_FLOOR = 2 * 1024 * 1024;
 /** Text and HTML files past this size are no document a person reads or looks things up in. */
-export const MAX_TEXT_FILE_BYTES = 20 * 1024 * 1024;
+export { MAX_TEXT_FILE_BYTES };
+/** Nor are PDF, Word and PowerPoint files past this one (what makes them larger is pictures). */
+export const MAX_FILE_BYTES = 100 * 1024 * 1024;
 const KEEP_LINES = new Set(["md", "markdown", "csv", "json"]);
 
 /** The letters and digits after the name's last dot, in lower case; "" when the name does not end that way. */
@@ -45,6 +47,8 @@ export function fileExt(name) {
  * unjoined), which is given back so.
  */
 export async function fileToPlainText(file, options = {}) {
+  const refusal = refusalBeforeReading(file);
+  if (refusal) throw refusal;
   let text;
   try {
     text = await readAnyFile(file, options);
@@ -55,6 +59,22 @@ export async function fileToPlainText(file, options = {}) {
   // A small file that "reads" as a flood of text is a hostile or broken one.
   if (text.length > Math.max(TEXT_FLOOR, TEXT_PER_BYTE_LIMIT * (Number(file.size) || 0))) throw importFailure("tooLarge");
   return text;
+}
+
+/**
+ * The importer's reason to refuse `file` by its name, type and size alone,
+ * before a byte of it is read (a kind that cannot be read, or a file larger
+ * than any document of its kind); null when it is to be read.
+ */
+export function refusalBeforeReading(file) {
+  const ext = fileExt(file && file.name);
+  const type = String((file && file.type) || "").toLowerCase();
+  const size = Number(file && file.size) || 0;
+  if (ext === "pdf" || type === "application/pdf" || ext === "docx" || ext === "pptx") return size > MAX_FILE_BYTES ? importFailure("tooLarge") : null;
+  if (OLD_OFFICE.has(ext)) return importFailure("oldOffice");
+  const textual = ext === "html" || ext === "htm" || ext === "txt" || ext === "" || KEEP_LINES.has(ext) || type.startsWith("text/");
+  if (!textual) return importFailure("unreadable");
+  return size > MAX_TEXT_FILE_BYTES ? importFailure("tooLarge") : null;
 }
 
 async function readAnyFile(file, options) {
@@ -79,8 +99,6 @@ async function readAnyFile(file, options) {
     return text;
   }
   if (ext === "docx") return wordFileToText(file, options);
-  const textual = ext === "html" || ext === "htm" || ext === "txt" || ext === "" || KEEP_LINES.has(ext) || type.startsWith("text/");
-  if (textual && !OLD_OFFICE.has(ext) && Number(file.size) > MAX_TEXT_FILE_BYTES) throw importFailure("tooLarge");
   if (ext === "pptx") return pptxToText(file);
   if (ext === "html" || ext === "htm") return htmlToText(await file.text());
   if (OLD_OFFICE.has(ext)) throw importFailure("oldOffice");

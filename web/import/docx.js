@@ -7,6 +7,7 @@ import { looksLikeHeading, NUMBERED_HEADING_RE } from "./headings.js";
 import { formatListNumber } from "./list-numbers.js";
 import { appendNotes } from "./text-join.js";
 import { parseXml } from "./xml.js";
+import { drain } from "../foundation/page-turn.js";
 
 /** The WordprocessingML main namespace of Office Open XML. */
 export const DOCX_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
@@ -326,10 +327,21 @@ export async function docxToArticle(bytes) {
 
 /** The styles guessed for plain paragraphs: "h1", "h2" or "" (body) for each. */
 export function guessTextStyles(paras) {
+  return drain(guessTextStylesSteps(paras));
+}
+
+// How many paragraphs are looked at between two chances for the page to draw.
+const STYLES_PER_SLICE = 2000;
+
+/** `guessTextStyles` as a generator that yields between slices of paragraphs and returns the styles. */
+export function* guessTextStylesSteps(paras) {
   const list = Array.from(paras || [], (p) => String(p == null ? "" : p).trim());
-  return list.map((t, i) => {
-    if (looksLikeHeading(t)) return i === 0 && !NUMBERED_HEADING_RE.test(t) ? "h1" : "h2";
-    if (
+  const styles = new Array(list.length);
+  for (let i = 0; i < list.length; i++) {
+    if (i % STYLES_PER_SLICE === STYLES_PER_SLICE - 1) yield;
+    const t = list[i];
+    if (looksLikeHeading(t)) styles[i] = i === 0 && !NUMBERED_HEADING_RE.test(t) ? "h1" : "h2";
+    else if (
       i === 0 &&
       t &&
       list.length > 2 &&
@@ -337,7 +349,8 @@ export function guessTextStyles(paras) {
       !/[。！？!?；;，,:：.]$/.test(t) &&
       list[1].length > t.length
     )
-      return "h1";
-    return "";
-  });
+      styles[i] = "h1";
+    else styles[i] = "";
+  }
+  return styles;
 }

@@ -30,10 +30,21 @@ export {
   pdfLinesToText,
 } from "./pdf-article.js";
 export { unzipTextEntries, decodeXmlText, hasRawDeflate, MAX_ENTRY_BYTES } from "./zip.js";
-export { docxToArticle, docxPartsToArticle, guessTextStyles, DOCX_NS, BULLETS, SKIP } from "./docx.js";
+export { docxToArticle, docxPartsToArticle, guessTextStyles, guessTextStylesSteps, DOCX_NS, BULLETS, SKIP } from "./docx.js";
 export { formatListNumber, chineseNumber, romanNumber, letterNumber } from "./list-numbers.js";
 export { pptxToText } from "./pptx.js";
 export { htmlToText } from "./html.js";
-export { TEXT_LIST_RE, TEXT_SITE_AD_RE, readTextFile, decodeTextBytes, textToParagraphs, plainTextOfBytes } from "./text-file.js";
-export { READABLE_EXTS, fileExt, fileToPlainText } from "./any-file.js";
+export {
+  TEXT_LIST_RE,
+  TEXT_SITE_AD_RE,
+  MAX_TEXT_FILE_BYTES,
+  readTextFile,
+  readPlainTextFile,
+  decodeTextBytes,
+  looksBinary,
+  textToParagraphs,
+  textToParagraphsSteps,
+  plainTextOfBytes,
+} from "./text-file.js";
+export { READABLE_EXTS, MAX_FILE_BYTES, fileExt, fileToPlainText, refusalBeforeReading } from "./any-file.js";
 export { IMPORT_FAILURES, importFailure } from "./failures.js";

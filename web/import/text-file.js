@@ -4,6 +4,8 @@
 // from texts with one paragraph per line.
 import { joinTextFragments } from "./text-join.js";
 import { looksLikeHeading } from "./headings.js";
+import { importFailure } from "./failures.js";
+import { drain, drainSliced } from "../foundation/page-turn.js";
 
 /** The start of a list item or numbered heading in plain text. */
 export const TEXT_LIST_RE =
@@ -15,52 +17,120 @@ export const TEXT_SITE_AD_RE =
 
 const SENTENCE_END_RE = /[。！？!?…”」』;；.]["'”’」』)）]*$/;
 
+// How many bytes are decoded (or looked at) between two chances for the page to draw.
+const BYTES_PER_SLICE = 1 << 20;
+
 /**
  * UTF-16 written without a byte-order mark: the zero high bytes of ASCII
  * characters fall on one side of the code units only. Returns "utf-16le",
  * "utf-16be" or "".
  */
-function bomlessUtf16(b) {
+function* bomlessUtf16(b) {
   if (b.length < 2 || b.length % 2) return "";
   let even = 0;
   let odd = 0;
   for (let i = 0; i < b.length; i += 2) {
     if (b[i] === 0) even++;
     if (b[i + 1] === 0) odd++;
+    if (i % BYTES_PER_SLICE === 0 && i) yield;
   }
   if (odd === even) return "";
   const [high, low, enc] = odd > even ? [odd, even, "utf-16le"] : [even, odd, "utf-16be"];
   return low * 4 <= high ? enc : "";
 }
 
-function strict(encoding, bytes) {
+/** The bytes decoded a slice at a time; null when `fatal` and they are not of that encoding. */
+function* decodeSteps(encoding, b, fatal) {
+  const decoder = new TextDecoder(encoding, { fatal });
+  const parts = [];
   try {
-    return new TextDecoder(encoding, { fatal: true }).decode(bytes);
+    for (let i = 0; i < b.length; i += BYTES_PER_SLICE) {
+      parts.push(decoder.decode(b.subarray(i, i + BYTES_PER_SLICE), { stream: true }));
+      yield;
+    }
+    parts.push(decoder.decode());
   } catch {
     return null;
   }
+  return parts.join("");
 }
 
-const nulShare = (text) => (text.length ? (text.match(/\u0000/g) || []).length / text.length : 0);
+const strict = (encoding, b) => decodeSteps(encoding, b, true);
+
+function nulShare(text) {
+  if (!text.length) return 0;
+  let n = 0;
+  for (let at = text.indexOf("\u0000"); at >= 0; at = text.indexOf("\u0000", at + 1)) n++;
+  return n / text.length;
+}
+
+/** `decodeTextBytes` as a generator that yields between slices and returns the text. */
+export function* decodeTextBytesSteps(bytes) {
+  const b = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+  if (b[0] === 0xff && b[1] === 0xfe) return yield* decodeSteps("utf-16le", b.subarray(2), false);
+  if (b[0] === 0xfe && b[1] === 0xff) return yield* decodeSteps("utf-16be", b.subarray(2), false);
+  const wide = yield* bomlessUtf16(b);
+  const utf8 = yield* strict("utf-8", b);
+  // UTF-16 of Latin text is valid UTF-8 full of NUL characters; of Chinese text, it is no UTF-8 at all.
+  if (wide && (utf8 == null || nulShare(utf8) >= 0.1)) {
+    const text = yield* strict(wide, b);
+    if (text != null) return text;
+  }
+  if (utf8 != null) return utf8;
+  return (yield* strict("gb18030", b)) ?? (yield* decodeSteps("utf-8", b, false));
+}
 
 /** A text file's bytes → its text. */
 export function decodeTextBytes(bytes) {
-  const b = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-  if (b[0] === 0xff && b[1] === 0xfe) return new TextDecoder("utf-16le").decode(b.subarray(2));
-  if (b[0] === 0xfe && b[1] === 0xff) return new TextDecoder("utf-16be").decode(b.subarray(2));
-  const wide = bomlessUtf16(b);
-  const utf8 = strict("utf-8", b);
-  // UTF-16 of Latin text is valid UTF-8 full of NUL characters; of Chinese text, it is no UTF-8 at all.
-  if (wide && (utf8 == null || nulShare(utf8) >= 0.1)) {
-    const text = strict(wide, b);
-    if (text != null) return text;
-  }
-  return utf8 ?? strict("gb18030", b) ?? new TextDecoder("utf-8").decode(b);
+  return drain(decodeTextBytesSteps(bytes));
 }
 
 /** The text of a text file (a browser file), decoded as above. */
 export async function readTextFile(file) {
   return decodeTextBytes(new Uint8Array(await file.arrayBuffer()));
+}
+
+// Control characters other than the white space of text (tab, line and page
+// breaks), and the replacement character that bytes of no text decode to.
+const NOT_TEXT_RE = /[\u0001-\u0008\u000E-\u001F\u007F\uFFFD]/g;
+/** Past this share of such characters a decoded "text" is made of bytes that are no text. */
+const NOT_TEXT_SHARE = 0.3;
+
+/**
+ * Whether a decoded text came from bytes that are no text: a picture, an
+ * archive, random bytes. They hold NUL characters, or mostly control and
+ * replacement characters; a real text, whatever its encoding, holds neither.
+ */
+export function* looksBinarySteps(text) {
+  const s = String(text ?? "");
+  if (s.indexOf("\u0000") >= 0) return true;
+  let bad = 0;
+  for (let i = 0; i < s.length; i += BYTES_PER_SLICE) {
+    const m = s.slice(i, i + BYTES_PER_SLICE).match(NOT_TEXT_RE);
+    if (m) bad += m.length;
+    if (i + BYTES_PER_SLICE < s.length) yield;
+  }
+  return bad > NOT_TEXT_SHARE * s.length;
+}
+
+export const looksBinary = (text) => drain(looksBinarySteps(text));
+
+/** Text files past this size are no document a person reads or looks things up in. */
+export const MAX_TEXT_FILE_BYTES = 20 * 1024 * 1024;
+
+/**
+ * A plain-text file (a browser file) → its text, read while the page keeps
+ * drawing (`pause` is awaited between slices). Refused with the importer's
+ * own reasons: past `MAX_TEXT_FILE_BYTES` before a byte is read, and when
+ * its bytes are no text. With `utf8` the bytes are read as UTF-8 only.
+ */
+export async function readPlainTextFile(file, pause, { utf8 = false } = {}) {
+  if (Number(file && file.size) > MAX_TEXT_FILE_BYTES) throw importFailure("tooLarge");
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  if (bytes.length > MAX_TEXT_FILE_BYTES) throw importFailure("tooLarge");
+  const text = await drainSliced(utf8 ? decodeSteps("utf-8", bytes, false) : decodeTextBytesSteps(bytes), pause);
+  if (await drainSliced(looksBinarySteps(text), pause)) throw importFailure("unreadable");
+  return text;
 }
 
 /** A plain-text file's bytes → its paragraphs joined by blank lines (what a .txt file reads as). */
@@ -70,15 +140,34 @@ export function plainTextOfBytes(bytes) {
 
 /** Plain text → its paragraphs. */
 export function textToParagraphs(text) {
-  const steps = textToParagraphsSteps(text);
-  for (;;) {
-    const step = steps.next();
-    if (step.done) return step.value;
-  }
+  return drain(textToParagraphsSteps(text));
 }
 
 // How many lines between two chances for the page to draw.
 const LINES_PER_SLICE = 256;
+
+/**
+ * The text's lines (CR LF and lone CR made line breaks), cut a slice at a
+ * time: each slice ends just after a line feed, so no CR LF is cut apart.
+ */
+function* linesOf(text) {
+  const lines = [];
+  let at = 0;
+  for (;;) {
+    let end = Math.min(text.length, at + BYTES_PER_SLICE);
+    if (end < text.length) {
+      const lf = text.indexOf("\n", end);
+      end = lf < 0 ? text.length : lf + 1;
+    }
+    const piece = text.slice(at, end).replace(/\r\n?/g, "\n").split("\n");
+    // a slice that ends in a line feed ends its last line there; the next slice starts the next one
+    if (end < text.length) piece.pop();
+    for (const l of piece) lines.push(l);
+    if (end >= text.length) return lines;
+    at = end;
+    yield;
+  }
+}
 
 /**
  * `textToParagraphs` as a generator that yields between slices of lines and
@@ -86,26 +175,26 @@ const LINES_PER_SLICE = 256;
  * drawing (`fileToPlainText`'s `pause`).
  */
 export function* textToParagraphsSteps(text) {
-  const lines = String(text == null ? "" : text)
-    .replace(/^\uFEFF/, "")
-    .replace(/\r\n?/g, "\n")
-    .split("\n");
+  const lines = yield* linesOf(String(text == null ? "" : text).replace(/^\uFEFF/, ""));
   if (lines.length > 1 && lines[lines.length - 1] === "") lines.pop(); // the final line break ends a line, not a blank one
   const lengths = [];
+  let n = 0;
   for (const l of lines) {
-    const n = l.trim().length;
-    if (n) lengths.push(n);
+    if (++n % (4 * LINES_PER_SLICE) === 0) yield;
+    const len = l.trim().length;
+    if (len) lengths.push(len);
   }
   if (!lengths.length) return [];
   const blankSeparated = lines.length - lengths.length >= 0.15 * lengths.length;
   lengths.sort((a, b) => a - b);
+  yield;
   const wrap = lengths[Math.floor(0.9 * lengths.length)] || 1;
   const shortBelow = (blankSeparated ? 0.6 : 0.75) * wrap;
 
   const paras = [];
   let cur = null;
   let prev = "";
-  let n = 0;
+  n = 0;
   for (const raw of lines) {
     if (++n % LINES_PER_SLICE === 0) yield;
     const t = raw.trim();

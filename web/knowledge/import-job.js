@@ -7,6 +7,7 @@ import { makeSlicer } from "./slices.js";
 import { makeState } from "./page-state.js";
 import { folderOfPicked } from "./panel-text.js";
 import { L } from "../foundation/lang.js";
+import { refusalBeforeReading } from "../import/index.js";
 
 /** { job: ImportJob or null }. */
 export const importState = makeState({ job: null });
@@ -43,8 +44,9 @@ export async function importFiles(fileList, fromFolder) {
     const shownName = folder ? folder + "/" + file.name : file.name;
     let result;
     try {
-      // a file read through the shell says first whether it can be read at all
-      if (typeof file.load === "function") {
+      // a file read through the shell says first whether it can be read at all;
+      // one refused by its kind or size alone is never read (the add says why)
+      if (typeof file.load === "function" && !refusalBeforeReading(file)) {
         try {
           await file.load();
         } catch (err) {

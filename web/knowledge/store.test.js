@@ -177,3 +177,26 @@ test("the offer: none while empty; a lookup when asked, the notice's data betwee
     'PROMPT\n\n---\nKNOWLEDGE BASE — passages found for "offer acceptance, 要约":\n[《Offer and acceptance.txt》 ¶1]\nAn offer must be accepted unconditionally to form a contract between the parties.\n\nNow answer, in the format originally requested.',
   );
 });
+
+test("a picked folder: files refused by kind or size are skipped with their reasons and never read", async () => {
+  const root = APP + "/Picked";
+  fresh({ "Picked/notes.txt": "A note long enough to be kept as it is.", "Picked/movie.mp4": "frames", "Picked/huge.txt": "stands in for a gigabyte" });
+  const { walkShellFolder } = await import("./shell-folder.js");
+  const { importFiles } = await import("./import-job.js");
+  const reads = [];
+  const readFile = bridge.fs.readFile;
+  bridge.fs.readFile = (path) => (reads.push(path.split("/").pop()), readFile(path));
+  const stat = bridge.fs.stat;
+  bridge.fs.stat = async (path) => (path.endsWith("/huge.txt") ? { ...(await stat(path)), size: 2 ** 30 } : stat(path));
+
+  const job = await importFiles(await walkShellFolder(bridge, root), true);
+  assert.equal(job.added, 1);
+  assert.deepEqual(
+    job.skipped.map((s) => [s.name, s.reason]),
+    [
+      ["Picked/huge.txt", "it holds more than can be read here — split it into smaller files first"],
+      ["Picked/movie.mp4", "this kind of file can’t be read"],
+    ],
+  );
+  assert.deepEqual(reads, ["notes.txt"], "only the file that can be read is read");
+});

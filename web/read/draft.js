@@ -2,7 +2,8 @@
 // Every operation returns a new draft and leaves the old one as it was, so
 // the undo list can hold earlier drafts as they are. Pure.
 import { L } from "../foundation/lang.js";
-import { textToParagraphs, guessTextStyles, joinTextFragments } from "../import/index.js";
+import { textToParagraphsSteps, guessTextStylesSteps, joinTextFragments } from "../import/index.js";
+import { drain } from "../foundation/page-turn.js";
 
 /** The paragraph styles in toolbar order; a paragraph is drawn with "st-" + id (none for body). */
 export const PARA_STYLES = [
@@ -30,8 +31,13 @@ export function paraStyleLabel(id) {
  * exactly its text (a PDF's or Word file's), else the guessed one.
  */
 export function draftFromText(text, styleOf) {
-  const paras = textToParagraphs(text);
-  const guessed = guessTextStyles(paras);
+  return drain(draftFromTextSteps(text, styleOf));
+}
+
+/** `draftFromText` as a generator that yields between slices, so a long article is cut while the page draws. */
+export function* draftFromTextSteps(text, styleOf) {
+  const paras = yield* textToParagraphsSteps(text);
+  const guessed = yield* guessTextStylesSteps(paras);
   const styles = paras.map((p, i) => {
     const known = styleOf && typeof styleOf.get === "function" ? styleOf.get(p) : undefined;
     return paraStyleOf(known !== undefined ? known : guessed[i]);

@@ -4,6 +4,7 @@
 // where a field left out stays as it was (a failed import leaves the box,
 // its title and its styles alone), `styles` is a map paragraph text → style.
 import { L } from "../foundation/lang.js";
+import { drainSliced } from "../foundation/page-turn.js";
 import { kbWork } from "../knowledge/work-client.js";
 import { NO_PDF_HERE } from "../knowledge/work-pdf.js";
 import {
@@ -11,8 +12,10 @@ import {
   readPdfPageLines,
   readableTextRatio,
   docxToArticle,
-  readTextFile,
-  textToParagraphs,
+  readPlainTextFile,
+  textToParagraphsSteps,
+  importFailure,
+  MAX_FILE_BYTES,
 } from "../import/index.js";
 import { fileReadFailure } from "../import/failures.js";
 
@@ -107,10 +110,15 @@ export async function importDocxFile(file, converter = typeof window !== "undefi
   }
 }
 
-export async function importTxtFile(file) {
+/**
+ * A text file: refused past the importers' size limit and when its bytes are
+ * no text; decoded and cut into paragraphs a slice at a time, with `pause`
+ * awaited between slices so the page keeps drawing.
+ */
+export async function importTxtFile(file, pause) {
   const cleared = { title: "", styles: null, error: "" };
   try {
-    const text = textToParagraphs(await readTextFile(file)).join("\n\n");
+    const text = (await drainSliced(textToParagraphsSteps(await readPlainTextFile(file, pause)), pause)).join("\n\n");
     if (!text.trim()) return { ...cleared, error: L("That text file appears to be empty.", "这个文本文件好像是空的。") };
     return { ...cleared, text };
   } catch (err) {
@@ -118,10 +126,16 @@ export async function importTxtFile(file) {
   }
 }
 
-/** The import of a chosen file, by its kind. */
-export function importFile(file) {
+/** The import of a chosen file, by its kind; `pause` lets the page draw between slices of a long text. */
+export async function importFile(file, pause) {
   const kind = importKindOf(file);
+  // a PDF or Word file larger than any document of its kind is refused before it is read
+  // (a text file is held to the text limit as it is read)
+  if (kind !== "text" && Number(file && file.size) > MAX_FILE_BYTES) {
+    const why = importFailure("tooLarge").message;
+    return { error: kind === "pdf" ? L("Could not read that PDF: ", "读不了这个 PDF：") + why : L("Could not read that Word document: ", "读不了这份 Word 文档：") + why };
+  }
   if (kind === "pdf") return importPdfFile(file);
   if (kind === "docx") return importDocxFile(file);
-  return importTxtFile(file);
+  return importTxtFile(file, pause);
 }

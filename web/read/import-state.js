@@ -12,9 +12,27 @@ import { useState, useRef, useEffect, useCallback } from "../foundation/react.js
 import { L } from "../foundation/lang.js";
 import { openDialogCount } from "../foundation/dialog.js";
 import { clock } from "./clock.js";
-import { draftFromText, draftWithPendingEdit, pushUndo } from "./draft.js";
+import { makeSlicer, drainSliced } from "../foundation/page-turn.js";
+import { draftFromTextSteps, draftWithPendingEdit, pushUndo } from "./draft.js";
 import { newReading } from "./sessions-model.js";
 import { importFile } from "./import-files.js";
+
+/**
+ * A file's text longer than this is held beside the box instead of put into
+ * it: the engine lays a text box out whole, and one of a few megabytes holds
+ * the page for seconds (and every keystroke in it after).
+ */
+export const BOX_TEXT_MAX = 100000;
+
+/** How much of a held text the importer shows. */
+const HELD_HEAD = 600;
+
+/** How many paragraphs a text of blank-line-separated paragraphs holds. */
+function paragraphCount(text) {
+  let n = text.trim() ? 1 : 0;
+  for (let at = text.indexOf("\n\n"); at >= 0; at = text.indexOf("\n\n", at + 2)) n++;
+  return n;
+}
 
 const isInsert = (editing) => typeof editing === "string" && editing.startsWith("after:");
 const editIndex = (editing) => (isInsert(editing) ? Number(editing.slice(6)) : editing);
@@ -29,6 +47,8 @@ export function useImporter(store, readingShown = false) {
   const [importStyles, setImportStyles] = useState(null);
   const [importError, setImportError] = useState("");
   const [importBusy, setImportBusy] = useState(false);
+  // A long text a file brought in, held beside the box: { name, paragraphs }, or null.
+  const [importHeld, setImportHeld] = useState(null);
   const [tidy, setTidy] = useState(null);
   const [tidyEditing, setTidyEditing] = useState(null);
   const [tidyText, setTidyText] = useState("");
@@ -43,13 +63,42 @@ export function useImporter(store, readingShown = false) {
     const mine = ++importSeq.current;
     setImportError("");
     setImportBusy(true);
-    const result = await importFile(file);
+    const result = await importFile(file, makeSlicer().pause);
     if (mine !== importSeq.current) return;
     setImportBusy(false);
     if ("title" in result) setImportTitle(result.title);
     if ("styles" in result) setImportStyles(result.styles);
-    if ("text" in result) setImportText(result.text);
+    if ("text" in result) {
+      setImportText(result.text);
+      const held = result.text.length > BOX_TEXT_MAX;
+      setImportHeld(held ? { name: String(file.name || ""), paragraphs: paragraphCount(result.text), head: result.text.slice(0, HELD_HEAD) } : null);
+    }
     setImportError(result.warning || result.error || "");
+  };
+
+  /** Lets go of a held text: the box is empty again. */
+  const clearHeld = () => {
+    importSeq.current++;
+    setImportHeld(null);
+    setImportText("");
+    setImportTitle("");
+    setImportStyles(null);
+    setImportError("");
+  };
+
+  // The draft of the box's text, made in slices while the page keeps drawing;
+  // null when another import or start came first.
+  const drafting = useRef(false);
+  const draftOfBox = async () => {
+    if (drafting.current) return null;
+    drafting.current = true;
+    const mine = importSeq.current;
+    try {
+      const draft = await drainSliced(draftFromTextSteps(importText.trim(), importStyles), makeSlicer().pause);
+      return mine === importSeq.current ? draft : null;
+    } finally {
+      drafting.current = false;
+    }
   };
 
   const pendingDraft = () => draftWithPendingEdit(tidy, tidyEditing, tidyText, openedOn.current);
@@ -77,8 +126,9 @@ export function useImporter(store, readingShown = false) {
     return { draft: next, at: j > anchor ? j + shift : j };
   };
 
-  const openTidy = () => {
-    const d = draftFromText(importText.trim(), importStyles);
+  const openTidy = async () => {
+    const d = await draftOfBox();
+    if (!d) return;
     if (!d.paras.length) {
       setImportError(L("Could not find any paragraphs in that text.", "这段文字里没找到段落。"));
       return;
@@ -159,12 +209,13 @@ export function useImporter(store, readingShown = false) {
     return () => window.removeEventListener("keydown", onKey);
   }, [tidy, readingShown, tidyEditing, discardAsk, undoTidy]);
 
-  const startImport = () => {
-    const draft = tidy ? pendingDraft() : draftFromText(importText.trim(), importStyles);
+  const startImport = async () => {
     if (!tidy && !importText.trim()) {
       setImportError(L("Paste some article text first.", "先粘贴一些文章内容。"));
       return;
     }
+    const draft = tidy ? pendingDraft() : await draftOfBox();
+    if (draft === null) return;
     if (!draft || !draft.paras.length) {
       setImportError(L("Could not find any paragraphs in that text.", "这段文字里没找到段落。"));
       return;
@@ -173,6 +224,7 @@ export function useImporter(store, readingShown = false) {
     discardTidy();
     setImportError("");
     setImportText("");
+    setImportHeld(null);
     setImportTitle("");
     setImportStyles(null);
     importSeq.current++;
@@ -183,6 +235,8 @@ export function useImporter(store, readingShown = false) {
   return {
     importText,
     setImportText,
+    importHeld,
+    clearHeld,
     importError,
     importBusy,
     chooseFile,

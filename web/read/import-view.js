@@ -18,9 +18,30 @@ function StartButton({ imp, disabled }) {
   );
 }
 
+/** In place of the box, a file's text too long for it: what it is, its opening lines, and a way to let it go. */
+function HeldText({ imp }) {
+  const { name, paragraphs, head } = imp.importHeld;
+  // (grouped by hand: the engine's number formatting loads its locale data on first use, a frame or two)
+  const count = String(paragraphs).replace(/\B(?=(\d{3})+(?!\d))/g, ",");
+  return e(
+    "div",
+    { className: "rd-import-held" },
+    e(
+      "p",
+      { className: "rd-import-held-line" },
+      L(
+        "“" + name + "” is too long to show in the box (" + count + " paragraphs). It will be read as it is; Tidy up lets you edit it first.",
+        "「" + name + "」太长，框里放不下（共 " + count + " 段），会照原样读；要先改字，用“整理排版”。",
+      ),
+    ),
+    e("p", { className: "rd-import-held-preview" }, head.trim() + "…"),
+    e("button", { type: "button", className: "pm-icon-btn rd-import-held-clear", onClick: imp.clearHeld }, L("Clear", "清空")),
+  );
+}
+
 export function ImporterScreen({ imp, readingCount, onOpenLibrary }) {
   const fileInput = useRef(null);
-  const blank = !imp.importText.trim();
+  const blank = !imp.importHeld && !imp.importText.trim();
   return e(
     "div",
     { className: "rd-screen rd-importer" },
@@ -45,13 +66,15 @@ export function ImporterScreen({ imp, readingCount, onOpenLibrary }) {
             "粘贴文字，或者选一个 PDF、Word、文本文件 —— 你往下读，AI 就一段一段陪你读。长文章也没问题，这里没有长度限制。",
           ),
         ),
-        e("textarea", {
-          className: "rd-import-box",
-          value: imp.importText,
-          placeholder: L("Paste article text here…", "把文章内容粘贴到这里…"),
-          onChange: (ev) => imp.setImportText(ev.target.value),
-          spellCheck: false,
-        }),
+        imp.importHeld
+          ? e(HeldText, { imp })
+          : e("textarea", {
+              className: "rd-import-box",
+              value: imp.importText,
+              placeholder: L("Paste article text here…", "把文章内容粘贴到这里…"),
+              onChange: (ev) => imp.setImportText(ev.target.value),
+              spellCheck: false,
+            }),
         e(
           "div",
           { className: "rd-import-row" },

@@ -11,6 +11,7 @@
 import { L } from "../foundation/lang.js";
 import { storage, unreadableRecordMessage } from "../storage/store.js";
 import { changeKeptRecord, readKeptRecord } from "../storage/kept-records.js";
+import { jsonInSlices } from "../storage/json-slices.js";
 import {
   READ_SESSION_INDEX_KEY,
   readSessionKeyFor,
@@ -107,8 +108,21 @@ export async function loadPosition(id) {
   }
 }
 
-/** Writes the open reading whole; failures are the caller's to ignore. */
-export const writeReading = (session) => storage.set(readSessionKeyFor(session.id), JSON.stringify(session), true);
+// Writes of readings reach the store in the order they were asked for, however
+// long each one's JSON took to make.
+let readingWrites = Promise.resolve();
+
+/**
+ * Writes the open reading whole; failures are the caller's to ignore. Its
+ * JSON is made in slices: a reading of a whole book would otherwise hold the
+ * page for a stringify of megabytes.
+ */
+export function writeReading(session) {
+  const json = jsonInSlices(session);
+  const written = readingWrites.then(() => json).then((text) => storage.set(readSessionKeyFor(session.id), text, true));
+  readingWrites = written.catch(() => {});
+  return written;
+}
 export const writeChat = (id, messages) => storage.set(readChatKey(id), JSON.stringify(messages), true);
 export const writePosition = (id, pos) => storage.set(readPosKey(id), JSON.stringify(pos), true);
 

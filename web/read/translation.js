@@ -12,6 +12,7 @@ import { callProvider } from "../ai/call.js";
 import { clock } from "./clock.js";
 import { splitSentencesWithOffsets } from "./anchoring.js";
 import { rangeForOffsets } from "./text-range.js";
+import { canPaintHighlights, clearHighlight, setHighlight } from "../foundation/highlights.js";
 import { offsetWithinPara } from "./article-text.js";
 import { firstReadyCollab } from "./ready-collab.js";
 import {
@@ -201,7 +202,7 @@ export function createTranslation(rc) {
   // ---- the pair of sentences ----
 
   function clearPair() {
-    if (typeof CSS !== "undefined" && CSS.highlights) CSS.highlights.delete(PAIR_HIGHLIGHT);
+    clearHighlight(PAIR_HIGHLIGHT);
     if (lit && lit.span) lit.span.classList.remove("on");
     lit = null;
   }
@@ -212,9 +213,9 @@ export function createTranslation(rc) {
     clearPair();
     const sentence = sentencesOf(s, i)[k];
     const paraEl = rc.paraEls.get(i);
-    if (sentence && paraEl && typeof CSS !== "undefined" && CSS.highlights && typeof Highlight === "function") {
+    if (sentence && paraEl && canPaintHighlights()) {
       const range = rangeForOffsets(paraEl, sentence.start, sentence.end);
-      if (range) CSS.highlights.set(PAIR_HIGHLIGHT, new Highlight(range));
+      if (range) setHighlight(PAIR_HIGHLIGHT, [range]);
     }
     const scroller = rc.scrollerRef.current;
     const span = scroller && scroller.querySelector(`.rd-tr[data-tr-index="${i}"] .rd-tr-s[data-k="${k}"]`);

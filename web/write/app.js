@@ -26,7 +26,9 @@ import { Dialog } from "./dialog.js";
 import { DocumentList } from "./doc-list.js";
 import { renderChatPlace, renderRefsPlace, busyNames, chatSearchButton } from "./chat-place.js";
 import { importFileForWriting, exportDocument } from "./io.js";
-import { FindBar } from "./find-bar.js";
+import { tooLongText } from "./ref-files.js";
+import { FindBar, useFindState } from "./find-bar.js";
+import { openRefFile } from "./ref-panel.js";
 
 /**
  * The Write-mode screen. The root mounts it without props; `onWorkspace(w)`,
@@ -44,6 +46,8 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
   const sectionIds = useCallback(() => (life.docRef.current ? life.docRef.current.sections.map((s) => s.id) : []), [life.docRef]);
   const layout = useWorkspaceLayout({ setUnread: life.setUnread, chatOpenRef: chatShowingRef, sectionWraps: editor.wraps, sectionIds });
   const [importError, setImportError] = useState("");
+  // The line said over a document made of only the opening of a long text: { docId, text }.
+  const [importNote, setImportNote] = useState(null);
   // The notes above the columns push them down: the side columns leave room for
   // them, so the chat's box stays inside the window.
   const [notesHeight, setNotesHeight] = useState(0);
@@ -60,6 +64,7 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
   // the document list's search texts, kept while Write mode is mounted; the find's startFind
   const [docTextCache] = useState(() => new Map());
   const findApi = useRef(null);
+  const find = useFindState();
 
   /** The whole workspace, as the pieces and the AI collaboration see it. */
   const w = { life, editor, layout, settings, caches, docTextCache, findApi };
@@ -74,6 +79,13 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
   useEffect(() => {
     if (onWorkspace) onWorkspace(w);
   });
+
+  // The reference-material dialog starts clean each time it opens: an error
+  // of an earlier attempt goes with the dialog, however it was closed.
+  const { clearRefError } = ai;
+  useEffect(() => {
+    if (!layout.refFilesOpen) clearRefError();
+  }, [layout.refFilesOpen, clearRefError]);
 
   // Enter starts a new paragraph, not a DIV (an engine that refuses is ignored).
   useEffect(() => {
@@ -139,8 +151,10 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
   const importFile = importFileForWriting
     ? (file) => {
         setImportError("");
+        setImportNote(null);
         Promise.resolve()
           .then(() => importFileForWriting(file, w))
+          .then((made) => made && made.cut && setImportNote({ docId: made.docId, text: tooLongText(file.name) }))
           .catch((err) => setImportError(err && err.message ? err.message : String(err)));
       }
     : null;
@@ -192,7 +206,7 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
     );
 
   return root(
-    e(WriteHeader, { w, menuItems, findPlace: e(FindBar, { doc, apiRef: findApi, getBoxes: () => Array.from(document.querySelectorAll(".wr-app .wr-section .wr-box")) }) }),
+    e(WriteHeader, { w, menuItems, findPlace: e(FindBar, { find, doc, apiRef: findApi, getBoxes: () => Array.from(document.querySelectorAll(".wr-app .wr-section .wr-box")) }) }),
     e(SelectionBar, { applyFormat: editor.applyFormat, stickyTop: layout.stickyTop, headerHeight: layout.headerHeight }),
     e(
       "div",
@@ -205,6 +219,14 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
             "Running in a browser — documents are saved in this browser only, and only Anthropic (Claude) can be called from here; other providers need the desktop app.",
             "现在是在浏览器里运行 —— 文档只保存在这个浏览器里，而且只能调用 Anthropic（Claude）；其他服务商需要用桌面版 App。",
           ),
+        )
+      : null,
+    importNote && importNote.docId === doc.docId
+      ? e(
+          "p",
+          { className: "wr-note wr-import-note", role: "status" },
+          importNote.text + " ",
+          e("button", { type: "button", className: "wr-link-btn", "aria-label": L("Dismiss", "关掉"), onClick: () => setImportNote(null) }, "✕"),
         )
       : null,
     noKey
@@ -293,6 +315,16 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
             e("h2", { id: "wr-refs-title", className: "wr-dialog-title" }, L("Reference material", "参考资料")),
             e("button", { type: "button", className: "pm-close-btn", "aria-label": L("Close", "关闭"), title: L("Close", "关闭"), onClick: () => layout.setRefFilesOpen(false) }, "✕"),
           ),
+          openRefFile(w)
+            ? null
+            : e(
+                "p",
+                { className: "pm-modal-sub wr-refs-lead" },
+                L(
+                  "Attach judgments, notes, an outline or other sources — the AI reads them while writing, commenting on and editing this document.",
+                  "放判决、笔记、提纲或别的资料 —— AI 写、评论和修改这篇的时候都会参考。",
+                ),
+              ),
           renderRefsPlace(w),
         )
       : null,

@@ -1,7 +1,7 @@
 // Chapter headings in long text: which lines are headings, splitting a section
 // into one section per chapter, chapter references in a message, and the
 // headings a section shows in the contents. Pure: HTML is parsed inert.
-import { parseInert, plainTextOf } from "./model.js";
+import { parseInert, stripHtmlToText } from "./model.js";
 
 /** A Chinese numbered chapter, volume, part or episode heading at the start of a line. */
 export const CHAPTER_CN = /^第\s*[0-9０-９一二三四五六七八九十百千万零〇两]+\s*[章回节卷部篇集幕话]/;
@@ -29,10 +29,78 @@ export function isChapterHeading(line) {
 
 /** The chapter-heading lines of section HTML, in order (trimmed). */
 export function chapterHeadingsIn(html) {
-  return plainTextOf(html)
+  const out = [];
+  for (const b of sectionFacts(html)) out.push(...b.lines);
+  return out;
+}
+
+// ---- a section's top-level blocks ------------------------------------------------------------
+//
+// Headings are asked for at every keystroke, and the section's HTML is new at
+// each one. Parsed and tested whole, a long section costs its whole length
+// per key; cut into its top-level blocks, each block's findings are kept by
+// its HTML, so a keystroke costs one scan of the tags and the block typed in.
+
+const TAG_RE = /<!--[\s\S]*?-->|<(\/?)([a-zA-Z][a-zA-Z0-9]*)\b[^>]*>/g;
+const VOID_TAGS = new Set(["area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"]);
+
+/** The HTML cut at the ends of its top-level elements: every piece, joined, is the HTML again. */
+export function topLevelBlocks(html) {
+  const s = String(html ?? "");
+  const blocks = [];
+  let depth = 0;
+  let from = 0;
+  TAG_RE.lastIndex = 0;
+  for (let m = TAG_RE.exec(s); m; m = TAG_RE.exec(s)) {
+    if (m[2] === undefined) continue; // a comment
+    const name = m[2].toLowerCase();
+    if (VOID_TAGS.has(name) || m[0].endsWith("/>")) {
+      if (depth === 0) {
+        blocks.push(s.slice(from, TAG_RE.lastIndex));
+        from = TAG_RE.lastIndex;
+      }
+      continue;
+    }
+    if (m[1]) {
+      depth = Math.max(0, depth - 1);
+      if (depth === 0) {
+        blocks.push(s.slice(from, TAG_RE.lastIndex));
+        from = TAG_RE.lastIndex;
+      }
+    } else depth++;
+  }
+  if (from < s.length) blocks.push(s.slice(from));
+  return blocks;
+}
+
+const blockMemo = new Map();
+const BLOCK_MEMO_MAX = 50000;
+
+/**
+ * What one top-level block gives the contents: `head`, its text when the
+ * element reads as a heading (a heading tag, or a chapter-heading line),
+ * `lines`, its chapter-heading lines, `chars`, the length of its plain text,
+ * and `filled`, whether that holds more than white space; remembered by the
+ * block's HTML.
+ */
+function blockHeads(block) {
+  let found = blockMemo.get(block);
+  if (found) return found;
+  let head = null;
+  for (const el of parseInert(block).children) {
+    const text = (el.textContent || "").replace(/\s+/g, " ").trim();
+    if (!text || text.length > MAX_TOC_HEADING) continue;
+    if (HEADING_TAG_RE.test(el.tagName) || isChapterHeading(text)) head = head ? [...head, text] : [text];
+  }
+  const plain = stripHtmlToText(block);
+  const lines = plain
     .split("\n")
     .map((l) => l.trim())
     .filter(isChapterHeading);
+  found = { head, lines, chars: plain.length, filled: plain.trim() !== "" };
+  if (blockMemo.size >= BLOCK_MEMO_MAX) blockMemo.clear();
+  blockMemo.set(block, found);
+  return found;
 }
 
 /** The text with "&", "<" and ">" escaped (quotes are left as they are). */
@@ -115,14 +183,39 @@ export function chapterSpans(plain) {
 const HEADING_TAG_RE = /^H[1-4]$/;
 const MAX_TOC_HEADING = 80;
 
-/** The headings a section shows in the contents list. */
-export function pageHeadings(html) {
-  const list = [];
-  for (const el of parseInert(html).children) {
-    const text = (el.textContent || "").replace(/\s+/g, " ").trim();
-    if (!text || text.length > MAX_TOC_HEADING || list.includes(text)) continue;
-    if (HEADING_TAG_RE.test(el.tagName) || isChapterHeading(text)) list.push(text);
+// The findings of the section asked for last: the contents, its dots and the
+// chapter hint all ask about the same HTML in one drawing.
+let lastFacts = { html: null, facts: [] };
+
+/** What each top-level block of a section gives (see blockHeads), in order. */
+function sectionFacts(html) {
+  const s = String(html ?? "");
+  if (lastFacts.html !== s) lastFacts = { html: s, facts: topLevelBlocks(s).map(blockHeads) };
+  return lastFacts.facts;
+}
+
+/** The length of a section's plain text (`stripHtmlToText`) and whether it holds more than white space. */
+export function sectionTextSize(html) {
+  let chars = 0;
+  let filled = false;
+  for (const b of sectionFacts(html)) {
+    chars += b.chars;
+    filled = filled || b.filled;
   }
-  for (const span of chapterSpans(plainTextOf(html))) if (!list.includes(span.title)) list.push(span.title);
+  return { chars, filled };
+}
+
+/** The headings a section shows in the contents list: its heading elements, then its chapter-heading lines. */
+export function pageHeadings(html) {
+  const seen = new Set();
+  const list = [];
+  const add = (text) => {
+    if (seen.has(text)) return;
+    seen.add(text);
+    list.push(text);
+  };
+  const blocks = sectionFacts(html);
+  for (const b of blocks) if (b.head) b.head.forEach(add);
+  for (const b of blocks) b.lines.forEach(add);
   return list;
 }

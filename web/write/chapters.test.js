@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { isChapterHeading, cnNumber, chapterKeys, chapterSpans, escapeHtmlBasic, CHAPTER_CN, CHAPTER_REF } from "./chapters.js";
+import { isChapterHeading, topLevelBlocks, cnNumber, chapterKeys, chapterSpans, escapeHtmlBasic, CHAPTER_CN, CHAPTER_REF } from "./chapters.js";
 
 test("chapter headings: numbered, special and English lines; sentences, long lines and wordy lines are not", () => {
   const cases = [
@@ -65,4 +65,18 @@ test("the patterns are the exact ones shown to the AIs and used to strip chapter
 test("basic escaping leaves quotes alone", () => {
   assert.equal(escapeHtmlBasic(`<a href="x">Tom & 'Jerry'</a>`), `&lt;a href="x"&gt;Tom &amp; 'Jerry'&lt;/a&gt;`);
   assert.equal(escapeHtmlBasic(null), "");
+});
+
+test("a section's top-level blocks: cut at each top-level element's end, rejoined they are the HTML", () => {
+  const cases = [
+    ["<p>One</p><h3>Two</h3><p>Three<br>four</p>", ["<p>One</p>", "<h3>Two</h3>", "<p>Three<br>four</p>"]],
+    ["<ul><li>a<ol><li>b</li></ol></li></ul><p>c</p>", ["<ul><li>a<ol><li>b</li></ol></li></ul>", "<p>c</p>"]],
+    ["stray <b>bold</b><br><p>x</p> tail", ["stray <b>bold</b>", "<br>", "<p>x</p>", " tail"]],
+    ["<p>a <!-- </p> --> b</p><p>c</p>", ["<p>a <!-- </p> --> b</p>", "<p>c</p>"]],
+    ["", []],
+  ];
+  for (const [html, blocks] of cases) {
+    assert.deepEqual(topLevelBlocks(html), blocks, html);
+    assert.equal(topLevelBlocks(html).join(""), html);
+  }
 });

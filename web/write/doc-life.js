@@ -184,6 +184,7 @@ export function useDocumentLife({ chatShowingRef, resetExtrasRef }) {
       const title = typeof suggestedTitle === "string" ? suggestedTitle.trim() : "";
       if (title) d.customTitle = title.slice(0, TITLE_MAX);
       openFresh(d);
+      return d.docId;
     },
     [openFresh],
   );

@@ -1,30 +1,41 @@
 // The find control in the Write header: the field, its count and steps, the
-// matches painted with the Custom Highlight API ("pm-find", "pm-find-current")
-// where the engine has it, and Cmd or Ctrl+F anywhere in Write mode.
+// matches painted as named highlights ("pm-find", "pm-find-current", through
+// foundation/highlights.js) where the engine has them, and Cmd or Ctrl+F
+// anywhere in Write mode.
 import { e, useState, useRef, useEffect, useCallback } from "../foundation/react.js";
 import { L, KEY } from "../foundation/lang.js";
 import { SearchIcon } from "../foundation/icons.js";
 import { collectFindRanges } from "./find-model.js";
 import { openDialogCount } from "../foundation/dialog.js";
-
-const canPaint = () => typeof CSS !== "undefined" && CSS.highlights && typeof Highlight === "function";
+import { canPaintHighlights, clearHighlight, setHighlight } from "../foundation/highlights.js";
 
 function clearPaint() {
-  if (!canPaint()) return;
-  CSS.highlights.delete("pm-find");
-  CSS.highlights.delete("pm-find-current");
+  clearHighlight("pm-find");
+  clearHighlight("pm-find-current");
 }
 
 /**
- * `doc`: the open document (a change recounts); `getBoxes()`: its section
- * boxes in order; `apiRef.current` is given { startFind, gotoFind }.
+ * What find keeps while Write mode is mounted: the query, the current match,
+ * whether the field is unfolded and a pending scroll. It lives in the Write
+ * screen, not in the control, so that it survives the template picker and a
+ * document closed under it ("New document", deleting the open one).
  */
-export function FindBar({ doc, getBoxes, apiRef = null }) {
+export function useFindState() {
   const [findQuery, setFindQuery] = useState("");
   const [findIndex, setFindIndex] = useState(0);
-  const [findTotal, setFindTotal] = useState(0);
   const [findOpen, setFindOpen] = useState(false);
   const scrollAsked = useRef(false);
+  return { findQuery, setFindQuery, findIndex, setFindIndex, findOpen, setFindOpen, scrollAsked };
+}
+
+/**
+ * `find`: the state of `useFindState`; `doc`: the open document (a change
+ * recounts); `getBoxes()`: its section boxes in order; `apiRef.current` is
+ * given { startFind, gotoFind }.
+ */
+export function FindBar({ find, doc, getBoxes, apiRef = null }) {
+  const { findQuery, setFindQuery, findIndex, setFindIndex, findOpen, setFindOpen, scrollAsked } = find;
+  const [findTotal, setFindTotal] = useState(0);
   const rangesRef = useRef([]);
   const inputRef = useRef(null);
 
@@ -76,14 +87,14 @@ export function FindBar({ doc, getBoxes, apiRef = null }) {
     setFindTotal(ranges.length);
     const cur = ranges.length ? Math.min(findIndex, ranges.length - 1) : 0;
     if (cur !== findIndex) setFindIndex(cur);
-    if (!ranges.length || !canPaint()) clearPaint();
+    if (!ranges.length || !canPaintHighlights()) clearPaint();
     else {
       const all = CSS.highlights.get("pm-find");
       if (all && !fresh) {
         for (const r of dropped) all.delete(r);
         for (const r of added) all.add(r);
-      } else CSS.highlights.set("pm-find", new Highlight(...ranges));
-      CSS.highlights.set("pm-find-current", new Highlight(ranges[cur]));
+      } else setHighlight("pm-find", ranges);
+      setHighlight("pm-find-current", [ranges[cur]]);
     }
     if (scrollAsked.current && ranges[cur]) {
       scrollAsked.current = false;

@@ -8,6 +8,9 @@ import mammoth from "mammoth";
 import { L } from "../foundation/lang.js";
 import { saveTextFile } from "../foundation/services.js";
 import { shellBridge } from "../storage/store.js";
+import { makeSlicer } from "../foundation/page-turn.js";
+import { readPlainTextFile, importFailure, MAX_FILE_BYTES } from "../import/index.js";
+import { MAX_REF_TEXT } from "./ref-files.js";
 import { deriveDocTitle, stripHtmlToText } from "./model.js";
 import {
   slugForFilename,
@@ -23,9 +26,23 @@ import {
 class ImportError extends Error {}
 
 /**
- * Makes a new one-page document of the chosen file, or rejects with the line
- * to show under the import row. `converter`: the Word converter (absent when
- * it did not load).
+ * What of a long text becomes the document: as much as one file keeps as a
+ * reference, cut at the last blank line before that. The editor holds a
+ * section in one editable box whose whole HTML every keystroke saves, and the
+ * engine lays such a box out whole: a book in one would hold the page for
+ * seconds at every key.
+ */
+export function keptForEditing(text) {
+  if (text.length <= MAX_REF_TEXT) return text;
+  const end = text.lastIndexOf("\n\n", MAX_REF_TEXT);
+  return text.slice(0, end > 0 ? end : MAX_REF_TEXT);
+}
+
+/**
+ * Makes a new one-page document of the chosen file and resolves to
+ * { docId, cut } (cut: only the opening of a long text was kept), or rejects
+ * with the line to show under the import row. `converter`: the Word converter
+ * (absent when it did not load).
  */
 export async function importFileForWriting(file, w, converter = mammoth) {
   const name = String((file && file.name) || "");
@@ -35,17 +52,21 @@ export async function importFileForWriting(file, w, converter = mammoth) {
       if (!converter || typeof converter.convertToHtml !== "function") {
         throw new ImportError(L("Word document support did not load correctly.", "Word 文档支持没有正常加载。"));
       }
+      if (Number(file.size) > MAX_FILE_BYTES) throw importFailure("tooLarge");
       const arrayBuffer = await file.arrayBuffer();
       const result = await converter.convertToHtml({ arrayBuffer });
       const html = normalizeMammothHtmlForEditor(result && result.value);
       if (!stripHtmlToText(html).trim()) {
         throw new ImportError(L("Could not find any text in that Word document.", "这份 Word 文档里没找到文字。"));
       }
-      w.life.startFromImportedHtml(html, titleFromFilename(name));
+      return { docId: w.life.startFromImportedHtml(html, titleFromFilename(name)), cut: false };
     } else if (lower.endsWith(".txt") || file.type === "text/plain") {
-      const text = await file.text();
+      // refused when too large or when its bytes are no text, with the importer's own reason
+      const text = await readPlainTextFile(file, makeSlicer().pause, { utf8: true });
       if (!text.trim()) throw new ImportError(L("That text file appears to be empty.", "这个文本文件好像是空的。"));
-      w.life.startFromImportedHtml(plainTextToEditorHtml(text), titleFromFilename(name));
+      const kept = keptForEditing(text);
+      const docId = w.life.startFromImportedHtml(plainTextToEditorHtml(kept), titleFromFilename(name));
+      return { docId, cut: kept.length < text.length };
     } else {
       throw new ImportError(L("Unsupported file type — choose a .docx or .txt file.", "不支持这种文件 —— 请选 .docx 或 .txt 文件。"));
     }

@@ -47,13 +47,19 @@ function RefViewer({ file, shownList, collabs, onBack }) {
   );
 }
 
+/** The file open in the viewer, or null while the list shows. `w`: the workspace. */
+export function openRefFile(w) {
+  const id = w.ai.openFileId;
+  return id ? refFilesOf(w.life.doc).find((f) => f.id === id) || null : null;
+}
+
 /** The panel's content. `w`: the workspace (its `ai` holds the files' state). */
 export function renderRefFilesContent(w) {
   const ai = w.ai;
   const doc = w.life.doc;
   const files = refFilesOf(doc);
   const collabs = w.settings.collaborators;
-  const open = ai.openFileId ? files.find((f) => f.id === ai.openFileId) : null;
+  const open = openRefFile(w);
   if (open) {
     return e(RefViewer, { key: open.id, file: open, shownList: ai.refShown[open.id], collabs, onBack: () => ai.setOpenFileId(null) });
   }

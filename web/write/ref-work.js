@@ -3,7 +3,7 @@
 // read at the same time and each is appended to the document as it is when
 // its text is ready, under the five-file limit checked again at that moment.
 // A file still being read when another document opens is attached to neither.
-import { useState, useRef } from "../foundation/react.js";
+import { useState, useRef, useCallback } from "../foundation/react.js";
 import { uid } from "../foundation/lang.js";
 import { fileToPlainText } from "../import/index.js";
 import { collabName } from "../ai/providers.js";
@@ -113,6 +113,8 @@ export function useRefFiles(w) {
     return true;
   };
 
+  const clearRefError = useCallback(() => setRefError(""), []);
+
   const resetRefs = () => {
     genRef.current++;
     setReading(0);
@@ -122,6 +124,7 @@ export function useRefFiles(w) {
 
   return {
     refError,
+    clearRefError,
     reading,
     openFileId,
     setOpenFileId,

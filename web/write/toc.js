@@ -2,7 +2,7 @@
 // jumps it makes: to a section, and to a heading inside one.
 import { e } from "../foundation/react.js";
 import { L } from "../foundation/lang.js";
-import { plainTextOf } from "./model.js";
+import { sectionTextSize } from "./chapters.js";
 
 /** Sections longer than this (plain characters) list their headings too. */
 export const SECTION_FULL_LIMIT = 12000;
@@ -41,8 +41,7 @@ export function renderTocItems(ctx, onPick) {
   const current = ctx.viewSectionId || ctx.activeSectionId;
   const items = [];
   for (const sec of doc.sections) {
-    const plain = plainTextOf(sec.text);
-    const filled = !!plain.trim();
+    const { chars, filled } = sectionTextSize(sec.text);
     items.push(
       e(
         "button",
@@ -60,7 +59,7 @@ export function renderTocItems(ctx, onPick) {
         e("span", { className: "wr-toc-label" }, sec.title || (one ? L("Document", "正文") : L("Untitled section", "未命名的一节"))),
       ),
     );
-    if (one || plain.length > SECTION_FULL_LIMIT) {
+    if (one || chars > SECTION_FULL_LIMIT) {
       const heads = ctx.headingsOf(sec);
       for (const h of heads) {
         items.push(

@@ -125,10 +125,11 @@ export function programEnv(dirs, display) {
 /**
  * Starts `binary` in its own session bus with an unlocked keyring daemon. The
  * keyring's file stays in the test home, so a later start finds its entries.
+ * `cwd`: the program's working folder (the test's own when not given).
  * `asOwner`: when the tests run as root, the program runs without root's power
  * to read and write any file, so that file modes hold for it as for a person.
  */
-export function launch(binary, dirs, { display, asOwner = false, env: extra = {} } = {}) {
+export function launch(binary, dirs, { display, asOwner = false, env: extra = {}, cwd } = {}) {
   const env = { ...programEnv(dirs, display), ...extra };
   const script =
     'printf penmoor-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$0"';
@@ -137,6 +138,7 @@ export function launch(binary, dirs, { display, asOwner = false, env: extra = {}
     command.unshift("setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--");
   const child = spawn(command[0], command.slice(1), {
     env,
+    cwd,  // the folder the program starts in: the test's own unless given
     stdio: ["ignore", "pipe", "pipe"],
     detached: true,  // a process group of its own, so that a failed test can end all of it
   });
@@ -309,7 +311,8 @@ export async function startCheckServer(certDir) {
 
 /**
  * An HTTPS server for a test page's reports: POST /report keeps the report,
- * POST /shot takes a screenshot through `takeShot(name)` before it answers.
+ * POST /shot takes a screenshot through `takeShot(name, body)` before it
+ * answers (a test may take it as an order: a person's keys or clicks).
  * `report(n)` resolves to the n-th report once it has come.
  */
 export async function startReportServer(certDir, takeShot) {
@@ -323,7 +326,7 @@ export async function startReportServer(certDir, takeShot) {
       req.on("data", (d) => (body += d));
       req.on("end", async () => {
         const msg = body ? JSON.parse(body) : {};
-        if (req.url === "/shot") await takeShot(msg.name).catch(() => {});
+        if (req.url === "/shot") await takeShot(msg.name, msg).catch(() => {});
         if (req.url === "/report") {
           reports.push(msg);
           for (const w of waiting) w();

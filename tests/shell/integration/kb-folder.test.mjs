@@ -9,7 +9,7 @@
 // (tests/shell/page/kb-folder.page.js) draws the panel and reports.
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync, copyFileSync, chmodSync, symlinkSync } from "node:fs";
+import { mkdirSync, writeFileSync, copyFileSync, chmodSync, symlinkSync, truncateSync } from "node:fs";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { waitFor, sleep, SHOTS } from "./harness.mjs";
@@ -41,6 +41,9 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     // 1,000 pages over one 20 MB stream: refused as too large, and the add goes on
     const bomb = pdfBombs().find((b) => b.name === "bomb-pages.pdf");
     writeFileSync(join(cases, "2019", bomb.name), bomb.make());
+    // a 1 GB text (sparse): skipped by its size from its details alone, never read
+    writeFileSync(join(cases, "huge.txt"), "");
+    truncateSync(join(cases, "huge.txt"), 1024 ** 3);
     writeFileSync(join(cases, "locked.txt"), "nobody may read this");
     chmodSync(join(cases, "locked.txt"), 0o000);
     writeFileSync(join(cases, ".hidden.txt"), "hidden");
@@ -69,8 +72,9 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     const got = await s.report(2, 120_000);
     assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
     assert.equal(got.error, undefined, got.error);
-    assert.equal(got.job, "Added 5. Skipped 3. ", JSON.stringify(got.skipped));
-    assert.deepEqual(got.skipped.map((s) => s.split(" —— ")[0]).sort(), ["Cases/2019/bomb-pages.pdf", "Cases/2019/old.doc", "Cases/locked.txt"]);
+    assert.equal(got.job, "Added 5. Skipped 4. ", JSON.stringify(got.skipped));
+    assert.deepEqual(got.skipped.map((s) => s.split(" —— ")[0]).sort(), ["Cases/2019/bomb-pages.pdf", "Cases/2019/old.doc", "Cases/huge.txt", "Cases/locked.txt"]);
+    assert.equal(got.skipped.find((s) => s.startsWith("Cases/huge.txt")), "Cases/huge.txt —— it holds more than can be read here — split it into smaller files first");
     assert.equal(
       got.skipped.find((s) => s.startsWith("Cases/2019/bomb-pages.pdf")),
       "Cases/2019/bomb-pages.pdf —— it holds more than can be read here — split it into smaller files first",

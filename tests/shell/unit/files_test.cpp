@@ -1,6 +1,9 @@
 // The file-system service's own work: atomic replacement and per-path order.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -177,7 +180,9 @@ static void race_links_against_writes(const std::string& base) {
     auto w = files::write_atomically(at, "overwritten " + std::to_string(i), -1);
     (w ? written : refused)++;
     auto r = files::read_bytes(at);
-    if (r) EXPECT_NE(*r, "secret");
+    if (r) {
+      EXPECT_NE(*r, "secret");
+    }
     (void)files::remove(Place{inside, "race/gone.json"}, false);
   }
   stop = true;
@@ -247,4 +252,53 @@ TEST_F(Files, OnlyAPathThatIsNotThereIsNotFound) {
   Reply plain([&](const std::string& envelope) { sent = envelope; });
   plain.fail("refused");
   EXPECT_EQ(Json::parse(sent), (Json{{"err", "refused"}}));
+}
+
+TEST_F(Files, AReadOverTheLimitIsRefusedBeforeAByteIsRead) {
+  // a sparse file past the service's limit: refused at once, without reading or holding it
+  std::string huge = dir + "/huge.txt";
+  {
+    std::ofstream make(huge);
+  }
+  ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(files::kMaxReadBytes + 1)), 0);
+  auto refused = files::read_bytes(huge);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error_code(), files::kTooLarge);
+  EXPECT_NE(refused.error().find("larger than 256 MiB"), std::string::npos) << refused.error();
+
+  // at the limit a file is read whole; one byte over it is not
+  std::string p = dir + "/small.txt";
+  ASSERT_TRUE(files::write_atomically(p, std::string(4096, 'x'), -1));
+  auto whole = files::read_bytes(p, 4096);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->size(), 4096u);
+  auto over = files::read_bytes(p, 4095);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error_code(), files::kTooLarge);
+}
+
+TEST_F(Files, AWritePastTheFileSizeLimitFailsAndKeepsTheEarlierCopy) {
+  std::string p = dir + "/doc.json";
+  ASSERT_TRUE(files::write_atomically(p, "kept", -1));
+  // In a child of its own, as the program runs: the signal ignored, the limit
+  // set, then a write larger than the limit.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    files::ignore_file_size_signal();
+    struct rlimit lim {
+      64 * 1024, 64 * 1024
+    };
+    if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(3);
+    Status s = files::write_atomically(p, std::string(1 << 20, 'x'), -1);
+    if (s) _exit(1);
+    _exit(s.error().find("File too large") != std::string::npos ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "the write ended the process with signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write succeeded; 2: it failed with another message; 3: no limit";
+  EXPECT_EQ(slurp(p), "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary is left beside it";
 }

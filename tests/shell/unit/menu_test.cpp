@@ -16,7 +16,9 @@ TEST(Menu, FollowsLinuxConventionsInEnglishAndChinese) {
     size_t in_menu = 0;
     for (size_t i = 0; i < items.size(); ++i) {
       if (items[i].first.empty()) {
-        if (i > 0) EXPECT_GT(in_menu, 0u) << lang << ": no empty menu before " << items[i].second;
+        if (i > 0) {
+          EXPECT_GT(in_menu, 0u) << lang << ": no empty menu before " << items[i].second;
+        }
         titles.push_back(items[i].second);
         in_menu = 0;
       } else {

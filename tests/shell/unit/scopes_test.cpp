@@ -295,9 +295,9 @@ TEST(LinkPattern, OpensMailPhoneAndWebAddressesOnly) {
       {"https://x.test/a b", false},
       {"https://x.test/\tb", false},
       {"https://x.test/\x7f", false},
-      {"https://x.test/a\xc2\xa0b", false},
-      {"https://x.test/a\xe2\x80\xa8b", false},
-      {"https://x.test/a\xe3\x80\x80b", false},
+      {"https://x.test/a\xc2\xa0" "b", false},
+      {"https://x.test/a\xe2\x80\xa8" "b", false},
+      {"https://x.test/a\xe3\x80\x80" "b", false},
       {"https://x.test/a%20b", true},
       {"https://x.test/\xe4\xb8\xad\xe6\x96\x87", true},
       // Mail with its usual fields, never a file to attach.

@@ -1,0 +1,109 @@
+// The longest stall of the built page in Chromium while a giant file comes in:
+// Read mode imports a text of 100,000 paragraphs (5.5 MB) and starts reading
+// it, and the knowledge base adds a folder holding a 1 GB text (a sparse file)
+// beside a few small ones. Measured in the page: the longest gap between two
+// frames and the frames missed (gaps over 1.5 frames), and the longest task the
+// page's long-task observer saw. The floor is the same page doing nothing for
+// as long, in the same run. A frame is 16.7 ms.
+//   make page && node bench/import-frames.mjs
+import { mkdtempSync, mkdirSync, writeFileSync, truncateSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { tmpdir } from "node:os";
+import { launchBrowser, serveApp, openPage } from "../tests/support/browser.js";
+
+const FRAME = 1000 / 60;
+const dir = mkdtempSync(join(tmpdir(), "import-frames-"));
+const LONG = join(dir, "long.txt");
+writeFileSync(LONG, Array.from({ length: 100000 }, (_, i) => `Paragraph ${i + 1} of a very long text, one line each.`).join("\n\n") + "\n");
+const folder = join(dir, "Shelf");
+mkdirSync(folder);
+writeFileSync(join(folder, "big.txt"), "");
+truncateSync(join(folder, "big.txt"), 1024 ** 3);
+for (let i = 0; i < 5; i++) writeFileSync(join(folder, `note-${i}.txt`), `Note ${i}\n\n` + "A sentence of a small note, kept as it is. ".repeat(40));
+
+// Runs in the page: frame gaps and long tasks while `on`.
+function watchFrames() {
+  const f = { on: false, gaps: [], tasks: [] };
+  window.__frames = f;
+  new PerformanceObserver((list) => {
+    if (f.on) for (const e of list.getEntries()) f.tasks.push(e.duration);
+  }).observe({ type: "longtask" });
+  let last = performance.now();
+  const tick = (t) => {
+    if (f.on) f.gaps.push(t - last);
+    last = t;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+
+async function measure(page, run) {
+  await page.evaluate(() => Object.assign(window.__frames, { on: true, gaps: [], tasks: [] }));
+  const t = Date.now();
+  await run();
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const { gaps, tasks } = await page.evaluate(() => {
+    window.__frames.on = false;
+    return window.__frames;
+  });
+  return {
+    ms: Date.now() - t,
+    longest: Math.max(0, ...gaps),
+    missed: gaps.filter((g) => g > 1.5 * FRAME).length,
+    frames: gaps.length,
+    task: Math.max(0, ...tasks),
+  };
+}
+
+const show = (what, r, floor) =>
+  console.log(
+    `  ${what.padEnd(42)} ${(r.ms / 1000).toFixed(1).padStart(5)} s  longest gap ${r.longest.toFixed(0).padStart(4)} ms (${(r.longest / FRAME).toFixed(1)} frames` +
+      (floor ? `, ${(r.longest / floor.longest).toFixed(1)} × the floor` : "") +
+      `)  missed ${r.missed} of ${r.frames}  longest task ${r.task.toFixed(0)} ms`,
+  );
+
+const b = await launchBrowser();
+const served = await serveApp();
+// Each measure on a page of its own, Read mode open, inside the desktop store.
+async function freshPage() {
+  const page = await openPage(b.browser, served.url + "/", { sessionStorage: { "pm:welcome-seen": "1" }, localStorage: { "pm:app-mode": "read" }, bridge: true });
+  await page.waitForSelector(".rd-mode");
+  await page.evaluate(watchFrames);
+  await page.waitForTimeout(500);
+  return page;
+}
+try {
+  let page = await freshPage();
+  const floor = await measure(page, () => page.waitForTimeout(2500));
+  await page.context().close();
+
+  page = await freshPage();
+  const read = await measure(page, async () => {
+    await page.setInputFiles(".rd-file-input", LONG);
+    await page.waitForSelector(".rd-import-held", { timeout: 600000 });
+    await page.click(".rd-start");
+    await page.waitForSelector(".rd-reading", { timeout: 600000 });
+  });
+  await page.context().close();
+
+  page = await freshPage();
+  await page.click(".kb-btn");
+  await page.waitForSelector(".kb-folder-input", { state: "attached" });
+  await page.waitForTimeout(500);
+  const kb = await measure(page, async () => {
+    await page.setInputFiles(".kb-folder-input", folder);
+    await page.waitForSelector(".kb-job.done", { timeout: 600000 });
+  });
+  const line = await page.evaluate(() => document.querySelector(".kb-job")?.textContent || "");
+  await page.context().close();
+
+  console.log("Stalls while a giant file comes in (Chromium, built page; frame 16.7 ms):");
+  show("idle page (the floor)", floor);
+  show("Read: 100,000 paragraphs, import and start", read, floor);
+  show("knowledge base: folder with a 1 GB text", kb, floor);
+  console.log(`  (the add's line: ${line.trim()})`);
+} finally {
+  await b.close();
+  await served.close();
+  rmSync(dir, { recursive: true, force: true });
+}
