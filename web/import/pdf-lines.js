@@ -142,6 +142,8 @@ export function pdfItemsToLines(items, styles) {
   const lines = [];
   // Characters per font on the page: the font with the most is the body's.
   const fontChars = new Map();
+  let countedFont = null;
+  let counted = 0;
   let cur = null;
   for (const it of items || []) {
     if (!it || typeof it.str !== "string" || !it.str.trim() || !it.transform) continue;
@@ -153,8 +155,14 @@ export function pdfItemsToLines(items, styles) {
     const w = Number(it.width) || 0;
     const mono = !!(styles && styles[it.fontName] && styles[it.fontName].fontFamily === "monospace");
     const font = it.fontName;
-    fontChars.set(font, (fontChars.get(font) || 0) + it.str.length);
-    const letters = LETTER_SPACED_RE.test(it.str.trim());
+    if (font !== countedFont) {
+      if (counted) fontChars.set(countedFont, (fontChars.get(countedFont) || 0) + counted);
+      countedFont = font;
+      counted = 0;
+    }
+    counted += it.str.length;
+    // (The second character is looked at first: nearly every run is plain words.)
+    const letters = (it.str[1] === " " || it.str[2] === " ") && LETTER_SPACED_RE.test(it.str.trim());
     if (cur && continuesDropCap(cur, x, y, h)) {
       cur.text += it.str;
       cur.y = y;
@@ -205,6 +213,7 @@ export function pdfItemsToLines(items, styles) {
       remember(cur, str, x, y);
     }
   }
+  if (counted) fontChars.set(countedFont, (fontChars.get(countedFont) || 0) + counted);
   let bodyFont = null;
   for (const [font, n] of fontChars) if (bodyFont === null || n > fontChars.get(bodyFont)) bodyFont = font;
   const out = [];
