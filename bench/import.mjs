@@ -1,7 +1,7 @@
 // Import speed, measured in Chromium on the built page's libraries:
 //   - two PDFs of 100+ pages, a one-column paper and a two-column paper: the
 //     whole article import against the PDF library's own text extraction of
-//     the same file (the floor); target at most 1.1 ×;
+//     the same file (the floor); target at most 1.05 ×;
 //   - a large .docx: the program's own Word reader against the Word
 //     converter's raw-text extraction of the same file; target: faster.
 //
@@ -92,9 +92,24 @@ function hasIeeeLatex() {
  * (`make-papers.py --long bench/inputs/long-twocolumn.pdf`).
  */
 function makeTwoColumnPdf(path) {
-  if (hasIeeeLatex())
-    execFileSync("python3", [join(ROOT, "tests/fixtures/import/papers/make-papers.py"), "--long", path], { stdio: "inherit" });
-  else copyFileSync(join(ROOT, "bench/inputs/long-twocolumn.pdf"), path);
+  execFileSync("python3", [join(ROOT, "tests/fixtures/import/papers/make-papers.py"), "--long", path], { stdio: "inherit" });
+}
+
+/**
+ * Makes an input with `make` when `usable` says the tools are there, else (or
+ * when making it fails all the same: a tool present without its macros, its
+ * class or its fonts) copies the bundled one that the same code made.
+ */
+function makeOrCopy(path, usable, make, bundled) {
+  if (usable) {
+    try {
+      make(path);
+      if (existsSync(path)) return;
+    } catch (err) {
+      console.log(`  (could not make ${basename(path)} here: ${String(err.message).split("\n")[0]}; using the bundled copy)`);
+    }
+  }
+  copyFileSync(join(ROOT, "bench/inputs", bundled), path);
 }
 
 function inputs() {
@@ -106,14 +121,11 @@ function inputs() {
     pdf = join(OUT, "long-paper.pdf");
     // groff and ghostscript make it afresh; without them, the copy made by
     // the same code and kept beside this script.
-    if (!existsSync(pdf)) {
-      if (has("groff") && has("ps2pdf")) makeLongPdf(pdf);
-      else copyFileSync(join(ROOT, "bench/inputs/long-paper.pdf"), pdf);
-    }
+    if (!existsSync(pdf)) makeOrCopy(pdf, has("groff") && has("ps2pdf"), makeLongPdf, "long-paper.pdf");
   }
   if (!pdf2) {
     pdf2 = join(OUT, "long-twocolumn.pdf");
-    if (!existsSync(pdf2)) makeTwoColumnPdf(pdf2);
+    if (!existsSync(pdf2)) makeOrCopy(pdf2, has("python3") && hasIeeeLatex(), makeTwoColumnPdf, "long-twocolumn.pdf");
   }
   if (!docx) {
     docx = join(OUT, "large-report.docx");
@@ -203,7 +215,7 @@ async function main() {
       console.log(`PDF  ${basename(pdfs[k])}: ${r.pages} pages, ${r.paras} paragraphs`);
       console.log(`  PDF library's text extraction (floor) ${floor.toFixed(0)} ms`);
       console.log(`  whole article import                  ${article.toFixed(0)} ms`);
-      console.log(`  ratio ${ratio.toFixed(3)} × (target ≤ 1.1) ${ratio <= 1.1 ? "ok" : "OVER"}`);
+      console.log(`  ratio ${ratio.toFixed(3)} × (target ≤ 1.05) ${ratio <= 1.05 ? "ok" : "OVER"}`);
     });
     const m = Object.fromEntries(Object.entries(result.t).map(([k, v]) => [k, median(v)]));
     const docxRatio = m.own / m.mammoth;

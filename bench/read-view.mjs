@@ -14,86 +14,11 @@
 // Usage: make page && node bench/read-view.mjs [--rounds N]
 import { readFileSync } from "node:fs";
 import { launchBrowser, serveApp, openPage } from "../tests/support/browser.js";
+import { readArticle as article, readStorageFor as storageFor, revealText, REVEAL_WORD, clickToPaint as CLICK_TO_PAINT, median } from "./page-measures.js";
 
 const rounds = Number(process.argv[process.argv.indexOf("--rounds") + 1]) || 7;
 /** Reveals measured per case and round (their median is the round's time). */
 const REVEALS = 5;
-
-const WORDS = "the court held that estoppel applies where a party relied on a promise made by another and acted to its detriment in reliance".split(" ");
-
-function paragraph(i) {
-  let t = `Paragraph ${i + 1}. `;
-  let k = i;
-  while (t.length < 580) {
-    t += WORDS[k++ % WORDS.length] + " ";
-    if (k % 37 === 0) t += `*${100 + (i % 800)} `; // star paging inside the text
-  }
-  return t.trim() + ".";
-}
-
-function article(n, notes) {
-  const paras = Array.from({ length: n }, (_, i) => paragraph(i));
-  const annotations = [];
-  for (let j = 0; j < notes; j++) {
-    const p = Math.floor((j * n) / notes);
-    const text = paras[p];
-    const nested = j % 2 === 1;
-    // a nested note is a word the reader looked up, inside a longer AI note
-    const word = WORDS[(j * 7) % WORDS.length].length > 3 ? WORDS[(j * 7) % WORDS.length] : "estoppel";
-    const at = Math.max(0, text.indexOf(" " + word + " ") + 1);
-    const start = nested ? at : 0;
-    const end = nested ? at + word.length : Math.min(text.length, 120);
-    annotations.push({
-      id: "n" + j,
-      paraIndex: p,
-      start,
-      end,
-      quote: text.slice(start, end),
-      note: "A note on this passage.",
-      kind: ["key", "term", "issue", "doubt", "note"][j % 5],
-      role: nested ? "user" : "ai",
-      byName: "Claude",
-      collabId: "c1",
-      createdAt: j,
-    });
-    if (nested) annotations.push({ ...annotations[annotations.length - 1], id: "w" + j, start: 0, end: Math.max(end, 80), kind: "key", role: "ai" });
-  }
-  return { paras, annotations: annotations.slice(0, notes) };
-}
-
-function storageFor(id, { paras, annotations }) {
-  const reading = { id, paras, customTitle: "Bench " + id, annotations, createdAt: 1, updatedAt: 1 };
-  return {
-    "pm:app-mode": "read",
-    "pm:read-side-tab": "notes",
-    "pm:read-session-index-v1": JSON.stringify([{ id, title: "Bench " + id, updatedAt: 1 }]),
-    ["pm:read-session-v1:" + id]: JSON.stringify(reading),
-  };
-}
-
-const median = (xs) => {
-  const s = xs.slice().sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-};
-
-// Clicks `selector` in the page and resolves to the time until the frame after
-// `ready()` holds was painted.
-const CLICK_TO_PAINT = ([selector, readySelector, count]) =>
-  new Promise((resolve) => {
-    const t0 = performance.now();
-    document.querySelector(selector).click();
-    const ready = () => document.querySelectorAll(readySelector).length >= count;
-    const painted = () => requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0), 0));
-    if (ready()) return painted();
-    const mo = new MutationObserver(() => {
-      if (ready()) {
-        mo.disconnect();
-        painted();
-      }
-    });
-    mo.observe(document.body, { childList: true, subtree: true });
-  });
 
 // Until every shown paragraph is drawn (a long article is drawn near the
 // reader first, the rest a chunk at a time after the first paint).
@@ -138,18 +63,17 @@ async function scrollScript(page) {
 
 async function revealTime(app, n) {
   const page = await openPage(app.browser, app.url + "/", { sessionStorage: { "pm:welcome-seen": "1" }, localStorage: { "pm:app-mode": "read" } });
-  const paras = Array.from({ length: n + REVEALS }, (_, i) => paragraph(i));
-  paras[n - 1] += " quidditas";
+  const text = revealText(n, REVEALS);
   await page.waitForSelector(".rd-import-box");
   await page.$eval(".rd-import-box", (el, text) => {
     const set = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set;
     set.call(el, text);
     el.dispatchEvent(new Event("input", { bubbles: true }));
-  }, paras.join("\n\n"));
+  }, text);
   await page.click(".rd-start");
   await page.waitForSelector(".rd-reading");
   await page.keyboard.press("Control+f");
-  await page.keyboard.type("quidditas");
+  await page.keyboard.type(REVEAL_WORD);
   await page.waitForFunction((n) => document.querySelectorAll(".rd-article .rd-para").length >= 1 && document.querySelector('.rd-para[data-para-index="' + (n - 1) + '"]'), n);
   await page.keyboard.press("Escape");
   await allDrawn(page, n);

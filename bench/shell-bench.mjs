@@ -12,16 +12,20 @@
 //             with a collaborator whose key is in the keyring, as a person
 //             who set Penmoor up has (the keyring daemon runs in the
 //             bench's session bus for every start, cold and warm);
-//   - resident memory once the page is shown: the program and its web and
-//     network processes together;
-// printed as the minimum, median and maximum of the paired ratios (targets:
-// start at most 1.15 x cold and 1.10 x warm, memory at most 1.10 x), then the
-// executable's size and the time to serve each asset.
-//   node bench/shell-bench.mjs [pairs]        (make bench; at least 8 pairs)
+//   - peak resident memory: the program and its web and network processes
+//     together, sampled from the start until 3 s after the page is shown,
+//     for cold and warm starts alike;
+// printed as the minimum, median (of an even count, the mean of the two
+// middle values) and maximum of the paired ratios (targets: start at most
+// 1.15 x cold and 1.10 x warm, memory at most 1.10 x), with the load average
+// before and after, then the executable's size and the time to serve each
+// asset.
+//   node bench/shell-bench.mjs [pairs]        (make bench; at least 16 pairs)
 //   BENCH_ONLY=warm node bench/shell-bench.mjs   one of the two series only
 import { spawn, execFileSync } from "node:child_process";
 import { readFileSync, readdirSync, statSync, writeFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
+import { loadavg } from "node:os";
 import { ROOT } from "../scripts/bundle.mjs";
 import { startXvfb, makeHome, programEnv, sleep } from "../tests/shell/integration/harness.mjs";
 
@@ -30,9 +34,19 @@ const APP = join(BUILD, "penmoor");
 const FLOOR = join(BUILD, "penmoor-bench-floor");
 const XWIN = join(BUILD, "tests/shell/penmoor-xwin");
 const ASSETS = join(BUILD, "penmoor-bench-assets");
-const PAIRS = Math.max(8, Number(process.argv[2] || 8));
+// Fewer pairs let one busy moment of a shared machine move the median across
+// a 1.10 target.
+const PAIRS = Math.max(16, Number(process.argv[2] || 16));
+// How often the memory of the program's processes is sampled.
+const RSS_EVERY_MS = 100;
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+/** The median; of an even count, the mean of the two middle values. */
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const mid = s.length >> 1;
+  return s.length % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
+};
+const load = () => loadavg().map((x) => x.toFixed(2)).join(" ");
 
 function children() {
   const kids = new Map();
@@ -133,12 +147,19 @@ async function measure(binary, args, display, bus, top, kept = null) {
   const env = { ...programEnv(dirs, display), DBUS_SESSION_BUS_ADDRESS: bus.address };
   const t0 = performance.now();
   const child = spawn(binary, args, { env, stdio: "ignore" });
+  // The peak, not one reading: the web process's memory rises and falls as
+  // the page loads and settles.
+  let rss = 0;
+  const sampler = setInterval(() => {
+    rss = Math.max(rss, treeRss(child.pid));
+  }, RSS_EVERY_MS);
   const painted = await new Promise((resolve) => {
     const w = spawn(XWIN, ["wait-painted", "0", String(top), "1200", "56", "30000"], { env, stdio: "ignore" });
     w.on("exit", (code) => resolve(code === 0 ? performance.now() - t0 : NaN));
   });
   await sleep(3000);
-  const rss = treeRss(child.pid);
+  clearInterval(sampler);
+  rss = Math.max(rss, treeRss(child.pid));
   child.kill("SIGTERM");
   await new Promise((r) => child.on("exit", r));
   if (!kept) dirs.remove();
@@ -182,6 +203,7 @@ const xvfb = await startXvfb();
 const bus = await startBus();
 const keyring = await startKeyring(bus);
 const results = {};
+const loadBefore = load();
 try {
   for (const kind of (process.env.BENCH_ONLY || "cold,warm").split(",")) results[kind] = await series(kind, xvfb.display, bus);
 } finally {
@@ -203,13 +225,14 @@ const row = (label, ratios, target) => {
     `${label.padEnd(34)} min ${r.min.toFixed(3)}  median ${r.median.toFixed(3)}  max ${r.max.toFixed(3)}   (target ${target.toFixed(2)}: ${verdict})`,
   );
 };
-console.log(`\nShell benchmark: ${PAIRS} paired starts each, program / floor\n`);
+console.log(`\nShell benchmark: ${PAIRS} paired starts each, program / floor`);
+console.log(`load average (1, 5, 15 min): before ${loadBefore}, after ${load()}\n`);
 for (const [kind, target] of [["cold", 1.15], ["warm", 1.1]]) {
   const r = results[kind];
   if (!r) continue;
   row(`start to first render, ${kind}`, r.start, target);
   console.log(`  (program ${r.app.map((x) => x.toFixed(0)).join(", ")} ms; floor ${r.floor.map((x) => x.toFixed(0)).join(", ")} ms)`);
 }
-if (results.warm) row("resident memory once shown, warm", results.warm.rss, 1.1);
+for (const kind of ["cold", "warm"]) if (results[kind]) row(`peak resident memory, ${kind}`, results[kind].rss, 1.1);
 console.log(`\nexecutable: ${APP}  ${(statSync(APP).size / 1024).toFixed(0)} KiB\n`);
 console.log(execFileSync(ASSETS, [join(ROOT, "dist")], { encoding: "utf8" }));

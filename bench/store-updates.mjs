@@ -1,8 +1,11 @@
 // Keystroke saves of a large document through the store and the desktop
 // program's real file service: 1,000 saves of a 3 MB Write document, one per
 // keystroke, coalesced by the store's queue, against the time of one 3 MB save
-// measured in the same run. Prints the total-time ratio and how many writes
-// reached the file service. Not a test; needs `make build` first.
+// measured in the same run. Prints the total-time ratio, how many writes
+// reached the file service, and the longest the page's thread was held in one
+// stretch while the keystrokes were saved (target: at most one frame, 16.7 ms
+// at 60 Hz, so a keystroke's save never drops a frame), beside the same for
+// the typing alone. Not a test; needs `make build` first.
 //   node bench/store-updates.mjs [keystrokes] [megabytes]
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -33,6 +36,9 @@ try {
   console.log(`beyond the typing itself:           ${((got.totalMs - got.typingMs) / got.oneWriteMs).toFixed(2)} × one save`);
   console.log(`writes that reached the file service: ${got.writes} of ${got.keystrokes} saves`);
   console.log(`the last value landed:              ${got.landed ? "yes" : "NO"}`);
+  const FRAME_MS = 1000 / 60;
+  console.log(`longest hold of the page, with saves: ${got.holdMs.toFixed(1)} ms (target ≤ ${FRAME_MS.toFixed(1)} ms, one frame: ${got.holdMs <= FRAME_MS ? "within" : "over"})`);
+  console.log(`longest hold, the typing alone:     ${got.typingHoldMs.toFixed(1)} ms`);
 } finally {
   if (app) await app.stop();
   server.close();

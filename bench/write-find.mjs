@@ -7,22 +7,10 @@
 //   node bench/write-find.mjs [keystrokes]     (needs `make page` first)
 import { serveApp } from "../tests/support/browser.js";
 import { launchBenchBrowser, openWriteDoc, medianKeystroke } from "./write-keys.mjs";
+import { longWriteDocument, FIND_QUERY } from "./page-measures.js";
 
 const N = Number(process.argv[2]) || 200;
-const QUERY = "rain";
-
-// 100 sections of about 2,000 characters; ten paragraphs of each hold the query once.
-function longDocument() {
-  const plain = "The quiet of the morning settled over the valley, and the river kept its slow counsel. ";
-  const marked = "The quiet of the morning settled over the valley, and the rain kept its slow counsel. ";
-  const sections = [];
-  for (let i = 0; i < 100; i++) {
-    let text = "";
-    for (let p = 0; text.length < 2000; p++) text += "<p>" + (p < 10 ? marked : plain) + plain + "</p>";
-    sections.push({ id: "s" + i, title: "Section " + (i + 1), hint: "", text });
-  }
-  return { docId: "long-doc", templateId: "academic", customTitle: null, refFiles: [], sections };
-}
+const QUERY = FIND_QUERY;
 
 async function measure(browser, url, doc, withQuery) {
   const { context, page } = await openWriteDoc(browser, url, doc);
@@ -47,7 +35,7 @@ const browser = await launchBenchBrowser();
 const served = await serveApp();
 try {
   const url = served.url + "/";
-  const doc = longDocument();
+  const doc = longWriteDocument({ marked: true });
   const plain = await measure(browser, url, doc, false);
   const found = await measure(browser, url, doc, true);
   console.log(`keystroke to save and paint in 100 sections, 200,000 characters, median of ${N}:`);

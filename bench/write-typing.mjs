@@ -6,21 +6,9 @@
 //   node bench/write-typing.mjs [keystrokes]     (needs `make page` first)
 import { serveApp } from "../tests/support/browser.js";
 import { launchBenchBrowser, openWriteDoc, medianKeystroke } from "./write-keys.mjs";
+import { longWriteDocument, emptyWriteDocument } from "./page-measures.js";
 
 const N = Number(process.argv[2]) || 200;
-
-function longDocument() {
-  const para = "The quiet of the morning settled over the valley, and the river kept its slow counsel. ";
-  const sections = [];
-  for (let i = 0; i < 100; i++) {
-    let text = "";
-    while (text.length < 2000) text += "<p>" + para + para + "</p>";
-    sections.push({ id: "s" + i, title: "Section " + (i + 1), hint: "", text });
-  }
-  return { docId: "long-doc", templateId: "academic", customTitle: null, refFiles: [], sections };
-}
-
-const emptyDocument = () => ({ docId: "empty-doc", templateId: "blank", customTitle: null, refFiles: [], sections: [{ id: "s1", title: "", hint: "", text: "" }] });
 
 async function measure(browser, url, doc, sectionId) {
   const { context, page } = await openWriteDoc(browser, url, doc);
@@ -36,8 +24,8 @@ const browser = await launchBenchBrowser();
 const served = await serveApp();
 try {
   const url = served.url + "/";
-  const empty = await measure(browser, url, emptyDocument(), "s1");
-  const long = await measure(browser, url, longDocument(), "s50");
+  const empty = await measure(browser, url, emptyWriteDocument(), "s1");
+  const long = await measure(browser, url, longWriteDocument(), "s50");
   console.log(`keystroke to save and paint, median of ${N}:`);
   console.log(`  empty document             ${empty.toFixed(2)} ms`);
   console.log(`  100 sections, 200,000 chars ${long.toFixed(2)} ms`);

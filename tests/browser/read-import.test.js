@@ -74,6 +74,25 @@ test("paste, tidy (split, merge up, heading, undo), start reading with a paragra
   await page.context().close();
 });
 
+test("a long draft draws its top first and every paragraph after, in order, and edits far down land where they belong", async () => {
+  const page = await openRead(app);
+  const paras = Array.from({ length: 700 }, (_, i) => `Paragraph number ${i + 1} of the long draft.`);
+  await page.fill(".rd-import-box", paras.join("\n\n"));
+  await page.click(".rd-open-tidy");
+  assert.equal(await page.textContent(".rd-tidy-count"), "700 paragraphs");
+  await page.waitForFunction(() => document.querySelectorAll(".rd-tidy-para").length === 700 && !document.querySelector(".rd-tidy-rest"));
+  assert.deepEqual(await tidyTexts(page), paras);
+  await page.click('.rd-tidy-para[data-index="650"] .rd-tidy-text-view');
+  await page.fill(".rd-tidy-text", "Paragraph 651, edited.");
+  await page.keyboard.press("Control+Enter");
+  const after = await tidyTexts(page);
+  assert.equal(after.length, 700);
+  assert.equal(after[650], "Paragraph 651, edited.");
+  assert.equal(after[649], paras[649]);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
 test("files: a PDF, then a scanned PDF that keeps the box, its title and styles, then Word", async () => {
   const page = await openRead(app);
   const choose = (name) => page.setInputFiles(".rd-file-input", join(FIXTURES, name));

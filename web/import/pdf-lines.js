@@ -217,11 +217,14 @@ export function pdfItemsToLines(items, styles) {
   let bodyFont = null;
   for (const [font, n] of fontChars) if (bodyFont === null || n > fontChars.get(bodyFont)) bodyFont = font;
   const out = [];
-  for (const l of lines) {
-    const lead = l.leadEnd !== undefined ? runInLead(l, bodyFont) : "";
-    if (l.spaced && l.spaced === l.runs) l.letterSpaced = true;
-    for (const k of ["lastY", "runs", "recent", "spaced", "font", "leadEnd", "restFont", "restHeight", "leadGap"]) delete l[k];
-    if (!l.mono) delete l.mono;
+  for (const built of lines) {
+    const lead = built.leadEnd !== undefined ? runInLead(built, bodyFont) : "";
+    // A fresh line without the building state, its keys in the same order:
+    // deleting them from the line instead would leave every line a slow
+    // dictionary object for all the passes after.
+    const l = {};
+    for (const k in built) if (!BUILDING_KEYS.has(k) && (k !== "mono" || built.mono)) l[k] = built[k];
+    if (built.spaced && built.spaced === built.runs) l.letterSpaced = true;
     const text = dropDotLeaders(l.text);
     if (text !== l.text) l.contentsEntry = true;
     l.text = squash(text).trim();
@@ -234,6 +237,9 @@ export function pdfItemsToLines(items, styles) {
   }
   return out;
 }
+
+/** What a line carries only while it is being built. */
+const BUILDING_KEYS = new Set(["lastY", "runs", "recent", "spaced", "font", "leadEnd", "restFont", "restHeight", "leadGap"]);
 
 /**
  * A line's opening words in another font, when the rest of the line is in the
@@ -255,6 +261,11 @@ function runInLead(line, bodyFont) {
  * never a heading.
  */
 function dropDotLeaders(text) {
+  // fewer than five dots cannot make a leader: most lines are done here,
+  // without the pattern's search from every position
+  let dots = 0;
+  for (let i = text.indexOf("."); i >= 0 && dots < 5; i = text.indexOf(".", i + 1)) dots++;
+  if (dots < 5) return text;
   return text.replace(/\s*(?:\.\s*){5,}(?=\d{0,4}\s*$)/, " ");
 }
 

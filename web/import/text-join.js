@@ -51,6 +51,9 @@ export function joinTextFragments(left, right) {
 /** The element at ⌊n / 2⌋ of the numerically sorted list (the upper middle); 0 when empty. */
 export function medianOf(nums) {
   if (!nums || !nums.length) return 0;
+  // a block of one or two lines (most of them): no sorted copy needed
+  if (nums.length === 1) return +nums[0];
+  if (nums.length === 2) return Math.max(+nums[0], +nums[1]);
   const sorted = Float64Array.from(nums).sort();
   return sorted[Math.floor(sorted.length / 2)];
 }

@@ -1,11 +1,15 @@
 // The two screens before a reading shows: the importer (paste box and file
 // choice) and the tidy-up screen (edit, split, merge, insert, delete and
-// style paragraphs, with undo). Their state lives in import-state.js.
-import { e, useRef, useEffect, useLayoutEffect } from "../foundation/react.js";
+// style paragraphs, with undo). Their state lives in import-state.js. A long
+// draft is drawn as the reading view draws a long article: the paragraphs at
+// the top first, the rest a chunk per task, standing in meanwhile as a block
+// of about their height.
+import { e, useRef, useState, useEffect, useLayoutEffect, memo } from "../foundation/react.js";
 import { L, KEY, KEY_ENTER } from "../foundation/lang.js";
 import { PARA_STYLES, paraStyleLabel, draftSetStyle, draftMergeWithPrevious, draftReplace } from "./draft.js";
 import { ConfirmDialog } from "./dialog.js";
 import { LibraryButton } from "./library-view.js";
+import { CHUNK, EAGER_CHUNKS, estimatedHeight } from "./article-chunks.js";
 
 const FILE_TYPES =
   ".pdf,.docx,.txt,.md,application/pdf,application/vnd.openxmlformats-officedocument.wordprocessingml.document,text/plain";
@@ -166,7 +170,10 @@ function TidyEditor({ imp, insert }) {
   );
 }
 
-function TidyTools({ imp, i, style }) {
+// `live.current` is the screen's latest state: a chunk that was not drawn
+// again still acts on the draft as it is now.
+function TidyTools({ live, i, style }) {
+  const imp = { tidyAction: (...a) => live.current.tidyAction(...a), openInsert: (...a) => live.current.openInsert(...a) };
   const btn = (cls, label, onClick, extra = {}) =>
     e("button", { type: "button", className: "rd-tidy-tool " + cls, onMouseDown: (ev) => ev.preventDefault(), onClick, ...extra }, label);
   return e(
@@ -186,28 +193,82 @@ function TidyTools({ imp, i, style }) {
   );
 }
 
+/**
+ * How many of a draft's `n` paragraphs are drawn: a short draft all at once,
+ * a long one its first chunk, then one chunk more per task until all are.
+ * What is counted is the part not yet drawn, at the end: an edit (always of
+ * a drawn paragraph) that adds or removes paragraphs shows at once.
+ */
+function useDrawnParas(n) {
+  const [left, setLeft] = useState(() => (n <= EAGER_CHUNKS * CHUNK ? 0 : n - CHUNK));
+  useEffect(() => {
+    if (left <= 0) return undefined;
+    const t = setTimeout(() => setLeft((l) => Math.max(0, l - CHUNK)), 0);
+    return () => clearTimeout(t);
+  }, [left]);
+  return Math.max(0, n - left);
+}
+
+/** Whether the open editor (a paragraph index, or "after:" and one) stands in [from, to). */
+function editingIn(editing, from, to) {
+  if (editing === null || editing === undefined) return null;
+  const at = typeof editing === "string" ? Number(editing.slice(6)) : editing;
+  return at >= from && at < to ? editing : null;
+}
+
+/**
+ * One chunk of the draft's paragraphs, from `from` on. It is drawn again only
+ * when its paragraphs or their styles change or the open editor is in it, so
+ * neither the chunk steps of a long draft nor an edit far away redraw it.
+ */
+const TidyChunk = memo(
+  function TidyChunk({ live, from, paras, styles, editing }) {
+    const imp = live.current;
+    const rows = [];
+    paras.forEach((text, k) => {
+      const i = from + k;
+      const style = styles[k];
+      const open = editing === i;
+      rows.push(
+        e(
+          "div",
+          { key: "p" + i + ":" + text.length, className: "rd-tidy-para" + (open ? " editing" : ""), "data-index": i },
+          open ? null : e(TidyTools, { live, i, style }),
+          open
+            ? e(TidyEditor, { imp, insert: false })
+            : e(
+                "div",
+                { className: "rd-para rd-tidy-text-view" + (style ? " st-" + style : ""), onClick: () => live.current.openParagraph(i) },
+                text,
+              ),
+        ),
+      );
+      if (editing === "after:" + i) rows.push(e("div", { key: "ins" + i, className: "rd-tidy-para editing insert" }, e(TidyEditor, { imp, insert: true })));
+    });
+    return rows;
+  },
+  (a, b) => {
+    // the open editor follows every keystroke of its text
+    if (a.editing !== null || b.editing !== null) return false;
+    if (a.live !== b.live || a.from !== b.from || a.paras.length !== b.paras.length) return false;
+    for (let k = 0; k < a.paras.length; k++) if (a.paras[k] !== b.paras[k] || a.styles[k] !== b.styles[k]) return false;
+    return true;
+  },
+);
+
 export function TidyScreen({ imp }) {
   const d = imp.tidy;
-  const rows = [];
-  d.paras.forEach((text, i) => {
-    const style = d.styles[i] || "";
-    const open = imp.tidyEditing === i;
-    rows.push(
-      e(
-        "div",
-        { key: "p" + i + ":" + text.length, className: "rd-tidy-para" + (open ? " editing" : ""), "data-index": i },
-        open ? null : e(TidyTools, { imp, i, style }),
-        open
-          ? e(TidyEditor, { imp, insert: false })
-          : e(
-              "div",
-              { className: "rd-para rd-tidy-text-view" + (style ? " st-" + style : ""), onClick: () => imp.openParagraph(i) },
-              text,
-            ),
-      ),
+  const live = useRef(imp);
+  live.current = imp;
+  const drawn = useDrawnParas(d.paras.length);
+  const chunks = [];
+  for (let from = 0; from < drawn; from += CHUNK) {
+    const to = Math.min(drawn, from + CHUNK);
+    const paras = d.paras.slice(from, to);
+    chunks.push(
+      e(TidyChunk, { key: from, live, from, paras, styles: paras.map((_, k) => d.styles[from + k] || ""), editing: editingIn(imp.tidyEditing, from, to) }),
     );
-    if (imp.tidyEditing === "after:" + i) rows.push(e("div", { key: "ins" + i, className: "rd-tidy-para editing insert" }, e(TidyEditor, { imp, insert: true })));
-  });
+  }
   return e(
     "div",
     { className: "rd-screen rd-tidy" },
@@ -241,7 +302,14 @@ export function TidyScreen({ imp }) {
         ),
       ),
       imp.importError ? e("p", { className: "rd-import-error", role: "alert" }, imp.importError) : null,
-      e("div", { className: "rd-tidy-article" }, rows),
+      e(
+        "div",
+        { className: "rd-tidy-article" },
+        chunks,
+        drawn < d.paras.length
+          ? e("div", { className: "rd-tidy-rest", "aria-hidden": "true", style: { height: estimatedHeight(d.paras, drawn, d.paras.length) + "px" } })
+          : null,
+      ),
     ),
     imp.discardAsk
       ? e(ConfirmDialog, {

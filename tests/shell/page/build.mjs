@@ -4,7 +4,7 @@
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundleScript, collectStyles } from "../../../scripts/bundle.mjs";
+import { ROOT, bundleScript, collectStyles } from "../../../scripts/bundle.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const out = process.argv[2];
@@ -29,3 +29,13 @@ for (const file of readdirSync(here).filter((n) => n.endsWith(".page.js"))) {
       `<script>${safe(script)}</script></body></html>\n`,
   );
 }
+
+// The whole application with the page benchmarks' script run before its own
+// (app-bench.js; bench/webkit-pages.mjs), so the benches measure the page a
+// person uses, in the program's engine.
+const app = readFileSync(join(ROOT, "dist/index.html"), "utf8");
+const bench = await bundleScript(join(here, "app-bench.js"), { minify: false });
+writeFileSync(
+  join(out, "app-bench.html"),
+  app.replace('<meta charset="utf-8">', () => `<meta charset="utf-8">\n<script>${bench.replace(/<\/script/gi, "<\\/script")}</script>`),
+);

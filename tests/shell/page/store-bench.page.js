@@ -1,13 +1,41 @@
 // The page of bench/store-updates.mjs (the test build shows it as
 // store-bench.html): keystroke saves of a 3 MB document through the store and
 // the real file service, against single 3 MB writes measured in the same run.
-// Reports { oneWriteMs, typingMs, keystrokes, totalMs, writes, landed } to the bench.
+// Reports { oneWriteMs, typingMs, keystrokes, totalMs, writes, landed,
+// holdMs, typingHoldMs } to the bench: the hold is the longest the page's
+// thread was busy without a break while the keystrokes were saved (and while
+// the same typing went on without saves), measured by a probe that asks for a
+// turn again the moment it gets one.
 import { chooseStorage, shellBridge, storage } from "../../../web/storage/store.js";
 import { netFetch } from "../../../web/ai/call.js";
 
 const KEY = "shared-document-v5:bench";
 const now = () => performance.now();
 const nextTask = () => new Promise((r) => setTimeout(r, 0));
+
+/**
+ * A probe that takes a turn of the page's thread as often as it can get one
+ * (a message to itself, which no timer clamp delays) and keeps the longest
+ * wait between two turns: the longest stretch anything else held the page.
+ */
+function holdProbe() {
+  const channel = new MessageChannel();
+  let last = now();
+  let longest = 0;
+  let running = true;
+  channel.port1.onmessage = () => {
+    const t = now();
+    longest = Math.max(longest, t - last);
+    last = t;
+    if (running) channel.port2.postMessage(0);
+  };
+  channel.port2.postMessage(0);
+  return () => {
+    running = false;
+    channel.port1.close();
+    return longest;
+  };
+}
 
 async function main() {
   const bridge = shellBridge();
@@ -59,6 +87,15 @@ async function main() {
     report.keystrokes = orders.keystrokes;
     report.writes = writes;
     report.landed = (await bridge.fs.readTextFile(appData + "/shared-document-v5_bench.json")) === typed;
+
+    // The holds, in runs of their own: the probe's turns would otherwise
+    // count in the times above.
+    let stop = holdProbe();
+    await type(false);
+    report.typingHoldMs = stop();
+    stop = holdProbe();
+    await type(true);
+    report.holdMs = stop();
   } catch (err) {
     report.error = String(err && err.stack ? err.stack : err);
   }

@@ -1,0 +1,148 @@
+// The page benchmarks that a person feels, run in the desktop program's own
+// engine (WebKitGTK): the test build shows the whole application as
+// app-bench.html (tests/shell/page/app-bench.js) and measures there exactly
+// what the Chromium benches measure (bench/page-measures.js). Each measure
+// runs against its floor in the same program build in the same run, paired
+// (a fresh start of the program for each side, one right after the other)
+// and interleaved (which side goes first alternates by round); each round
+// gives one ratio, and the median and minimum of the rounds' ratios are
+// printed with the load average. With --chromium, the Chromium bench of each
+// measure runs after and its ratio is printed beside.
+//   make build && node bench/webkit-pages.mjs [--rounds N] [--keys N] [--only NAME,...] [--chromium]
+import { execFileSync } from "node:child_process";
+import { mkdirSync, writeFileSync, readFileSync, copyFileSync } from "node:fs";
+import { join } from "node:path";
+import { ROOT } from "../scripts/bundle.mjs";
+import { startXvfb, makeHome, launch, startReportServer, xActions, giveUp, sleep } from "../tests/shell/integration/harness.mjs";
+import { median, printPdfIntoRead } from "./page-measures.js";
+
+const args = process.argv.slice(2);
+const opt = (name, fallback) => (args.includes(`--${name}`) ? args[args.indexOf(`--${name}`) + 1] : fallback);
+const ROUNDS = Number(opt("rounds", 3));
+const KEYS = Number(opt("keys", 60));
+const BUILD = join(ROOT, "build/native");
+const TESTSHELL = join(BUILD, "tests/shell/penmoor-testshell");
+const XWIN = join(BUILD, "tests/shell/penmoor-xwin");
+const CERTS = join(BUILD, "test-certs");
+
+// Each measure: its case and its floor's (the hash of app-bench.html), whether
+// the bench types, its target, and the Chromium bench that measures the same.
+const MEASURES = [
+  { name: "typing", what: "a keystroke in 100 sections, 200,000 characters, against an empty document", floor: "write:empty", it: "write:long", keys: true, target: 1.5, chromium: ["write-typing.mjs", /ratio ([\d.]+)/] },
+  { name: "find", what: "a keystroke with \"rain\" standing (1,000 matches), against no query", floor: "write:long", it: "write:long:find", keys: true, target: 1.5, chromium: ["write-find.mjs", /ratio ([\d.]+)/] },
+  { name: "open", what: "opening a reading of 2,000 paragraphs / 500 notes to first paint, against 20 / 5", floor: "read-open:small", it: "read-open:big", target: 15, chromium: ["read-view.mjs", /open from the library[^;]*; ratio median ([\d.]+)/] },
+  { name: "pdf", what: "a PDF chosen in Read until the tidy screen is painted, against the PDF library's own extraction", inPage: "read-pdf", target: 1.3, chromium: ["read-pdf.mjs", /ratio ([\d.]+)/] },
+  { name: "reveal", what: "one reveal, ~2,000 paragraphs shown against 20", floor: "read-reveal:small", it: "read-reveal:big", target: 1.5, chromium: ["read-view.mjs", /one reveal[^;]*; ratio median ([\d.]+)/] },
+];
+const only = opt("only", null);
+// --probe: each case's page also sums the time spent in costly DOM calls, printed per start
+const PROBE = args.includes("--probe") ? ":probe" : "";
+const measures = only ? MEASURES.filter((m) => only.split(",").includes(m.name)) : MEASURES;
+const load = () => readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
+
+const xvfb = await startXvfb();
+const x = xActions(xvfb.display, XWIN);
+const server = await startReportServer(CERTS, async () => {});
+let reports = 0;
+
+/** One start of the test build on `hash`; resolves to the page's report. */
+async function runCase(hash) {
+  const dirs = makeHome();
+  let app;
+  try {
+    mkdirSync(dirs.appData, { recursive: true });
+    writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, page: "app-bench.html#" + hash + PROBE, keystrokes: KEYS + 10, rounds: Math.max(3, ROUNDS) }));
+    copyFileSync(join(ROOT, "bench/inputs/long-twocolumn.pdf"), join(dirs.appData, "bench.pdf"));
+    app = launch(TESTSHELL, dirs, { display: xvfb.display });
+    const next = () =>
+      Promise.race([
+        server.report(++reports),
+        app.exited.then((e) => ({ error: "the program ended: " + e.stderr })),
+        giveUp(900000, () => ({ error: "no report in 900 s: " + app.stderr() })),
+      ]);
+    let got = await next();
+    if (got.ready) {
+      // the keys go to the program's window through X, as a person's do
+      const [win] = await x.windows("Penmoor");
+      if (win) await x.focus(win).catch(() => {});
+      // one key at a time: the page reports each keystroke's time before the next
+      for (let i = 0; i < KEYS + 10; i++) {
+        await x.xdo("key", i % 20 === 19 ? "space" : "a");
+        got = await next();
+        if (got.error || !got.tick) break;
+      }
+      if (!got.error && got.tick) got = await next();
+    }
+    if (got.error) {
+      // what the program showed when the case failed
+      mkdirSync(join(ROOT, "test-output"), { recursive: true });
+      await x.screenshot(join(ROOT, "test-output", "webkit-bench-failed.png")).catch(() => {});
+      throw new Error(`${hash}: ${got.error} (screen: test-output/webkit-bench-failed.png)`);
+    }
+    if (got.probe) console.log(`  ${hash}: ${got.ms.toFixed(1)} ms; DOM calls: ${JSON.stringify(got.probe)}`);
+    return got;
+  } finally {
+    if (app) await app.stop();
+    dirs.remove();
+  }
+}
+
+const results = [];
+const loads = [load()];
+try {
+  for (const m of measures) {
+    const r = { m, ratios: [], floor: [], it: [], whole: [] };
+    if (m.inPage) {
+      // paired and interleaved inside one page, as its Chromium bench does
+      const l0 = load();
+      r.pdf = (await runCase(m.inPage)).pdf;
+      r.pdfLoads = `${l0} → ${load()}`;
+      r.ratios.push(median(r.pdf.read) / median(r.pdf.floor));
+      results.push(r);
+      console.log(`${m.name}: ${r.ratios[0].toFixed(2)}`);
+      continue;
+    }
+    for (let round = 0; round < ROUNDS; round++) {
+      const order = round % 2 ? ["it", "floor"] : ["floor", "it"];
+      const got = {};
+      for (const side of order) got[side] = await runCase(m[side]);
+      r.floor.push(got.floor.ms);
+      r.it.push(got.it.ms);
+      if (got.it.whole !== undefined) r.whole.push(got.it.whole);
+      r.ratios.push(got.it.ms / got.floor.ms);
+    }
+    results.push(r);
+    console.log(`${m.name}: ${r.ratios.map((x) => x.toFixed(2)).join(", ")}`);
+  }
+} finally {
+  server.close();
+  xvfb.stop();
+}
+loads.push(load());
+
+// The Chromium bench of each measure, for the figure beside (one run each).
+const chromium = new Map();
+if (args.includes("--chromium")) {
+  for (const script of new Set(measures.map((m) => m.chromium[0]))) {
+    const out = execFileSync("node", [join(ROOT, "bench", script)], { encoding: "utf8", maxBuffer: 1 << 24 });
+    for (const m of measures.filter((m) => m.chromium[0] === script)) {
+      const hit = out.match(m.chromium[1]);
+      chromium.set(m.name, hit ? Number(hit[1]) : NaN);
+    }
+  }
+}
+
+console.log(`\nPage benchmarks in WebKitGTK (the test build of the program), ${ROUNDS} paired rounds each (load average ${loads.join(" → ")}):`);
+for (const { m, ratios, floor, it, whole, pdf, pdfLoads } of results) {
+  const med = median(ratios);
+  const beside = chromium.has(m.name) ? `; Chromium ${chromium.get(m.name).toFixed(2)} ×` : "";
+  if (pdf) {
+    printPdfIntoRead("WebKitGTK", pdf, pdfLoads);
+    if (beside) console.log(`   ${beside.slice(2)}`);
+    continue;
+  }
+  console.log(`  ${m.what}`);
+  console.log(`    ${median(it).toFixed(1)} ms against ${median(floor).toFixed(1)} ms; ratio median ${med.toFixed(2)} ×, min ${Math.min(...ratios).toFixed(2)} × (target ≤ ${m.target} ×: ${med <= m.target ? "within" : "over"})${beside}`);
+  if (whole.length) console.log(`    (not a target) until every paragraph is drawn: median ${median(whole).toFixed(0)} ms`);
+}
+await sleep(0);

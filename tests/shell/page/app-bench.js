@@ -1,0 +1,213 @@
+// The page benchmarks inside the desktop program (bench/webkit-pages.mjs):
+// the test build shows the whole application as app-bench.html, with this
+// script run before the application's own. The location's hash names the
+// case; the measurement is the Chromium benches' own (bench/page-measures.js),
+// on the same inputs, and the result goes to the bench's report server.
+//
+// As in the Chromium benches, the application keeps its records in the page
+// (the hosting page's store held in memory for Write, local storage for
+// Read): the bridge is hidden from the store while the application chooses
+// it, so what is measured is the page's own work, not the file service's.
+import {
+  timedStore,
+  writeSeed,
+  longWriteDocument,
+  emptyWriteDocument,
+  FIND_QUERY,
+  readArticle,
+  readStorageFor,
+  revealText,
+  REVEAL_WORD,
+  clickToPaint,
+  median,
+  pdfIntoRead,
+} from "../../../bench/page-measures.js";
+import { readOrders, poster, waitFor as waitForSome } from "./page-kit.js";
+
+const waitFor = (what, fn) => waitForSome(what, fn, 120000, () => (document.body ? document.body.innerText.slice(0, 500) : ""));
+const [kind, size, extra] = location.hash.slice(1).split(":");
+const bridge = window.__PENMOOR__;
+const core = bridge && bridge.core;
+
+/** Keeps the store from seeing the bridge until the application has chosen it. */
+function hideBridge() {
+  if (bridge) bridge.core = null;
+}
+const showBridge = () => {
+  if (bridge) bridge.core = core;
+};
+
+/** Sets a text field's value as typing does (React listens for the input event). */
+function fill(el, text) {
+  const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+  Object.getOwnPropertyDescriptor(proto, "value").set.call(el, text);
+  el.dispatchEvent(new Event("input", { bubbles: true }));
+}
+const press = (target, key, more = {}) => target.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...more }));
+const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+
+// ---- the cases -----------------------------------------------------------------
+
+/** Write: the program's keys (sent by the bench through X) timed from keydown to the painted frame after the save. */
+function writeCase() {
+  const doc = size === "empty" ? emptyWriteDocument() : longWriteDocument({ marked: extra === "find" });
+  sessionStorage.setItem("pm:welcome-seen", "1");
+  localStorage.setItem("pm:app-mode", "write");
+  timedStore(writeSeed(doc));
+  return async (post, orders) => {
+    const section = size === "empty" ? "s1" : "s50";
+    const box = await waitFor("the section box", () => document.querySelector(`.wr-section[data-section="${section}"] .wr-box`));
+    if (extra === "find") {
+      (await waitFor("the find button", () => document.querySelector(".wr-find-btn"))).click();
+      const field = await waitFor("the find field", () => document.querySelector(".wr-find-field"));
+      fill(field, FIND_QUERY);
+      await waitFor("1,000 matches", () => document.querySelector(".wr-find-count")?.textContent === "1 / 1000");
+    }
+    box.focus();
+    const range = document.createRange();
+    range.selectNodeContents(box.querySelector("p:last-child") || box);
+    range.collapse(false);
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+    const times = [];
+    // each keystroke's time goes to the bench, which sends the next key only
+    // then: keys never overlap however slow one is
+    window.addEventListener("keydown", () => window.__measure().then((t) => times.push(t) < orders.keystrokes && post("/report", { tick: times.length })), true);
+    await frame();
+    await post("/report", { ready: true });
+    await waitForSome("the keystrokes", () => times.length >= orders.keystrokes, 900000);
+    const count = document.querySelector(".wr-find-count")?.textContent || "";
+    if (extra === "find" && !count.endsWith("/ 1000")) throw new Error("the query no longer stands: " + count);
+    // the first ten warm the page up, as in Chromium
+    return { ms: median(times.slice(10)), typed: times.length };
+  };
+}
+
+/** Read, opening a reading from the library until the article's first paint. */
+function readOpenCase() {
+  const data = size === "big" ? readArticle(2000, 500) : readArticle(20, 5);
+  sessionStorage.setItem("pm:welcome-seen", "1");
+  for (const [k, v] of Object.entries(readStorageFor("b" + size, data))) localStorage.setItem(k, v);
+  return async () => {
+    (await waitFor("the library button", () => document.querySelector(".rd-library-btn"))).click();
+    await waitFor("the library", () => document.querySelector(".rd-library-open"));
+    await frame();
+    const ms = await clickToPaint([".rd-library-open", ".rd-article .rd-para", 1]);
+    const t = performance.now();
+    await waitFor("every paragraph", () => !document.querySelector(".rd-chunk-ph") && document.querySelectorAll(".rd-article .rd-para").length >= data.paras.length);
+    return { ms, whole: ms + performance.now() - t };
+  };
+}
+
+/** Read, one reveal ("Continue reading") with `n` paragraphs shown: the median of 5 in a row. */
+function readRevealCase() {
+  const n = size === "big" ? 2000 : 20;
+  const reveals = 5;
+  sessionStorage.setItem("pm:welcome-seen", "1");
+  localStorage.setItem("pm:app-mode", "read");
+  return async () => {
+    fill(await waitFor("the import box", () => document.querySelector(".rd-import-box")), revealText(n, reveals));
+    await frame();
+    document.querySelector(".rd-start").click();
+    await waitFor("the reading", () => document.querySelector(".rd-reading"));
+    (await waitFor("the find button", () => document.querySelector(".rd-find-btn"))).click();
+    const field = await waitFor("the find field", () => document.querySelector(".rd-find-input"));
+    fill(field, REVEAL_WORD);
+    await waitFor("the found paragraph", () => document.querySelector(`.rd-para[data-para-index="${n - 1}"]`));
+    press(field, "Escape");
+    await waitFor("every paragraph", () => !document.querySelector(".rd-chunk-ph") && document.querySelectorAll(".rd-article .rd-para").length >= n);
+    const times = [];
+    for (let k = 1; k <= reveals; k++) {
+      times.push(await clickToPaint([".rd-continue", ".rd-article .rd-para", n + k]));
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    return { ms: median(times) };
+  };
+}
+
+/**
+ * With "probe" at the end of the hash: the time the page spends inside the
+ * DOM calls that are known to cost differently between engines (layout reads,
+ * text reads, ranges), summed per call while the case runs and reported with
+ * it, to find where a slow result in this engine arises.
+ */
+function probeDom() {
+  const spent = {};
+  const wrap = (proto, name, label, kind = "value") => {
+    const d = Object.getOwnPropertyDescriptor(proto, name);
+    if (!d) return;
+    const inner = kind === "get" ? d.get : d.value;
+    if (typeof inner !== "function") return;
+    const timed = function (...a) {
+      const t = performance.now();
+      try {
+        return inner.apply(this, a);
+      } finally {
+        const k = spent[label] || (spent[label] = { ms: 0, n: 0 });
+        k.ms += performance.now() - t;
+        k.n++;
+      }
+    };
+    Object.defineProperty(proto, name, kind === "get" ? { ...d, get: timed } : { ...d, value: timed });
+  };
+  wrap(Element.prototype, "getBoundingClientRect", "getBoundingClientRect");
+  wrap(Element.prototype, "getClientRects", "Element.getClientRects");
+  wrap(Range.prototype, "getBoundingClientRect", "Range.getBoundingClientRect");
+  wrap(Range.prototype, "getClientRects", "Range.getClientRects");
+  wrap(HTMLElement.prototype, "innerText", "innerText", "get");
+  wrap(Node.prototype, "textContent", "textContent", "get");
+  wrap(Element.prototype, "innerHTML", "innerHTML get", "get");
+  wrap(HTMLElement.prototype, "offsetHeight", "offsetHeight", "get");
+  wrap(HTMLElement.prototype, "offsetTop", "offsetTop", "get");
+  wrap(Element.prototype, "scrollHeight", "scrollHeight", "get");
+  wrap(Element.prototype, "querySelectorAll", "querySelectorAll");
+  wrap(Document.prototype, "caretRangeFromPoint", "caretRangeFromPoint");
+  wrap(Document.prototype, "createTreeWalker", "createTreeWalker");
+  wrap(Selection.prototype, "getRangeAt", "getRangeAt");
+  wrap(Selection.prototype, "addRange", "addRange");
+  wrap(Selection.prototype, "collapse", "Selection.collapse");
+  wrap(Range.prototype, "toString", "Range.toString");
+  wrap(Range.prototype, "cloneContents", "Range.cloneContents");
+  wrap(Window.prototype, "getComputedStyle", "getComputedStyle");
+  wrap(Document.prototype, "execCommand", "execCommand");
+  return () => Object.fromEntries(Object.entries(spent).filter(([, v]) => v.ms >= 1).sort((a, b) => b[1].ms - a[1].ms).map(([k, v]) => [k, `${v.ms.toFixed(0)} ms in ${v.n}`]));
+}
+const probe = location.hash.endsWith(":probe") ? probeDom() : null;
+
+/** Read, a PDF chosen until the tidy screen is painted, against the PDF library's own extraction (bench.pdf in the data folder). */
+function readPdfCase() {
+  sessionStorage.setItem("pm:welcome-seen", "1");
+  localStorage.setItem("pm:app-mode", "read");
+  localStorage.setItem("pm:ui-lang", "en");
+  return async (post, orders) => {
+    await waitFor("the importer", () => document.querySelector(".rd-import-box"));
+    await waitFor("the PDF library", () => window.__pdfjsLib);
+    const bytes = await bridge.fs.readFile((await bridge.path.appDataDir()) + "/bench.pdf");
+    const file = new File([bytes], "bench.pdf", { type: "application/pdf" });
+    return { pdf: await pdfIntoRead(file, orders.rounds) };
+  };
+}
+
+const CASES = { write: writeCase, "read-open": readOpenCase, "read-reveal": readRevealCase, "read-pdf": readPdfCase };
+
+const run = CASES[kind] ? CASES[kind]() : null;
+if (run) hideBridge();
+
+async function main() {
+  if (!run) return;
+  // the application has chosen its store once its first view is drawn
+  await waitFor("the application", () => document.querySelector(".mode-switch, .wr-section, .rd-import-box, .rd-library-btn"));
+  showBridge();
+  const orders = await readOrders(bridge);
+  const post = poster(orders);
+  let report;
+  try {
+    report = await run(post, orders);
+    if (probe) report.probe = probe();
+  } catch (err) {
+    report = { error: String(err) + (err && err.stack ? "\n" + err.stack : "") };
+  }
+  await post("/report", report);
+}
+
+main();
