@@ -40,19 +40,19 @@ import { READ_JUMP_EVENT, takePendingReadJump } from "../foundation/navigation.j
 import { openDialogCount } from "../foundation/dialog.js";
 import { readSetting, SETTINGS_EVENT } from "../storage/settings.js";
 import { loadCollaborators } from "../ai/providers.js";
-import { deriveReadingTitle } from "./sessions-model.js";
-import { findHits, currentHitIndex } from "./find.js";
-import { createReadingStore } from "./reading-store.js";
-import { createReadActions } from "./read-actions.js";
-import { useImporter } from "./import-state.js";
-import { ImporterScreen, TidyScreen } from "./import-view.js";
-import { LibraryDialog, DeleteReadingDialog, ResumeToast } from "./library-view.js";
-import { ArticleView } from "./article-view.js";
-import { NotesColumn, DeleteNoteDialog } from "./notes-view.js";
-import { ReadTopBar } from "./topbar-view.js";
+import { deriveReadingTitle } from "./session/sessions-model.js";
+import { findHits, currentHitIndex } from "./article/find.js";
+import { createReadingStore } from "./session/reading-store.js";
+import { createReadActions } from "./article/read-actions.js";
+import { useImporter } from "./import/import-state.js";
+import { ImporterScreen, TidyScreen } from "./import/import-view.js";
+import { LibraryDialog, DeleteReadingDialog, ResumeToast } from "./session/library-view.js";
+import { ArticleView } from "./article/article-view.js";
+import { NotesColumn, DeleteNoteDialog } from "./notes/notes-view.js";
+import { ReadTopBar } from "./article/topbar-view.js";
 import { readingAids } from "./reading-aids.js";
-import { studyAidsExtension } from "./study-aids.js";
-import { useReadCompanions } from "./companion-part.js";
+import { studyAidsExtension } from "./study/study-aids.js";
+import { useReadCompanions } from "./companion/companion-part.js";
 
 /** Hooks of the parts that build on Read mode, each called with `rc` at every draw. */
 export const READ_EXTENSIONS = [

@@ -4,7 +4,7 @@
 // in as blocks of about their height; the rest then follows a chunk per task,
 // the chunks nearest the view first, until every paragraph is drawn. A chunk
 // once drawn stays drawn. Pure, except `useChunkPlan` (the view's hook).
-import { useRef, useState, useEffect, flushSync } from "../foundation/react.js";
+import { useRef, useState, useEffect, flushSync } from "../../foundation/react.js";
 
 /** Paragraphs per chunk. */
 export const CHUNK = 64;

@@ -3,11 +3,11 @@
 // nothing else, so an offset measured in the element is an offset in the
 // text. Text is always drawn as text. A paragraph redraws only when what it
 // shows changes.
-import { e, memo } from "../foundation/react.js";
-import { L } from "../foundation/lang.js";
+import { e, memo } from "../../foundation/react.js";
+import { L } from "../../foundation/lang.js";
 import { buildParaSegments, paraMarkRanges, splitRunByRanges } from "./marks.js";
-import { annotationKindOf } from "./anchoring.js";
-import { useLang } from "../foundation/lang-view.js";
+import { annotationKindOf } from "../notes/anchoring.js";
+import { useLang } from "../../foundation/lang-view.js";
 
 /**
  * The offset of a DOM position inside a paragraph element: the length of the

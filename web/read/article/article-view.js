@@ -6,11 +6,11 @@
 // reader first and the rest a chunk at a time (article-chunks.js). Each drawn
 // chunk is a `.rd-chunk` block in the article (a paragraph's parent is its
 // chunk, not the article; offsets are still measured from the scroller).
-import { e, useRef, useMemo, memo, Fragment } from "../foundation/react.js";
-import { L } from "../foundation/lang.js";
+import { e, useRef, useMemo, memo, Fragment } from "../../foundation/react.js";
+import { L } from "../../foundation/lang.js";
 import { ArticleParagraph } from "./article-text.js";
 import { CHUNK, useChunkPlan, estimatedHeight } from "./article-chunks.js";
-import { useLang } from "../foundation/lang-view.js";
+import { useLang } from "../../foundation/lang-view.js";
 
 const NONE = [];
 

@@ -4,15 +4,15 @@
 // jump to a paragraph. The view state lives in `rc.v`, changed only through
 // `rc.patch`, which updates it at once (AI jobs and timers read it when they
 // run) and then redraws.
-import { L, uid, personName } from "../foundation/lang.js";
-import { FRESH_ANN } from "../foundation/theme.js";
-import { clock } from "./clock.js";
-import { addableAnnotations } from "./anchoring.js";
+import { L, uid, personName } from "../../foundation/lang.js";
+import { FRESH_ANN } from "../../foundation/theme.js";
+import { clock } from "../clock.js";
+import { addableAnnotations } from "../notes/anchoring.js";
 import { findHits, currentHitIndex, steppedHitIndex } from "./find.js";
 import { offsetWithinPara } from "./article-text.js";
-import { notesInReadingOrder } from "./notes-view.js";
-import { stampedId } from "./sessions-model.js";
-import { firstParaBelow } from "./reading-store.js";
+import { notesInReadingOrder } from "../notes/notes-view.js";
+import { stampedId } from "../session/sessions-model.js";
+import { firstParaBelow } from "../session/reading-store.js";
 
 const FRESH_MS = 2500;
 const FLASH_NOTE_MS = 1300;

@@ -2,11 +2,11 @@
 // title that turns into a field to rename the reading, find in the article,
 // the places of the reading aids' switches and menu, the library and "New
 // article".
-import { e, useState, useRef, useEffect } from "../foundation/react.js";
-import { L, KEY } from "../foundation/lang.js";
-import { SearchIcon, PlusIcon } from "../foundation/icons.js";
-import { DropMenu } from "../foundation/menu.js";
-import { LibraryButton } from "./library-view.js";
+import { e, useState, useRef, useEffect } from "../../foundation/react.js";
+import { L, KEY } from "../../foundation/lang.js";
+import { SearchIcon, PlusIcon } from "../../foundation/icons.js";
+import { DropMenu } from "../../foundation/menu.js";
+import { LibraryButton } from "../session/library-view.js";
 
 function ReadingTitle({ session, title, onRename }) {
   const [editing, setEditing] = useState(false);

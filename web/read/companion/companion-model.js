@@ -2,10 +2,10 @@
 // one web search an AI may ask for, the few paragraphs shown around one
 // paragraph, the unasked notes on a paragraph and the unasked reaction to it.
 // Pure functions: no React, no DOM, no store.
-import { aiLanguageName } from "../foundation/lang.js";
-import { buildPersonaPrefix as personaPrefix, READ_PERSONA_ENDING } from "../ai/persona.js";
-import { collabName } from "../ai/providers.js";
-import { ANNOTATION_KIND_IDS, resolveAnnotationSpan, unleakSentenceNumbers } from "./anchoring.js";
+import { aiLanguageName } from "../../foundation/lang.js";
+import { buildPersonaPrefix as personaPrefix, READ_PERSONA_ENDING } from "../../ai/persona.js";
+import { collabName } from "../../ai/providers.js";
+import { ANNOTATION_KIND_IDS, resolveAnnotationSpan, unleakSentenceNumbers } from "../notes/anchoring.js";
 
 /** The persona preface of every companion prompt, with Read mode's personality ending. */
 export function buildPersonaPrefix(collab) {

@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { setLang } from "../foundation/lang.js";
-import { splitSentencesWithOffsets } from "./anchoring.js";
+import { setLang } from "../../foundation/lang.js";
+import { splitSentencesWithOffsets } from "../notes/anchoring.js";
 import {
   joinPieces,
   searchRequestOf,

@@ -1,13 +1,13 @@
 // The AI companions' place in Read mode: made once per mount on the mode's
 // context, they hook into reveals, scrolling and changes of reading, and fill
 // the Discussion tab and the note cards' check. Called at every draw.
-import { e, useEffect } from "../foundation/react.js";
+import { e, useEffect } from "../../foundation/react.js";
 import { createCompanion } from "./companion.js";
 import { createDiscussion } from "./discussion.js";
-import { createNoteCheck } from "./check.js";
+import { createNoteCheck } from "../notes/check.js";
 import { DiscussionPanel, discussionSearchToggle } from "./discussion-view.js";
-import { CheckBlock, CheckButton } from "./check-view.js";
-import { joinSlot } from "./slots.js";
+import { CheckBlock, CheckButton } from "../notes/check-view.js";
+import { joinSlot } from "../slots.js";
 
 function setUp(rc) {
   const companion = createCompanion(rc);

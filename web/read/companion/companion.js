@@ -5,15 +5,15 @@
 // a reaction once. Unasked work fails silently; every job belongs to the
 // reading open when it started and saves into that reading, open or not.
 // Also Read mode's own AI calls, which the discussion and the note check use.
-import { uid, nowLabel } from "../foundation/lang.js";
-import { callProvider, tavilySearch } from "../ai/call.js";
-import { extractJson } from "../ai/replies.js";
-import { activeCollaborators, collabName } from "../ai/providers.js";
-import { paragraphOwner } from "../ai/rounds.js";
-import { clock } from "./clock.js";
-import { splitSentencesWithOffsets } from "./anchoring.js";
-import { stampedId } from "./sessions-model.js";
-import { topVisibleParaIndex } from "./reading-store.js";
+import { uid, nowLabel } from "../../foundation/lang.js";
+import { callProvider, tavilySearch } from "../../ai/call.js";
+import { extractJson } from "../../ai/replies.js";
+import { activeCollaborators, collabName } from "../../ai/providers.js";
+import { paragraphOwner } from "../../ai/rounds.js";
+import { clock } from "../clock.js";
+import { splitSentencesWithOffsets } from "../notes/anchoring.js";
+import { stampedId } from "../session/sessions-model.js";
+import { topVisibleParaIndex } from "../session/reading-store.js";
 import {
   READ_SEARCH_OFFER,
   searchRequestOf,

@@ -2,11 +2,11 @@
 // with a question (whole when short, the parts that matter when long), the
 // system text and prompt of one answer, and the messages shown for a search.
 // Pure functions: no React, no DOM, no store.
-import { L } from "../foundation/lang.js";
-import { filterChatMessages } from "../foundation/chat-text.js";
-import { othersAskNote, followUpNote, earlierAnswersBlock } from "../ai/rounds.js";
+import { L } from "../../foundation/lang.js";
+import { filterChatMessages } from "../../foundation/chat-text.js";
+import { othersAskNote, followUpNote, earlierAnswersBlock } from "../../ai/rounds.js";
 import { buildPersonaPrefix, recentDiscussion } from "./companion-model.js";
-import { hintedError } from "../ai/error-hints.js";
+import { hintedError } from "../../ai/error-hints.js";
 
 /** A numbered text at most this long is sent whole. */
 export const WHOLE_ARTICLE_LIMIT = 15000;

@@ -2,10 +2,10 @@
 // questions, the AIs' answers and unasked reactions, the notices) with the
 // answers being written for this reading, and the chat box. Every message is
 // drawn as text.
-import { e, useEffect, useLayoutEffect, useRef } from "../foundation/react.js";
-import { L } from "../foundation/lang.js";
-import { ChatGrip, ChatMessage, chatSearchToggle, inboxSend, noSearchResultsView, renderChatSearch } from "../foundation/chat.js";
-import { LiveReplies } from "../ai/live.js";
+import { e, useEffect, useLayoutEffect, useRef } from "../../foundation/react.js";
+import { L } from "../../foundation/lang.js";
+import { ChatGrip, ChatMessage, chatSearchToggle, inboxSend, noSearchResultsView, renderChatSearch } from "../../foundation/chat.js";
+import { LiveReplies } from "../../ai/live.js";
 import { shownMessages } from "./discussion-model.js";
 import { liveScopeFor } from "./discussion.js";
 

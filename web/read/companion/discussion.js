@@ -4,14 +4,14 @@
 // was sent in: once another reading is open, its answerers not yet begun are
 // never started, and an answer under way is saved with its notices into its
 // own reading's stored log.
-import { APP_NAME, uid, nowLabel, personName } from "../foundation/lang.js";
-import { noCollaboratorMessage, CUT_NOTE } from "../foundation/chat-text.js";
-import { extractJson, replyText } from "../ai/replies.js";
-import { liveReplyFor } from "../ai/live.js";
-import { activeCollaborators, collabName } from "../ai/providers.js";
-import { answerInTurn, repeatsEarlier, nothingToAddMessage, roundNoticeMessage } from "../ai/rounds.js";
-import { withKnowledgeBase, kbNoticeMessage } from "../knowledge/offer.js";
-import { topVisibleParaIndex } from "./reading-store.js";
+import { APP_NAME, uid, nowLabel, personName } from "../../foundation/lang.js";
+import { noCollaboratorMessage, CUT_NOTE } from "../../foundation/chat-text.js";
+import { extractJson, replyText } from "../../ai/replies.js";
+import { liveReplyFor } from "../../ai/live.js";
+import { activeCollaborators, collabName } from "../../ai/providers.js";
+import { answerInTurn, repeatsEarlier, nothingToAddMessage, roundNoticeMessage } from "../../ai/rounds.js";
+import { withKnowledgeBase, kbNoticeMessage } from "../../knowledge/offer.js";
+import { topVisibleParaIndex } from "../session/reading-store.js";
 import { articleForQuestion, discussionSystemText, discussionPrompt, tangledText, apiErrorText } from "./discussion-model.js";
 
 /** The live-reply scope of a reading's answers: an answer shows only in its own reading's discussion. */

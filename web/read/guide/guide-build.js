@@ -5,15 +5,15 @@
 // stored into the reading the build began on, open or not, through
 // `patchGuide`: one step of that reading's queue, starting from the reading as
 // it is when the step runs.
-import { L, aiLanguageName } from "../foundation/lang.js";
-import { readSetting } from "../storage/settings.js";
-import { callProvider } from "../ai/call.js";
-import { extractJson } from "../ai/replies.js";
-import { collabName, activeCollaborators } from "../ai/providers.js";
-import { quickResponder } from "../ai/rounds.js";
-import { clock } from "./clock.js";
-import { deriveReadingTitle } from "./sessions-model.js";
-import { firstReadyCollab } from "./ready-collab.js";
+import { L, aiLanguageName } from "../../foundation/lang.js";
+import { readSetting } from "../../storage/settings.js";
+import { callProvider } from "../../ai/call.js";
+import { extractJson } from "../../ai/replies.js";
+import { collabName, activeCollaborators } from "../../ai/providers.js";
+import { quickResponder } from "../../ai/rounds.js";
+import { clock } from "../clock.js";
+import { deriveReadingTitle } from "../session/sessions-model.js";
+import { firstReadyCollab } from "../ready-collab.js";
 import {
   cutParts,
   qTarget,
@@ -33,7 +33,7 @@ import {
   partDoneText,
   planBusyText,
 } from "./guide-model.js";
-import { hintedError } from "../ai/error-hints.js";
+import { hintedError } from "../../ai/error-hints.js";
 
 const SORT_WORKERS = 3;
 const SORT_ATTEMPTS = 2;

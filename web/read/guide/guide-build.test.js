@@ -3,10 +3,10 @@
 // reading that is gone or unreadable gets nothing written.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { createFakeBridge } from "../../tests/support/fake-bridge.js";
-import { memoryStorage } from "../../tests/support/web-storage.js";
-import { chooseStorage } from "../storage/store.js";
-import { createReadingStore } from "./reading-store.js";
+import { createFakeBridge } from "../../../tests/support/fake-bridge.js";
+import { memoryStorage } from "../../../tests/support/web-storage.js";
+import { chooseStorage } from "../../storage/store.js";
+import { createReadingStore } from "../session/reading-store.js";
 import { makePatchGuide } from "./guide-build.js";
 
 const APP = "/home/person/.local/share/com.penmoor.app";

@@ -7,8 +7,8 @@
 // overview: { facts, issue, outcome } | null, groups: [{ paras, question,
 // answer? }], unsorted, read: { [index]: true } }. GuideAnswer: { text,
 // verdict, feedback, byName, at } or { skipped: true }.
-import { L } from "../foundation/lang.js";
-import { extractJson } from "../ai/replies.js";
+import { L } from "../../foundation/lang.js";
+import { extractJson } from "../../ai/replies.js";
 
 export const GUIDE_TIERS = ["close", "skim", "skip"];
 export const PART_PARAS = 30;

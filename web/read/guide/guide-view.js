@@ -2,13 +2,13 @@
 // article, the progress bar above it, the pieces around each paragraph
 // (folded row, gist line, question, tick, answer box) and the finish card.
 // Gists, questions, the overview and the feedback are AI text, drawn as text.
-import { e, useState, memo } from "../foundation/react.js";
-import { L } from "../foundation/lang.js";
-import { inboxSend } from "../foundation/chat.js";
-import { collabName, activeCollaborators } from "../ai/providers.js";
+import { e, useState, memo } from "../../foundation/react.js";
+import { L } from "../../foundation/lang.js";
+import { inboxSend } from "../../foundation/chat.js";
+import { collabName, activeCollaborators } from "../../ai/providers.js";
 import { guideTutor } from "./guide-build.js";
 import { guideCloseList, guideReadCount, progressPercent, tallyText } from "./guide-model.js";
-import { useLang } from "../foundation/lang-view.js";
+import { useLang } from "../../foundation/lang-view.js";
 
 const link = (cls, label, onClick, title) => e("button", { type: "button", className: "rd-link-btn " + cls, onClick, title }, label);
 const spinner = () => e("span", { className: "rd-tr-spin", "aria-hidden": "true" });

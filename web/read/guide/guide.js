@@ -4,15 +4,15 @@
 // `rc.v.gd`; answers and skips are stored through `patchGuide` into the
 // reading they were given in, and only onto the guide and question they were
 // given for.
-import { L } from "../foundation/lang.js";
-import { saveSetting } from "../storage/settings.js";
-import { callProvider } from "../ai/call.js";
-import { collabName, activeCollaborators } from "../ai/providers.js";
-import { aiLanguageName } from "../foundation/lang.js";
-import { clock } from "./clock.js";
+import { L } from "../../foundation/lang.js";
+import { saveSetting } from "../../storage/settings.js";
+import { callProvider } from "../../ai/call.js";
+import { collabName, activeCollaborators } from "../../ai/providers.js";
+import { aiLanguageName } from "../../foundation/lang.js";
+import { clock } from "../clock.js";
 import { createGuideBuilder, guideTutor, makePatchGuide, GUIDE_TUTOR_SETTING } from "./guide-build.js";
 import { markSystemText, markUserText, readMarkReply, withGroupAnswer } from "./guide-model.js";
-import { hintedError } from "../ai/error-hints.js";
+import { hintedError } from "../../ai/error-hints.js";
 
 export const GUIDE_STYLE_KEY = "pm:guide-style";
 const POP_MS = 700;

@@ -1,9 +1,9 @@
 // The article before reading starts: paragraph styles and the tidy-up draft.
 // Every operation returns a new draft and leaves the old one as it was, so
 // the undo list can hold earlier drafts as they are. Pure.
-import { L } from "../foundation/lang.js";
-import { textToParagraphsSteps, guessTextStylesSteps, joinTextFragments } from "../import/index.js";
-import { drain } from "../foundation/page-turn.js";
+import { L } from "../../foundation/lang.js";
+import { textToParagraphsSteps, guessTextStylesSteps, joinTextFragments } from "../../import/index.js";
+import { drain } from "../../foundation/page-turn.js";
 
 /** The paragraph styles in toolbar order; a paragraph is drawn with "st-" + id (none for body). */
 export const PARA_STYLES = [

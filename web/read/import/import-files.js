@@ -3,10 +3,10 @@
 //   { text?, title?, styles?, error?, warning? }
 // where a field left out stays as it was (a failed import leaves the box,
 // its title and its styles alone), `styles` is a map paragraph text → style.
-import { L } from "../foundation/lang.js";
-import { drainSliced } from "../foundation/page-turn.js";
-import { kbWork } from "../knowledge/work-client.js";
-import { NO_PDF_HERE } from "../knowledge/work-pdf.js";
+import { L } from "../../foundation/lang.js";
+import { drainSliced } from "../../foundation/page-turn.js";
+import { kbWork } from "../../knowledge/work-client.js";
+import { NO_PDF_HERE } from "../../knowledge/work-pdf.js";
 import {
   pdfLibrary,
   readPdfPageLines,
@@ -16,8 +16,8 @@ import {
   textToParagraphsSteps,
   importFailure,
   MAX_FILE_BYTES,
-} from "../import/index.js";
-import { fileReadFailure } from "../import/failures.js";
+} from "../../import/index.js";
+import { fileReadFailure } from "../../import/failures.js";
 
 /**
  * The reason a file import failed, in the importer's own words: a library's

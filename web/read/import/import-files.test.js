@@ -4,7 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { importPdfFile, importDocxFile, importTxtFile } from "./import-files.js";
-import { nodePdfLib } from "../import/test-support.js";
+import { nodePdfLib } from "../../import/test-support.js";
 
 globalThis.__penmoorQuietImport = true;
 

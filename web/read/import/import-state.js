@@ -8,13 +8,13 @@
 // field does), then acts on the paragraph it was meant for, found again past
 // the paragraphs the save added or removed. So the editor's text never lands
 // on another paragraph.
-import { useState, useRef, useEffect, useCallback } from "../foundation/react.js";
-import { L } from "../foundation/lang.js";
-import { openDialogCount } from "../foundation/dialog.js";
-import { clock } from "./clock.js";
-import { makeSlicer, drainSliced } from "../foundation/page-turn.js";
+import { useState, useRef, useEffect, useCallback } from "../../foundation/react.js";
+import { L } from "../../foundation/lang.js";
+import { openDialogCount } from "../../foundation/dialog.js";
+import { clock } from "../clock.js";
+import { makeSlicer, drainSliced } from "../../foundation/page-turn.js";
 import { draftFromTextSteps, draftWithPendingEdit, pushUndo } from "./draft.js";
-import { newReading } from "./sessions-model.js";
+import { newReading } from "../session/sessions-model.js";
 import { importFile } from "./import-files.js";
 
 /**

@@ -4,12 +4,12 @@
 // draft is drawn as the reading view draws a long article: the paragraphs at
 // the top first, the rest a chunk per task, standing in meanwhile as a block
 // of about their height.
-import { e, useRef, useState, useEffect, useLayoutEffect, memo } from "../foundation/react.js";
-import { L, KEY, KEY_ENTER } from "../foundation/lang.js";
+import { e, useRef, useState, useEffect, useLayoutEffect, memo } from "../../foundation/react.js";
+import { L, KEY, KEY_ENTER } from "../../foundation/lang.js";
 import { PARA_STYLES, paraStyleLabel, draftSetStyle, draftMergeWithPrevious, draftReplace } from "./draft.js";
-import { ConfirmDialog } from "./dialog.js";
-import { LibraryButton } from "./library-view.js";
-import { CHUNK, EAGER_CHUNKS, estimatedHeight } from "./article-chunks.js";
+import { ConfirmDialog } from "../dialog.js";
+import { LibraryButton } from "../session/library-view.js";
+import { CHUNK, EAGER_CHUNKS, estimatedHeight } from "../article/article-chunks.js";
 
 const FILE_TYPES =
   ".pdf,.docx,.txt,.md,application/pdf,application/vnd.openxmlformats-officedocument.wordprocessingml.document,text/plain";

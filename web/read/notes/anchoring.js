@@ -5,7 +5,7 @@
 // note, a note as an AI reads it later, and which new notes may be added.
 // Offsets count UTF-16 code units of the paragraph text, as every stored
 // note does; nothing here walks a text by code point. Pure: no React, no DOM.
-import { L } from "../foundation/lang.js";
+import { L } from "../../foundation/lang.js";
 
 /** The note kinds in their order: id, label pair and highlight colour variable. */
 export const ANNOTATION_KINDS = [

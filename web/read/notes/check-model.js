@@ -2,9 +2,9 @@
 // is read. A check's sources are kept only when the search the checker was
 // really given returned them, since an address a model writes itself may not
 // exist. Pure functions: no React, no DOM, no store.
-import { L, aiLanguageName } from "../foundation/lang.js";
-import { collabName } from "../ai/providers.js";
-import { nearbyParasBlock } from "./companion-model.js";
+import { L, aiLanguageName } from "../../foundation/lang.js";
+import { collabName } from "../../ai/providers.js";
+import { nearbyParasBlock } from "../companion/companion-model.js";
 
 export const CHECK_VERDICTS = ["ok", "wrong", "unsure"];
 export const MAX_SOURCES = 3;

@@ -2,9 +2,9 @@
 // the sources it was really given (text on buttons, opened only through the
 // link opener), the failure of the last check under the earlier check it
 // leaves standing, and the button in the foot. Clicks here never select the card.
-import { e, Fragment } from "../foundation/react.js";
-import { L } from "../foundation/lang.js";
-import { openExternal } from "../foundation/services.js";
+import { e, Fragment } from "../../foundation/react.js";
+import { L } from "../../foundation/lang.js";
+import { openExternal } from "../../foundation/services.js";
 import { sourceLabel, verdictLine } from "./check-model.js";
 
 const quiet = (fn) => (ev) => {

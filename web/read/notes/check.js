@@ -4,9 +4,9 @@
 // it stands when the check ends, in the open reading or in the stored copy of
 // the reading it began in, so changes made meanwhile survive; a note deleted
 // meanwhile drops it.
-import { activeCollaborators } from "../ai/providers.js";
-import { extractJson } from "../ai/replies.js";
-import { clock } from "./clock.js";
+import { activeCollaborators } from "../../ai/providers.js";
+import { extractJson } from "../../ai/replies.js";
+import { clock } from "../clock.js";
 import {
   chooseChecker,
   checkSystemText,
@@ -18,7 +18,7 @@ import {
   noCheckerText,
   garbledCheckText,
 } from "./check-model.js";
-import { hintedError } from "../ai/error-hints.js";
+import { hintedError } from "../../ai/error-hints.js";
 
 class Garbled extends Error {}
 

@@ -1,11 +1,11 @@
 // The Annotations tab: every note of the open reading as a card in reading
 // order, the composer of the reader's own note, and the note's delete
 // confirmation. Notes and quotes are drawn as text.
-import { e, useRef, useEffect } from "../foundation/react.js";
-import { L, colorForCollaborator, personName } from "../foundation/lang.js";
-import { inboxSend } from "../foundation/chat.js";
+import { e, useRef, useEffect } from "../../foundation/react.js";
+import { L, colorForCollaborator, personName } from "../../foundation/lang.js";
+import { inboxSend } from "../../foundation/chat.js";
 import { ANNOTATION_KINDS, annotationKindLabel, annotationKindOf } from "./anchoring.js";
-import { ConfirmDialog } from "./dialog.js";
+import { ConfirmDialog } from "../dialog.js";
 
 /** The notes in reading order: by paragraph, then by start. */
 export function notesInReadingOrder(annotations) {

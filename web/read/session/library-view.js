@@ -1,11 +1,11 @@
 // The library of past readings (with the way into the knowledge base), the
 // delete confirmation of a reading, and the resume toast.
-import { e } from "../foundation/react.js";
-import { L, relativeTime } from "../foundation/lang.js";
-import { ShelfIcon, ArchiveIcon } from "../foundation/icons.js";
-import { openKnowledgeBase } from "../foundation/navigation.js";
-import { clock } from "./clock.js";
-import { ReadDialog, ConfirmDialog } from "./dialog.js";
+import { e } from "../../foundation/react.js";
+import { L, relativeTime } from "../../foundation/lang.js";
+import { ShelfIcon, ArchiveIcon } from "../../foundation/icons.js";
+import { openKnowledgeBase } from "../../foundation/navigation.js";
+import { clock } from "../clock.js";
+import { ReadDialog, ConfirmDialog } from "../dialog.js";
 import { deleteDetails } from "./sessions-model.js";
 
 export function LibraryButton({ count, onClick }) {

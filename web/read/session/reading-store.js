@@ -8,7 +8,7 @@
 // The references are updated before anything is written, so two saves made
 // before a redraw build on each other; every write goes through the store's
 // per-key queue, so an older record, log or index never lands last.
-import { clock } from "./clock.js";
+import { clock } from "../clock.js";
 import {
   deriveReadingTitle,
   indexWithEntry,

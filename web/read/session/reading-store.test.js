@@ -4,11 +4,11 @@
 // reading no longer open go into its own stored copy, never into another.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { createFakeBridge } from "../../tests/support/fake-bridge.js";
-import { memoryStorage } from "../../tests/support/web-storage.js";
-import { chooseStorage } from "../storage/store.js";
+import { createFakeBridge } from "../../../tests/support/fake-bridge.js";
+import { memoryStorage } from "../../../tests/support/web-storage.js";
+import { chooseStorage } from "../../storage/store.js";
 import { createReadingStore } from "./reading-store.js";
-import { unsavedRecords, retryUnsavedRecords } from "../storage/kept-records.js";
+import { unsavedRecords, retryUnsavedRecords } from "../../storage/kept-records.js";
 
 const APP = "/home/person/.local/share/com.penmoor.app";
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -8,10 +8,10 @@
 // kept-records helper): one found damaged is copied aside and starts again
 // empty; one that cannot be read is never written over, and what is made
 // meanwhile (a new reading's entry, a message) waits in memory until it can be.
-import { L } from "../foundation/lang.js";
-import { storage, unreadableRecordMessage } from "../storage/store.js";
-import { changeKeptRecord, readKeptRecord } from "../storage/kept-records.js";
-import { jsonInSlices } from "../storage/json-slices.js";
+import { L } from "../../foundation/lang.js";
+import { storage, unreadableRecordMessage } from "../../storage/store.js";
+import { changeKeptRecord, readKeptRecord } from "../../storage/kept-records.js";
+import { jsonInSlices } from "../../storage/json-slices.js";
 import {
   READ_SESSION_INDEX_KEY,
   readSessionKeyFor,

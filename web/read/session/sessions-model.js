@@ -8,7 +8,7 @@
 // SessionIndexEntry: { id, title, updatedAt }, most recently saved first, under
 //   "read-session-index-v1". ReadingPosition: { para, offset, at } under ":pos".
 // The chat log is an array of ChatMessage under ":chat".
-import { L, uid } from "../foundation/lang.js";
+import { L, uid } from "../../foundation/lang.js";
 
 export const READ_SESSION_INDEX_KEY = "read-session-index-v1";
 const SESSION_PREFIX = "read-session-v1:";

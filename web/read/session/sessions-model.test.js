@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { setLang } from "../foundation/lang.js";
+import { setLang } from "../../foundation/lang.js";
 import {
   deriveReadingTitle,
   indexFromStored,

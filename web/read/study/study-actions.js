@@ -7,12 +7,12 @@
 // reading's id, and its result is saved only while that reading is still the
 // open one (a result for a reading closed meanwhile is dropped). Neither job
 // lights a collaborator's busy indicator: each dialog shows its own progress.
-import { aiLanguageName, L } from "../foundation/lang.js";
-import { copyText, saveTextFile, slugForTitle } from "../foundation/services.js";
-import { firstReadyCollab } from "./ready-collab.js";
-import { callProvider } from "../ai/call.js";
-import { clock } from "./clock.js";
-import { deriveReadingTitle } from "./sessions-model.js";
+import { aiLanguageName, L } from "../../foundation/lang.js";
+import { copyText, saveTextFile, slugForTitle } from "../../foundation/services.js";
+import { firstReadyCollab } from "../ready-collab.js";
+import { callProvider } from "../../ai/call.js";
+import { clock } from "../clock.js";
+import { deriveReadingTitle } from "../session/sessions-model.js";
 import {
   mapErrorText,
   needKeyText,

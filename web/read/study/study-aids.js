@@ -4,13 +4,13 @@
 // and of a note card (`slots.openTermDraft`), and draws its dialogs. Other
 // parts open the notes dialog through `rc.slots.openStudyNotes()` (the reading
 // guide's finish card does).
-import { e } from "../foundation/react.js";
-import { L } from "../foundation/lang.js";
+import { e } from "../../foundation/react.js";
+import { L } from "../../foundation/lang.js";
 import { createStudyActions, initialStudyState } from "./study-actions.js";
-import { createTermActions, initialTermsState } from "./terms-actions.js";
+import { createTermActions, initialTermsState } from "../terms/terms-actions.js";
 import { StudyNoteModal, ReadMapDialog } from "./study-view.js";
-import { TermDraftCard, TermBankDialog, TermKeptLine } from "./terms-view.js";
-import { joinSlot } from "./slots.js";
+import { TermDraftCard, TermBankDialog, TermKeptLine } from "../terms/terms-view.js";
+import { joinSlot } from "../slots.js";
 
 /** The "Tidy up ▾" menu's items for reading `s`. */
 export function tidyMenuItems(rc, s) {

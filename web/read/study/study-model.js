@@ -6,12 +6,12 @@
 // StudyNote, a reading's `studyNote`: { style, sections: [{ heading, points }], createdAt }.
 // The article's map, a reading's `mindMap`: a MindMap whose boxes carry `para`
 // (the paragraph, from 1, each comes from).
-import { L } from "../foundation/lang.js";
-import { extractJson } from "../ai/replies.js";
-import { cleanMindMap } from "../mindmap/model.js";
-import { annotationNoteForAI } from "./anchoring.js";
-import { deriveReadingTitle } from "./sessions-model.js";
-import { hintedError } from "../ai/error-hints.js";
+import { L } from "../../foundation/lang.js";
+import { extractJson } from "../../ai/replies.js";
+import { cleanMindMap } from "../../mindmap/model.js";
+import { annotationNoteForAI } from "../notes/anchoring.js";
+import { deriveReadingTitle } from "../session/sessions-model.js";
+import { hintedError } from "../../ai/error-hints.js";
 
 /** How much of the article one request carries. */
 export const MAX_CHARS = 90000;

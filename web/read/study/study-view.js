@@ -1,11 +1,11 @@
 // The study-notes dialog and the article's map dialog of the open reading.
 // Notes and map labels are AI text: drawn as text, never as HTML or Markdown.
-import { e } from "../foundation/react.js";
-import { L, tr, relativeTime } from "../foundation/lang.js";
-import { MindMapModal } from "../mindmap/index.js";
-import { clock } from "./clock.js";
-import { ReadDialog } from "./dialog.js";
-import { deriveReadingTitle } from "./sessions-model.js";
+import { e } from "../../foundation/react.js";
+import { L, tr, relativeTime } from "../../foundation/lang.js";
+import { MindMapModal } from "../../mindmap/index.js";
+import { clock } from "../clock.js";
+import { ReadDialog } from "../dialog.js";
+import { deriveReadingTitle } from "../session/sessions-model.js";
 import { NOTE_STYLES } from "./study-model.js";
 
 const closeButton = (onClick) =>

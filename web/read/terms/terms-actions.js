@@ -7,12 +7,12 @@
 // same English, and never over a field the reader has typed in. Keeping and
 // removing read the stored list inside the store's queue for its key; a list
 // that cannot be read or written is reported, never taken as kept.
-import { L, uid } from "../foundation/lang.js";
-import { copyText } from "../foundation/services.js";
-import { activeCollaborators } from "../ai/providers.js";
-import { callProvider } from "../ai/call.js";
-import { quickResponder } from "../ai/rounds.js";
-import { clock } from "./clock.js";
+import { L, uid } from "../../foundation/lang.js";
+import { copyText } from "../../foundation/services.js";
+import { activeCollaborators } from "../../ai/providers.js";
+import { callProvider } from "../../ai/call.js";
+import { quickResponder } from "../../ai/rounds.js";
+import { clock } from "../clock.js";
 import {
   TERM_SYSTEM,
   readTermReply,
@@ -24,7 +24,7 @@ import {
   termsAsTable,
 } from "./terms-model.js";
 import { keepTerm, loadTermBank, removeTermFromBank, termBankErrorText } from "./terms-records.js";
-import { hintedError } from "../ai/error-hints.js";
+import { hintedError } from "../../ai/error-hints.js";
 
 const KEPT_MS = 3500;
 const COPIED_MS = 2000;

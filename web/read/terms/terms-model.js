@@ -6,9 +6,9 @@
 // TermEntry: { id, en, zh, note, src, at }; the list is a JSON array of them in
 // the order terms were first kept, under TERM_BANK_KEY ("term-bank-v1.json" in
 // the data folder, where a glossary tool outside the program reads it).
-import { L } from "../foundation/lang.js";
-import { extractJson } from "../ai/replies.js";
-import { deriveReadingTitle } from "./sessions-model.js";
+import { L } from "../../foundation/lang.js";
+import { extractJson } from "../../ai/replies.js";
+import { deriveReadingTitle } from "../session/sessions-model.js";
 
 export const TERM_BANK_KEY = "term-bank-v1";
 /** The longest English a card is opened with. */

@@ -5,9 +5,9 @@
 // copied aside and the list starts again empty; one that cannot be read is
 // never written over, and what is kept meanwhile waits in memory until it can
 // be (see the store's kept records).
-import { L } from "../foundation/lang.js";
-import { READ_FAILED } from "../storage/store.js";
-import { changeKeptRecord, readKeptRecord } from "../storage/kept-records.js";
+import { L } from "../../foundation/lang.js";
+import { READ_FAILED } from "../../storage/store.js";
+import { changeKeptRecord, readKeptRecord } from "../../storage/kept-records.js";
 import { TERM_BANK_KEY, termsIn, withTermKept, withoutTerm } from "./terms-model.js";
 
 const messageOf = (err) => (err && typeof err.message === "string" ? err.message : String(err ?? ""));

@@ -1,8 +1,8 @@
 // The term card (`renderTermDraft`), the term list (`renderTermBank`) and the
 // status line after keeping a term. Terms and the AI's drafts are drawn as text.
-import { e } from "../foundation/react.js";
-import { L } from "../foundation/lang.js";
-import { ReadDialog } from "./dialog.js";
+import { e } from "../../foundation/react.js";
+import { L } from "../../foundation/lang.js";
+import { ReadDialog } from "../dialog.js";
 
 const closeButton = (onClick) =>
   e("button", { type: "button", className: "pm-close-btn", "aria-label": L("Close", "关闭"), title: L("Close", "关闭"), onClick }, "✕");

@@ -7,8 +7,8 @@
 // paras: { [index]: [sentence, …] }, open?: { [index]: true } }. The
 // sentences follow the paragraph's own sentences as `splitSentencesWithOffsets`
 // cuts them; the paragraph text itself is never touched.
-import { isCjkChar } from "../import/text-join.js";
-import { extractJson } from "../ai/replies.js";
+import { isCjkChar } from "../../import/text-join.js";
+import { extractJson } from "../../ai/replies.js";
 
 export const LANGUAGE_SAMPLE = 3000;
 export const BATCH_CHARS = 2400;

@@ -12,7 +12,7 @@ import {
   toggledOpenPara,
   sentenceAtOffset,
 } from "./translation-model.js";
-import { splitSentencesWithOffsets } from "./anchoring.js";
+import { splitSentencesWithOffsets } from "../notes/anchoring.js";
 
 // n CJK characters among `total` non-space characters.
 const mixed = (n, total) => "中".repeat(n) + "a".repeat(total - n);

@@ -3,9 +3,9 @@
 // relabelled by hand as the pointer goes over the article (never by a redraw
 // of the article, so a long text stays quick). Translations are AI text and
 // are drawn as text only.
-import { e, memo, useRef, useEffect } from "../foundation/react.js";
-import { L } from "../foundation/lang.js";
-import { useLang } from "../foundation/lang-view.js";
+import { e, memo, useRef, useEffect } from "../../foundation/react.js";
+import { L } from "../../foundation/lang.js";
+import { useLang } from "../../foundation/lang-view.js";
 
 /**
  * The block after paragraph `index`: `sentences` (the stored list, or null),

@@ -7,14 +7,14 @@
 // nothing in the reading now open. Every save starts from the reading as it
 // is at save time (`rc.sessionRef`), never from a copy taken when the
 // request began; a result for a reading no longer open is dropped.
-import { LANG } from "../foundation/lang.js";
-import { callProvider } from "../ai/call.js";
-import { clock } from "./clock.js";
-import { splitSentencesWithOffsets } from "./anchoring.js";
-import { rangeForOffsets } from "./text-range.js";
-import { canPaintHighlights, clearHighlight, setHighlight } from "../foundation/highlights.js";
-import { offsetWithinPara } from "./article-text.js";
-import { firstReadyCollab } from "./ready-collab.js";
+import { LANG } from "../../foundation/lang.js";
+import { callProvider } from "../../ai/call.js";
+import { clock } from "../clock.js";
+import { splitSentencesWithOffsets } from "../notes/anchoring.js";
+import { rangeForOffsets } from "../article/text-range.js";
+import { canPaintHighlights, clearHighlight, setHighlight } from "../../foundation/highlights.js";
+import { offsetWithinPara } from "../article/article-text.js";
+import { firstReadyCollab } from "../ready-collab.js";
 import {
   TRANSLATE_DELAY_MS,
   BAND_ABOVE_PX,

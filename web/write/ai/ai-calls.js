@@ -5,13 +5,13 @@
 // workspace through refs, so a job that began earlier sees what is open now,
 // and a job carries the id of the document it began for: nothing it posts
 // lands in another document.
-import { useRef, useState, useCallback, useEffect } from "../foundation/react.js";
-import { uid, nowLabel } from "../foundation/lang.js";
-import { callProvider, tavilySearch } from "../ai/call.js";
-import { extractJson } from "../ai/replies.js";
-import { collabName } from "../ai/providers.js";
-import { buildPersonaPrefix as personaCore, WRITE_PERSONA_ENDING } from "../ai/persona.js";
-import { changeMemory } from "../app/memory-records.js";
+import { useRef, useState, useCallback, useEffect } from "../../foundation/react.js";
+import { uid, nowLabel } from "../../foundation/lang.js";
+import { callProvider, tavilySearch } from "../../ai/call.js";
+import { extractJson } from "../../ai/replies.js";
+import { collabName } from "../../ai/providers.js";
+import { buildPersonaPrefix as personaCore, WRITE_PERSONA_ENDING } from "../../ai/persona.js";
+import { changeMemory } from "../../app/memory-records.js";
 import {
   caretRatio,
   contextWant as wantFor,

@@ -5,9 +5,9 @@
 // are UTF-16 units of the sections' plain text (block ends count), as
 // `stripHtmlToText` gives it; the caret record and the active section are
 // passed in.
-import { L } from "../foundation/lang.js";
-import { plainTextOf } from "./model.js";
-import { chapterKeys, chapterSpans, CHAPTER_CN } from "./chapters.js";
+import { L } from "../../foundation/lang.js";
+import { plainTextOf } from "../document/model.js";
+import { chapterKeys, chapterSpans, CHAPTER_CN } from "../editor/chapters.js";
 
 export const DOC_FULL_LIMIT = 12000;
 export const SECTION_FULL_LIMIT = 12000;

@@ -10,7 +10,7 @@ globalThis.DOMParser ??= class {
   }
 };
 
-const { setLang } = await import("../foundation/lang.js");
+const { setLang } = await import("../../foundation/lang.js");
 const ctx = await import("./ai-context.js");
 const {
   contextWant,

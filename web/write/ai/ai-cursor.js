@@ -1,7 +1,7 @@
 // The AI cursors: per collaborator an arrow and a name tag in its colour that
 // glide to the section being edited, show a click, and fade out.
-import { e } from "../foundation/react.js";
-import { colorForCollaborator } from "../foundation/lang.js";
+import { e } from "../../foundation/react.js";
+import { colorForCollaborator } from "../../foundation/lang.js";
 
 export function AiCursor({ cursor, color }) {
   return e(

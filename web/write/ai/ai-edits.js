@@ -2,8 +2,8 @@
 // (formatting untouched, the caret kept), the report of a set of edits, the
 // prompts of the section edit, the rewrite and the negotiation, and the
 // reading of their answers. No React; nodes are only the ones handed in.
-import { L } from "../foundation/lang.js";
-import { plainTextOf } from "./model.js";
+import { L } from "../../foundation/lang.js";
+import { plainTextOf } from "../document/model.js";
 
 /** Sections longer than this (plain characters) get small edits instead of a rewrite. */
 export const REWRITE_LIMIT = 3000;

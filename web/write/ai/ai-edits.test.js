@@ -6,7 +6,7 @@ globalThis.DOMParser ??= class {
     return { body: { textContent: String(html).replace(/<[^>]*>/g, "") } };
   }
 };
-const { setLang } = await import("../foundation/lang.js");
+const { setLang } = await import("../../foundation/lang.js");
 const {
   applyTextEditsToNode,
   describeTextEdits,

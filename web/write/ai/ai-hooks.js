@@ -11,11 +11,11 @@
 //
 // Rewrite marks: `marks` maps a section id to { collabId, name, before } while an AI's
 // rewrite of it stands; `setMark` / `dropMark` change it (the ref at once).
-import { useState, useRef, useCallback } from "../foundation/react.js";
+import { useState, useRef, useCallback } from "../../foundation/react.js";
 import { useAiCalls } from "./ai-calls.js";
 import { useAiWork } from "./ai-work.js";
-import { useRefFiles } from "./ref-work.js";
-import { useWriteChat } from "./chat-work.js";
+import { useRefFiles } from "../refs/ref-work.js";
+import { useWriteChat } from "../chat/chat-work.js";
 import { useWritePause } from "./pause.js";
 import { renderAiCursors } from "./ai-cursor.js";
 

@@ -9,12 +9,12 @@
 // lost and the caret stays; every other change starts from the latest saved
 // document. Undo steps are stored cleaned and compared cleaned, so an undo
 // still works after a restart.
-import { useState, useRef, useCallback, useEffect } from "../foundation/react.js";
-import { L, APP_NAME, uid, nowLabel } from "../foundation/lang.js";
-import { isActive } from "../ai/providers.js";
-import { extractJson } from "../ai/replies.js";
-import { cleanSectionHtml, htmlTextContent, parseInert, plainTextOf } from "./model.js";
-import { boxHtml } from "./box-dom.js";
+import { useState, useRef, useCallback, useEffect } from "../../foundation/react.js";
+import { L, APP_NAME, uid, nowLabel } from "../../foundation/lang.js";
+import { isActive } from "../../ai/providers.js";
+import { extractJson } from "../../ai/replies.js";
+import { cleanSectionHtml, htmlTextContent, parseInert, plainTextOf } from "../document/model.js";
+import { boxHtml } from "../editor/box-dom.js";
 import { findSection, emptyWant } from "./ai-context.js";
 import {
   applyTextEditsToNode,
@@ -37,7 +37,7 @@ import {
   sectionLabel,
 } from "./ai-edits.js";
 import { aiMessage } from "./ai-calls.js";
-import { hintedError } from "../ai/error-hints.js";
+import { hintedError } from "../../ai/error-hints.js";
 
 export const CURSOR_SHOW_MS = 300;
 export const CURSOR_CLICK_AFTER_MS = 650;

@@ -3,9 +3,9 @@
 // anything is worth doing — usually nothing; else a remark, a question or an
 // edit of one section. Never while the chime-in switch is off, never twice on
 // the same unchanged text, and never into a document the person has left.
-import { useRef, useEffect } from "../foundation/react.js";
-import { activeCollaborators, collabName } from "../ai/providers.js";
-import { extractJson } from "../ai/replies.js";
+import { useRef, useEffect } from "../../foundation/react.js";
+import { activeCollaborators, collabName } from "../../ai/providers.js";
+import { extractJson } from "../../ai/replies.js";
 import { buildFullDocContext } from "./ai-context.js";
 import { aiMessage } from "./ai-calls.js";
 import {
@@ -23,7 +23,7 @@ import {
   hasAnyText,
   savedRefText,
   removedRefText,
-} from "./chat-model.js";
+} from "../chat/chat-model.js";
 
 /** `w`: the workspace; `ai`: the AI pieces (calls, edits, reference files). */
 export function useWritePause(w, ai) {

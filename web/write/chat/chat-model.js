@@ -2,9 +2,9 @@
 // post: the chat's system text and prompt with the reply it asks for, the
 // second look, the judgment call's system text and prompt, the reading of an
 // answer, and the chat's own texts in both languages. Pure: no React, no DOM.
-import { L, aiLanguageName } from "../foundation/lang.js";
-import { plainTextOf } from "./model.js";
-import { PARTIAL_NOTE, REF_SEARCH_NOTE } from "./ai-context.js";
+import { L, aiLanguageName } from "../../foundation/lang.js";
+import { plainTextOf } from "../document/model.js";
+import { PARTIAL_NOTE, REF_SEARCH_NOTE } from "../ai/ai-context.js";
 
 /** Messages of the log a chat answer is shown, and those a judgment call is shown. */
 export const CHAT_RECENT = 8;

@@ -6,8 +6,8 @@ globalThis.DOMParser ??= class {
     return { body: { textContent: String(html).replace(/<[^>]*>/g, "") } };
   }
 };
-const { setLang } = await import("../foundation/lang.js");
-const { PARTIAL_NOTE, REF_SEARCH_NOTE } = await import("./ai-context.js");
+const { setLang } = await import("../../foundation/lang.js");
+const { PARTIAL_NOTE, REF_SEARCH_NOTE } = await import("../ai/ai-context.js");
 const m = await import("./chat-model.js");
 
 const DOC = {

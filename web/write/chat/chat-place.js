@@ -2,8 +2,8 @@
 // document's log (searchable), the edit reports' one-click undo, the answers
 // being written, and the box the person writes in. Every text an AI wrote is
 // drawn as text.
-import { e, useRef, useLayoutEffect } from "../foundation/react.js";
-import { L } from "../foundation/lang.js";
+import { e, useRef, useLayoutEffect } from "../../foundation/react.js";
+import { L } from "../../foundation/lang.js";
 import {
   ChatGrip,
   ChatMessage,
@@ -12,10 +12,10 @@ import {
   inboxSend,
   noSearchResultsView,
   renderChatSearch,
-} from "../foundation/chat.js";
-import { LiveReplies } from "../ai/live.js";
-import { activeCollaborators } from "../ai/providers.js";
-import { renderRefFilesContent } from "./ref-panel.js";
+} from "../../foundation/chat.js";
+import { LiveReplies } from "../../ai/live.js";
+import { activeCollaborators } from "../../ai/providers.js";
+import { renderRefFilesContent } from "../refs/ref-panel.js";
 import { emptyChatText, chatPlaceholder } from "./chat-model.js";
 
 /** Enter without Shift, outside an input-method composition (Enter then picks the characters). */

@@ -9,18 +9,18 @@
 // changes take the open document or log from its ref and save in the same
 // step, nothing awaited in between, so two answers landing at once never undo
 // each other.
-import { useState, useRef, useCallback, useEffect } from "../foundation/react.js";
-import { APP_NAME, uid, nowLabel, personName } from "../foundation/lang.js";
-import { noCollaboratorMessage, CUT_NOTE } from "../foundation/chat-text.js";
-import { activeCollaborators, collabName } from "../ai/providers.js";
-import { extractJson, partialReply } from "../ai/replies.js";
-import { liveReplyFor } from "../ai/live.js";
-import { answerInTurn, othersAskNote, followUpNote, earlierAnswersBlock, repeatsEarlier, nothingToAddMessage, roundNoticeMessage } from "../ai/rounds.js";
-import { withKnowledgeBase, kbNoticeMessage } from "../knowledge/offer.js";
-import { plainTextOf } from "./model.js";
-import { findSection } from "./ai-context.js";
-import { editingLabel } from "./ai-edits.js";
-import { aiMessage } from "./ai-calls.js";
+import { useState, useRef, useCallback, useEffect } from "../../foundation/react.js";
+import { APP_NAME, uid, nowLabel, personName } from "../../foundation/lang.js";
+import { noCollaboratorMessage, CUT_NOTE } from "../../foundation/chat-text.js";
+import { activeCollaborators, collabName } from "../../ai/providers.js";
+import { extractJson, partialReply } from "../../ai/replies.js";
+import { liveReplyFor } from "../../ai/live.js";
+import { answerInTurn, othersAskNote, followUpNote, earlierAnswersBlock, repeatsEarlier, nothingToAddMessage, roundNoticeMessage } from "../../ai/rounds.js";
+import { withKnowledgeBase, kbNoticeMessage } from "../../knowledge/offer.js";
+import { plainTextOf } from "../document/model.js";
+import { findSection } from "../ai/ai-context.js";
+import { editingLabel } from "../ai/ai-edits.js";
+import { aiMessage } from "../ai/ai-calls.js";
 import {
   CHAT_RECENT,
   CHAT_REF_BUDGET,
@@ -47,7 +47,7 @@ import {
   savedRefText,
   removedRefText,
 } from "./chat-model.js";
-import { hintedError } from "../ai/error-hints.js";
+import { hintedError } from "../../ai/error-hints.js";
 
 /**
  * `w`: the workspace; `ai`: the AI pieces composed so far (calls, edits,

@@ -8,7 +8,7 @@
 // timers and late answers read what is open now. Every read that comes back
 // later carries the document id and the generation it began in, and changes
 // nothing once another document was opened or a newer opening was asked for.
-import { useState, useEffect, useRef, useCallback, useMemo } from "../foundation/react.js";
+import { useState, useEffect, useRef, useCallback, useMemo } from "../../foundation/react.js";
 import { buildDocFromTemplate } from "./templates.js";
 import { cleanDocSections, asOnePage, indexEntryFor } from "./model.js";
 import {

@@ -3,7 +3,7 @@
 // one-page view of old split blank documents, and how the document index is
 // merged before it is written. No React and no page DOM: HTML is only ever
 // parsed in an inert document made for parsing, where nothing runs or loads.
-import { L, tr } from "../foundation/lang.js";
+import { L, tr } from "../../foundation/lang.js";
 import { TEMPLATES } from "./templates.js";
 
 export const DOC_KEY_PREFIX = "shared-document-v5:";

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { setLang } from "../foundation/lang.js";
+import { setLang } from "../../foundation/lang.js";
 import { TEMPLATES, buildDocFromTemplate } from "./templates.js";
 import { docKeyFor, chatKeyFor, DOC_INDEX_KEY, CURRENT_DOC_ID_KEY, AI_MEMORY_KEY, mergeIndex, indexEntriesOf, parseStoredDocument } from "./model.js";
 

@@ -1,10 +1,10 @@
 // The template picker: it stands in for the whole workspace while no document
 // is open or a new one was asked for, and stays until a template is chosen, a
 // file is imported or Write mode is left.
-import { e, useRef } from "../foundation/react.js";
-import { L, tr } from "../foundation/lang.js";
+import { e, useRef } from "../../foundation/react.js";
+import { L, tr } from "../../foundation/lang.js";
 import { TEMPLATES } from "./templates.js";
-import { Dialog } from "./dialog.js";
+import { Dialog } from "../dialog.js";
 
 export const IMPORT_ACCEPT = ".docx,.txt,application/vnd.openxmlformats-officedocument.wordprocessingml.document,text/plain";
 

@@ -6,9 +6,9 @@
 // The index is the one list that several copies of the page change: it is
 // only ever written through the store's ordered update, each write re-reading
 // the stored list and laying this copy's own changes over it (`mergeIndex`).
-import { L } from "../foundation/lang.js";
-import { storage } from "../storage/store.js";
-import { changeKeptRecord, readKeptRecord, isRecordUnsaved } from "../storage/kept-records.js";
+import { L } from "../../foundation/lang.js";
+import { storage } from "../../storage/store.js";
+import { changeKeptRecord, readKeptRecord, isRecordUnsaved } from "../../storage/kept-records.js";
 import {
   DOC_INDEX_KEY,
   CURRENT_DOC_ID_KEY,

@@ -1,7 +1,7 @@
 // The six templates a Write-mode document can start from, in the order the
 // picker lists them. Titles and hints are English/Chinese pairs: a new
 // document copies them in the language of the moment and keeps them after.
-import { tr, uid } from "../foundation/lang.js";
+import { tr, uid } from "../../foundation/lang.js";
 
 const sec = (id, title = "", hint = "") => ({ id, title, hint });
 

@@ -1,7 +1,7 @@
 // The two per-section caches the hint and the contents read on every render:
 // a section's headings and its chapter-heading lines, each kept with the text
 // it was computed from and computed again only when that text changed.
-import { useRef, useCallback } from "../foundation/react.js";
+import { useRef, useCallback } from "../../foundation/react.js";
 import { chapterHeadingsIn, pageHeadings } from "./chapters.js";
 
 export function useSectionCaches() {

@@ -1,7 +1,7 @@
 // Chapter headings in long text: which lines are headings, splitting a section
 // into one section per chapter, chapter references in a message, and the
 // headings a section shows in the contents. Pure: HTML is parsed inert.
-import { parseInert, stripHtmlToText } from "./model.js";
+import { parseInert, stripHtmlToText } from "../document/model.js";
 
 /** A Chinese numbered chapter, volume, part or episode heading at the start of a line. */
 export const CHAPTER_CN = /^第\s*[0-9０-９一二三四五六七八九十百千万零〇两]+\s*[章回节卷部篇集幕话]/;

@@ -3,9 +3,9 @@
 // that has the focus, so the caret and the selection stay the engine's. Every
 // change saves the whole document; the negotiation's typing guards and the
 // formatting commands live here too.
-import { useState, useRef, useCallback, useLayoutEffect, useEffect } from "../foundation/react.js";
-import { uid } from "../foundation/lang.js";
-import { htmlTextContent, plainTextOf } from "./model.js";
+import { useState, useRef, useCallback, useLayoutEffect, useEffect } from "../../foundation/react.js";
+import { uid } from "../../foundation/lang.js";
+import { htmlTextContent, plainTextOf } from "../document/model.js";
 import { splitIntoChapters } from "./chapters.js";
 import { EMPTY_LINE, boxHtml, boxLooksEmpty, wrapStrayRuns, caretToEnd, caretToStart } from "./box-dom.js";
 

@@ -1,10 +1,10 @@
 // The open document's sections on screen: each one's chapter hint, head,
 // rewrite mark and box, the add button, and the section-delete confirmation.
-import { e, memo, useEffect, useRef } from "../foundation/react.js";
-import { L } from "../foundation/lang.js";
+import { e, memo, useEffect, useRef } from "../../foundation/react.js";
+import { L } from "../../foundation/lang.js";
 import { cssString } from "./box-dom.js";
-import { Dialog } from "./dialog.js";
-import { useLang } from "../foundation/lang-view.js";
+import { Dialog } from "../dialog.js";
+import { useLang } from "../../foundation/lang-view.js";
 
 const START_WRITING = () => L("Start writing…", "开始写吧…");
 

@@ -1,9 +1,9 @@
 // The formatting buttons and the bar that floats over selected text in a
 // section box. Pressing a button never takes the focus or the selection out
 // of the text.
-import { e, Fragment, useState, useEffect } from "../foundation/react.js";
-import { L } from "../foundation/lang.js";
-import { selectionBarPlace } from "./layout-rules.js";
+import { e, Fragment, useState, useEffect } from "../../foundation/react.js";
+import { L } from "../../foundation/lang.js";
+import { selectionBarPlace } from "../layout/layout-rules.js";
 
 /** The formatting buttons, in order ("-" a divider). */
 export const FORMAT_BUTTONS = [

@@ -3,11 +3,11 @@
 // click on a row opens that document. Its search looks through every
 // document's title and written text (doc-search.js loads the texts); opening
 // a hit carries the search text into the find in the opened document.
-import { e, useState } from "../foundation/react.js";
-import { L, relativeTime } from "../foundation/lang.js";
-import { highlightMatches } from "../foundation/chat.js";
-import { Dialog } from "./dialog.js";
-import { readDocument } from "./records.js";
+import { e, useState } from "../../foundation/react.js";
+import { L, relativeTime } from "../../foundation/lang.js";
+import { highlightMatches } from "../../foundation/chat.js";
+import { Dialog } from "../dialog.js";
+import { readDocument } from "../document/records.js";
 import { docSnippet, titleHolds } from "./find-model.js";
 import { useDocTexts, unreadableCount } from "./doc-search.js";
 

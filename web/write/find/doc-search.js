@@ -5,8 +5,8 @@
 // mounted, so each saved version is read once. A document whose record cannot
 // be read is cached with no text: it stays findable by its title only, is
 // never taken for an empty document, and is tried again on the next pass.
-import { useEffect, useState } from "../foundation/react.js";
-import { stripHtmlToText } from "./model.js";
+import { useEffect, useState } from "../../foundation/react.js";
+import { stripHtmlToText } from "../document/model.js";
 import { searchableText } from "./find-model.js";
 
 /**

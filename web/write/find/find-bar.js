@@ -2,12 +2,12 @@
 // matches painted as named highlights ("pm-find", "pm-find-current", through
 // foundation/highlights.js) where the engine has them, and Cmd or Ctrl+F
 // anywhere in Write mode.
-import { e, useState, useRef, useEffect, useCallback } from "../foundation/react.js";
-import { L, KEY } from "../foundation/lang.js";
-import { SearchIcon } from "../foundation/icons.js";
+import { e, useState, useRef, useEffect, useCallback } from "../../foundation/react.js";
+import { L, KEY } from "../../foundation/lang.js";
+import { SearchIcon } from "../../foundation/icons.js";
 import { collectFindRanges } from "./find-model.js";
-import { openDialogCount } from "../foundation/dialog.js";
-import { canPaintHighlights, clearHighlight, setHighlight } from "../foundation/highlights.js";
+import { openDialogCount } from "../../foundation/dialog.js";
+import { canPaintHighlights, clearHighlight, setHighlight } from "../../foundation/highlights.js";
 
 function clearPaint() {
   clearHighlight("pm-find");

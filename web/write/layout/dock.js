@@ -1,8 +1,8 @@
 // The dock of a narrow window: a small bar the person can drag anywhere by its
 // handle, with the contents and chat buttons, and the two panels it opens.
-import { e } from "../foundation/react.js";
-import { L } from "../foundation/lang.js";
-import { DragHandleIcon, TocIcon, ChatIcon } from "../foundation/icons.js";
+import { e } from "../../foundation/react.js";
+import { L } from "../../foundation/lang.js";
+import { DragHandleIcon, TocIcon, ChatIcon } from "../../foundation/icons.js";
 import { dockRect, panelWidth, badgeText } from "./layout-rules.js";
 
 const winSize = () => ({ width: window.innerWidth, height: window.innerHeight });

@@ -2,11 +2,11 @@
 // document's title (a click renames it) with the save status; on the right the
 // find control's place, the "Document ▾" menu, and the reference or right
 // column toggle with the unread count.
-import { e, useState, useRef, useEffect } from "../foundation/react.js";
-import { L } from "../foundation/lang.js";
-import { DropMenu } from "../foundation/menu.js";
-import { PanelLeftIcon, PanelRightIcon } from "../foundation/icons.js";
-import { deriveDocTitle } from "./model.js";
+import { e, useState, useRef, useEffect } from "../../foundation/react.js";
+import { L } from "../../foundation/lang.js";
+import { DropMenu } from "../../foundation/menu.js";
+import { PanelLeftIcon, PanelRightIcon } from "../../foundation/icons.js";
+import { deriveDocTitle } from "../document/model.js";
 import { badgeText } from "./layout-rules.js";
 
 function TitleField({ doc, onRename }) {

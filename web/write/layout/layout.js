@@ -1,8 +1,8 @@
 // The workspace's arrangement: three columns from `WIDE_MIN`, else a dock the
 // person can drag with panels for the contents and the chat; the measured
 // header and `stickyTop()`; the contents spy; the busy flags of the AIs.
-import { useState, useEffect, useRef, useCallback, useLayoutEffect } from "../foundation/react.js";
-import { localStore, STORE_PREFIX } from "../storage/store.js";
+import { useState, useEffect, useRef, useCallback, useLayoutEffect } from "../../foundation/react.js";
+import { localStore, STORE_PREFIX } from "../../storage/store.js";
 import {
   MODE_BAR_H,
   DEFAULT_HEADER_H,

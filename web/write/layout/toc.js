@@ -1,8 +1,8 @@
 // The contents list (in the contents column or the dock's panel) and the two
 // jumps it makes: to a section, and to a heading inside one.
-import { e } from "../foundation/react.js";
-import { L } from "../foundation/lang.js";
-import { sectionTextSize } from "./chapters.js";
+import { e } from "../../foundation/react.js";
+import { L } from "../../foundation/lang.js";
+import { sectionTextSize } from "../editor/chapters.js";
 
 /** Sections longer than this (plain characters) list their headings too. */
 export const SECTION_FULL_LIMIT = 12000;

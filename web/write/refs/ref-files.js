@@ -1,8 +1,8 @@
 // Reference files as data: the limits, the size label a reader would say, the
 // files an AI saves, appending to a document under the five-file limit, and the
 // panel's messages. Pure.
-import { L } from "../foundation/lang.js";
-import { refSizeLabel, oneDecimal } from "./ai-context.js";
+import { L } from "../../foundation/lang.js";
+import { refSizeLabel, oneDecimal } from "../ai/ai-context.js";
 
 export const MAX_REF_FILES = 5;
 export const MAX_REF_FILE_SIZE = 26214400;

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { setLang } from "../foundation/lang.js";
+import { setLang } from "../../foundation/lang.js";
 import { textSizeLabel, aiFileName, withRefFile, tooLongText, someShown, MAX_REF_FILE_SIZE } from "./ref-files.js";
 
 test("size labels: characters for CJK text, words otherwise, in both languages", () => {

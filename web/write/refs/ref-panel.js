@@ -2,10 +2,10 @@
 // row per file) and the viewer of one file, passage by passage, with the
 // passages the AI read last time marked when it read some but not all of them.
 // File names and contents are drawn as text.
-import { e, useRef, useLayoutEffect } from "../foundation/react.js";
-import { L, colorForCollaborator } from "../foundation/lang.js";
-import { PlusIcon } from "../foundation/icons.js";
-import { refChunks } from "./ai-context.js";
+import { e, useRef, useLayoutEffect } from "../../foundation/react.js";
+import { L, colorForCollaborator } from "../../foundation/lang.js";
+import { PlusIcon } from "../../foundation/icons.js";
+import { refChunks } from "../ai/ai-context.js";
 import { MAX_REF_FILES, REF_FILE_KINDS, refFileSize, refFilesOf, refHintText, someShown } from "./ref-files.js";
 
 const HIGHLIGHT_OFFSET = 90;

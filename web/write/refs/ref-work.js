@@ -3,10 +3,10 @@
 // read at the same time and each is appended to the document as it is when
 // its text is ready, under the five-file limit checked again at that moment.
 // A file still being read when another document opens is attached to neither.
-import { useState, useRef, useCallback } from "../foundation/react.js";
-import { uid } from "../foundation/lang.js";
-import { fileToPlainText } from "../import/index.js";
-import { collabName } from "../ai/providers.js";
+import { useState, useRef, useCallback } from "../../foundation/react.js";
+import { uid } from "../../foundation/lang.js";
+import { fileToPlainText } from "../../import/index.js";
+import { collabName } from "../../ai/providers.js";
 import {
   MAX_REF_FILES,
   MAX_REF_FILE_SIZE,

@@ -5,13 +5,13 @@
 //                                   rejects with the message shown under the picker's row
 //   exportDocument(kind, doc)       kind "md", "doc" or "pdf"
 import mammoth from "mammoth";
-import { L } from "../foundation/lang.js";
-import { saveTextFile } from "../foundation/services.js";
-import { shellBridge } from "../storage/store.js";
-import { makeSlicer } from "../foundation/page-turn.js";
-import { readPlainTextFile, importFailure, MAX_FILE_BYTES } from "../import/index.js";
-import { MAX_REF_TEXT } from "./ref-files.js";
-import { deriveDocTitle, stripHtmlToText } from "./model.js";
+import { L } from "../../foundation/lang.js";
+import { saveTextFile } from "../../foundation/services.js";
+import { shellBridge } from "../../storage/store.js";
+import { makeSlicer } from "../../foundation/page-turn.js";
+import { readPlainTextFile, importFailure, MAX_FILE_BYTES } from "../../import/index.js";
+import { MAX_REF_TEXT } from "../refs/ref-files.js";
+import { deriveDocTitle, stripHtmlToText } from "../document/model.js";
 import {
   slugForFilename,
   titleFromFilename,

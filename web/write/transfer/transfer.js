@@ -2,8 +2,8 @@
 // export. Pure: HTML is parsed only in an inert document (nothing runs or
 // loads there), and every element that leaves is rebuilt fresh, without the
 // source's attributes.
-import { parseInert, stripHtmlToText, deriveDocTitle, cleanSectionHtml } from "./model.js";
-import { escapeHtmlBasic } from "./chapters.js";
+import { parseInert, stripHtmlToText, deriveDocTitle, cleanSectionHtml } from "../document/model.js";
+import { escapeHtmlBasic } from "../editor/chapters.js";
 
 const onePage = (doc) => !!doc && doc.templateId === "blank" && (doc.sections || []).length === 1;
 const titleOf = (s) => (s && typeof s.title === "string" ? s.title.trim() : "");
