@@ -9,7 +9,7 @@ import { storeIndexEntry, updateStoredReading, appendStoredMessages } from "../.
 import { changeIndex, appendToList, chatKeyFor as thinkChatKeyFor } from "../../web/think/records.js";
 import { updateChatLog, makeIndexWriter } from "../../web/write/document/records.js";
 import { kbRemove, kbForgetCaches } from "../../web/knowledge/store.js";
-import { changeMemory } from "../../web/app/memory-records.js";
+import { changeMemory } from "../../web/ai/memory-records.js";
 
 /** Two ways a stored record is damaged: no JSON, and JSON of the wrong shape. */
 export const DAMAGED_TEXTS = ["{not json", JSON.stringify({ not: "what it must be" })];

@@ -6,7 +6,7 @@
 import { L } from "../foundation/lang.js";
 import { updateRecord } from "../storage/store.js";
 import { changeKeptRecord, readKeptRecord } from "../storage/kept-records.js";
-import { AI_MEMORY_KEY, parseMemory } from "./settings-rules.js";
+import { AI_MEMORY_KEY, parseMemory } from "./memory.js";
 
 /** How the memory is kept: a JSON list, named for the person. */
 const memoryKind = () => ({ accept: Array.isArray, label: L("the AI's memory", "AI 的记忆") });

@@ -11,7 +11,7 @@ import { callProvider, tavilySearch } from "../../ai/call.js";
 import { extractJson } from "../../ai/replies.js";
 import { collabName } from "../../ai/providers.js";
 import { buildPersonaPrefix as personaCore, WRITE_PERSONA_ENDING } from "../../ai/persona.js";
-import { changeMemory } from "../../app/memory-records.js";
+import { changeMemory } from "../../ai/memory-records.js";
 import {
   caretRatio,
   contextWant as wantFor,

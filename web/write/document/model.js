@@ -11,7 +11,7 @@ export const DOC_INDEX_KEY = "shared-document-index-v5";
 /** Holds the open document's id as bare text, not JSON. */
 export const CURRENT_DOC_ID_KEY = "shared-current-doc-id-v5";
 export const CHAT_KEY_PREFIX = "shared-chat-log-v5:";
-export const AI_MEMORY_KEY = "shared-ai-memory-v5";
+export { AI_MEMORY_KEY } from "../../ai/memory.js";
 
 export const docKeyFor = (docId) => DOC_KEY_PREFIX + docId;
 /** The chat log's key; with no document open the log is the "legacy" one. */
