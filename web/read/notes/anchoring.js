@@ -7,6 +7,8 @@
 // note does; nothing here walks a text by code point. Pure: no React, no DOM.
 import { L } from "../../foundation/lang.js";
 
+export { annotationNoteForAI } from "../../storage/readings.js";
+
 /** The note kinds in their order: id, label pair and highlight colour variable. */
 export const ANNOTATION_KINDS = [
   { id: "key", label: ["Key", "关键"], meaning: "the load-bearing point", color: "--k-hl-FBEBB5" },
@@ -144,22 +146,6 @@ export function unleakSentenceNumbers(note, sentences) {
       const w = sentenceOpening(sentences, Number(d));
       return w ? "the sentence “" + w + "”" : "an earlier sentence";
     });
-}
-
-/** A note as an AI reads it later: a failed check's correction goes with it. */
-export function annotationNoteForAI(a) {
-  const note = a && typeof a.note === "string" ? a.note : "";
-  const check = a && a.check;
-  if (!check || check.verdict === "ok" || !check.text) return note;
-  return (
-    note +
-    " [checked by " +
-    (check.byName || "AI") +
-    ": " +
-    (check.verdict === "wrong" ? "NOT ACCURATE — " : "uncertain — ") +
-    check.text +
-    "]"
-  );
 }
 
 const overlaps = (a, b) => a.start < b.end && b.start < a.end;

@@ -10,24 +10,11 @@
 // The chat log is an array of ChatMessage under ":chat".
 import { L, uid } from "../../foundation/lang.js";
 
-export const READ_SESSION_INDEX_KEY = "read-session-index-v1";
-const SESSION_PREFIX = "read-session-v1:";
-
-export const readSessionKeyFor = (id) => SESSION_PREFIX + id;
-export const readChatKey = (id) => SESSION_PREFIX + id + ":chat";
-export const readPosKey = (id) => SESSION_PREFIX + id + ":pos";
+export { READ_SESSION_INDEX_KEY, readSessionKeyFor, readChatKey, readPosKey, deriveReadingTitle } from "../../storage/readings.js";
 
 /** A stamped id: `uid()`, "-" and the time in base 36. */
 export function stampedId(now = Date.now()) {
   return uid() + "-" + now.toString(36);
-}
-
-/** The title shown for a reading and kept in its index entry. */
-export function deriveReadingTitle(session) {
-  if (!session) return L("Untitled", "未命名");
-  if (typeof session.customTitle === "string" && session.customTitle.trim()) return session.customTitle.trim().slice(0, 80);
-  const first = Array.isArray(session.paras) && typeof session.paras[0] === "string" ? session.paras[0].trim().slice(0, 60) : "";
-  return first || L("Untitled article", "未命名文章");
 }
 
 /** A readable reading record (anything else is treated as unreadable). */
