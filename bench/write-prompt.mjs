@@ -23,7 +23,7 @@ globalThis.DOMParser ??= class {
     return { body: { textContent: String(html).replace(/<[^>]*>/g, "") } };
   }
 };
-const { contextWant, buildDocContext, buildRefFilesContext, caretFocusText, buildMemoryContext, refChunks } = await import("../web/write/ai-context.js");
+const { contextWant, buildDocContext, buildRefFilesContext, caretFocusText, buildMemoryContext, refChunks } = await import("../web/write/ai/ai-context.js");
 
 const rounds = Number(process.argv[process.argv.indexOf("--rounds") + 1]) || 15;
 const SMALL = 20000;

@@ -62,15 +62,18 @@ export const STYLE_DIRS = [
   "web/think",
 ];
 
+/** Every style sheet under `dir`, its sub-folders included, in the order of their paths. */
+function stylesUnder(dir) {
+  const abs = join(ROOT, dir);
+  if (!existsSync(abs)) return [];
+  return readdirSync(abs, { withFileTypes: true })
+    .flatMap((d) => (d.isDirectory() ? stylesUnder(`${dir}/${d.name}`) : d.name.endsWith(".css") ? [`${dir}/${d.name}`] : []))
+    .sort();
+}
+
 /** Every style sheet of the page, concatenated in application order. */
 export function collectStyles() {
-  const parts = [];
-  for (const dir of STYLE_DIRS) {
-    const abs = join(ROOT, dir);
-    if (!existsSync(abs)) continue;
-    for (const f of readdirSync(abs).filter((n) => n.endsWith(".css")).sort()) {
-      parts.push(`/* ${dir}/${f} */\n` + readFileSync(join(abs, f), "utf8"));
-    }
-  }
-  return parts.join("\n");
+  return STYLE_DIRS.flatMap(stylesUnder)
+    .map((path) => `/* ${path} */\n` + readFileSync(join(ROOT, path), "utf8"))
+    .join("\n");
 }

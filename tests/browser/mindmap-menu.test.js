@@ -175,7 +175,11 @@ test("while a drawing is under way nothing can be edited, and the outline can st
   const copy = await menuItem(page, "Copy outline");
   assert.equal(await isDisabled(copy), false);
   await copy.click();
-  await page.waitForFunction(async () => (await navigator.clipboard.readText()).startsWith("# Carlill"));
+  // Polled from here: the page's wait would take the promise of an async predicate for a yes at once.
+  for (let tries = 0; !(await page.evaluate(() => navigator.clipboard.readText())).startsWith("# Carlill"); tries++) {
+    assert.ok(tries < 100, "the outline reaches the clipboard");
+    await new Promise((ok) => setTimeout(ok, 50));
+  }
   const copied = await page.evaluate(() => navigator.clipboard.readText());
   assert.equal(copied, OUTLINE.replace("An offer to the world, not mere puffery.", "The advertisement was an offer to the world, not mere puffery."));
   await page.evaluate(() => window.__mm.busy(false));

@@ -162,6 +162,26 @@ test("a Chinese manual from PDF: its numbered headings are drawn as headings and
   await page.context().close();
 });
 
+test("a paper with an article-information column beside its abstract and bold run-in subheadings: each stands apart", async () => {
+  const page = await openRead(app);
+  await page.setInputFiles(".rd-file-input", join(FIXTURES, "papers/article-info-paper.pdf"));
+  await page.waitForFunction(() => document.querySelector(".rd-import-box").value.includes("Nitrite determination"));
+  assert.equal(await page.$(".rd-import-error"), null);
+  await page.click(".rd-open-tidy");
+  await page.waitForSelector(".rd-tidy-para");
+  const texts = await tidyTexts(page);
+  assert.ok(texts.includes("Keywords: Solar cell Conversion efficiency Thin film Documentation licence"), texts.slice(0, 6).join("\n"));
+  assert.ok(texts.some((t) => t.startsWith("The energy conversion efficiency of a thin film cell")));
+  const headings = await page.$$eval(".rd-tidy-text-view.st-h2", (els) => els.map((el) => el.textContent));
+  for (const h of ["article info", "Nitrite determination", "Copying in quantity", "Termination"]) assert.ok(headings.includes(h), h);
+  const next = texts[texts.indexOf("Nitrite determination") + 1];
+  assert.ok(next.startsWith("A ”Secondary Section” is a named appendix"), next);
+  await page.hover(".rd-tidy-text-view.st-h2");
+  await screenshot(page, "read-importer-article-info");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
 test("PDFs that would make the reader work without end are refused, and the page stays usable", async () => {
   const dir = mkdtempSync(join(tmpdir(), "read-bombs-"));
   after(() => rmSync(dir, { recursive: true, force: true }));

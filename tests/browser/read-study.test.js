@@ -193,7 +193,8 @@ test("the article's map: drawn, a box renamed, Go to ¶ reveals, centres and fla
   await page.keyboard.type("The tenancy");
   await page.keyboard.press("Enter");
   await box(page, "The tenancy").waitFor();
-  await page.waitForFunction(async () => {
+  // (a plain predicate: the wait would take the promise of an async one for a yes at once)
+  await page.waitForFunction(() => {
     const files = window.__PENMOOR__.__fake.snapshot().appData;
     const name = Object.keys(files).find((n) => /^read-session-v1_[^_]+\.json$/.test(n));
     return JSON.parse(files[name]).mindMap.editedAt > 0;

@@ -4,12 +4,12 @@
 // must stand, the new work a person makes through the mode's records module,
 // and what the record holds once that work landed on the stored value (null:
 // nothing stored).
-import { keepTerm } from "../../web/read/terms-records.js";
-import { storeIndexEntry, updateStoredReading, appendStoredMessages } from "../../web/read/records.js";
+import { keepTerm } from "../../web/read/terms/terms-records.js";
+import { storeIndexEntry, updateStoredReading, appendStoredMessages } from "../../web/read/session/records.js";
 import { changeIndex, appendToList, chatKeyFor as thinkChatKeyFor } from "../../web/think/records.js";
-import { updateChatLog, makeIndexWriter } from "../../web/write/records.js";
+import { updateChatLog, makeIndexWriter } from "../../web/write/document/records.js";
 import { kbRemove, kbForgetCaches } from "../../web/knowledge/store.js";
-import { changeMemory } from "../../web/app/memory-records.js";
+import { changeMemory } from "../../web/ai/memory-records.js";
 
 /** Two ways a stored record is damaged: no JSON, and JSON of the wrong shape. */
 export const DAMAGED_TEXTS = ["{not json", JSON.stringify({ not: "what it must be" })];

@@ -14,7 +14,7 @@
 // nothing else down with it.
 import { guarded } from "../foundation/fault.js";
 import { WriteModeApp as WriteScreen } from "../write/app.js";
-import { ReadModeApp as ReadScreen } from "../read/ReadModeApp.js";
+import { ReadModeApp as ReadScreen } from "../read/app.js";
 import { ThinkModeApp as ThinkScreen } from "../think/app.js";
 import { SettingsPanel as Settings } from "./settings-panel.js";
 import { KnowledgePanel as Knowledge } from "../knowledge/panel.js";

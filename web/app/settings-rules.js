@@ -6,8 +6,7 @@
 import { L, tr, uid } from "../foundation/lang.js";
 import { providerOf, defaultProviderId, collabName, isActive } from "../ai/providers.js";
 
-/** The store key of the AI's memory about the person (a JSON list of notes, oldest first). */
-export const AI_MEMORY_KEY = "shared-ai-memory-v5";
+export { AI_MEMORY_KEY, parseMemory } from "../ai/memory.js";
 
 /** The model picker's value for "Other — type a model ID…". */
 export const OTHER_MODEL = "\u0000other";
@@ -163,17 +162,6 @@ export function whoAnswers(list, savedId) {
 }
 
 // ---- the AI's memory --------------------------------------------------------------------
-
-/** The notes of a stored memory text, oldest first; anything unreadable gives none. */
-export function parseMemory(text) {
-  let list;
-  try {
-    list = JSON.parse(text);
-  } catch {
-    return [];
-  }
-  return Array.isArray(list) ? list.filter((n) => n && typeof n === "object" && typeof n.text === "string") : [];
-}
 
 /** The notes as the drawer lists them: newest first. */
 export function newestFirst(notes) {

@@ -7,7 +7,7 @@ import { appVersion, openExternal } from "../foundation/services.js";
 import { revealRef } from "../foundation/dialog.js";
 import { hasShellBridge } from "../storage/store.js";
 import { SETTINGS_EVENT } from "../storage/settings.js";
-import { readMemory, changeMemory, forgetAllMemory, memoryNotChanged } from "./memory-records.js";
+import { readMemory, changeMemory, forgetAllMemory, memoryNotChanged } from "../ai/memory-records.js";
 import { checkForUpdate } from "./updates.js";
 import { openWhatsNew } from "./whats-new.js";
 import { newestFirst, forgetNote } from "./settings-rules.js";

@@ -2,7 +2,7 @@
 // the default browser and asking the application's version. Inside the desktop
 // shell they go through its bridge; in a plain browser through the browser.
 import { L } from "./lang.js";
-import { shellBridge as bridge } from "../storage/store.js";
+import { shellBridge as bridge } from "./shell-bridge.js";
 import { APP_VERSION } from "./version.js";
 
 /** The version a plain browser reports: the same one the desktop program is built with. */

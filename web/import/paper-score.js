@@ -7,7 +7,18 @@
 // Never imported by the page.
 
 /** The paper fixtures (tests/fixtures/import/papers/NAME.pdf with NAME.truth.json). */
-export const PAPERS = ["ieee-journal", "ieee-conference", "twocolumn-article", "ctex-paper", "report-contents", "ctex-manual", "user-guide", "boxed-paper"];
+export const PAPERS = [
+  "ieee-journal",
+  "ieee-conference",
+  "twocolumn-article",
+  "ctex-paper",
+  "report-contents",
+  "ctex-manual",
+  "user-guide",
+  "boxed-paper",
+  "article-info-paper",
+  "wrapped-table",
+];
 
 /** What every paper must reach. */
 export const PAPER_GOALS = { f1: 0.95, headingRecall: 0.9 };

@@ -17,7 +17,7 @@ import {
   linesToParaBlocks,
   endsLikeSentence,
 } from "./pdf-lines.js";
-import { splitColumns, isTightNumberedHeading } from "./pdf-layout.js";
+import { splitColumns, sideLinesOf, joinWrappedCells, isTightNumberedHeading } from "./pdf-layout.js";
 import { looksLikeHeading, readsAsNames, NUMBERED_HEADING_RE } from "./headings.js";
 import { cleanWebClutter } from "./web-clutter.js";
 import { importFailure } from "./failures.js";
@@ -223,7 +223,7 @@ function indentsChineseParagraphs(columnBlocks) {
  * item), or, in Chinese set with a first-line indent, the new one is not set
  * in. Floats (table rows, captions) never take part: one
  * standing at the top or the foot of a column is passed over, so the
- * paragraph it interrupts is still joined.
+ * paragraph it interrupts is still joined. A line of code is never joined.
  */
 function stitchColumns(columnBlocks) {
   const indents = indentsChineseParagraphs(columnBlocks);
@@ -242,6 +242,8 @@ function stitchColumns(columnBlocks) {
         last &&
         !last.heading &&
         !b.heading &&
+        !last.code &&
+        !b.code &&
         ((last.text.length > 40 && !endsLikeSentence(last) && !LIST_START_RE.test(b.text) && !LETTERED_ITEM_RE.test(b.text)) ||
           startsInLowerCase(b.text) ||
           (indents && b.indented === false && CJK_START_RE.test(b.text) && CJK_END_RE.test(last.text)));
@@ -257,6 +259,67 @@ function stitchColumns(columnBlocks) {
     }
   }
   return blocks;
+}
+
+/**
+ * A page's columns (`splitColumns`) with any narrow side column set apart:
+ * the side lines are taken out and the rest split again (a side column drawn
+ * in the middle of the text made a column break that is none). A side column
+ * drawn before any text is a column of its own, marked `side`; any other is
+ * kept on the column holding the line drawn just before it, in `sides`
+ * ({ after: that line's index, lines }), to follow the paragraph it interrupts.
+ */
+function withSideColumns(lines, bodyHeight) {
+  const split = splitColumns(lines, bodyHeight);
+  const groups = [];
+  split.forEach((column, c) => {
+    const side = sideLinesOf(column, [split[c - 1], split[c + 1]]);
+    if (side) groups.push(column.slice(side.from, side.to));
+  });
+  if (!groups.length) return split;
+  const sideLines = new Set(groups.flat());
+  const rest = splitColumns(lines.filter((l) => !sideLines.has(l)), bodyHeight);
+  const place = new Map();
+  rest.forEach((column, c) => column.forEach((l, k) => place.set(l, { c, k })));
+  const leading = [];
+  let last = null;
+  let g = 0;
+  for (const l of lines) {
+    if (g < groups.length && l === groups[g][0]) {
+      const group = groups[g++];
+      if (!last) leading.push(Object.assign(group, { side: true }));
+      else {
+        const column = rest[last.c];
+        (column.sides || (column.sides = [])).push({ after: last.k, lines: group });
+      }
+    }
+    if (place.has(l)) last = place.get(l);
+  }
+  return [...leading, ...rest];
+}
+
+/** A side column's blocks: floats, never joined to the text. */
+const sideBlocks = (blocks) => blocks.map((b) => (b.float ? b : { ...b, float: "side" }));
+
+/**
+ * A column's blocks with its side columns (`withSideColumns`) put in: each
+ * after the block holding the line drawn before it, else at the end.
+ */
+function withSides(blocks, sides, paraBlocks) {
+  if (!sides) return blocks;
+  const out = [...blocks];
+  for (const side of [...sides].reverse()) {
+    let at = out.length;
+    for (let k = 0; k < out.length; k++) {
+      if (out[k].float === "side" || out[k].line === undefined) continue;
+      if (out[k].line > side.after) {
+        at = k;
+        break;
+      }
+    }
+    out.splice(at, 0, ...sideBlocks(paraBlocks(side.lines)));
+  }
+  return out;
 }
 
 /** Every page's lines (one list of `PdfLine` per page, in page order) → `Article`. */
@@ -297,14 +360,21 @@ export function pdfLinesToArticle(pageLines) {
     pageNow = pageIndex;
     const numbered = moveMarginNumbers(raw);
     const edges = pageEdgeIndexes(numbered);
-    const lines = numbered.filter((l, i) => {
-      const keptTitle =
-        pageIndex === 0 && i < 3 && l.height >= 1.08 * bodyHeight && !looksLikePageFurniture(l.text);
-      return keptTitle || !edges.has(i) || !isFurnitureText(l.text, repeated, headPrefixes);
-    });
+    const lines = joinWrappedCells(
+      numbered.filter((l, i) => {
+        const keptTitle =
+          pageIndex === 0 && i < 3 && l.height >= 1.08 * bodyHeight && !looksLikePageFurniture(l.text);
+        return keptTitle || !edges.has(i) || !isFurnitureText(l.text, repeated, headPrefixes);
+      }),
+    );
 
-    // Each column has its own foot, with its own notes.
-    for (const column of splitColumns(lines, bodyHeight)) {
+    // Each column has its own foot, with its own notes; a narrow side column is set apart from the text.
+    const columns = inReferences ? splitColumns(lines, bodyHeight) : withSideColumns(lines, bodyHeight);
+    columns.forEach((column) => {
+      if (column.side) {
+        columnBlocks.push(sideBlocks(paraBlocks(column)));
+        return;
+      }
       let body = column;
       if (!inReferences) {
         const zone = {};
@@ -317,22 +387,28 @@ export function pdfLinesToArticle(pageLines) {
       } else previousHadNotes = false;
 
       if (inReferences) {
-        columnBlocks.push(referenceEntries(body, bodyHeight));
-        continue;
+        columnBlocks.push(withSides(referenceEntries(body, bodyHeight), column.sides, paraBlocks));
+        return;
       }
       const at = body.findIndex((l) => REFERENCES_HEADING_RE.test(l.text.trim()));
       if (at < 0) {
-        columnBlocks.push(paraBlocks(body));
-        continue;
+        columnBlocks.push(withSides(paraBlocks(body), column.sides, paraBlocks));
+        return;
       }
       const head = body[at];
-      columnBlocks.push([
-        ...paraBlocks(body.slice(0, at)),
-        { text: head.text.trim(), height: head.height, lines: 1, x0: head.x0, heading: true },
-        ...referenceEntries(body.slice(at + 1), bodyHeight),
-      ]);
+      columnBlocks.push(
+        withSides(
+          [
+            ...paraBlocks(body.slice(0, at)),
+            { text: head.text.trim(), height: head.height, lines: 1, x0: head.x0, heading: true },
+            ...referenceEntries(body.slice(at + 1), bodyHeight),
+          ],
+          column.sides,
+          paraBlocks,
+        ),
+      );
       inReferences = true;
-    }
+    });
   });
 
   // Footnotes, zone by zone in page order; a note runs on across a page break.

@@ -78,6 +78,80 @@ test("footnotes leave the page flow; a paragraph cut by the page break is joined
   assert.ok(!a.paras.some((p) => /- 1 -/.test(p)));
 });
 
+test("a narrow side column beside the abstract is its own paragraphs, never joined to the text beside it", () => {
+  const side = { x0: 56, h: 9 };
+  const wide = (text, drop = 11) => [text, { x0: 210, xEnd: 540, h: 9, drop }];
+  const p1 = page([
+    ["A Title of Some Length for the Paper", { h: 17, x0: 150 }],
+    ["Mira Castell, Jonas Weber", { h: 12, x0: 230, drop: 24 }],
+    ["Article history:", { ...side, drop: 40 }],
+    ["Received 12 March 2026", { ...side, drop: 11 }],
+    ["Accepted 9 May 2026", { ...side, drop: 11 }],
+    ["Keywords:", { ...side, drop: 22 }],
+    ["Solar cell", { ...side, drop: 11 }],
+    ["Conversion efficiency", { ...side, drop: 11 }],
+    // The abstract beside it, drawn after it: up the page again.
+    wide("The energy conversion efficiency of a thin film cell depends on the terms", -66),
+    wide("under which its design may be copied, changed and shared by those who"),
+    wide("make the cells, and we report which of its conditions bind a manual."),
+    ["1 Introduction", { h: 12, drop: 60 }],
+    ...body(4, "one"),
+  ]);
+  const a = pdfLinesToArticle([p1]);
+  assert.ok(a.paras.includes("Keywords: Solar cell Conversion efficiency"), a.paras.join("\n"));
+  assert.ok(a.paras.includes("Article history: Received 12 March 2026 Accepted 9 May 2026"), a.paras.join("\n"));
+  assert.ok(a.paras.some((p) => p.startsWith("The energy conversion efficiency") && p.endsWith("bind a manual.")), a.paras.join("\n"));
+  // Two columns of a two-column page are as wide as each other: the paragraph cut by the column break is joined.
+  const left = page([...body(6, "left"), "and a paragraph that the column break cuts in the middle of a"]);
+  const right = page(["sentence, which the right column completes.", ...body(6, "right")]).map((l) => ({ ...l, x0: l.x0 + 250, xEnd: l.xEnd + 250 }));
+  const two = pdfLinesToArticle([[...left, ...right]]);
+  assert.ok(two.paras.some((p) => p.includes("in the middle of a sentence, which the right column completes.")), two.paras.join("\n"));
+});
+
+test("names set in the margin beside a paragraph stand apart, and the paragraph after the text above is no column of its own", () => {
+  // The typesetter draws the margin names first, then goes back up for the paragraph beside them.
+  const lines = page([...body(5, "first"), "and the paragraph above ends here without a stop"]);
+  const y = lines[lines.length - 1].y - 28;
+  for (const [k, name] of ["\\iflinux", "\\ifmacosx", "\\ifcygwin"].entries()) lines.push({ text: name, y: y - 13 * k, x0: 22, xEnd: 65, height: 9 });
+  lines.push(...page(["Now test for the others; directly test for Linux and the Mac,", "but what about the rest of them? Define it as uname gives it.", ...body(4, "after")], y));
+  const a = pdfLinesToArticle([lines]);
+  assert.ok(a.paras.some((p) => p.endsWith("and the paragraph above ends here without a stop")), a.paras.join("\n"));
+  assert.ok(a.paras.some((p) => p.startsWith("Now test for the others")), a.paras.join("\n"));
+  assert.ok(a.paras.includes("\\iflinux \\ifmacosx \\ifcygwin"), a.paras.join("\n"));
+});
+
+test("a line of code at the foot of a page is never joined to the text that opens the next", () => {
+  const p1 = page([...body(6, "one"), ["78 \\def\\ip@only@six#1#2#3#4#5#6#7\\@nil{#1#2#3#4#5#6}", { x0: 90 }]]).map((l, i, all) => (i === all.length - 1 ? { ...l, mono: true } : l));
+  const p2 = page(["Now test for the others; directly test for Linux and for the Mac.", ...body(6, "two")]);
+  const a = pdfLinesToArticle([p1, p2]);
+  assert.ok(a.paras.includes("Now test for the others; directly test for Linux and for the Mac. " + body(6, "two").join(" ")) || a.paras.some((p) => p.startsWith("Now test for the others")), a.paras.join("\n"));
+  assert.ok(!a.paras.some((p) => p.includes("#6} Now test")), a.paras.join("\n"));
+});
+
+test("a table cell wrapped over lines stays in its row, with the cells drawn after it on the row's baseline", () => {
+  // Drawn as a typesetter draws a row with a wrapped middle cell: the first line of cells, the cell's
+  // further lines under it, then the last cell back up on the row's baseline.
+  const cellRow = (cells, y) => ({ text: cells.map((c) => c[0]).join(" "), y, x0: cells[0][1], xEnd: cells[cells.length - 1][2], height: 11, cells: cells.map((c) => [c[1], c[2]]) });
+  const at = (text, y, x0, xEnd) => ({ text, y, x0, xEnd, height: 11 });
+  const lines = [
+    ...page(body(4, "above").concat("The table below lists the terms."), 780).map((l) => ({ ...l, height: 11 })),
+    cellRow([["Term", 142, 167], ["Meaning", 237, 278], ["Section", 419, 453]], 600),
+    cellRow([["Contributor", 142, 198], ["each individual or legal entity that", 237, 407]], 583),
+    at("creates or contributes to the cre-", 569.5, 237, 407),
+    at("ation of the work", 556, 237, 319),
+    at("1.1", 583, 419, 433),
+    cellRow([["Larger Work", 142, 202], ["a work that combines covered soft-", 237, 407]], 542),
+    at("ware with other material", 528.5, 237, 355),
+    at("1.7", 542, 419, 433),
+    at("Activities other than copying are not covered by this License.", 510, 72, 520),
+  ];
+  const a = pdfLinesToArticle([lines]);
+  assert.ok(a.paras.includes("Contributor each individual or legal entity that creates or contributes to the creation of the work 1.1"), a.paras.join("\n"));
+  assert.ok(a.paras.includes("Larger Work a work that combines covered software with other material 1.7"), a.paras.join("\n"));
+  assert.ok(a.paras.includes("Term Meaning Section"));
+  assert.ok(a.paras.includes("Activities other than copying are not covered by this License."), a.paras.join("\n"));
+});
+
 test("a note running over the page break stays one note; a page all in small type has no notes", () => {
   const small = { h: 9.6, drop: 11 };
   const p1 = page([...body(6, "one"), ["1 A note that starts here and", { h: 9.6, drop: 30 }], ["goes on.", small]]);

@@ -28,7 +28,7 @@ if (process.env.PDF_BOUNDS_CHILD) {
   const started = performance.now();
   let message;
   if (how === "read") {
-    const { importPdfFile } = await import("../read/import-files.js");
+    const { importPdfFile } = await import("../read/import/import-files.js");
     const out = await importPdfFile(new File([bytes], "x.pdf", { type: "application/pdf" }), pdfLib);
     message = out.error || "read " + out.text.length + " chars";
   } else {

@@ -3,7 +3,7 @@
 // set in the body's own type. Small named steps that the line-to-block rules
 // (pdf-lines.js) and the article assembly (pdf-article.js) share.
 import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, looksLikeHeading } from "./headings.js";
-import { SENTENCE_END_RE, endsLikeSentence } from "./text-join.js";
+import { SENTENCE_END_RE, endsLikeSentence, joinTextFragments } from "./text-join.js";
 
 /**
  * A page's lines (in the content stream's order) cut into columns: a line
@@ -25,6 +25,46 @@ export function splitColumns(lines, bodyHeight) {
   return columns;
 }
 
+/** The left and right ends and the top and bottom baselines of some lines. */
+function extent(lines) {
+  const e = { x0: Infinity, x1: -Infinity, top: -Infinity, bottom: Infinity };
+  for (const l of lines) {
+    if (l.x0 < e.x0) e.x0 = l.x0;
+    if (l.xEnd > e.x1) e.x1 = l.xEnd;
+    if (l.y > e.top) e.top = l.y;
+    if (l.y < e.bottom) e.bottom = l.y;
+  }
+  return e;
+}
+
+const within = (lines, e) => lines.filter((l) => l.y <= e.top + 2 && l.y >= e.bottom - 2);
+
+/**
+ * The lines of a column (of a page's `splitColumns`, with its neighbour
+ * before or after it) that form a narrow side column: three lines or more
+ * set beside the neighbour's lines at the same height, apart from them across
+ * the page, which are at least 1.6 times as wide. An article-information
+ * column beside the abstract, a sidebar; a title above them is not part of
+ * it. Gives `{ from, to }` (the side lines are column.slice(from, to)) or null.
+ * The two columns of a two-column page are as wide as each other.
+ */
+export function sideLinesOf(column, neighbours) {
+  if (column.length < 3) return null;
+  for (const other of neighbours) {
+    if (!other || !other.length) continue;
+    const mine = within(column, extent(other));
+    if (mine.length < 3) continue;
+    const me = extent(mine);
+    const theirs = within(other, me);
+    if (!theirs.length || theirs.some((l) => l.x0 < me.x1 && l.xEnd > me.x0)) continue;
+    const them = extent(theirs);
+    if (them.x1 - them.x0 < 1.6 * (me.x1 - me.x0)) continue;
+    const from = column.indexOf(mine[0]);
+    return { from, to: from + mine.length };
+  }
+  return null;
+}
+
 /**
  * Whether two lines with cells are rows of one table: each cell after the
  * first that both have starts, ends (but for the last) or is centred where
@@ -43,6 +83,46 @@ function cellsAlign(a, b) {
     const endsAlign = k < n - 1 && Math.abs(e - e2) < tol;
     return Math.abs(s - s2) < tol || endsAlign || Math.abs(s + e - s2 - e2) / 2 < tol;
   });
+}
+
+/**
+ * A table row whose cells the typesetter drew one after another: a cell
+ * wrapped over more lines ("each individual or legal entity that" / "creates
+ * or contributes to the creation of the work") and the cells after it, drawn
+ * back up at the row's baseline ("1.1"). Following a line of cells, the lines
+ * set under one of its cells (not the first), in the same type, and those on
+ * its own baseline to its right, are joined to it in the order drawn, so the
+ * row stays one line; the next line of cells, or any other line, ends it.
+ */
+export function joinWrappedCells(lines) {
+  const out = [];
+  for (let i = 0; i < lines.length; i++) {
+    const row = lines[i];
+    if (!row.cells || row.cells.length < 2) {
+      out.push(row);
+      continue;
+    }
+    const h = row.height;
+    const starts = row.cells.slice(1).map((c) => c[0]);
+    let merged = null;
+    let lowest = row.y;
+    while (i + 1 < lines.length) {
+      const next = lines[i + 1];
+      if (next.cells || Math.abs(next.height - h) > 0.1 * h) break;
+      const onBaseline = Math.abs(next.y - row.y) <= 1.5 && next.x0 > (merged || row).xEnd - 0.3 * h;
+      const underCell = next.y < lowest && lowest - next.y < 1.6 * h && starts.some((x) => Math.abs(next.x0 - x) < 0.3 * h);
+      if (!onBaseline && !underCell) break;
+      merged = merged || { ...row, cells: row.cells.map((c) => [...c]) };
+      merged.text = joinTextFragments(merged.text, next.text);
+      if (onBaseline) {
+        merged.cells.push([next.x0, next.xEnd]);
+        merged.xEnd = Math.max(merged.xEnd, next.xEnd);
+      } else lowest = next.y;
+      i++;
+    }
+    out.push(merged || row);
+  }
+  return out;
 }
 
 /** The lines of a column that are table rows: lines of cells that line up with the row above or below. */
@@ -159,3 +239,33 @@ export function isSubheadingLine(lines, i, { rightEdge, bodyHeight, lineStep }) 
 
 /** The start of a sentence or of a list item: a capital, a CJK character, a quote or an opening bracket, "c)", "2.". */
 const SENTENCE_START_RE = /^(?:[\p{Lu}\p{Lo}\p{Pi}\p{Pf}"'(（]|[a-z\d]{1,2}[.)]\s)/u;
+
+/**
+ * Whether a line's opening words in another font (`lead`, see
+ * `pdfItemsToLines`) are a run-in subheading: a few words that read like a
+ * heading, not a label that introduces the rest ("Keywords:"), followed by the
+ * start of a sentence. A caption's opening ("Fig. 1.") and a table row are not.
+ */
+export function isRunInHeading(line) {
+  const lead = line.lead;
+  if (!lead || line.cells || CAPTION_RE.test(line.text)) return false;
+  if (lead.split(" ").length > 10 || /[:;,：；，、]$/.test(lead) || !/^[\p{Lu}\p{Lo}\d]/u.test(lead)) return false;
+  if (!/[A-Za-z]{2}|[\u3400-\u9FFF]{2}/.test(lead)) return false;
+  const rest = line.text.slice(lead.length).trim();
+  // Latin words set in their own font beside Chinese text are one script's font, not a head.
+  if (CJK_CHAR_RE.test(lead[lead.length - 1]) !== CJK_CHAR_RE.test(rest[0])) return false;
+  return RUN_IN_NEXT_RE.test(rest);
+}
+
+/** What follows a run-in head: a sentence opening with a capital or a CJK character, perhaps quoted. */
+const RUN_IN_NEXT_RE = /^[\p{Pi}\p{Pf}"'(（]?[\p{Lu}\p{Lo}]/u;
+
+const CJK_CHAR_RE = /[\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]/;
+
+/**
+ * A display head set letter-spaced on a line of its own ("a r t i c l e  i n f o"):
+ * letter spacing is for heads, never for running text.
+ */
+export function isDisplayHeadLine(line) {
+  return !!line.letterSpaced && line.text.split(" ").length <= 4;
+}

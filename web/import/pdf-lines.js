@@ -13,6 +13,8 @@ import {
   isBodySizeHeadingLine,
   isSubheadingLine,
   descriptionItemIndexes,
+  isRunInHeading,
+  isDisplayHeadLine,
 } from "./pdf-layout.js";
 
 export { SENTENCE_END_RE, endsLikeSentence };
@@ -120,12 +122,28 @@ function remember(line, str, x, y) {
 const CELL_GAP = 1.0;
 
 /**
+ * A word set letter-spaced, as display heads are ("a b s t r a c t"): single
+ * letters each followed by one space, four letters or more.
+ */
+const LETTER_SPACED_RE = /^\p{L}(?: \p{L}){3,}$/u;
+
+/**
  * One page's text runs → its lines (`PdfLine`: y, x0, xEnd, height, text), in
  * the runs' own order. `styles` (the library's font styles by font name) may
  * be given: a line set wholly in a monospaced font is marked `mono`.
+ *
+ * A line whose opening words are set in another font than the rest of it,
+ * the rest being in the page's body font at the same size, keeps those words
+ * as `lead` (a run-in subheading, "Nitrite determination" before "Nitrite
+ * was measured…"). A line made only of letter-spaced words is read with its
+ * letters together and marked `letterSpaced`.
  */
 export function pdfItemsToLines(items, styles) {
   const lines = [];
+  // Characters per font on the page: the font with the most is the body's.
+  const fontChars = new Map();
+  let countedFont = null;
+  let counted = 0;
   let cur = null;
   for (const it of items || []) {
     if (!it || typeof it.str !== "string" || !it.str.trim() || !it.transform) continue;
@@ -136,6 +154,15 @@ export function pdfItemsToLines(items, styles) {
     const h = Math.abs(Number(t[3])) || Math.abs(Number(it.height)) || DEFAULT_HEIGHT;
     const w = Number(it.width) || 0;
     const mono = !!(styles && styles[it.fontName] && styles[it.fontName].fontFamily === "monospace");
+    const font = it.fontName;
+    if (font !== countedFont) {
+      if (counted) fontChars.set(countedFont, (fontChars.get(countedFont) || 0) + counted);
+      countedFont = font;
+      counted = 0;
+    }
+    counted += it.str.length;
+    // (The second character is looked at first: nearly every run is plain words.)
+    const letters = (it.str[1] === " " || it.str[2] === " ") && LETTER_SPACED_RE.test(it.str.trim());
     if (cur && continuesDropCap(cur, x, y, h)) {
       cur.text += it.str;
       cur.y = y;
@@ -153,9 +180,19 @@ export function pdfItemsToLines(items, styles) {
       continue;
     }
     if (cur && (Math.abs(cur.y - y) <= Math.max(1.5, 0.45 * h) || raisedOrLowered(cur, y, h))) {
+      // Letter-spaced words are closed up while the line holds nothing else.
+      const closeUp = letters && cur.spaced === cur.runs;
+      const str = closeUp ? it.str.replace(/ /g, "") : it.str;
+      if (closeUp) cur.spaced++;
+      if (cur.leadEnd === undefined && font !== cur.font) {
+        cur.leadEnd = cur.text.length;
+        cur.restFont = font;
+        cur.restHeight = h;
+        cur.leadGap = x - cur.xEnd;
+      }
       const gap = x - cur.xEnd;
-      if (touchesOnBaseline(cur, gap, y, h)) cur.text += it.str;
-      else cur.text = gap > 0.28 * h ? squash(joinTextFragments(cur.text, " " + it.str)) : joinTextFragments(cur.text, it.str);
+      if (touchesOnBaseline(cur, gap, y, h)) cur.text += str;
+      else cur.text = gap > 0.28 * h ? squash(joinTextFragments(cur.text, " " + str)) : joinTextFragments(cur.text, str);
       if (gap > CELL_GAP * h) {
         if (!cur.cells) cur.cells = [[cur.x0, cur.xEnd]];
         cur.cells.push([x, x + w]);
@@ -164,27 +201,34 @@ export function pdfItemsToLines(items, styles) {
       cur.lastY = y;
       cur.runs++;
       // A note mark raised after the last words is remembered, so it does not hide a sentence end.
-      if (h < cur.height && y - cur.y >= 0.15 * cur.height) cur.endMark = (cur.endMark || "") + it.str;
+      if (h < cur.height && y - cur.y >= 0.15 * cur.height) cur.endMark = (cur.endMark || "") + str;
       else delete cur.endMark;
       if (h > cur.height) cur.height = h;
       if (!mono) cur.mono = false;
-      remember(cur, it.str, x, y);
+      remember(cur, str, x, y);
     } else {
-      cur = { y, x0: x, xEnd: x + w, height: h, text: it.str, lastY: y, runs: 1, recent: [], mono };
+      const str = letters ? it.str.replace(/ /g, "") : it.str;
+      cur = { y, x0: x, xEnd: x + w, height: h, text: str, lastY: y, runs: 1, spaced: letters ? 1 : 0, recent: [], mono, font };
       lines.push(cur);
-      remember(cur, it.str, x, y);
+      remember(cur, str, x, y);
     }
   }
+  if (counted) fontChars.set(countedFont, (fontChars.get(countedFont) || 0) + counted);
+  let bodyFont = null;
+  for (const [font, n] of fontChars) if (bodyFont === null || n > fontChars.get(bodyFont)) bodyFont = font;
   const out = [];
   for (const built of lines) {
+    const lead = built.leadEnd !== undefined ? runInLead(built, bodyFont) : "";
     // A fresh line without the building state, its keys in the same order:
     // deleting them from the line instead would leave every line a slow
     // dictionary object for all the passes after.
     const l = {};
-    for (const k in built) if (k !== "lastY" && k !== "runs" && k !== "recent" && (k !== "mono" || built.mono)) l[k] = built[k];
+    for (const k in built) if (!BUILDING_KEYS.has(k) && (k !== "mono" || built.mono)) l[k] = built[k];
+    if (built.spaced && built.spaced === built.runs) l.letterSpaced = true;
     const text = dropDotLeaders(l.text);
     if (text !== l.text) l.contentsEntry = true;
     l.text = squash(text).trim();
+    if (lead && l.text.length > lead.length && l.text.startsWith(lead)) l.lead = lead;
     if (l.endMark !== undefined) {
       l.endMark = squash(l.endMark).trim();
       if (!l.endMark) delete l.endMark;
@@ -192,6 +236,22 @@ export function pdfItemsToLines(items, styles) {
     if (l.text) out.push(l);
   }
   return out;
+}
+
+/** What a line carries only while it is being built. */
+const BUILDING_KEYS = new Set(["lastY", "runs", "recent", "spaced", "font", "leadEnd", "restFont", "restHeight", "leadGap"]);
+
+/**
+ * A line's opening words in another font, when the rest of the line is in the
+ * page's body font at the same size: the words, else "".
+ */
+function runInLead(line, bodyFont) {
+  if (line.font === bodyFont || line.restFont !== bodyFont) return "";
+  if (Math.abs(line.restHeight - line.height) > 0.1 * line.height) return "";
+  // Set off by a space: Chinese text runs on tight, even where a font changes inside a word.
+  const lead = squash(line.text.slice(0, line.leadEnd)).trim();
+  const cjk = /[\u3400-\u9FFF]$/.test(lead);
+  return line.leadGap >= (cjk ? 0.5 : 0.1) * line.height ? lead : "";
 }
 
 /**
@@ -385,10 +445,15 @@ export function linesToParaBlocks(lines, docStats = {}) {
   const lineStep = candidates.length ? Math.min(...candidates) : 1.4 * bodyHeight;
 
   const blocks = [];
+  let offset = 0;
   splitColumns(lines, bodyHeight).forEach((column, c) => {
     const from = blocks.length;
-    blocks.push(...columnBlocks(column, bodyHeight, lineStep, !stats.monoBody));
+    for (const b of columnBlocks(column, bodyHeight, lineStep, !stats.monoBody)) {
+      b.line += offset;
+      blocks.push(b);
+    }
     if (c > 0 && blocks.length > from) blocks[from].columnStart = true;
+    offset += column.length;
   });
   return blocks;
 }
@@ -421,6 +486,18 @@ function typeScale(prev, line, bodyHeight) {
   return small / bodyHeight;
 }
 
+/**
+ * Whether the line at `i` stands where a paragraph can start: first in its
+ * column, after a sentence's end or a heading line, below a gap, or after a
+ * change of type.
+ */
+function opensParagraph(lines, i, alone, lineStep) {
+  const prev = lines[i - 1];
+  if (!prev || alone.has(i - 1) || endsLikeSentence(prev)) return true;
+  const line = lines[i];
+  return prev.y - line.y > 1.3 * lineStep || Math.abs(prev.height - line.height) > 0.15 * Math.max(prev.height, line.height);
+}
+
 /** One column's lines → its paragraph blocks. */
 function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
   const leftMargin = medianOf(lines.map((l) => l.x0));
@@ -430,32 +507,51 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
   const alone = new Set();
   const subheads = new Set();
   const where = { rightEdge, bodyHeight, lineStep };
+  const runIn = new Set();
   for (let i = 0; i < lines.length; i++) {
     if (rows.has(i)) continue;
     if (isBodySizeHeadingLine(lines, i, where)) alone.add(i);
-    else if (isSubheadingLine(lines, i, where)) {
+    else if (isSubheadingLine(lines, i, where) || isDisplayHeadLine(lines[i])) {
       alone.add(i);
       subheads.add(lines[i]);
+    } else if (isRunInHeading(lines[i]) && opensParagraph(lines, i, alone, lineStep)) runIn.add(i);
+  }
+  // Terms whose descriptions hang indented under them are a description list, not run-in heads.
+  for (const i of runIn) {
+    const next = lines[i + 1];
+    if (next && !runIn.has(i + 1) && next.x0 - lines[i].x0 > 0.8 * bodyHeight && lines[i].y - next.y < 1.3 * lineStep) {
+      runIn.clear();
+      break;
     }
   }
 
   const blocks = [];
   let cur = [lines[0]];
+  let start = 0;
   let text = lines[0].text;
   let kind = rows.has(0) ? "table" : opensCaption(lines, 0, lineStep) ? "caption" : "";
   let spaceAbove = false;
   const close = () => {
     const t = text.trim();
     if (!t) return;
-    const block = { text: t, height: medianOf(cur.map((l) => l.height)), lines: cur.length, x0: cur[0].x0 };
+    // `line`: the index of its first line, so a side column can be put after the block it interrupts.
+    const block = { text: t, height: medianOf(cur.map((l) => l.height)), lines: cur.length, x0: cur[0].x0, line: start };
     // Set in from the column's edge (a first-line indent) or not: a block that opens a column unindented runs on.
     block.indented = cur[0].x0 - leftMargin > 0.8 * bodyHeight;
     if (spaceAbove) block.spaceAbove = true;
     const last = cur[cur.length - 1];
     if (last.endMark) block.endMark = last.endMark;
     if (kind) block.float = kind;
+    if (codeLines && cur[0].mono) block.code = true;
     if (cur.length === 1 && cur[0].contentsEntry) block.contentsEntry = true;
     if (cur.length === 1 && subheads.has(cur[0])) block.subheading = true;
+    if (runIn.has(start)) {
+      // The run-in subheading is a heading block of its own, before its paragraph.
+      const lead = cur[0].lead;
+      blocks.push({ text: lead, height: cur[0].height, lines: 1, x0: cur[0].x0, line: start, indented: block.indented, subheading: true });
+      block.text = t.slice(lead.length).trim();
+      block.x0 = cur[0].x0;
+    }
     blocks.push(block);
   };
   for (let i = 1; i < lines.length; i++) {
@@ -479,12 +575,14 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
       caption ||
       alone.has(i) ||
       alone.has(i - 1) ||
+      runIn.has(i) ||
       !!line.contentsEntry ||
       !!prev.contentsEntry ||
       (codeLines && (!!line.mono || !!prev.mono)));
     if (breaks) {
       close();
       cur = [line];
+      start = i;
       text = line.text;
       kind = rows.has(i) ? "table" : caption ? "caption" : "";
       spaceAbove = spaced;

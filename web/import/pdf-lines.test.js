@@ -161,6 +161,71 @@ test("lines in a monospaced font are code, kept line by line, unless the whole t
   assert.equal(texts({ monoBody: true }).length, 1);
 });
 
+test("a run-in subheading in another font opens a paragraph as a heading of its own; a label, a caption or Latin beside Chinese does not", () => {
+  const stats = { bodyHeight: 10, lineStep: 12 };
+  // Runs of a line, each [text, font]; the line is at `y`, the fonts "bf" (bold) and "rm" (the page's body).
+  const at = (y, ...runs) => {
+    let x = 56.7;
+    return runs.map(([str, fontName]) => {
+      const r = { ...run(str, x, y, { h: 10 }), fontName };
+      x += r.width + 3;
+      return r;
+    });
+  };
+  const filler = (y) => at(y, ["and the rest of the paragraph runs on over the whole line of the column to its end.", "rm"]);
+  const read = (...first) => {
+    const lines = pdfItemsToLines([...at(600, ["The paragraph before ends with a full stop here.", "rm"]), ...at(588, ...first), ...filler(576), ...filler(564)]);
+    return linesToParaBlocks(lines, stats).map((b) => [b.text.slice(0, 30), !!b.subheading]);
+  };
+  assert.deepEqual(read(["Nitrite determination", "bf"], ["Nitrite was measured by the method", "rm"]), [
+    ["The paragraph before ends with", false],
+    ["Nitrite determination", true],
+    ["Nitrite was measured by the me", false],
+  ]);
+  // A label that introduces the rest, an emphasis that opens a sentence, a caption, a head in the body's font: one paragraph.
+  for (const first of [
+    [["Keywords:", "bf"], ["Solar cell, thin film", "rm"]],
+    [["In vitro", "bf"], ["experiments showed that it", "rm"]],
+    [["Fig. 2.", "bf"], ["The cell under load", "rm"]],
+    [["BOOK", "sc"], ["(in these cases, the entry is a single volume", "rm"]],
+    [["Nitrite determination", "rm"], ["Nitrite was measured", "rm"]],
+  ]) assert.ok(!read(...first).some((b) => b[1]), first[0][0]);
+  // After a line that runs on, the words in another font are inside the sentence.
+  const lines = pdfItemsToLines([...at(600, ["The paragraph before runs on as described in", "rm"]), ...at(588, ["The Second Book", "bf"], ["Of the Work, and on.", "rm"]), ...filler(576), ...filler(564)]);
+  assert.equal(linesToParaBlocks(lines, stats).length, 1);
+  // Terms whose descriptions hang indented under them are a description list.
+  const hanging = (y) => at(y, ["and the description runs on under its term, set in from the left.", "rm"]).map((r) => ({ ...r, transform: [10, 0, 0, 10, 81.7, y] }));
+  const list = pdfItemsToLines([
+    ...at(600, ["The commands are these.", "rm"]),
+    ...at(588, ["ENTRY", "bf"], ["Declares the fields and entry variables of the style", "rm"]),
+    ...hanging(576),
+    ...at(564, ["EXECUTE", "bf"], ["Executes a single function.", "rm"]),
+  ]);
+  assert.ok(!linesToParaBlocks(list, stats).some((b) => b.subheading));
+  // Latin words in their own font at the head of a Chinese line are no head.
+  const zh = pdfItemsToLines([...at(600, ["前一段到这里结束。", "song"]), ...at(588, ["Linux", "rm"], ["系统中的用户账户由管理员创建，并由管理员统一管理和维护。", "song"]), ...at(576, ["后面的文字接着写下去，一直写到这一行的末尾为止，没有别的。", "song"])]);
+  assert.equal(zh[1].lead, "Linux");
+  assert.ok(!linesToParaBlocks(zh, stats).some((b) => b.subheading));
+  // Chinese words whose font changes inside the text, with no space between, are no head either.
+  const tight = [...at(600, ["前一段到这里结束。", "song"]), { ...run("理器", 56.7, 588, { h: 10, w: 20 }), fontName: "kai" }, { ...run("来安装宏包，然后再把其余的文字一直写到这一行的末尾。", 76.7, 588, { h: 10 }), fontName: "song" }];
+  assert.ok(!pdfItemsToLines(tight).some((l) => l.lead));
+});
+
+test("letter-spaced words read closed up, and a line of them is a head of its own", () => {
+  const spaced = [
+    { ...run("a r t i c l e", 56.7, 680, { h: 9 }), fontName: "rm" },
+    { ...run("i n f o", 97, 680, { h: 9 }), fontName: "rm" },
+    { ...run("Article history: received in May and accepted in June", 56.7, 668, { h: 9 }), fontName: "rm" },
+    { ...run("Keywords: solar cell, thin film and so on to the end", 56.7, 657, { h: 9 }), fontName: "rm" },
+  ];
+  const lines = pdfItemsToLines(spaced);
+  assert.deepEqual(lines.map((l) => [l.text, !!l.letterSpaced]), [["article info", true], ["Article history: received in May and accepted in June", false], ["Keywords: solar cell, thin film and so on to the end", false]]);
+  const blocks = linesToParaBlocks(lines, { bodyHeight: 9, lineStep: 11 });
+  assert.deepEqual(blocks.map((b) => [b.text.slice(0, 15), !!b.subheading]), [["article info", true], ["Article history", false]]);
+  // Single letters spaced inside running text stay as set.
+  assert.equal(pdfItemsToLines([run("the points", 0, 100, { w: 50 }), run("a b c d", 60, 100, { w: 30 })])[0].text, "the points a b c d");
+});
+
 test("page furniture: numbers, counters, print stamps, addresses", () => {
   const yes = [
     "12", "- 3 -", "— 14 —", "第 3 页", "第3页，共 12 页", "Page 3 of 16", "3 of 16", "3/16", "page 3 / 16",

@@ -106,3 +106,25 @@ test("a contents page: one paragraph per entry, without dot leaders, never a hea
   assert.ok(entries.length >= 10);
   for (const e of entries) assert.equal(a.styles[a.paras.indexOf(e)], "", e);
 });
+
+test("a first page with a narrow article-information column beside the abstract, and bold subheadings run in with their paragraphs", () => {
+  const a = articles["article-info-paper"];
+  const truth = truthOf("article-info-paper");
+  // The side column's groups stand alone; the abstract beside it is a paragraph of its own.
+  for (const p of truth.side) assert.ok(body(a).includes(p), p);
+  assert.ok(body(a).includes(truth.paras[3]), "the abstract alone");
+  assert.deepEqual(styled(a, "h2").slice(0, 1), ["article info"]);
+  // Each run-in head is a heading, and its paragraph starts with its own first words.
+  const heads = styled(a, "h2");
+  for (const h of truth.runIn) {
+    assert.ok(heads.includes(h), h);
+    const next = a.paras[a.paras.indexOf(h) + 1];
+    assert.ok(!next.startsWith(h), next);
+  }
+});
+
+test("a table whose middle cells wrap over lines: one paragraph per row", () => {
+  const a = articles["wrapped-table"];
+  for (const row of truthOf("wrapped-table").rows) assert.ok(body(a).includes(row), row);
+  assert.ok(!a.paras.some((p) => /^(?:1\.\d|ation of the work|tice)$/.test(p)));
+});

@@ -2,7 +2,7 @@
 // is in it, the offer added to the AI's instructions, the passages found for
 // its search and the notice the chat shows. No DOM and no UI library here.
 import { L } from "../foundation/lang.js";
-import { annotationNoteForAI } from "../read/anchoring.js";
+import { annotationNoteForAI } from "../storage/readings.js";
 
 const TITLE_ROOM = 1400;
 export const PASSAGE_CHARS = 1400;

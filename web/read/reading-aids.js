@@ -6,12 +6,12 @@
 // every draw; it makes its workers once.
 import { e } from "../foundation/react.js";
 import { L } from "../foundation/lang.js";
-import { createTranslation } from "./translation.js";
-import { sentenceJoiner, storedSentences, translationShown } from "./translation-model.js";
-import { TranslationBlock, TranslationToggle, FloatingTranslateButton } from "./translation-view.js";
-import { createGuide, initialGuideState } from "./guide.js";
-import { guideReady, guideTierOf, guideGroupAt, guideCloseList, guideReadCount } from "./guide-model.js";
-import { GuideToggle, GuideCard, GuideBar, GuideSkipRow, GuideGist, GuideQuestion, GuideReadButton, GuideAnswer, GuideDone } from "./guide-view.js";
+import { createTranslation } from "./translation/translation.js";
+import { sentenceJoiner, storedSentences, translationShown } from "./translation/translation-model.js";
+import { TranslationBlock, TranslationToggle, FloatingTranslateButton } from "./translation/translation-view.js";
+import { createGuide, initialGuideState } from "./guide/guide.js";
+import { guideReady, guideTierOf, guideGroupAt, guideCloseList, guideReadCount } from "./guide/guide-model.js";
+import { GuideToggle, GuideCard, GuideBar, GuideSkipRow, GuideGist, GuideQuestion, GuideReadButton, GuideAnswer, GuideDone } from "./guide/guide-view.js";
 
 const isHeading = (style) => style === "h1" || style === "h2";
 

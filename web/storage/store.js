@@ -28,6 +28,10 @@ import { KEYED_SETTINGS, withoutClearKeys } from "./keyrefs.js";
 import { writeFailureText } from "./save-trouble.js";
 import { QUOTE_PIECE, quotePieces, unquoteInSlices } from "./json-slices.js";
 import { TextPieces, textValue, wholeText } from "./text-pieces.js";
+import { shellBridge } from "../foundation/shell-bridge.js";
+
+// The store is where most of the page meets the shell, so its bridge is offered here too.
+export { shellBridge };
 
 /** Prefix of every local- and session-storage key of the page. */
 export const STORE_PREFIX = "pm:";
@@ -92,11 +96,6 @@ function globalWindow() {
   return typeof window !== "undefined" ? window : null;
 }
 
-/** The shell bridge object when the page runs inside the desktop shell, else null. */
-export function shellBridge(win = globalWindow()) {
-  const bridge = win ? win.__PENMOOR__ : null;
-  return bridge && bridge.core && typeof bridge.core.invoke === "function" ? bridge : null;
-}
 
 /** The browser's local storage, or null where it cannot even be reached. */
 export function localStore() {

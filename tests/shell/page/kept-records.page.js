@@ -9,8 +9,8 @@ import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
 import { retryUnsavedRecords, unsavedRecords } from "../../../web/storage/kept-records.js";
 import { KeptRecordsNotice } from "../../../web/app/store-notice.js";
-import { keepTerm, loadTermBank } from "../../../web/read/terms-records.js";
-import { loadReadingIndex, storeIndexEntry } from "../../../web/read/records.js";
+import { keepTerm, loadTermBank } from "../../../web/read/terms/terms-records.js";
+import { loadReadingIndex, storeIndexEntry } from "../../../web/read/session/records.js";
 import { waitFor, readOrders, poster, painted } from "./page-kit.js";
 
 const text = (sel) => [...document.querySelectorAll(sel)].map((n) => n.textContent);

@@ -3,8 +3,8 @@
 // page's own export, the print dialog answered by the test (Return, then
 // Escape on a second one), and a page carrying script, outside loads and a
 // redirect handed to the same print operation. The test reads the PDF files.
-import { exportDocument } from "../../../web/write/io.js";
-import { documentToPrintPage } from "../../../web/write/transfer.js";
+import { exportDocument } from "../../../web/write/transfer/io.js";
+import { documentToPrintPage } from "../../../web/write/transfer/transfer.js";
 import { setLang } from "../../../web/foundation/lang.js";
 import { shellBridge } from "../../../web/storage/store.js";
 import { readOrders, poster } from "./page-kit.js";

@@ -3,7 +3,7 @@
 // menu starts it, with only a file name proposed. The test answers each
 // dialog with Return, so the file lands in the folder the dialog opened in;
 // between the two exports it takes the Documents folder away.
-import { exportDocument } from "../../../web/write/io.js";
+import { exportDocument } from "../../../web/write/transfer/io.js";
 import { setLang } from "../../../web/foundation/lang.js";
 import { shellBridge } from "../../../web/storage/store.js";
 import { readOrders, poster } from "./page-kit.js";

@@ -1,0 +1,141 @@
+// Filling Read mode's text box from a file: PDF, Word (.docx) or text. Each
+// import resolves to what the box and its companions become:
+//   { text?, title?, styles?, error?, warning? }
+// where a field left out stays as it was (a failed import leaves the box,
+// its title and its styles alone), `styles` is a map paragraph text → style.
+import { L } from "../../foundation/lang.js";
+import { drainSliced } from "../../foundation/page-turn.js";
+import { kbWork } from "../../knowledge/work-client.js";
+import { NO_PDF_HERE } from "../../knowledge/work-pdf.js";
+import {
+  pdfLibrary,
+  readPdfPageLines,
+  readableTextRatio,
+  docxToArticle,
+  readPlainTextFile,
+  textToParagraphsSteps,
+  importFailure,
+  MAX_FILE_BYTES,
+} from "../../import/index.js";
+import { fileReadFailure } from "../../import/failures.js";
+
+/**
+ * The reason a file import failed, in the importer's own words: a library's
+ * or the platform's message ("Invalid PDF structure.") goes to the log, the
+ * person reads "the file is damaged." as every other import path says it.
+ */
+const reasonOf = (err, where) => fileReadFailure(err, where).message;
+
+function styleMap(paras, styles) {
+  const map = new Map();
+  (paras || []).forEach((p, i) => map.set(p, (styles && styles[i]) || ""));
+  return map;
+}
+
+/** Which import a chosen file goes to: "pdf", "docx" or "text". */
+export function importKindOf(file) {
+  const name = String((file && file.name) || "").toLowerCase();
+  if (name.endsWith(".pdf") || (file && file.type === "application/pdf")) return "pdf";
+  if (name.endsWith(".docx")) return "docx";
+  return "text";
+}
+
+/**
+ * The PDF's `Article`, read off the page's thread: whole in the worker where
+ * the PDF library runs there, else its lines here (the library parses in its
+ * own worker; each page's runs are few, being bounded) and the assembly in
+ * the worker, or here when no worker runs. The same steps either way, so the
+ * same article. `ownLib`: the caller's library, read with here.
+ */
+async function readPdfArticle(file, pdfLib, ownLib) {
+  if (!ownLib) {
+    const whole = await kbWork("pdfArticleFile", [file]).catch((err) => {
+      if (err && err.code === NO_PDF_HERE) return null;
+      throw err;
+    });
+    if (whole) return whole;
+  }
+  const lines = await readPdfPageLines(new Uint8Array(await file.arrayBuffer()), pdfLib);
+  return kbWork("pdfArticle", [lines]);
+}
+
+export async function importPdfFile(file, givenLib) {
+  const pdfLib = givenLib || pdfLibrary();
+  if (!pdfLib) return { error: L("PDF support did not load correctly — try pasting the text instead.", "PDF 支持没有正常加载 —— 试试直接粘贴文字。") };
+  try {
+    const article = await readPdfArticle(file, pdfLib, !!givenLib);
+    const text = article.paras.join("\n\n").trim();
+    // A PDF without text keeps the box, its title and its styles as they were.
+    if (!text) {
+      return { error: L("Could not find any text in that PDF — it may be a scanned image without a text layer.", "这个 PDF 里没找到文字 —— 它可能是没有文字层的扫描件。") };
+    }
+    const out = { text, title: article.title || "", styles: styleMap(article.paras, article.styles), error: "" };
+    if (readableTextRatio(text) < 0.55) {
+      out.warning = L(
+        "Warning: this PDF's text layer is damaged — its fonts carry no usable character mapping, so most of the words came out as punctuation only. What you see below is everything that could be extracted; the PDF would need OCR to be readable. (This is not something importing again will fix.)",
+        "注意：这个 PDF 的文字层是坏的 —— 它的字体没有可用的字符映射，所以大部分文字提取出来只剩标点。下面就是能提取到的全部内容；要读它，得先对 PDF 做 OCR。（重新导入也解决不了。）",
+      );
+    }
+    return out;
+  } catch (err) {
+    return { error: L("Could not read that PDF: ", "读不了这个 PDF：") + reasonOf(err, "pdf") };
+  }
+}
+
+export async function importDocxFile(file, converter = typeof window !== "undefined" ? window.mammoth : null) {
+  const cleared = { title: "", styles: null, error: "" };
+  try {
+    const buffer = await file.arrayBuffer();
+    let text = "";
+    let title = "";
+    let styles = null;
+    try {
+      const article = await docxToArticle(new Uint8Array(buffer));
+      text = article.paras.join("\n\n").trim();
+      styles = styleMap(article.paras, article.styles);
+      title = article.title || "";
+    } catch {
+      if (!converter || typeof converter.extractRawText !== "function") {
+        return { ...cleared, error: L("Word document support did not load correctly — try pasting the text instead.", "Word 文档支持没有正常加载 —— 试试直接粘贴文字。") };
+      }
+      const raw = await converter.extractRawText({ arrayBuffer: buffer });
+      text = String((raw && raw.value) || "").trim();
+      styles = null;
+      title = "";
+    }
+    if (!text) return { ...cleared, error: L("Could not find any text in that Word document.", "这份 Word 文档里没找到文字。") };
+    return { text, title, styles, error: "" };
+  } catch (err) {
+    return { ...cleared, error: L("Could not read that Word document: ", "读不了这份 Word 文档：") + reasonOf(err, "docx") };
+  }
+}
+
+/**
+ * A text file: refused past the importers' size limit and when its bytes are
+ * no text; decoded and cut into paragraphs a slice at a time, with `pause`
+ * awaited between slices so the page keeps drawing.
+ */
+export async function importTxtFile(file, pause) {
+  const cleared = { title: "", styles: null, error: "" };
+  try {
+    const text = (await drainSliced(textToParagraphsSteps(await readPlainTextFile(file, pause)), pause)).join("\n\n");
+    if (!text.trim()) return { ...cleared, error: L("That text file appears to be empty.", "这个文本文件好像是空的。") };
+    return { ...cleared, text };
+  } catch (err) {
+    return { ...cleared, error: L("Could not read that file: ", "读不了这个文件：") + reasonOf(err, "txt") };
+  }
+}
+
+/** The import of a chosen file, by its kind; `pause` lets the page draw between slices of a long text. */
+export async function importFile(file, pause) {
+  const kind = importKindOf(file);
+  // a PDF or Word file larger than any document of its kind is refused before it is read
+  // (a text file is held to the text limit as it is read)
+  if (kind !== "text" && Number(file && file.size) > MAX_FILE_BYTES) {
+    const why = importFailure("tooLarge").message;
+    return { error: kind === "pdf" ? L("Could not read that PDF: ", "读不了这个 PDF：") + why : L("Could not read that Word document: ", "读不了这份 Word 文档：") + why };
+  }
+  if (kind === "pdf") return importPdfFile(file);
+  if (kind === "docx") return importDocxFile(file);
+  return importTxtFile(file, pause);
+}

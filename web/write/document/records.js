@@ -1,0 +1,206 @@
+// Write mode's stored records: the documents, the document index, the id of
+// the document open last, the chat logs and the AI memory. Every call passes
+// the flag asking for the shared copy. A read that failed is never taken for
+// an empty record: the readers here reject, and the callers decide.
+//
+// The index is the one list that several copies of the page change: it is
+// only ever written through the store's ordered update, each write re-reading
+// the stored list and laying this copy's own changes over it (`mergeIndex`).
+import { L } from "../../foundation/lang.js";
+import { storage } from "../../storage/store.js";
+import { changeKeptRecord, readKeptRecord, isRecordUnsaved } from "../../storage/kept-records.js";
+import {
+  DOC_INDEX_KEY,
+  CURRENT_DOC_ID_KEY,
+  AI_MEMORY_KEY,
+  docKeyFor,
+  chatKeyFor,
+  indexEntriesOf,
+  mergeIndex,
+} from "./model.js";
+
+/** The stored text of a key, or null when nothing is stored. Rejects when the read failed. */
+export async function readText(key) {
+  const rec = await storage.get(key, true);
+  return rec && typeof rec.value === "string" ? rec.value : null;
+}
+
+/** How the document index is kept: a JSON list, named for the person. */
+const docIndexKind = () => ({ accept: Array.isArray, label: L("the list of documents", "文档列表") });
+
+/** The document index, newest first (absent, or damaged and copied aside: empty). Rejects on a failed read. */
+export async function readIndex() {
+  return indexEntriesOf(await readKeptRecord(DOC_INDEX_KEY, docIndexKind()));
+}
+
+/** The id of the document open last, or null (a failed read counts as none). */
+export async function readCurrentDocId() {
+  try {
+    const text = await readText(CURRENT_DOC_ID_KEY);
+    return text ? text.trim() || null : null;
+  } catch {
+    return null;
+  }
+}
+
+/** Remembers the open document (bare text); failures are ignored. */
+export function writeCurrentDocId(docId) {
+  storage.set(CURRENT_DOC_ID_KEY, String(docId), true).catch(() => {});
+}
+
+export function clearCurrentDocId() {
+  storage.delete(CURRENT_DOC_ID_KEY, true).catch(() => {});
+}
+
+const isStoredDocument = (v) => !!v && typeof v === "object" && !!v.doc && Array.isArray(v.doc.sections);
+
+/**
+ * { doc, version } stored for a document, or null when its key holds nothing
+ * (or held a damaged document, now copied aside). Rejects on a failed read.
+ */
+export async function readDocument(docId) {
+  const rec = await readKeptRecord(docKeyFor(docId), { accept: isStoredDocument, label: L("a document", "一篇文档") });
+  return rec === null ? null : { doc: rec.doc, version: Number.isFinite(rec.version) ? rec.version : 0 };
+}
+
+/** Writes the whole document with its version; resolves when stored. */
+export function writeDocument(doc, version) {
+  return storage.set(docKeyFor(doc.docId), JSON.stringify({ doc, version }), true);
+}
+
+/** Deletes a document and its chat log (failures ignored). */
+export function deleteDocumentRecords(docId) {
+  storage.delete(docKeyFor(docId), true).catch(() => {});
+  storage.delete(chatKeyFor(docId), true).catch(() => {});
+}
+
+// ---- chat logs ---------------------------------------------------------------------------
+
+// Per chat key: writes not yet settled, and a count of writes ever issued, so
+// a read can tell whether a write began while it was on its way.
+const chatWrites = new Map();
+const chatState = (key) => {
+  let s = chatWrites.get(key);
+  if (!s) chatWrites.set(key, (s = { pending: 0, seq: 0 }));
+  return s;
+};
+
+/** A mark taken before reading a chat log; `chatMarkHolds(mark)` says whether the read may be used. */
+export function chatReadMark(docId) {
+  const key = chatKeyFor(docId);
+  const s = chatState(key);
+  return { key, seq: s.seq, pendingAtStart: s.pending };
+}
+
+/** True when no write of the log was pending when the read began or was issued since. */
+export function chatMarkHolds(mark) {
+  const s = chatState(mark.key);
+  return mark.pendingAtStart === 0 && s.pending === 0 && s.seq === mark.seq;
+}
+
+/** How a document's chat log is kept: a JSON list, named for the person. */
+const chatLogKind = () => ({ accept: Array.isArray, label: L("a document's chat", "一篇文档的聊天记录") });
+
+/** The stored chat log of a document (null id: the "legacy" log), or null when none (or damaged, and copied aside). Rejects on failure. */
+export async function readChatLog(docId) {
+  const list = await readKeptRecord(chatKeyFor(docId), chatLogKind());
+  return Array.isArray(list) ? list : null;
+}
+
+/**
+ * Changes a document's stored chat log in the store's ordered update:
+ * `change(list)` gets the stored messages (none stored, or damaged and copied
+ * aside: []) and returns the new list (undefined: no write). Resolves to the
+ * list after the step; a change of a log that could not be read waits until
+ * it can be (it is never written over), and resolves to what the waiting
+ * changes make of an empty log.
+ */
+export function updateChatLog(docId, change) {
+  const key = chatKeyFor(docId);
+  const s = chatState(key);
+  s.pending++;
+  s.seq++;
+  return changeKeptRecord(key, (value) => change(value || []), chatLogKind()).finally(() => {
+    s.pending--;
+  });
+}
+
+/** Whether a write of the document's chat log is still on its way. */
+export function chatWritePending(docId) {
+  return chatState(chatKeyFor(docId)).pending > 0;
+}
+
+/** The AI memory list, or null when none is stored. Rejects on failure. */
+export async function readMemory() {
+  const text = await readText(AI_MEMORY_KEY);
+  if (text === null) return null;
+  const list = JSON.parse(text);
+  return Array.isArray(list) ? list : null;
+}
+
+// ---- the index -------------------------------------------------------------------------------
+
+/**
+ * The writer of one copy's index changes. `touch(entry)` puts a saved
+ * document first, `remove(docId)` drops a deleted one. Changes asked for while
+ * a write waits its turn join it; each write re-reads the stored list and
+ * writes its merge with the changes not yet written (a change whose write
+ * failed is tried again with the next; over a list that cannot be read, the
+ * changes wait until it can be). `onIndex(list)` gets the list written;
+ * `onFail(err)` a write that did not happen (yet).
+ */
+export function makeIndexWriter({ onIndex = () => {}, onFail = () => {} } = {}) {
+  const pending = new Map(); // docId → the newest entry saved and not yet written
+  const deleted = new Set();
+  let first = null;
+  let queued = false;
+
+  const flush = () => {
+    if (queued) return;
+    queued = true;
+    // what the latest run of the change laid over the stored list
+    let taken = null;
+    changeKeptRecord(
+      DOC_INDEX_KEY,
+      (value) => {
+        queued = false;
+        taken = { own: new Map(pending), first };
+        return mergeIndex(indexEntriesOf(value), { first: taken.first, own: [...taken.own.values()], deleted });
+      },
+      {
+        ...docIndexKind(),
+        tag: "index",
+        onLanded: (before, after) => {
+          if (taken) {
+            for (const [id, entry] of taken.own) if (pending.get(id) === entry) pending.delete(id);
+            if (first === taken.first) first = null;
+          }
+          onIndex(indexEntriesOf(after));
+        },
+      },
+    ).then(
+      () => {
+        if (isRecordUnsaved(DOC_INDEX_KEY)) onFail(new Error(L("The document list could not be read.", "文档列表读不出来。")));
+      },
+      (err) => {
+        queued = false;
+        onFail(err);
+      },
+    );
+  };
+
+  return {
+    touch(entry) {
+      deleted.delete(entry.docId);
+      pending.set(entry.docId, entry);
+      first = entry;
+      flush();
+    },
+    remove(docId) {
+      pending.delete(docId);
+      deleted.add(docId);
+      if (first && first.docId === docId) first = null;
+      flush();
+    },
+  };
+}

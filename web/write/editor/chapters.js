@@ -1,0 +1,221 @@
+// Chapter headings in long text: which lines are headings, splitting a section
+// into one section per chapter, chapter references in a message, and the
+// headings a section shows in the contents. Pure: HTML is parsed inert.
+import { parseInert, stripHtmlToText } from "../document/model.js";
+
+/** A Chinese numbered chapter, volume, part or episode heading at the start of a line. */
+export const CHAPTER_CN = /^第\s*[0-9０-９一二三四五六七八九十百千万零〇两]+\s*[章回节卷部篇集幕话]/;
+/** A Chinese prologue, preface, epilogue, afterword or extra at the start of a line. */
+export const CHAPTER_CN_SPECIAL = /^(楔子|序章|序言|序幕|引子|前言|尾声|终章|后记|番外)/;
+/** An English chapter, part or book heading, or a prologue, epilogue or interlude. */
+export const CHAPTER_EN =
+  /^(chapter|part|book)\s+([0-9]+|[ivxlcdm]+|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|nineteen|twenty)\b|^(prologue|epilogue|interlude)\b/i;
+// A line that ends like a sentence is never a heading.
+const SENTENCE_END = /[。！？!?；;，,…」”]$/;
+/** A reference to a chapter anywhere in a text (every occurrence). */
+export const CHAPTER_REF = /第\s*([0-9０-９]+|[一二三四五六七八九十百千零〇两]+)\s*([章回节卷部篇集幕话])|\b(chapter|part|book)\s+([0-9]+)\b/gi;
+
+const MAX_HEADING = 40;
+const MAX_EN_WORDS = 10;
+
+/** Whether one line reads as a chapter heading. */
+export function isChapterHeading(line) {
+  const s = String(line ?? "").replace(/\s+/g, " ").trim();
+  if (!s || s.length > MAX_HEADING) return false;
+  if (SENTENCE_END.test(s)) return false;
+  if (CHAPTER_CN.test(s) || CHAPTER_CN_SPECIAL.test(s)) return true;
+  return CHAPTER_EN.test(s) && s.split(" ").length <= MAX_EN_WORDS;
+}
+
+/** The chapter-heading lines of section HTML, in order (trimmed). */
+export function chapterHeadingsIn(html) {
+  const out = [];
+  for (const b of sectionFacts(html)) out.push(...b.lines);
+  return out;
+}
+
+// ---- a section's top-level blocks ------------------------------------------------------------
+//
+// Headings are asked for at every keystroke, and the section's HTML is new at
+// each one. Parsed and tested whole, a long section costs its whole length
+// per key; cut into its top-level blocks, each block's findings are kept by
+// its HTML, so a keystroke costs one scan of the tags and the block typed in.
+
+const TAG_RE = /<!--[\s\S]*?-->|<(\/?)([a-zA-Z][a-zA-Z0-9]*)\b[^>]*>/g;
+const VOID_TAGS = new Set(["area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"]);
+
+/** The HTML cut at the ends of its top-level elements: every piece, joined, is the HTML again. */
+export function topLevelBlocks(html) {
+  const s = String(html ?? "");
+  const blocks = [];
+  let depth = 0;
+  let from = 0;
+  TAG_RE.lastIndex = 0;
+  for (let m = TAG_RE.exec(s); m; m = TAG_RE.exec(s)) {
+    if (m[2] === undefined) continue; // a comment
+    const name = m[2].toLowerCase();
+    if (VOID_TAGS.has(name) || m[0].endsWith("/>")) {
+      if (depth === 0) {
+        blocks.push(s.slice(from, TAG_RE.lastIndex));
+        from = TAG_RE.lastIndex;
+      }
+      continue;
+    }
+    if (m[1]) {
+      depth = Math.max(0, depth - 1);
+      if (depth === 0) {
+        blocks.push(s.slice(from, TAG_RE.lastIndex));
+        from = TAG_RE.lastIndex;
+      }
+    } else depth++;
+  }
+  if (from < s.length) blocks.push(s.slice(from));
+  return blocks;
+}
+
+const blockMemo = new Map();
+const BLOCK_MEMO_MAX = 50000;
+
+/**
+ * What one top-level block gives the contents: `head`, its text when the
+ * element reads as a heading (a heading tag, or a chapter-heading line),
+ * `lines`, its chapter-heading lines, `chars`, the length of its plain text,
+ * and `filled`, whether that holds more than white space; remembered by the
+ * block's HTML.
+ */
+function blockHeads(block) {
+  let found = blockMemo.get(block);
+  if (found) return found;
+  let head = null;
+  for (const el of parseInert(block).children) {
+    const text = (el.textContent || "").replace(/\s+/g, " ").trim();
+    if (!text || text.length > MAX_TOC_HEADING) continue;
+    if (HEADING_TAG_RE.test(el.tagName) || isChapterHeading(text)) head = head ? [...head, text] : [text];
+  }
+  const plain = stripHtmlToText(block);
+  const lines = plain
+    .split("\n")
+    .map((l) => l.trim())
+    .filter(isChapterHeading);
+  found = { head, lines, chars: plain.length, filled: plain.trim() !== "" };
+  if (blockMemo.size >= BLOCK_MEMO_MAX) blockMemo.clear();
+  blockMemo.set(block, found);
+  return found;
+}
+
+/** The text with "&", "<" and ">" escaped (quotes are left as they are). */
+export function escapeHtmlBasic(s) {
+  return String(s ?? "").replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+}
+
+/**
+ * The section split before each top-level heading block: [{ title, html }],
+ * the first part's title null when it had no heading; null with fewer than
+ * two heading blocks.
+ */
+export function splitIntoChapters(html) {
+  const body = parseInert(html);
+  const parts = [{ title: null, nodes: [] }];
+  for (const node of body.childNodes) {
+    if (node.nodeType === 1) {
+      const text = (node.textContent || "").trim();
+      if (isChapterHeading(text)) parts.push({ title: text.replace(/[ \t]+/g, " "), nodes: [] });
+      else parts[parts.length - 1].nodes.push(node);
+    } else if (node.nodeType === 3 && node.data.trim()) {
+      parts[parts.length - 1].nodes.push(node);
+    }
+  }
+  if (parts.length < 3) return null;
+  if (!parts[0].nodes.some((n) => (n.textContent || "").trim())) parts.shift();
+  return parts.map((p) => ({
+    title: p.title,
+    html: p.nodes.map((n) => (n.nodeType === 1 ? n.outerHTML : "<p>" + escapeHtmlBasic(n.data.trim()) + "</p>")).join(""),
+  }));
+}
+
+const CN_DIGITS = { 零: 0, 〇: 0, 一: 1, 二: 2, 两: 2, 三: 3, 四: 4, 五: 5, 六: 6, 七: 7, 八: 8, 九: 9 };
+const CN_UNITS = { 十: 10, 百: 100, 千: 1000 };
+
+/** The value of a number written in Chinese numerals (十二 → 12, 一百零五 → 105). */
+export function cnNumber(str) {
+  let total = 0;
+  let digit = 0;
+  for (const ch of String(str ?? "")) {
+    if (ch in CN_DIGITS) digit = CN_DIGITS[ch];
+    else if (ch in CN_UNITS) {
+      total += (digit || 1) * CN_UNITS[ch];
+      digit = 0;
+    }
+  }
+  return total + digit;
+}
+
+const toAsciiDigits = (s) => s.replace(/[０-９]/g, (d) => String.fromCharCode(d.charCodeAt(0) - 0xff10 + 48));
+
+/** The normalised chapter references of a text: "第4章", "chapter 4", … */
+export function chapterKeys(text) {
+  const keys = new Set();
+  for (const m of String(text ?? "").matchAll(CHAPTER_REF)) {
+    if (m[1] !== undefined) {
+      const n = /^[0-9０-９]+$/.test(m[1]) ? parseInt(toAsciiDigits(m[1]), 10) : cnNumber(m[1]);
+      keys.add("第" + n + m[2]);
+    } else {
+      keys.add(m[3].toLowerCase() + " " + Number(m[4]));
+    }
+  }
+  return keys;
+}
+
+/** For each chapter-heading line of a plain text: { title, keys, start, end }. */
+export function chapterSpans(plain) {
+  const text = String(plain ?? "");
+  const spans = [];
+  let offset = 0;
+  for (const line of text.split("\n")) {
+    const title = line.trim();
+    if (isChapterHeading(title)) spans.push({ title, keys: chapterKeys(title), start: offset, end: text.length });
+    offset += line.length + 1;
+  }
+  for (let i = 0; i + 1 < spans.length; i++) spans[i].end = spans[i + 1].start;
+  return spans;
+}
+
+const HEADING_TAG_RE = /^H[1-4]$/;
+const MAX_TOC_HEADING = 80;
+
+// The findings of the section asked for last: the contents, its dots and the
+// chapter hint all ask about the same HTML in one drawing.
+let lastFacts = { html: null, facts: [] };
+
+/** What each top-level block of a section gives (see blockHeads), in order. */
+function sectionFacts(html) {
+  const s = String(html ?? "");
+  if (lastFacts.html !== s) lastFacts = { html: s, facts: topLevelBlocks(s).map(blockHeads) };
+  return lastFacts.facts;
+}
+
+/** The length of a section's plain text (`stripHtmlToText`) and whether it holds more than white space. */
+export function sectionTextSize(html) {
+  let chars = 0;
+  let filled = false;
+  for (const b of sectionFacts(html)) {
+    chars += b.chars;
+    filled = filled || b.filled;
+  }
+  return { chars, filled };
+}
+
+/** The headings a section shows in the contents list: its heading elements, then its chapter-heading lines. */
+export function pageHeadings(html) {
+  const seen = new Set();
+  const list = [];
+  const add = (text) => {
+    if (seen.has(text)) return;
+    seen.add(text);
+    list.push(text);
+  };
+  const blocks = sectionFacts(html);
+  for (const b of blocks) if (b.head) b.head.forEach(add);
+  for (const b of blocks) b.lines.forEach(add);
+  return list;
+}

@@ -1,0 +1,189 @@
+// The find control in the Write header: the field, its count and steps, the
+// matches painted as named highlights ("pm-find", "pm-find-current", through
+// foundation/highlights.js) where the engine has them, and Cmd or Ctrl+F
+// anywhere in Write mode.
+import { e, useState, useRef, useEffect, useCallback } from "../../foundation/react.js";
+import { L, KEY } from "../../foundation/lang.js";
+import { SearchIcon } from "../../foundation/icons.js";
+import { collectFindRanges } from "./find-model.js";
+import { openDialogCount } from "../../foundation/dialog.js";
+import { canPaintHighlights, clearHighlight, setHighlight, paintRange } from "../../foundation/highlights.js";
+
+function clearPaint() {
+  clearHighlight("pm-find");
+  clearHighlight("pm-find-current");
+}
+
+/**
+ * What find keeps while Write mode is mounted: the query, the current match,
+ * whether the field is unfolded and a pending scroll. It lives in the Write
+ * screen, not in the control, so that it survives the template picker and a
+ * document closed under it ("New document", deleting the open one).
+ */
+export function useFindState() {
+  const [findQuery, setFindQuery] = useState("");
+  const [findIndex, setFindIndex] = useState(0);
+  const [findOpen, setFindOpen] = useState(false);
+  const scrollAsked = useRef(false);
+  return { findQuery, setFindQuery, findIndex, setFindIndex, findOpen, setFindOpen, scrollAsked };
+}
+
+/**
+ * `find`: the state of `useFindState`; `doc`: the open document (a change
+ * recounts); `getBoxes()`: its section boxes in order; `apiRef.current` is
+ * given { startFind, gotoFind }.
+ */
+export function FindBar({ find, doc, getBoxes, apiRef = null }) {
+  const { findQuery, setFindQuery, findIndex, setFindIndex, findOpen, setFindOpen, scrollAsked } = find;
+  const [findTotal, setFindTotal] = useState(0);
+  const rangesRef = useRef([]);
+  const inputRef = useRef(null);
+
+  const startFind = useCallback((q) => {
+    setFindQuery(q);
+    setFindIndex(0);
+    scrollAsked.current = true;
+  }, []);
+  const gotoFind = useCallback((delta) => {
+    const n = rangesRef.current.length;
+    if (!n) return;
+    setFindIndex((i) => (Math.min(i, n - 1) + delta + n) % n);
+    scrollAsked.current = true;
+  }, []);
+
+  if (apiRef) apiRef.current = { startFind, gotoFind };
+
+  // Per section box: the section text its matches were collected from, and
+  // the matches. A keystroke changes one section: only its box is searched
+  // again and only its matches change in the painted highlight.
+  const perBox = useRef({ needle: "", boxes: new Map() });
+
+  useEffect(() => {
+    const needle = doc ? findQuery.trim() : "";
+    const memo = perBox.current;
+    const fresh = memo.needle !== needle;
+    if (fresh) memo.boxes = new Map();
+    memo.needle = needle;
+    const texts = new Map(doc ? doc.sections.map((sec) => [sec.id, sec.text]) : []);
+    const next = new Map();
+    // `marks`: the fixed copies of a box's matches that the highlight paints
+    const ranges = [];
+    const marks = [];
+    const added = [];
+    const dropped = [];
+    for (const box of needle ? getBoxes() : []) {
+      const wrap = box.closest("[data-section]");
+      const text = wrap ? texts.get(wrap.dataset.section) : undefined;
+      let hit = memo.boxes.get(box);
+      if (!hit || text === undefined || hit.text !== text) {
+        if (hit) dropped.push(...hit.marks);
+        const found = collectFindRanges(needle, [box]);
+        hit = { text, ranges: found, marks: found.map(paintRange) };
+        added.push(...hit.marks);
+      }
+      next.set(box, hit);
+      ranges.push(...hit.ranges);
+      marks.push(...hit.marks);
+    }
+    for (const [box, hit] of memo.boxes) if (!next.has(box)) dropped.push(...hit.marks);
+    memo.boxes = next;
+    rangesRef.current = ranges;
+    setFindTotal(ranges.length);
+    const cur = ranges.length ? Math.min(findIndex, ranges.length - 1) : 0;
+    if (cur !== findIndex) setFindIndex(cur);
+    if (!ranges.length || !canPaintHighlights()) clearPaint();
+    else {
+      const all = CSS.highlights.get("pm-find");
+      if (all && !fresh) {
+        for (const r of dropped) all.delete(r);
+        for (const r of added) all.add(r);
+      } else setHighlight("pm-find", marks);
+      setHighlight("pm-find-current", [ranges[cur]]);
+    }
+    if (scrollAsked.current && ranges[cur]) {
+      scrollAsked.current = false;
+      const rect = ranges[cur].getBoundingClientRect();
+      if (rect.top < 140 || window.innerHeight - rect.bottom < 90) {
+        window.scrollBy({ top: rect.top - window.innerHeight / 2, behavior: "smooth" });
+      }
+    }
+  }, [findQuery, findIndex, doc]);
+
+  useEffect(() => clearPaint, []);
+
+  useEffect(() => {
+    const onKey = (ev) => {
+      if ((ev.metaKey || ev.ctrlKey) && (ev.key === "f" || ev.key === "F")) {
+        // a dialog over the document keeps the focus: no find bar behind it
+        if (openDialogCount() > 0) return;
+        ev.preventDefault();
+        setFindOpen(true);
+        requestAnimationFrame(() => {
+          if (inputRef.current) {
+            inputRef.current.focus();
+            inputRef.current.select();
+          }
+        });
+      }
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, []);
+
+  const hover = L("Find in this document (" + KEY + "F)", "在这篇里查找（" + KEY + "F）");
+  if (!findOpen && !findQuery.trim()) {
+    return e(
+      "button",
+      {
+        type: "button",
+        className: "pm-icon-btn wr-find-btn",
+        title: hover,
+        "aria-label": L("Find in this document", "在这篇里查找"),
+        onClick: () => {
+          setFindOpen(true);
+          requestAnimationFrame(() => inputRef.current && inputRef.current.focus());
+        },
+      },
+      e(SearchIcon, { size: 16 }),
+    );
+  }
+  const has = findTotal > 0;
+  const shown = has ? Math.min(findIndex, findTotal - 1) + 1 + " / " + findTotal : L("none", "没找到");
+  return e(
+    "div",
+    { className: "wr-find" },
+    e("input", {
+      ref: inputRef,
+      type: "search",
+      className: "wr-find-field",
+      style: { width: 190 },
+      placeholder: hover,
+      "aria-label": L("Find in this document", "在这篇里查找"),
+      value: findQuery,
+      onChange: (ev) => startFind(ev.target.value),
+      onKeyDown: (ev) => {
+        if (ev.key === "Enter") {
+          if (ev.nativeEvent.isComposing || ev.keyCode === 229) return;
+          ev.preventDefault();
+          gotoFind(ev.shiftKey ? -1 : 1);
+        } else if (ev.key === "Escape") {
+          ev.preventDefault();
+          ev.stopPropagation();
+          startFind("");
+          setFindOpen(false);
+          ev.currentTarget.blur();
+        }
+      },
+      onBlur: () => {
+        if (!findQuery.trim()) setFindOpen(false);
+      },
+    }),
+    findQuery.trim()
+      ? [
+          e("span", { key: "n", className: "wr-find-count", role: "status" }, shown),
+          e("button", { key: "p", type: "button", className: "pm-icon-btn wr-find-prev", disabled: !has, title: L("Previous (⇧↩)", "上一个（⇧↩）"), "aria-label": L("Previous", "上一个"), onMouseDown: (ev) => ev.preventDefault(), onClick: () => gotoFind(-1) }, "↑"),
+          e("button", { key: "x", type: "button", className: "pm-icon-btn wr-find-next", disabled: !has, title: L("Next (↩)", "下一个（↩）"), "aria-label": L("Next", "下一个"), onMouseDown: (ev) => ev.preventDefault(), onClick: () => gotoFind(1) }, "↓"),
+        ]
+      : null,
+  );
+}
