@@ -9,6 +9,11 @@ import { collectFindRanges } from "./find-model.js";
 import { openDialogCount } from "../../foundation/dialog.js";
 import { canPaintHighlights, clearHighlight, setHighlight, paintRange } from "../../foundation/highlights.js";
 
+/** Whether two ranges cover the same stretch of the same text nodes. */
+function sameSpan(a, b) {
+  return a.startContainer === b.startContainer && a.startOffset === b.startOffset && a.endContainer === b.endContainer && a.endOffset === b.endOffset;
+}
+
 function clearPaint() {
   clearHighlight("pm-find");
   clearHighlight("pm-find-current");
@@ -76,10 +81,20 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
       const text = wrap ? texts.get(wrap.dataset.section) : undefined;
       let hit = memo.boxes.get(box);
       if (!hit || text === undefined || hit.text !== text) {
-        if (hit) dropped.push(...hit.marks);
         const found = collectFindRanges(needle, [box]);
-        hit = { text, ranges: found, marks: found.map(paintRange) };
-        added.push(...hit.marks);
+        // a match the edit left where it was keeps its painted copy: taking
+        // a range out of a highlight costs WebKit a repaint of its own
+        const before = hit ? hit.marks.slice() : [];
+        const boxMarks = found.map((r) => {
+          const at = before.findIndex((m) => m && sameSpan(m, r));
+          if (at < 0) return paintRange(r);
+          const kept = before[at];
+          before[at] = null;
+          return kept;
+        });
+        for (const m of before) if (m) dropped.push(m);
+        for (const m of boxMarks) if (!hit || !hit.marks.includes(m)) added.push(m);
+        hit = { text, ranges: found, marks: boxMarks };
       }
       next.set(box, hit);
       ranges.push(...hit.ranges);
