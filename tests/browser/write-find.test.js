@@ -34,6 +34,7 @@ test("find: Ctrl+F, count, Enter and Shift+Enter round both ends, recount while 
   // typing in the document while the query stands recounts
   await page.locator(".wr-box").click();
   await page.keyboard.press("End");
+  await page.evaluate(() => (window.__paintedBefore = [...CSS.highlights.get("pm-find")]));
   await page.keyboard.type(" More rain.");
   await page.waitForFunction(() => document.querySelector(".wr-find-count")?.textContent.endsWith("/ 4"));
   // the matches are painted from fixed copies of their ranges (live ones in a
@@ -48,6 +49,8 @@ test("find: Ctrl+F, count, Enter and Shift+Enter round both ends, recount while 
     }),
   );
   assert.deepEqual(marks, Array(4).fill([true, "rain"]));
+  // the three matches before the typing kept their painted copies: only the new one was added
+  assert.equal(await page.evaluate(() => [...CSS.highlights.get("pm-find")].filter((m) => window.__paintedBefore.includes(m)).length), 3);
 
   await page.locator(".wr-find-field").fill("snow");
   assert.equal(await count(), "none");
