@@ -5,7 +5,7 @@
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { inflateRawSync } from "node:zlib";
-import { FIXTURES, makeZip, pdfBombs } from "../web/import/test-support.js";
+import { FIXTURES, makeZip, pdfBombs, concatBytes as concat } from "../web/import/test-support.js";
 import { IMPORT_FAILURES } from "../web/import/failures.js";
 
 /** A small seeded generator (mulberry32): the same seed gives the same run. */
@@ -175,16 +175,6 @@ const DOCX_TAIL = "</w:body></w:document>";
 
 function docxWith(documentXml, extra = []) {
   return makeZip([{ name: "word/document.xml", data: documentXml }, ...extra]);
-}
-
-function concat(parts) {
-  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  let at = 0;
-  for (const p of parts) {
-    out.set(p, at);
-    at += p.length;
-  }
-  return out;
 }
 
 /**

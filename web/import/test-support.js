@@ -151,7 +151,8 @@ export function contentsAround(head, fill, count, tail) {
   return concatBytes([enc.encode(head), new Uint8Array(count).fill(fill.charCodeAt(0)), enc.encode(tail)]);
 }
 
-function concatBytes(parts) {
+/** The byte arrays one after another, as one. */
+export function concatBytes(parts) {
   const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
   let at = 0;
   for (const p of parts) {

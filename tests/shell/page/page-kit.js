@@ -26,3 +26,18 @@ export const poster = (orders) => async (path, body) =>
 
 /** Resolves once the window has painted what the page just drew. */
 export const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 400))));
+
+/** What a promise came to, without throwing: { ok, value } or { ok: false, error }. */
+export async function settle(promise) {
+  try {
+    return { ok: true, value: await promise };
+  } catch (e) {
+    return { ok: false, error: String(e && e.message ? e.message : e) };
+  }
+}
+
+/** The element's place in the window's content, in CSS pixels. */
+export const placeOf = (el) => {
+  const r = el.getBoundingClientRect();
+  return { left: Math.round(r.left), top: Math.round(r.top), width: Math.round(r.width), height: Math.round(r.height), innerHeight: window.innerHeight };
+};

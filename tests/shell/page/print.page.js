@@ -7,7 +7,7 @@ import { exportDocument } from "../../../web/write/transfer/io.js";
 import { documentToPrintPage } from "../../../web/write/transfer/transfer.js";
 import { setLang } from "../../../web/foundation/lang.js";
 import { shellBridge } from "../../../web/storage/store.js";
-import { readOrders, poster } from "./page-kit.js";
+import { readOrders, poster, settle } from "./page-kit.js";
 
 const para = (n) => "<p>" + `Paragraph ${n} of the report: the rain came early that year and the river rose over the lower fields before the harvest was in. `.repeat(3) + "</p>";
 
@@ -22,14 +22,6 @@ const DOC = {
     { id: "method", title: "Method", hint: "", text: '<p onclick="document.title=1">We measured <b>every</b> gauge.</p>' + para(10) },
   ],
 };
-
-async function settle(promise) {
-  try {
-    return { ok: true, value: await promise };
-  } catch (e) {
-    return { ok: false, error: String(e && e.message ? e.message : e) };
-  }
-}
 
 async function main() {
   const bridge = shellBridge();

@@ -6,7 +6,7 @@
 import { exportDocument } from "../../../web/write/transfer/io.js";
 import { setLang } from "../../../web/foundation/lang.js";
 import { shellBridge } from "../../../web/storage/store.js";
-import { readOrders, poster } from "./page-kit.js";
+import { readOrders, poster, settle } from "./page-kit.js";
 
 const DOC = {
   docId: "rain",
@@ -15,14 +15,6 @@ const DOC = {
   refFiles: [],
   sections: [{ id: "s1", title: "", hint: "", text: "<p>The river rose over the lower fields.</p>" }],
 };
-
-async function settle(promise) {
-  try {
-    return { ok: true, value: await promise };
-  } catch (e) {
-    return { ok: false, error: String(e && e.message ? e.message : e) };
-  }
-}
 
 async function main() {
   const bridge = shellBridge();

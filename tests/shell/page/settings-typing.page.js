@@ -11,13 +11,7 @@ import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
 import { startApp } from "../../../web/app/start.js";
 import { keyWritesSettled } from "../../../web/storage/credentials.js";
 import { loadCollaborators } from "../../../web/ai/providers.js";
-import { waitFor, readOrders, poster, painted, sleep } from "./page-kit.js";
-
-/** The element's place in the window's content, in CSS pixels. */
-const placeOf = (el) => {
-  const r = el.getBoundingClientRect();
-  return { left: Math.round(r.left), top: Math.round(r.top), width: Math.round(r.width), height: Math.round(r.height), innerHeight: window.innerHeight };
-};
+import { waitFor, readOrders, poster, painted, sleep, placeOf } from "./page-kit.js";
 
 async function main() {
   const bridge = shellBridge();
@@ -64,7 +58,12 @@ async function main() {
     });
     await painted();
     await post("/shot", { name: "typing", steps });
-    await sleep(1500);
+    // Keys queued behind the slow page still arrive for a while on a loaded
+    // machine: wait until every field holds what was typed into it (a key that
+    // went astray never lets that happen), then report what the fields hold.
+    const typed = () => orders.typing.every(([sel, text]) => field(sel).value === text);
+    for (const until = performance.now() + 30000; !typed() && performance.now() < until; ) await sleep(100);
+    await sleep(500);
     await keyWritesSettled();
     report.fields = Object.fromEntries(orders.typing.map(([sel]) => [sel, field(sel).value]));
     const stored = loadCollaborators()[0];

@@ -10,13 +10,7 @@ import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
 import { beforeFirstRender } from "../../../web/app/start.js";
 import { RootApp } from "../../../web/app/root.js";
-import { waitFor, readOrders, poster, painted, sleep } from "./page-kit.js";
-
-/** The element's place in the window's content, in CSS pixels. */
-const placeOf = (el) => {
-  const r = el.getBoundingClientRect();
-  return { left: Math.round(r.left), top: Math.round(r.top), width: Math.round(r.width), height: Math.round(r.height), innerHeight: window.innerHeight };
-};
+import { waitFor, readOrders, poster, painted, sleep, placeOf } from "./page-kit.js";
 
 async function main() {
   const bridge = shellBridge();
