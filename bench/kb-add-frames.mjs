@@ -5,22 +5,15 @@
 // panel open, doing nothing for as long, in the same run. A frame is 16.7 ms.
 // The page's thread is also traced: its longest task, by wall and CPU time.
 //   make page && node bench/kb-add-frames.mjs
-import { mkdtempSync, mkdirSync, writeFileSync, copyFileSync, rmSync } from "node:fs";
+import { mkdtempSync, writeFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { tmpdir } from "node:os";
-import { ROOT } from "../scripts/bundle.mjs";
 import { launchBrowser, serveApp, openPage } from "../tests/support/browser.js";
-import { makeCorpus } from "./kb-corpus.mjs";
+import { kbAddFolder } from "./kb-corpus.mjs";
 
 const FRAME = 1000 / 60;
 const folder = mkdtempSync(join(tmpdir(), "kb-frames-"));
-const top = join(folder, "Library");
-mkdirSync(join(top, "small"), { recursive: true });
-const long = makeCorpus({ seed: 9, docs: 1, paras: 26000 })[0].paras.join("\n\n").slice(0, 3000000);
-writeFileSync(join(top, "long.txt"), long);
-copyFileSync(join(ROOT, "bench/inputs/long-paper.pdf"), join(top, "paper.pdf"));
-const small = makeCorpus({ seed: 10, docs: 198, paras: 198 * 8 });
-for (let i = 0; i < 198; i++) writeFileSync(join(top, "small", `${i}.txt`), `File ${i}\n\n` + small[i % small.length].paras.join("\n\n"));
+const top = kbAddFolder(folder);
 
 // The tasks of the page's main thread in a Chromium trace: the longest by
 // wall time and by the thread's own CPU time (which a busy machine stretches

@@ -1,6 +1,9 @@
 // A seeded knowledge base of real-looking English and Chinese legal text:
 // files and readings (with translations and notes), made the same way for a
-// given seed. Used by the ranking tests and the knowledge-base benchmark.
+// given seed. Used by the ranking tests and the knowledge-base benchmarks.
+import { mkdirSync, writeFileSync, copyFileSync } from "node:fs";
+import { join, dirname } from "node:path";
+import { fileURLToPath } from "node:url";
 
 /** A small fast seeded random source: () → [0, 1). */
 export function seededRandom(seed) {
@@ -117,3 +120,19 @@ export const QUERIES = [
   ["arbitration award jurisdiction"],
   ["法院认为本案争议焦点"],
 ];
+
+/**
+ * The folder that the benches add to the knowledge base, written at `dir`:
+ * `Library` with a text of 3,000,000 characters, a PDF of 112 pages and 198
+ * small texts in `Library/small` (200 files). Returns the Library's path.
+ */
+export function kbAddFolder(dir) {
+  const top = join(dir, "Library");
+  mkdirSync(join(top, "small"), { recursive: true });
+  const long = makeCorpus({ seed: 9, docs: 1, paras: 26000 })[0].paras.join("\n\n").slice(0, 3000000);
+  writeFileSync(join(top, "long.txt"), long);
+  copyFileSync(join(dirname(fileURLToPath(import.meta.url)), "inputs/long-paper.pdf"), join(top, "paper.pdf"));
+  const small = makeCorpus({ seed: 10, docs: 198, paras: 198 * 8 });
+  for (let i = 0; i < 198; i++) writeFileSync(join(top, "small", `${i}.txt`), `File ${i}\n\n` + small[i % small.length].paras.join("\n\n"));
+  return top;
+}

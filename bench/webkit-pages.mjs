@@ -15,6 +15,7 @@ import { join } from "node:path";
 import { ROOT } from "../scripts/bundle.mjs";
 import { startXvfb, makeHome, launch, startReportServer, xActions, giveUp, sleep } from "../tests/shell/integration/harness.mjs";
 import { median, printPdfIntoRead } from "./page-measures.js";
+import { kbAddFolder } from "./kb-corpus.mjs";
 
 const args = process.argv.slice(2);
 const opt = (name, fallback) => (args.includes(`--${name}`) ? args[args.indexOf(`--${name}`) + 1] : fallback);
@@ -33,6 +34,7 @@ const MEASURES = [
   { name: "open", what: "opening a reading of 2,000 paragraphs / 500 notes to first paint, against 20 / 5", floor: "read-open:small", it: "read-open:big", target: 15, chromium: ["read-view.mjs", /open from the library[^;]*; ratio median ([\d.]+)/] },
   { name: "pdf", what: "a PDF chosen in Read until the tidy screen is painted, against the PDF library's own extraction", inPage: "read-pdf", target: 1.3, chromium: ["read-pdf.mjs", /ratio ([\d.]+)/] },
   { name: "reveal", what: "one reveal, ~2,000 paragraphs shown against 20", floor: "read-reveal:small", it: "read-reveal:big", target: 1.5, chromium: ["read-view.mjs", /one reveal[^;]*; ratio median ([\d.]+)/] },
+  { name: "kb", what: "adding 200 files to the knowledge base: the longest frame gap, against the same page doing nothing", inPage: "kb-add", chromium: ["kb-add-frames.mjs", /adding 200 files:[^\n]*?([\d.]+)× the floor/] },
 ];
 const only = opt("only", null);
 // --probe: each case's page also sums the time spent in costly DOM calls, printed per start
@@ -51,8 +53,9 @@ async function runCase(hash) {
   let app;
   try {
     mkdirSync(dirs.appData, { recursive: true });
-    writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, page: "app-bench.html#" + hash + PROBE, keystrokes: KEYS + 10, rounds: Math.max(3, ROUNDS) }));
+    writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, page: "app-bench.html#" + hash + PROBE, keystrokes: KEYS + 10, rounds: Math.max(3, ROUNDS), css: process.env.WEBKIT_BENCH_CSS || "" }));
     copyFileSync(join(ROOT, "bench/inputs/long-twocolumn.pdf"), join(dirs.appData, "bench.pdf"));
+    if (hash.startsWith("kb-add")) kbAddFolder(join(dirs.appData, "kb-bench"));
     app = launch(TESTSHELL, dirs, { display: xvfb.display });
     const next = () =>
       Promise.race([
@@ -79,7 +82,8 @@ async function runCase(hash) {
       await x.screenshot(join(ROOT, "test-output", "webkit-bench-failed.png")).catch(() => {});
       throw new Error(`${hash}: ${got.error} (screen: test-output/webkit-bench-failed.png)`);
     }
-    if (got.probe) console.log(`  ${hash}: ${got.ms.toFixed(1)} ms; DOM calls: ${JSON.stringify(got.probe)}`);
+    if (got.probe) console.log(`  ${hash}: ${got.ms === undefined ? "" : got.ms.toFixed(1) + " ms; "}DOM calls: ${JSON.stringify(got.probe)}`);
+    if (got.parts) console.log(`    each: ${got.parts.map((q) => Object.entries(q).map(([k, v]) => `${k} ${v.toFixed(0)}`).join(" + ")).join("; ")}`);
     return got;
   } finally {
     if (app) await app.stop();
@@ -95,9 +99,11 @@ try {
     if (m.inPage) {
       // paired and interleaved inside one page, as its Chromium bench does
       const l0 = load();
-      r.pdf = (await runCase(m.inPage)).pdf;
+      const got = await runCase(m.inPage);
       r.pdfLoads = `${l0} → ${load()}`;
-      r.ratios.push(median(r.pdf.read) / median(r.pdf.floor));
+      r.pdf = got.pdf;
+      r.kb = got.kb;
+      r.ratios.push(r.kb ? r.kb.add.longest / r.kb.floor.longest : median(r.pdf.read) / median(r.pdf.floor));
       results.push(r);
       console.log(`${m.name}: ${r.ratios[0].toFixed(2)}`);
       continue;
@@ -133,9 +139,17 @@ if (args.includes("--chromium")) {
 }
 
 console.log(`\nPage benchmarks in WebKitGTK (the test build of the program), ${ROUNDS} paired rounds each (load average ${loads.join(" → ")}):`);
-for (const { m, ratios, floor, it, whole, pdf, pdfLoads } of results) {
+for (const { m, ratios, floor, it, whole, pdf, kb, pdfLoads } of results) {
   const med = median(ratios);
   const beside = chromium.has(m.name) ? `; Chromium ${chromium.get(m.name).toFixed(2)} ×` : "";
+  if (kb) {
+    const { add, floor: idle } = kb;
+    console.log(`  ${m.what} (load average ${pdfLoads}):`);
+    console.log(`    ${kb.job} in ${(add.ms / 1000).toFixed(1)} s, ${add.frames} frames, ${add.over} gaps of more than 1.5 frames`);
+    console.log(`    longest gap ${add.longest.toFixed(1)} ms (${add.at}) against ${idle.longest.toFixed(1)} ms doing nothing: ${ratios[0].toFixed(2)} × the floor (goal: no gap over a frame beyond the floor: ${add.longest <= idle.longest + 1000 / 60 ? "within" : "over"})${beside}`);
+    console.log(`    longest gaps: ${add.top.map(([g, at]) => `${g.toFixed(0)} ms (${at})`).join("; ")}`);
+    continue;
+  }
   if (pdf) {
     printPdfIntoRead("WebKitGTK", pdf, pdfLoads);
     if (beside) console.log(`   ${beside.slice(2)}`);

@@ -129,12 +129,49 @@ function readRevealCase() {
     press(field, "Escape");
     await waitFor("every paragraph", () => !document.querySelector(".rd-chunk-ph") && document.querySelectorAll(".rd-article .rd-para").length >= n);
     const times = [];
+    // with the probe: where each reveal's time goes (the click's own script,
+    // the wait for the frame, the frame's work until the task after it)
+    const parts = [];
+    const split = probe ? splitReveal(parts) : null;
+    if (window.__probeReset) window.__probeReset();
     for (let k = 1; k <= reveals; k++) {
       times.push(await clickToPaint([".rd-continue", ".rd-article .rd-para", n + k]));
       await new Promise((r) => setTimeout(r, 100));
     }
-    return { ms: median(times) };
+    if (split) split();
+    return parts.length ? { ms: median(times), parts } : { ms: median(times) };
   };
+}
+
+/**
+ * Times each click on "Continue reading" in three parts: the click's handler
+ * (the view's update), then until the next animation frame begins, then that
+ * frame's own work (style, layout, paint) until the task after it. Stops
+ * when the returned function is called.
+ */
+function splitReveal(parts) {
+  const onClick = (ev) => {
+    if (!(ev.target.closest && ev.target.closest(".rd-continue"))) return;
+    const t0 = performance.now();
+    // the view's update ends with its changes to the page, whose observers hear of them next
+    const mo = new MutationObserver(() => {
+      mo.disconnect();
+      const t1 = performance.now();
+      requestAnimationFrame(() => {
+        // the frame's style and layout, brought forward here to time them apart from its painting
+        const t2 = performance.now();
+        void getComputedStyle(document.body).color;
+        const t3 = performance.now();
+        void document.body.offsetHeight;
+        const t4 = performance.now();
+        setTimeout(() => parts.push({ click: t1 - t0, toFrame: t2 - t1, style: t3 - t2, layout: t4 - t3, paint: performance.now() - t4 }), 0);
+      });
+    });
+    mo.observe(document.body, { childList: true, subtree: true, attributes: true, characterData: true });
+  };
+  // first of all the click's listeners
+  window.addEventListener("click", onClick, true);
+  return () => window.removeEventListener("click", onClick, true);
 }
 
 /**
@@ -207,10 +244,67 @@ function readPdfCase() {
   };
 }
 
-const CASES = { write: writeCase, "read-open": readOpenCase, "read-reveal": readRevealCase, "read-pdf": readPdfCase };
+/**
+ * Every gap between two frames from now until `stop()`, named by what the
+ * knowledge base's job line said when it ended. `stop()` gives the time, the
+ * number of frames, the longest gap with its name, and how many gaps were
+ * over 1.5 frames.
+ */
+function frameGaps() {
+  const t0 = performance.now();
+  const gaps = [];
+  let last = t0;
+  let on = true;
+  const tick = (t) => {
+    if (!on) return;
+    const job = document.querySelector(".kb-job-text");
+    gaps.push([t - last, job ? job.textContent.slice(0, 60) : "(no job line yet)"]);
+    last = t;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  return () => {
+    on = false;
+    const sorted = gaps.slice().sort((a, b) => b[0] - a[0]);
+    return { ms: performance.now() - t0, frames: gaps.length, longest: sorted.length ? sorted[0][0] : 0, at: sorted.length ? sorted[0][1] : "", over: gaps.filter(([g]) => g > 1.5 * (1000 / 60)).length, top: sorted.slice(0, 5) };
+  };
+}
+
+/**
+ * The knowledge base: "Add a folder" on a prepared folder of 200 files
+ * (kb-bench/Library in the data folder, written by the bench), until the add
+ * is finished; then the floor, the same page doing nothing for as long (at
+ * most 10 s). The shell's Open dialog answers with the folder at once, so the
+ * add is measured, not the dialog; from there on it runs as in use: the
+ * folder walked and its files read through the file service, the records
+ * kept in the program's own store.
+ */
+function kbAddCase() {
+  sessionStorage.setItem("pm:welcome-seen", "1");
+  // the daily backup (its own work, not the add's) is marked done today, so it does not start mid-run
+  const settings = { "pm:ui-lang": "en", "pm:seen-version": "99.0.0", "pm:app-mode": "write", "pm:last-backup": new Date().toISOString() };
+  for (const [k, v] of Object.entries(settings)) localStorage.setItem(k, v);
+  return async () => {
+    (await waitFor("the knowledge base button", () => document.querySelector(".kb-btn"))).click();
+    const button = await waitFor("Add a folder", () => document.querySelector(".kb-add-folder"));
+    const folder = (await bridge.path.appDataDir()) + "/kb-bench/Library";
+    bridge.dialog.open = async () => folder;
+    await frame();
+    const stop = frameGaps();
+    button.click();
+    await waitForSome("the finished add", () => document.querySelector(".kb-job.done"), 900000);
+    const add = stop();
+    const stopIdle = frameGaps();
+    await new Promise((r) => setTimeout(r, Math.min(10000, add.ms)));
+    return { kb: { add, floor: stopIdle(), job: document.querySelector(".kb-job-text").textContent } };
+  };
+}
+
+const CASES = { write: writeCase, "read-open": readOpenCase, "read-reveal": readRevealCase, "read-pdf": readPdfCase, "kb-add": kbAddCase };
 
 const run = CASES[kind] ? CASES[kind]() : null;
-if (run) hideBridge();
+// the knowledge base keeps its records where the program does (a 3 MB text does not fit local storage)
+if (run && kind !== "kb-add") hideBridge();
 
 async function main() {
   if (!run) return;
@@ -219,6 +313,8 @@ async function main() {
   showBridge();
   const orders = await readOrders(bridge);
   const post = poster(orders);
+  // WEBKIT_BENCH_CSS: a style added before the case runs, to try a change of look without a build
+  if (orders.css) document.head.append(Object.assign(document.createElement("style"), { textContent: orders.css }));
   let report;
   try {
     report = await run(post, orders);
