@@ -72,7 +72,7 @@ describe("a save past the program's file-size limit, in the desktop program", { 
 
     assert.equal(got.earlier.ok, true, JSON.stringify(got.earlier));
     assert.equal(got.large.ok, false, "the save larger than the limit is not reported as done");
-    assert.match(got.large.error, new RegExp(`^cannot write .*/${FILE.replace(/\./g, "\\.")}: File too large$`));
+    assert.match(got.large.error, /^This is larger than this computer lets Penmoor write a file \(its file-size limit\), so it was not saved\. The earlier copy is kept\.$/);
 
     // Between the failed save and the next one: the earlier copy, whole, and nothing beside it.
     const before = seen.afterFailure;
