@@ -1,6 +1,7 @@
 // Small helpers for the section boxes, which the web engine edits directly:
 // keeping every top-level line inside a block, telling an empty box, and
 // placing the caret. They touch only the box they are given.
+import { boxInnerHtml } from "./box-groups.js";
 
 const BLOCK_TAGS = new Set(["P", "DIV", "H1", "H2", "H3", "H4", "H5", "H6", "UL", "OL", "BLOCKQUOTE", "TABLE", "PRE", "HR"]);
 const isBlock = (n) => n.nodeType === 1 && BLOCK_TAGS.has(n.tagName);
@@ -24,13 +25,14 @@ export function boxLooksEmpty(box) {
 
 /** The HTML to save for a box: "" when it looks empty. */
 export function boxHtml(box) {
-  return boxLooksEmpty(box) ? "" : box.innerHTML;
+  return boxLooksEmpty(box) ? "" : boxInnerHtml(box);
 }
 
 /**
  * Wraps every run of top-level text and inline elements in a P (the engine
  * leaves a first line typed into an empty box bare), keeping the caret where
- * it was. Returns whether anything moved.
+ * it was. Returns whether anything moved. `box` may also be one of a long
+ * box's groups, whose children are the box's blocks too.
  */
 export function wrapStrayRuns(box) {
   let stray = false;
