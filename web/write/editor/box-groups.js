@@ -197,6 +197,25 @@ export function touchedGroups(box) {
   return out;
 }
 
+/**
+ * Pasted HTML without the groups a copy from a long box carries along (with
+ * their drawing style written on them): pasted as they are, the engine takes
+ * what stands in a group not drawn yet for nothing and drops it.
+ */
+export function withoutGroups(html) {
+  return readInert(html, (body) => {
+    for (const g of [...body.querySelectorAll("." + GROUP_CLASS)].reverse()) g.replaceWith(...g.childNodes);
+    for (const el of body.querySelectorAll("[style]")) {
+      el.style.removeProperty("content-visibility");
+      el.style.removeProperty("contain-intrinsic-size");
+    }
+    return body.innerHTML;
+  });
+}
+
+/** Whether pasted HTML carries a long box's groups. */
+export const carriesGroups = (html) => typeof html === "string" && html.includes(GROUP_CLASS);
+
 // What innerHTML writes for a text node outside script and style.
 const escapeText = (s) => s.replace(/&/g, "&amp;").replace(/\u00a0/g, "&nbsp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 

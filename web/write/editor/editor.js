@@ -8,7 +8,7 @@ import { uid } from "../../foundation/lang.js";
 import { htmlTextContent, plainTextOf } from "../document/model.js";
 import { splitIntoChapters } from "./chapters.js";
 import { EMPTY_LINE, boxHtml, boxLooksEmpty, wrapStrayRuns, caretToEnd, caretToStart } from "./box-dom.js";
-import { fillBox, boxInnerHtml, touchedGroups, settleGroups } from "./box-groups.js";
+import { fillBox, boxInnerHtml, touchedGroups, settleGroups, carriesGroups, withoutGroups } from "./box-groups.js";
 
 export const NEGOTIATE_IDLE_MS = 5000;
 const TITLE_MAX = 60;
@@ -243,6 +243,15 @@ export function useSectionEditor(life, aiRef) {
     [handleEditorInput],
   );
 
+  /** A paste of what was copied from a long box goes in without the box's groups (the engine's paste otherwise). */
+  const handlePaste = useCallback((id, ev) => {
+    const data = ev.clipboardData;
+    const html = data && data.getData("text/html");
+    if (!carriesGroups(html)) return;
+    ev.preventDefault();
+    document.execCommand("insertHTML", false, withoutGroups(html));
+  }, []);
+
   /** Puts HTML into a section's box even while it has the focus, the caret then at the end. */
   const forceEditorHtml = useCallback((id, html) => {
     const box = boxes.current.get(id);
@@ -427,6 +436,7 @@ export function useSectionEditor(life, aiRef) {
     handleBlur,
     handleCompositionStart,
     handleCompositionEnd,
+    handlePaste,
     scheduleNegotiation,
     cancelNegotiationTimer,
     runPendingNegotiation,
