@@ -122,3 +122,20 @@ test("a long section: grouped in the box, stored as its paragraphs alone through
   assert.equal(shown, kept);
   await page.close();
 });
+
+test("a book-long section: groups of groups in the box, a keystroke deep inside stored exactly", async () => {
+  const M = 12000;
+  const big = { ...doc, sections: [{ id: "s1", title: "", hint: "", text: lines(0, M) }] };
+  const page = await openWrite(app, { localStorage: { ...seed, "pm:shared-document-v5:long-doc": JSON.stringify({ doc: big, version: 1 }) } });
+  await page.waitForSelector(".wr-box p");
+  const shape = await page.evaluate(() => {
+    const box = document.querySelector(".wr-box");
+    return { top: box.children.length, nested: box.querySelectorAll(".wr-group > .wr-group").length, paras: box.querySelectorAll("p").length };
+  });
+  assert.ok(shape.top <= 100 && shape.nested > 0 && shape.paras === M, JSON.stringify(shape));
+  await caretIn(page, "Line 11500", 4);
+  await page.keyboard.type("!");
+  const want = lines(0, M).replace(line(11500), "<p>Line! 11500</p>");
+  await waitStored(page, (d) => d.sections[0].text === want, "the keystroke");
+  await page.close();
+});

@@ -132,6 +132,15 @@ test("pure functions of section HTML", async (t) => {
       };
       const now = (html) => JSON.stringify({ heads: m.pageHeadings(html), ...m.sectionTextSize(html) });
       const paras = Array.from({ length: 3000 }, (_, i) => (i % 500 === 7 ? `<h3>Part ${i}</h3>` : `<p>Paragraph ${i} of the long section, with <b>bold</b> words.</p>`));
+      // and, read whole at first, blocks of every shape: a chapter line inside a
+      // paragraph, a lone line break, bare words before an element, a comment,
+      // a list, bare words at the end
+      paras[10] = "<p>第一章<br>and its first line</p>";
+      paras[11] = "<br>";
+      paras[12] = "loose words <p>Chapter 2</p>";
+      paras[13] = "<!-- a note --><ul><li>Chapter 3</li><li>an item</li></ul>";
+      paras[14] = "<h1>  A   heading </h1>";
+      paras.push("the end, bare");
       let html = paras.join("");
       const at = (needle, from = 0) => html.indexOf(needle, from);
       const steps = [

@@ -222,8 +222,16 @@ const escapeText = (s) => s.replace(/&/g, "&amp;").replace(/\u00a0/g, "&nbsp;").
 function keptOf(g) {
   let k = kept.get(g);
   if (!k) {
-    const html = g.querySelector("." + GROUP_CLASS) ? htmlOfChildren(g) : g.innerHTML;
-    k = { html, chars: (g.textContent || "").length };
+    if (g.querySelector("." + GROUP_CLASS)) {
+      // a group of groups: made of what its groups keep
+      let html = "";
+      let chars = 0;
+      for (let n = g.firstChild; n; n = n.nextSibling) {
+        html += htmlOf(n);
+        chars += isGroup(n) ? keptOf(n).chars : (n.textContent || "").length;
+      }
+      k = { html, chars };
+    } else k = { html: g.innerHTML, chars: (g.textContent || "").length };
     kept.set(g, k);
   }
   return k;

@@ -114,6 +114,62 @@ function blockHeads(block) {
   return found;
 }
 
+const LINE_END_TAGS = new Set(["P", "DIV", "H1", "H2", "H3", "H4", "H5", "H6", "LI"]);
+
+/** A parsed node's plain text as `stripHtmlToText` gives it: a line break after each line's element and for each BR. */
+function plainOfNode(n) {
+  if (n.nodeType === 3) return n.data;
+  if (n.nodeType !== 1) return "";
+  if (n.tagName === "BR") return "\n";
+  let s = "";
+  for (let c = n.firstChild; c; c = c.nextSibling) s += plainOfNode(c);
+  return LINE_END_TAGS.has(n.tagName) ? s + "\n" : s;
+}
+
+/** What blockHeads finds, from a block's text before its element, and the element (none for a last run of text). */
+function factsOf(before, el) {
+  let head = null;
+  if (el) {
+    const text = (el.textContent || "").replace(/\s+/g, " ").trim();
+    if (text && text.length <= MAX_TOC_HEADING && (HEADING_TAG_RE.test(el.tagName) || isChapterHeading(text))) head = [text];
+  }
+  const plain = before + (el ? plainOfNode(el) : "");
+  const lines = plain
+    .split("\n")
+    .map((l) => l.trim())
+    .filter(isChapterHeading);
+  return { head, lines, chars: plain.length, filled: plain.trim() !== "" };
+}
+
+/**
+ * The findings of every block of a long section (`blocks`, cut from `s`)
+ * from one reading of the whole, where reading each block apart costs a
+ * parse each; null when the blocks and the parsed top-level nodes do not
+ * pair up one to one (then each block is read apart).
+ */
+function factsOfWhole(blocks, s) {
+  return readInert(s, (body) => {
+    const out = [];
+    let before = "";
+    let open = false; // nodes met since the last block ended
+    for (let n = body.firstChild; n; n = n.nextSibling) {
+      if (n.nodeType !== 1) {
+        if (n.nodeType === 3) before += n.data;
+        open = true;
+        continue;
+      }
+      const block = blocks[out.length];
+      const tag = n.tagName.toLowerCase();
+      if (block === undefined || !(VOID_TAGS.has(tag) || block.endsWith("</" + tag + ">"))) return null;
+      out.push(factsOf(before, n));
+      before = "";
+      open = false;
+    }
+    if (open) out.push(factsOf(before, null));
+    return out.length === blocks.length ? out : null;
+  });
+}
+
 /** The text with "&", "<" and ">" escaped (quotes are left as they are). */
 export function escapeHtmlBasic(s) {
   return String(s ?? "").replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
@@ -204,11 +260,14 @@ const longFacts = []; // { html, ends, facts } of long sections, the latest firs
 const LONG_HTML = 20000;
 const LONG_KEPT = 4;
 
+// (pieces compared whole: the engine compares two strings at memory speed,
+// but a string's startsWith or endsWith a character at a time)
+
 /** How many characters `a` and `b` share at their start (at most `max`). */
 function sharedStart(a, b, max) {
   let i = 0;
   for (const step of [65536, 4096, 256]) {
-    while (i + step <= max && a.startsWith(b.slice(i, i + step), i)) i += step;
+    while (i + step <= max && a.slice(i, i + step) === b.slice(i, i + step)) i += step;
   }
   while (i < max && a.charCodeAt(i) === b.charCodeAt(i)) i++;
   return i;
@@ -218,7 +277,7 @@ function sharedStart(a, b, max) {
 function sharedEnd(a, b, max) {
   let i = 0;
   for (const step of [65536, 4096, 256]) {
-    while (i + step <= max && a.endsWith(b.slice(b.length - i - step, b.length - i), a.length - i)) i += step;
+    while (i + step <= max && a.slice(a.length - i - step, a.length - i) === b.slice(b.length - i - step, b.length - i)) i += step;
   }
   while (i < max && a.charCodeAt(a.length - 1 - i) === b.charCodeAt(b.length - 1 - i)) i++;
   return i;
@@ -259,7 +318,7 @@ function longSectionFacts(s) {
     const ends = [];
     let at = 0;
     for (const b of blocks) ends.push((at += b.length));
-    found = { html: s, ends, facts: blocks.map(blockHeads) };
+    found = { html: s, ends, facts: factsOfWhole(blocks, s) || blocks.map(blockHeads) };
   }
   const i = longFacts.indexOf(found);
   if (i >= 0) longFacts.splice(i, 1);
