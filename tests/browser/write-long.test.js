@@ -120,6 +120,13 @@ test("a long section: grouped in the box, stored as its paragraphs alone through
     return copy.innerHTML;
   });
   assert.equal(shown, kept);
+
+  // all of it selected and deleted: an empty section, its placeholder showing
+  await page.click(".wr-box p");
+  await page.keyboard.press("Control+A");
+  await page.keyboard.press("Delete");
+  await waitStored(page, (d) => d.sections[0].text === "", "the emptied section");
+  assert.equal(await page.$eval(".wr-box", (el) => el.hasAttribute("data-empty")), true);
   await page.close();
 });
 
