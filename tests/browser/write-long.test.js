@@ -121,6 +121,12 @@ test("a long section: grouped in the box, stored as its paragraphs alone through
   });
   assert.equal(shown, kept);
 
+  // the end of the document by the keyboard, from far away
+  await caretIn(page, "Line 5");
+  await page.keyboard.press("Control+End");
+  await page.keyboard.type("Z");
+  await waitStored(page, (d) => d.sections[0].text.endsWith("<p>Line 999Z</p>"), "a letter at the end");
+
   // all of it selected and deleted: an empty section, its placeholder showing
   await page.click(".wr-box p");
   await page.keyboard.press("Control+A");

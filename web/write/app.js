@@ -112,6 +112,7 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
       compositionStart: editor.handleCompositionStart,
       compositionEnd: editor.handleCompositionEnd,
       paste: editor.handlePaste,
+      keyDown: editor.handleKeyDown,
       startRename: editor.startRenameSection,
       finishRename: editor.finishRenameSection,
       setDraft: (draft) => editor.setRenaming((r) => (r ? { ...r, draft } : r)),

@@ -197,6 +197,37 @@ export function touchedGroups(box) {
   return out;
 }
 
+const FAR_KEYS = new Set(["Home", "End", "PageUp", "PageDown"]);
+
+/**
+ * Whether a key takes the caret or the selection beyond the groups drawn
+ * near the view (to the document's start or end, a page on, everything).
+ */
+export const reachesFar = (ev) =>
+  (FAR_KEYS.has(ev.key) && (ev.key.startsWith("Page") || ev.ctrlKey || ev.metaKey)) || ((ev.ctrlKey || ev.metaKey) && (ev.key === "a" || ev.key === "A"));
+
+/**
+ * Draws every group of the box (write.css, `data-drawn`) for a key that
+ * reaches far: a place in a group not drawn is no place for the engine's
+ * caret (WebKitGTK put Ctrl+End's caret at the end of the groups drawn, and
+ * a select-all would end there). The groups go back to being drawn near the
+ * view once the selection is a caret again.
+ */
+export function drawAll(box) {
+  if (!isGrouped(box) || box.hasAttribute("data-drawn")) return;
+  box.setAttribute("data-drawn", "");
+  const doc = box.ownerDocument;
+  const done = () => {
+    const sel = doc.getSelection();
+    if (!box.hasAttribute("data-drawn") || (sel && !sel.isCollapsed && box.contains(sel.anchorNode))) return;
+    box.removeAttribute("data-drawn");
+    doc.removeEventListener("selectionchange", check);
+  };
+  const check = () => requestAnimationFrame(() => requestAnimationFrame(done));
+  doc.addEventListener("selectionchange", check);
+  check();
+}
+
 /**
  * Pasted HTML without the groups a copy from a long box carries along (with
  * their drawing style written on them): pasted as they are, the engine takes

@@ -8,7 +8,7 @@ import { uid } from "../../foundation/lang.js";
 import { htmlTextContent, plainTextOf } from "../document/model.js";
 import { splitIntoChapters } from "./chapters.js";
 import { EMPTY_LINE, boxHtml, boxLooksEmpty, wrapStrayRuns, caretToEnd, caretToStart } from "./box-dom.js";
-import { fillBox, boxInnerHtml, touchedGroups, settleGroups, carriesGroups, withoutGroups } from "./box-groups.js";
+import { fillBox, boxInnerHtml, touchedGroups, settleGroups, carriesGroups, withoutGroups, reachesFar, drawAll } from "./box-groups.js";
 
 export const NEGOTIATE_IDLE_MS = 5000;
 const TITLE_MAX = 60;
@@ -243,6 +243,12 @@ export function useSectionEditor(life, aiRef) {
     [handleEditorInput],
   );
 
+  /** A key that takes the caret far in a long box has the whole box drawn first. */
+  const handleKeyDown = useCallback((id, ev) => {
+    const box = boxes.current.get(id);
+    if (box && reachesFar(ev)) drawAll(box);
+  }, []);
+
   /** A paste of what was copied from a long box goes in without the box's groups (the engine's paste otherwise). */
   const handlePaste = useCallback((id, ev) => {
     const data = ev.clipboardData;
@@ -437,6 +443,7 @@ export function useSectionEditor(life, aiRef) {
     handleCompositionStart,
     handleCompositionEnd,
     handlePaste,
+    handleKeyDown,
     scheduleNegotiation,
     cancelNegotiationTimer,
     runPendingNegotiation,
