@@ -48,6 +48,24 @@ export function joinTextFragments(left, right) {
   return a + " " + b;
 }
 
+/**
+ * Every run of white space made one space, as `text.replace(/\s+/g, " ")`
+ * does; a text whose only white space is single spaces (most lines) is
+ * given back as it is, found in one pass without the pattern.
+ */
+export function squashSpaces(text) {
+  let prevSpace = false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 32) {
+      if (prevSpace) return text.replace(/\s+/g, " ");
+      prevSpace = true;
+    } else if (isSpaceCode(c)) return text.replace(/\s+/g, " ");
+    else prevSpace = false;
+  }
+  return text;
+}
+
 /** The element at ⌊n / 2⌋ of the numerically sorted list (the upper middle); 0 when empty. */
 export function medianOf(nums) {
   if (!nums || !nums.length) return 0;
@@ -86,6 +104,8 @@ export function appendNotes(article, notes) {
  * paragraphs, notes included, are CJK.
  */
 export function notesHeadingFor(texts) {
+  // Without a CJK character anywhere, the count can only say "Notes".
+  if (!texts.some((t) => CJK_RE.test(String(t)))) return "Notes";
   let all = 0;
   let cjk = 0;
   for (const t of texts) {
