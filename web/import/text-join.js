@@ -72,14 +72,22 @@ export function medianOf(nums) {
   // a block of one or two lines (most of them): no sorted copy needed
   if (nums.length === 1) return +nums[0];
   if (nums.length === 2) return Math.max(+nums[0], +nums[1]);
-  const sorted = Float64Array.from(nums).sort();
+  const sorted = sortedNumbers(nums);
   return sorted[Math.floor(sorted.length / 2)];
+}
+
+// The list as numbers, sorted: filled by hand, which for the short lists of a
+// block or a column costs a fraction of `Float64Array.from`'s generic copy.
+function sortedNumbers(nums) {
+  const sorted = new Float64Array(nums.length);
+  for (let i = 0; i < nums.length; i++) sorted[i] = +nums[i];
+  return sorted.sort();
 }
 
 /** The value at ⌊share × n⌋ of the numerically sorted list; undefined when empty. */
 export function percentileOf(nums, share) {
   if (!nums || !nums.length) return undefined;
-  const sorted = Float64Array.from(nums).sort();
+  const sorted = sortedNumbers(nums);
   return sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];
 }
 
