@@ -43,8 +43,7 @@ export const LETTER_MARK_RE = /^[a-t]\s+[A-Z\u3400-\u9FFF“"(]/;
 export const REFERENCES_HEADING_RE = /^(?:references|bibliography|works cited|literature cited|参考文献)$/i;
 
 const AUTHORS_LINE_RE = /^Author\(s\)\s*:/i;
-/** A bare number: a line of one to four digits (white space around them allowed). */
-const BARE_NUMBER_RE = /^\s*\d{1,4}\s*$/;
+const BARE_NUMBER_RE = /^\d{1,4}$/;
 const WORDS_IN_A_ROW = /[A-Za-z]{2}|[\u3400-\u9FFF]{2}/;
 const LIST_START_RE = /^[第一二三四五六七八九十\d]+[、.．]/;
 /** A lettered list item's opening: "d) Convey…", "b. The work…", "(c) You must…". */
@@ -60,7 +59,7 @@ const NO_TITLE_END = /[。！？!?；;，,:：.]$/;
 /** Paragraph numbers printed in the right margin, moved in front of the lines they stand beside. */
 function moveMarginNumbers(lines) {
   const n = lines.length;
-  const isBare = (l) => BARE_NUMBER_RE.test(l.text);
+  const isBare = (l) => BARE_NUMBER_RE.test(l.text.trim());
   // Most pages have no bare number at all: nothing to measure then.
   if (!lines.some(isBare)) return lines;
   const ends = lines.filter((l) => !isBare(l) && l.text.length > 20).map((l) => l.xEnd);
@@ -72,7 +71,7 @@ function moveMarginNumbers(lines) {
     const num = lines[i];
     if (!inner(i) || !isBare(num) || num.x0 < rightEdge) continue;
     const j = lines.findIndex((l, k) => k !== i && inner(k) && !isBare(l) && Math.abs(l.y - num.y) < 2.5);
-    if (j >= 0 && WORDS_IN_A_ROW.test(lines[j].text)) pairs.push({ i, j, value: Number(num.text), y: num.y });
+    if (j >= 0 && WORDS_IN_A_ROW.test(lines[j].text)) pairs.push({ i, j, value: Number(num.text.trim()), y: num.y });
   }
   if (!pairs.length) return lines;
   pairs.sort((a, b) => b.y - a.y);
