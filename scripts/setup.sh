@@ -14,6 +14,8 @@ PACKAGES=(
   libgtest-dev ca-certificates openssl
   # running the shell without a display, with a credential store, and driving it
   xvfb xauth dbus dbus-x11 gnome-keyring xdotool xclip
+  # setpriv and prlimit, which the desktop tests start and limit the program with
+  util-linux
 )
 
 missing=()

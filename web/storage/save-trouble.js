@@ -9,6 +9,8 @@ export const SAVE_TROUBLE_EVENT = "pm-save-trouble";
 export const SAVE_RETRY_MS = 30_000;
 
 const DISK_FULL_RE = /No space left on device|ENOSPC|Disk quota exceeded|EDQUOT/i;
+// the write went past the size this computer lets the program's files grow to (ulimit -f)
+const FILE_LIMIT_RE = /File too large|EFBIG/i;
 const BROWSER_FULL_RE = /QuotaExceeded|quota|exceeded the quota/i;
 
 /** Whether a failure says the disk (or the browser's storage) is full. */
@@ -19,14 +21,21 @@ export function isFullDisk(err) {
 
 /**
  * A failed write in a person's words: a full disk is said as such (the file
- * service's "No space left on device" means nothing to most people); any other
- * failure keeps its own message.
+ * service's "No space left on device" means nothing to most people), and so is
+ * a file past the size limit set for the program; any other failure keeps its
+ * own message.
  */
 export function writeFailureText(err) {
   if (isFullDisk(err))
     return L(
       "There is no space left on the disk, so this was not saved. Free some space and try again.",
       "磁盘没有空间了，这次没能保存。腾出一些空间后再试。",
+    );
+  const text = err && err.message ? err.message : String(err || "");
+  if (FILE_LIMIT_RE.test(text))
+    return L(
+      "This is larger than this computer lets Penmoor write a file (its file-size limit), so it was not saved. The earlier copy is kept.",
+      "这份内容超过了这台电脑允许 Penmoor 写入的文件大小上限，这次没能保存。之前的版本还在。",
     );
   return err && err.message ? err.message : String(err || "");
 }

@@ -3,7 +3,7 @@
 // home and XDG folders made for the test. Also the HTTPS server the test build
 // talks to, and the X actions a person would take (keys, clicks, closing).
 import { spawn, execFile, spawnSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, readlinkSync, realpathSync, rmSync } from "node:fs";
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -128,6 +128,8 @@ export function programEnv(dirs, display) {
  * `cwd`: the program's working folder (the test's own when not given).
  * `asOwner`: when the tests run as root, the program runs without root's power
  * to read and write any file, so that file modes hold for it as for a person.
+ * Returns { child, exited, stop, pid, stderr }: `pid()` is the id of the
+ * program's own process (null before it started or after it ended).
  */
 export function launch(binary, dirs, { display, asOwner = false, env: extra = {}, cwd } = {}) {
   const env = { ...programEnv(dirs, display), ...extra };
@@ -155,7 +157,42 @@ export function launch(binary, dirs, { display, asOwner = false, env: extra = {}
     } catch {}
     await exited;
   };
-  return { child, exited, stop, stderr: () => stderr };
+  // The program's own process: below the session bus it was started in (the
+  // sh of the launch script became it), the one running `binary`.
+  const pid = () => {
+    const want = realpathSync(binary);
+    const seen = new Set();
+    for (let queue = [child.pid]; queue.length; ) {
+      const at = queue.shift();
+      if (seen.has(at)) continue;
+      seen.add(at);
+      try {
+        if (readlinkSync(`/proc/${at}/exe`) === want) return at;
+      } catch {
+        // gone, or not ours to look at
+      }
+      queue.push(...childrenOf(at));
+    }
+    return null;
+  };
+  return { child, exited, stop, pid, stderr: () => stderr };
+}
+
+/** The ids of the processes whose parent is `pid`. */
+function childrenOf(pid) {
+  const out = [];
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+      // "pid (name) state ppid …": the name may hold spaces and brackets
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (ppid === pid) out.push(Number(name));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return out;
 }
 
 /** The X actions of a person, through xdotool; and closing a window as its close button does. */

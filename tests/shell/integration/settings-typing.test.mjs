@@ -47,6 +47,7 @@ describe("typing fast in Settings, in the desktop program", { skip: !ready && "r
     assert.equal(got.error, undefined, got.error);
     assert.ok(got.lateKeys > 0, "some keys arrived after the click that followed them");
     const want = Object.fromEntries(TYPING);
+    if (JSON.stringify(got.fields) !== JSON.stringify(want)) console.log(got.log.join("\n"));
     assert.deepEqual(got.fields, want, "what the fields show");
     assert.deepEqual(got.stored, want, "what was saved");
   });

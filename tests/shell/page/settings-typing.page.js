@@ -4,7 +4,8 @@
 // collaborator's name, key and personality, clicking straight into the next
 // field after each (the test types with xdotool).
 // The page is made slow, as a loaded machine makes it, so that keys queue up
-// and a click overtakes them. It reports what the fields and the settings hold
+// and a click overtakes them, and slow to follow the pointer, so that a click
+// arrives after the first keys typed after it. It reports what the fields and the settings hold
 // afterwards, and how many keys arrived after a click made after them.
 import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
@@ -23,6 +24,11 @@ async function main() {
   report.lateKeys = 0;
   window.addEventListener("mousedown", (ev) => (press = ev.timeStamp), true);
   window.addEventListener("keydown", (ev) => ev.timeStamp < press && report.lateKeys++, true);
+  // the order events arrived in, printed by the test when a field is wrong
+  report.log = [];
+  const t0 = performance.now();
+  const tag = (el) => (el ? el.tagName + "." + String(el.className).slice(0, 20) : "-");
+  for (const type of ["keydown", "mousedown", "mouseup", "focusin", "mousemove"]) window.addEventListener(type, (ev) => report.log.length < 400 && report.log.push([type, ev.key || "", Math.round(ev.timeStamp), Math.round(performance.now() - t0), tag(ev.target), tag(document.activeElement)].join(" ")), true);
   try {
     localStorage.setItem("pm:ui-lang", "en");
     localStorage.setItem("pm:app-mode", "write");
@@ -54,6 +60,12 @@ async function main() {
     // queue up behind it and a click arrives before the last of them.
     window.addEventListener("input", () => {
       const end = performance.now() + 25;
+      while (performance.now() < end);
+    });
+    // A pointer slow to follow (80 ms a move), so that a click can also
+    // arrive after the first keys typed after it.
+    window.addEventListener("mousemove", () => {
+      const end = performance.now() + 80;
       while (performance.now() < end);
     });
     await painted();

@@ -1,0 +1,99 @@
+// A save larger than the program's file-size limit (what `ulimit -f` sets),
+// in the real desktop program under Xvfb (tests/shell/page/file-limit.page.js).
+// The limit is lowered on the program's own process once its page runs, so the
+// engine's processes, which need large files of their own, keep theirs. The
+// save fails with the file service's message, the copy saved before stays
+// whole, nothing of the failed save is left in the data folder, and the program
+// carries on: a smaller save of the same document goes through.
+import { test, describe } from "node:test";
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { pageTestSuite } from "./page-suite.mjs";
+import { SHOTS } from "./harness.mjs";
+import { fileNameFor } from "../../../web/storage/store.js";
+import { docKeyFor } from "../../../web/write/document/model.js";
+
+const run = promisify(execFile);
+const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
+
+const LIMIT = 1024 * 1024;
+const DOC = "d-limit";
+const FILE = fileNameFor(docKeyFor(DOC));
+
+/** The program's limit on the size of the files it writes, from its process's limits. */
+function fileSizeLimit(pid) {
+  const line = readFileSync(`/proc/${pid}/limits`, "utf8")
+    .split("\n")
+    .find((l) => l.startsWith("Max file size"));
+  return line ? line.split(/\s{2,}/).slice(1, 3) : null;
+}
+
+describe("a save past the program's file-size limit, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
+  // What the test saw while the page waited for it (the report server swallows a
+  // failure there, so each step keeps its own and the test throws it after).
+  const seen = {};
+  const s = pageTestSuite({
+    onShot: async (name) => {
+      try {
+        if (name === "file-limit-set") {
+          seen.pid = s.app.pid();
+          await run("prlimit", ["--pid", String(seen.pid), `--fsize=${LIMIT}:${LIMIT}`]);
+          seen.limit = fileSizeLimit(seen.pid);
+        } else if (name === "file-limit-failed") {
+          seen.afterFailure = { names: readdirSync(s.dirs.appData).sort(), text: readFileSync(join(s.dirs.appData, FILE), "utf8") };
+          await s.x.screenshot(join(SHOTS, name + ".png"));
+        }
+      } catch (err) {
+        seen.problem = seen.problem || err;
+      }
+    },
+  });
+
+  test("the save fails with its message, the earlier copy stays whole, no temporary is left, and a smaller save goes through", async () => {
+    const { dirs, server } = s;
+    mkdirSync(dirs.appData, { recursive: true });
+    writeFileSync(join(dirs.appData, "_migrated-from-localstorage.json"), "2025-01-01T09:00:00.000Z");
+    writeFileSync(
+      join(dirs.appData, "shell-test.json"),
+      JSON.stringify({ port: server.port, page: "file-limit.html", docId: DOC, small: 200 * 1024, large: 3 * LIMIT }),
+    );
+
+    s.launch({ asOwner: true });
+    const got = await s.report(1, 90_000, () => ({ seen }));
+    const hidden = () => readdirSync(dirs.appData).filter((n) => n.startsWith("."));
+    assert.ok(!got.exitedEarly, `the program ended: ${JSON.stringify(got.exitedEarly)}; beside its files: ${JSON.stringify(hidden())}`);
+    assert.equal(got.error, undefined, got.error);
+    if (seen.problem) throw seen.problem;
+    assert.ok(seen.pid, "the program's process was found");
+    assert.deepEqual(seen.limit, [String(LIMIT), String(LIMIT)], "the limit holds for the program's process");
+
+    assert.equal(got.earlier.ok, true, JSON.stringify(got.earlier));
+    assert.equal(got.large.ok, false, "the save larger than the limit is not reported as done");
+    assert.match(got.large.error, /^This is larger than this computer lets Penmoor write a file \(its file-size limit\), so it was not saved\. The earlier copy is kept\.$/);
+
+    // Between the failed save and the next one: the earlier copy, whole, and nothing beside it.
+    const before = seen.afterFailure;
+    assert.ok(before, "the data folder was looked at after the failed save");
+    assert.deepEqual(
+      before.names.filter((n) => n.startsWith(".")),
+      [],
+      "no temporary of the failed save is left in the data folder",
+    );
+    const earlier = JSON.parse(before.text);
+    assert.equal(earlier.version, 1);
+    assert.equal(earlier.doc.customTitle, "The contract earlier");
+    assert.ok(before.text.length > 100 * 1024 && before.text.length < LIMIT);
+    assert.deepEqual(got.readBack, { version: 1, title: "The contract earlier" }, "the page reads the earlier copy back");
+
+    // The program carried on: the smaller save went through (and the report itself came over its HTTP service).
+    assert.equal(got.after.ok, true, JSON.stringify(got.after));
+    const now = JSON.parse(readFileSync(join(dirs.appData, FILE), "utf8"));
+    assert.equal(now.version, 3);
+    assert.equal(now.doc.customTitle, "The contract after");
+    assert.deepEqual(hidden(), []);
+    assert.equal(s.app.pid(), seen.pid, "the same program is still running");
+  });
+});
