@@ -75,6 +75,22 @@ export function longWriteDocument({ marked = false } = {}) {
   return { docId: "long-doc", templateId: "academic", customTitle: null, refFiles: [], sections };
 }
 
+/**
+ * The one-page document a long text's import makes: the paragraphs of a
+ * 100,000-paragraph text ("Paragraph 1 of a very long text, one line each.",
+ * …) as far as `chars` characters of it reach, one P each in its one section.
+ */
+export function importedWriteDocument(chars = 200000) {
+  const paras = [];
+  let length = -2;
+  for (let i = 1; i <= 100000; i++) {
+    const p = `Paragraph ${i} of a very long text, one line each.`;
+    if ((length += p.length + 2) > chars) break;
+    paras.push("<p>" + p + "</p>");
+  }
+  return { docId: "imported-doc", templateId: "blank", customTitle: "long", refFiles: [], sections: [{ id: "s1", title: "", hint: "", text: paras.join("") }] };
+}
+
 export const emptyWriteDocument = () => ({ docId: "empty-doc", templateId: "blank", customTitle: null, refFiles: [], sections: [{ id: "s1", title: "", hint: "", text: "" }] });
 
 /** The keys of a keystroke bench, in order: letters, a space every twentieth. */

@@ -30,6 +30,7 @@ const CERTS = join(BUILD, "test-certs");
 // the bench types, its target, and the Chromium bench that measures the same.
 const MEASURES = [
   { name: "typing", what: "a keystroke in 100 sections, 200,000 characters, against an empty document", floor: "write:empty", it: "write:long", keys: true, target: 1.5, chromium: ["write-typing.mjs", /ratio ([\d.]+)/] },
+  { name: "typing-import", what: "a keystroke in the document a 100,000-paragraph text's import makes, against an empty document", floor: "write:empty", it: "write:imported", keys: true, target: 1.5, chromium: ["write-typing.mjs", /imported ratio ([\d.]+)/] },
   { name: "find", what: "a keystroke with \"rain\" standing (1,000 matches), against no query", floor: "write:long", it: "write:long:find", keys: true, target: 1.5, chromium: ["write-find.mjs", /ratio ([\d.]+)/] },
   { name: "open", what: "opening a reading of 2,000 paragraphs / 500 notes to first paint, against 20 / 5", floor: "read-open:small", it: "read-open:big", target: 15, chromium: ["read-view.mjs", /open from the library[^;]*; ratio median ([\d.]+)/] },
   { name: "pdf", what: "a PDF chosen in Read until the tidy screen is painted, against the PDF library's own extraction", inPage: "read-pdf", target: 1.3, chromium: ["read-pdf.mjs", /ratio ([\d.]+)/] },

@@ -112,5 +112,64 @@ test("pure functions of section HTML", async (t) => {
     ]);
     assert.deepEqual(await call("pageHeadings", "<h3>" + "y".repeat(81) + "</h3><p>plain</p>"), []);
   });
+
+  await t.test("a long section's headings and size follow each edit as if read afresh", async () => {
+    // each step changes the HTML the step before left, as typing does; the
+    // answer must be the one read from the whole HTML
+    const failures = await page.evaluate(() => {
+      const m = window.__m;
+      const afresh = (html) => {
+        const seen = new Set();
+        const list = [];
+        const add = (t) => !seen.has(t) && (seen.add(t), list.push(t));
+        for (const el of new DOMParser().parseFromString(html, "text/html").body.children) {
+          const t = el.textContent.replace(/\s+/g, " ").trim();
+          if (t && t.length <= 80 && (/^H[1-4]$/.test(el.tagName) || m.isChapterHeading(t))) add(t);
+        }
+        for (const s of m.chapterSpans(m.stripHtmlToText(html))) add(s.title);
+        const plain = m.stripHtmlToText(html);
+        return JSON.stringify({ heads: list, chars: plain.length, filled: plain.trim() !== "" });
+      };
+      const now = (html) => JSON.stringify({ heads: m.pageHeadings(html), ...m.sectionTextSize(html) });
+      const paras = Array.from({ length: 3000 }, (_, i) => (i % 500 === 7 ? `<h3>Part ${i}</h3>` : `<p>Paragraph ${i} of the long section, with <b>bold</b> words.</p>`));
+      // and, read whole at first, blocks of every shape: a chapter line inside a
+      // paragraph, a lone line break, bare words before an element, a comment,
+      // a list, bare words at the end
+      paras[10] = "<p>第一章<br>and its first line</p>";
+      paras[11] = "<br>";
+      paras[12] = "loose words <p>Chapter 2</p>";
+      paras[13] = "<!-- a note --><ul><li>Chapter 3</li><li>an item</li></ul>";
+      paras[14] = "<h1>  A   heading </h1>";
+      paras.push("the end, bare");
+      let html = paras.join("");
+      const at = (needle, from = 0) => html.indexOf(needle, from);
+      const steps = [
+        ["a letter typed in the middle", () => html.replace("Paragraph 1500 of", "Paragraph 1500x of")],
+        ["a heading made of a paragraph", () => html.replace("<p>Paragraph 1600 of the long section, with <b>bold</b> words.</p>", "<h3>Results</h3>")],
+        ["a chapter line typed", () => html.replace("<p>Paragraph 2000 ", "<p>Chapter 9</p><p>Paragraph 2000 ")],
+        ["a line break in a paragraph", () => html.replace("Paragraph 2100 of", "第十回<br>Paragraph 2100 of")],
+        ["a paragraph deleted", () => html.replace("<p>Paragraph 1200 of the long section, with <b>bold</b> words.</p>", "")],
+        ["a heading's text changed", () => html.replace("<h3>Part 507</h3>", "<h3>Part 507 and more</h3>")],
+        ["a letter at the very start", () => "<p>A</p>" + html],
+        ["a letter at the very end", () => html.slice(0, -4) + "z</p>"],
+        ["the first block gone", () => html.slice(at("</p>") + 4)],
+        ["two paragraphs joined", () => html.replace(" words.</p><p>Paragraph 2500", " words.Paragraph 2500").replace(/(Paragraph 2500[^<]*<b>bold<\/b> words\.)<\/p>/, "$1</p>")],
+        ["a tag opened that closes much later", () => html.replace("<p>Paragraph 1700 ", "<ul><li><p>Paragraph 1700 ").replace("<p>Paragraph 1800 ", "</li></ul><p>Paragraph 1800 ")],
+        ["the same edit taken back", () => html.replace("<ul><li><p>Paragraph 1700 ", "<p>Paragraph 1700 ").replace("</li></ul><p>Paragraph 1800 ", "<p>Paragraph 1800 ")],
+        ["a paste of many paragraphs", () => html.replace("<p>Paragraph 900 ", paras.slice(0, 400).join("") + "<p>Paragraph 900 ")],
+        ["another section altogether", () => paras.slice(100, 2900).reverse().join("")],
+      ];
+      const out = [];
+      if (now(html) !== afresh(html)) out.push("the first reading");
+      for (const [what, step] of steps) {
+        const next = step();
+        if (next === html) out.push(what + ": the step changed nothing");
+        html = next;
+        if (now(html) !== afresh(html)) out.push(what + ": " + now(html).slice(0, 300) + " ≠ " + afresh(html).slice(0, 300));
+      }
+      return out;
+    });
+    assert.deepEqual(failures, []);
+  });
   await page.context().close();
 });

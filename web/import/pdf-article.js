@@ -60,6 +60,8 @@ const NO_TITLE_END = /[。！？!?；;，,:：.]$/;
 function moveMarginNumbers(lines) {
   const n = lines.length;
   const isBare = (l) => BARE_NUMBER_RE.test(l.text.trim());
+  // Most pages have no bare number at all: nothing to measure then.
+  if (!lines.some(isBare)) return lines;
   const ends = lines.filter((l) => !isBare(l) && l.text.length > 20).map((l) => l.xEnd);
   if (!ends.length) return lines;
   const rightEdge = percentileOf(ends, 0.9);
@@ -233,7 +235,7 @@ function stitchColumns(columnBlocks) {
     let opening = true;
     for (const b of list) {
       if (b.float) {
-        blocks.push({ ...b });
+        blocks.push(b);
         continue;
       }
       const last = lastBody;
@@ -253,7 +255,7 @@ function stitchColumns(columnBlocks) {
         if (b.endMark) last.endMark = b.endMark;
         else delete last.endMark;
       } else {
-        lastBody = { ...b };
+        lastBody = b;
         blocks.push(lastBody);
       }
     }
@@ -299,7 +301,10 @@ function withSideColumns(lines, bodyHeight) {
 }
 
 /** A side column's blocks: floats, never joined to the text. */
-const sideBlocks = (blocks) => blocks.map((b) => (b.float ? b : { ...b, float: "side" }));
+const sideBlocks = (blocks) => {
+  for (const b of blocks) if (!b.float) b.float = "side";
+  return blocks;
+};
 
 /**
  * A column's blocks with its side columns (`withSideColumns`) put in: each
@@ -340,15 +345,19 @@ export function pdfLinesToArticle(pageLines) {
   const { bodyHeight, lineStep: bodyStep } = stats;
 
   let pageNow = 0;
-  const paraBlocks = (lines) =>
-    linesToParaBlocks(lines, stats).map((b) => {
-      const block = { ...b, page: pageNow };
-      block.heading =
+  // The blocks are fresh from `linesToParaBlocks` and are marked where they
+  // stand: copying each, with its many optional keys, cost a tenth of the assembly.
+  const paraBlocks = (lines) => {
+    const blocks = linesToParaBlocks(lines, stats);
+    for (const b of blocks) {
+      b.page = pageNow;
+      b.heading =
         !b.contentsEntry && (!!b.subheading || looksLikeHeading(b.text, b, bodyHeight) || isTightNumberedHeading(b, bodyHeight));
       // A block in small type inside the text (a framed notice, a side box) is set apart from it: a float.
-      if (!b.float && !b.subheading && b.height < 0.88 * bodyHeight) block.float = "box";
-      return block;
-    });
+      if (!b.float && !b.subheading && b.height < 0.88 * bodyHeight) b.float = "box";
+    }
+    return blocks;
+  };
 
   const zones = [];
   // The blocks of each column in reading order, one list per column: the
@@ -497,11 +506,19 @@ export async function readPdfPageLines(bytes, pdfLib, bounds = PDF_BOUNDS) {
   try {
     const doc = await task.promise;
     budget.pages(doc.numPages);
-    const pages = [];
-    for (let n = 1; n <= doc.numPages; n++) {
+    const readPage = async (n) => {
       const page = await doc.getPage(n);
       budget.page();
-      const { items, styles } = await pageItems(page, budget);
+      return { page, ...(await pageItems(page, budget)) };
+    };
+    const pages = [];
+    let next = doc.numPages >= 1 ? readPage(1) : null;
+    for (let n = 1; n <= doc.numPages; n++) {
+      const { page, items, styles } = await next;
+      // The library's worker reads the next page while this one's lines are
+      // built here; one page at a time, so the budget still counts page by page.
+      next = n < doc.numPages ? readPage(n + 1) : null;
+      next?.catch(() => {});
       pages.push(pdfItemsToLines(items, styles));
       page.cleanup();
     }

@@ -5,7 +5,7 @@
 //
 // Coordinates are the page's own: y grows up the page, so a lower line has a
 // smaller y.
-import { joinTextFragments, medianOf, percentileOf, SENTENCE_END_RE, endsLikeSentence } from "./text-join.js";
+import { joinTextFragments, medianOf, percentileOf, squashSpaces, SENTENCE_END_RE, endsLikeSentence } from "./text-join.js";
 import {
   splitColumns,
   tableRowIndexes,
@@ -34,8 +34,6 @@ export const PRINT_STAMP_RE =
 
 /** A web address: the http(s) scheme or "www.", up to white space or a closing mark. */
 export const URL_RE = /(?:https?:\/\/|www\.)[^\s<>"'）)】\]]*/gi;
-
-const squash = (s) => s.replace(/\s+/g, " ");
 
 /** A line that ends inside a web address: its last word is one, broken after a mark that an address goes on from. */
 const ENDS_IN_BROKEN_URL_RE = /(?:https?:\/\/|www\.)[^\s<>"'）)】\]]*[\/.\-_?=&#~%]$/i;
@@ -192,7 +190,7 @@ export function pdfItemsToLines(items, styles) {
       }
       const gap = x - cur.xEnd;
       if (touchesOnBaseline(cur, gap, y, h)) cur.text += str;
-      else cur.text = gap > 0.28 * h ? squash(joinTextFragments(cur.text, " " + str)) : joinTextFragments(cur.text, str);
+      else cur.text = gap > 0.28 * h ? squashSpaces(joinTextFragments(cur.text, " " + str)) : joinTextFragments(cur.text, str);
       if (gap > CELL_GAP * h) {
         if (!cur.cells) cur.cells = [[cur.x0, cur.xEnd]];
         cur.cells.push([x, x + w]);
@@ -202,13 +200,13 @@ export function pdfItemsToLines(items, styles) {
       cur.runs++;
       // A note mark raised after the last words is remembered, so it does not hide a sentence end.
       if (h < cur.height && y - cur.y >= 0.15 * cur.height) cur.endMark = (cur.endMark || "") + str;
-      else delete cur.endMark;
+      else cur.endMark = undefined;
       if (h > cur.height) cur.height = h;
       if (!mono) cur.mono = false;
       remember(cur, str, x, y);
     } else {
       const str = letters ? it.str.replace(/ /g, "") : it.str;
-      cur = { y, x0: x, xEnd: x + w, height: h, text: str, lastY: y, runs: 1, spaced: letters ? 1 : 0, recent: [], mono, font };
+      cur = newLine(x, y, w, h, str, letters, mono, font);
       lines.push(cur);
       remember(cur, str, x, y);
     }
@@ -219,27 +217,53 @@ export function pdfItemsToLines(items, styles) {
   const out = [];
   for (const built of lines) {
     const lead = built.leadEnd !== undefined ? runInLead(built, bodyFont) : "";
-    // A fresh line without the building state, its keys in the same order:
-    // deleting them from the line instead would leave every line a slow
-    // dictionary object for all the passes after.
-    const l = {};
-    for (const k in built) if (!BUILDING_KEYS.has(k) && (k !== "mono" || built.mono)) l[k] = built[k];
+    // A fresh line without the building state: deleting it from the line
+    // instead would leave every line a slow dictionary object for all the
+    // passes after.
+    const dotless = dropDotLeaders(built.text);
+    const text = squashSpaces(dotless).trim();
+    if (!text) continue;
+    const l = { y: built.y, x0: built.x0, xEnd: built.xEnd, height: built.height, text };
+    if (built.mono) l.mono = true;
+    if (built.cells) l.cells = built.cells;
+    const endMark = built.endMark === undefined ? "" : squashSpaces(built.endMark).trim();
+    if (endMark) l.endMark = endMark;
     if (built.spaced && built.spaced === built.runs) l.letterSpaced = true;
-    const text = dropDotLeaders(l.text);
-    if (text !== l.text) l.contentsEntry = true;
-    l.text = squash(text).trim();
-    if (lead && l.text.length > lead.length && l.text.startsWith(lead)) l.lead = lead;
-    if (l.endMark !== undefined) {
-      l.endMark = squash(l.endMark).trim();
-      if (!l.endMark) delete l.endMark;
-    }
-    if (l.text) out.push(l);
+    if (dotless !== built.text) l.contentsEntry = true;
+    if (lead && text.length > lead.length && text.startsWith(lead)) l.lead = lead;
+    out.push(l);
   }
   return out;
 }
 
-/** What a line carries only while it is being built. */
-const BUILDING_KEYS = new Set(["lastY", "runs", "recent", "spaced", "font", "leadEnd", "restFont", "restHeight", "leadGap"]);
+/**
+ * A line begun with one run, every key it may take while it is built set from
+ * the start: lines of one shape keep the loop over a page's runs fast. Besides
+ * what the finished line keeps, it holds the building state: the last run's
+ * baseline (`lastY`), the count of runs and of letter-spaced ones, the last
+ * few runs (`recent`), the first run's font and where the run-in lead ends.
+ */
+function newLine(x, y, w, h, str, letters, mono, font) {
+  return {
+    y,
+    x0: x,
+    xEnd: x + w,
+    height: h,
+    text: str,
+    mono,
+    cells: null,
+    endMark: undefined,
+    lastY: y,
+    runs: 1,
+    spaced: letters ? 1 : 0,
+    recent: [],
+    font,
+    leadEnd: undefined,
+    restFont: undefined,
+    restHeight: 0,
+    leadGap: 0,
+  };
+}
 
 /**
  * A line's opening words in another font, when the rest of the line is in the
@@ -249,7 +273,7 @@ function runInLead(line, bodyFont) {
   if (line.font === bodyFont || line.restFont !== bodyFont) return "";
   if (Math.abs(line.restHeight - line.height) > 0.1 * line.height) return "";
   // Set off by a space: Chinese text runs on tight, even where a font changes inside a word.
-  const lead = squash(line.text.slice(0, line.leadEnd)).trim();
+  const lead = squashSpaces(line.text.slice(0, line.leadEnd)).trim();
   const cjk = /[\u3400-\u9FFF]$/.test(lead);
   return line.leadGap >= (cjk ? 0.5 : 0.1) * line.height ? lead : "";
 }
@@ -284,11 +308,7 @@ function touchesOnBaseline(line, gap, y, h) {
 
 /** A line's text with its numbers made "#", so a page number does not change it. */
 export function furnitureKey(text) {
-  return String(text || "")
-    .toLowerCase()
-    .replace(/\d+/g, "#")
-    .replace(/\s+/g, " ")
-    .trim();
+  return squashSpaces(String(text || "").toLowerCase().replace(/\d+/g, "#")).trim();
 }
 
 const FURNITURE_RES = [

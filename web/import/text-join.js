@@ -48,20 +48,46 @@ export function joinTextFragments(left, right) {
   return a + " " + b;
 }
 
+/**
+ * Every run of white space made one space, as `text.replace(/\s+/g, " ")`
+ * does; a text whose only white space is single spaces (most lines) is
+ * given back as it is, found in one pass without the pattern.
+ */
+export function squashSpaces(text) {
+  let prevSpace = false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 32) {
+      if (prevSpace) return text.replace(/\s+/g, " ");
+      prevSpace = true;
+    } else if (isSpaceCode(c)) return text.replace(/\s+/g, " ");
+    else prevSpace = false;
+  }
+  return text;
+}
+
 /** The element at ⌊n / 2⌋ of the numerically sorted list (the upper middle); 0 when empty. */
 export function medianOf(nums) {
   if (!nums || !nums.length) return 0;
   // a block of one or two lines (most of them): no sorted copy needed
   if (nums.length === 1) return +nums[0];
   if (nums.length === 2) return Math.max(+nums[0], +nums[1]);
-  const sorted = Float64Array.from(nums).sort();
+  const sorted = sortedNumbers(nums);
   return sorted[Math.floor(sorted.length / 2)];
+}
+
+// The list as numbers, sorted: filled by hand, which for the short lists of a
+// block or a column costs a fraction of `Float64Array.from`'s generic copy.
+function sortedNumbers(nums) {
+  const sorted = new Float64Array(nums.length);
+  for (let i = 0; i < nums.length; i++) sorted[i] = +nums[i];
+  return sorted.sort();
 }
 
 /** The value at ⌊share × n⌋ of the numerically sorted list; undefined when empty. */
 export function percentileOf(nums, share) {
   if (!nums || !nums.length) return undefined;
-  const sorted = Float64Array.from(nums).sort();
+  const sorted = sortedNumbers(nums);
   return sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];
 }
 
@@ -86,6 +112,8 @@ export function appendNotes(article, notes) {
  * paragraphs, notes included, are CJK.
  */
 export function notesHeadingFor(texts) {
+  // Without a CJK character anywhere, the count can only say "Notes".
+  if (!texts.some((t) => CJK_RE.test(String(t)))) return "Notes";
   let all = 0;
   let cjk = 0;
   for (const t of texts) {

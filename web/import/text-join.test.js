@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { joinTextFragments, isCjkChar, medianOf, notesHeadingFor } from "./text-join.js";
+import { joinTextFragments, isCjkChar, medianOf, notesHeadingFor, squashSpaces } from "./text-join.js";
 
 test("two pieces of text are joined as they ran", () => {
   const cases = [
@@ -33,4 +33,24 @@ test("the median is the upper middle of the numerically sorted list", () => {
 test("gathered notes come under a Chinese heading only when over a quarter of the text is CJK", () => {
   assert.equal(notesHeadingFor(["电子证据的审查", "[1] 参见规定"]), "注释");
   assert.equal(notesHeadingFor(["A paper about the 电子 evidence rules"]), "Notes");
+  assert.equal(notesHeadingFor(["Plain English only.", "1 A note."]), "Notes");
+  assert.equal(notesHeadingFor(["", "注"]), "注释");
+});
+
+test("white space squashed reads as every run of it made one space", () => {
+  const cases = [
+    "",
+    "one two three",
+    " lead and trail ",
+    "two  spaces",
+    "tab\there",
+    "line\nbreak",
+    "no-break\u00a0space",
+    "ideographic\u3000space",
+    "thin\u2009space and\u202fnarrow",
+    "zero\ufeffwidth",
+    "mixed \t\n runs   ",
+    "   ",
+  ];
+  for (const text of cases) assert.equal(squashSpaces(text), text.replace(/\s+/g, " "), JSON.stringify(text));
 });

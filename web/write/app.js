@@ -111,6 +111,8 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
       blur: editor.handleBlur,
       compositionStart: editor.handleCompositionStart,
       compositionEnd: editor.handleCompositionEnd,
+      paste: editor.handlePaste,
+      keyDown: editor.handleKeyDown,
       startRename: editor.startRenameSection,
       finishRename: editor.finishRenameSection,
       setDraft: (draft) => editor.setRenaming((r) => (r ? { ...r, draft } : r)),

@@ -13,6 +13,7 @@ import {
   writeSeed,
   longWriteDocument,
   emptyWriteDocument,
+  importedWriteDocument,
   FIND_QUERY,
   readArticle,
   readStorageFor,
@@ -50,12 +51,12 @@ const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r,
 
 /** Write: the program's keys (sent by the bench through X) timed from keydown to the painted frame after the save. */
 function writeCase() {
-  const doc = size === "empty" ? emptyWriteDocument() : longWriteDocument({ marked: extra === "find" });
+  const doc = size === "empty" ? emptyWriteDocument() : size === "imported" ? importedWriteDocument() : longWriteDocument({ marked: extra === "find" });
   sessionStorage.setItem("pm:welcome-seen", "1");
   localStorage.setItem("pm:app-mode", "write");
   timedStore(writeSeed(doc));
   return async (post, orders) => {
-    const section = size === "empty" ? "s1" : "s50";
+    const section = size === "long" ? "s50" : "s1";
     const box = await waitFor("the section box", () => document.querySelector(`.wr-section[data-section="${section}"] .wr-box`));
     if (extra === "find") {
       (await waitFor("the find button", () => document.querySelector(".wr-find-btn"))).click();

@@ -12,6 +12,7 @@ import { extractJson } from "../../ai/replies.js";
 import { collabName } from "../../ai/providers.js";
 import { buildPersonaPrefix as personaCore, WRITE_PERSONA_ENDING } from "../../ai/persona.js";
 import { changeMemory } from "../../ai/memory-records.js";
+import { textShareAt } from "../editor/box-groups.js";
 import {
   caretRatio,
   contextWant as wantFor,
@@ -73,10 +74,8 @@ export function useAiCalls(w) {
     try {
       const sel = typeof document !== "undefined" ? document.getSelection() : null;
       if (box && sel && sel.rangeCount > 0 && sel.anchorNode && box.contains(sel.anchorNode)) {
-        const r = document.createRange();
-        r.selectNodeContents(box);
-        r.setEnd(sel.anchorNode, sel.anchorOffset);
-        ratio = caretRatio(r.toString().length, (box.textContent || "").length);
+        const { before, total } = textShareAt(box, sel.anchorNode, sel.anchorOffset);
+        ratio = caretRatio(before, total);
       }
     } catch {
       ratio = 1;

@@ -24,14 +24,40 @@ export function parseInert(html) {
   return new DOMParser().parseFromString(String(html ?? ""), "text/html").body;
 }
 
+let scratchDoc = null;
+
+/**
+ * Reads `html` parsed in one element of an inert document made once and
+ * reused (a document of its own for every small piece costs more than the
+ * reading): `read(element)` must keep no node, as the next call empties it.
+ */
+export function readInert(html, read) {
+  if (!scratchDoc) scratchDoc = document.implementation.createHTMLDocument("");
+  const el = scratchDoc.body;
+  el.innerHTML = String(html ?? "");
+  try {
+    return read(el);
+  } finally {
+    el.textContent = "";
+  }
+}
+
 const CLOSE_BLOCK_RE = /<\/(p|div|h[1-6]|li)>/gi;
 const BR_RE = /<br\s*\/?>/gi;
+
+/** `html` with its block ends and line breaks as "\n", for its plain text. */
+const markLines = (html) => String(html).replace(CLOSE_BLOCK_RE, "\n").replace(BR_RE, "\n");
 
 /** The plain text of section HTML, its block ends and line breaks as "\n". */
 export function stripHtmlToText(html) {
   if (!html) return "";
-  const marked = String(html).replace(CLOSE_BLOCK_RE, "\n").replace(BR_RE, "\n");
-  return parseInert(marked).textContent || "";
+  return parseInert(markLines(html)).textContent || "";
+}
+
+/** `stripHtmlToText` of a small piece of HTML, read in the reused inert document. */
+export function pieceText(html) {
+  if (!html) return "";
+  return readInert(markLines(html), (el) => el.textContent || "");
 }
 
 // Plain text is asked for on every keystroke (titles, contents dots); a small

@@ -1,6 +1,7 @@
 // Small helpers for the section boxes, which the web engine edits directly:
 // keeping every top-level line inside a block, telling an empty box, and
 // placing the caret. They touch only the box they are given.
+import { boxInnerHtml, isGroup } from "./box-groups.js";
 
 const BLOCK_TAGS = new Set(["P", "DIV", "H1", "H2", "H3", "H4", "H5", "H6", "UL", "OL", "BLOCKQUOTE", "TABLE", "PRE", "HR"]);
 const isBlock = (n) => n.nodeType === 1 && BLOCK_TAGS.has(n.tagName);
@@ -11,7 +12,9 @@ export const EMPTY_LINE = "<p><br></p>";
 
 /** Whether the box shows nothing: empty, a lone line break, or one empty paragraph or heading line. */
 export function boxLooksEmpty(box) {
-  const kids = box.childNodes;
+  let kids = box.childNodes;
+  // a long box emptied (all selected and deleted) keeps a group around its last line
+  while (kids.length === 1 && isGroup(kids[0])) kids = kids[0].childNodes;
   if (kids.length === 0) return true;
   if (kids.length > 1) return false;
   const only = kids[0];
@@ -24,13 +27,14 @@ export function boxLooksEmpty(box) {
 
 /** The HTML to save for a box: "" when it looks empty. */
 export function boxHtml(box) {
-  return boxLooksEmpty(box) ? "" : box.innerHTML;
+  return boxLooksEmpty(box) ? "" : boxInnerHtml(box);
 }
 
 /**
  * Wraps every run of top-level text and inline elements in a P (the engine
  * leaves a first line typed into an empty box bare), keeping the caret where
- * it was. Returns whether anything moved.
+ * it was. Returns whether anything moved. `box` may also be one of a long
+ * box's groups, whose children are the box's blocks too.
  */
 export function wrapStrayRuns(box) {
   let stray = false;

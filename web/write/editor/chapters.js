@@ -1,7 +1,7 @@
 // Chapter headings in long text: which lines are headings, splitting a section
 // into one section per chapter, chapter references in a message, and the
 // headings a section shows in the contents. Pure: HTML is parsed inert.
-import { parseInert, stripHtmlToText } from "../document/model.js";
+import { parseInert, readInert, pieceText } from "../document/model.js";
 
 /** A Chinese numbered chapter, volume, part or episode heading at the start of a line. */
 export const CHAPTER_CN = /^第\s*[0-9０-９一二三四五六七八九十百千万零〇两]+\s*[章回节卷部篇集幕话]/;
@@ -44,9 +44,11 @@ export function chapterHeadingsIn(html) {
 const TAG_RE = /<!--[\s\S]*?-->|<(\/?)([a-zA-Z][a-zA-Z0-9]*)\b[^>]*>/g;
 const VOID_TAGS = new Set(["area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"]);
 
-/** The HTML cut at the ends of its top-level elements: every piece, joined, is the HTML again. */
-export function topLevelBlocks(html) {
-  const s = String(html ?? "");
+/**
+ * The HTML cut at the ends of its top-level elements, as `topLevelBlocks`,
+ * with the depth the scan ended at and whether its last piece ended at a cut.
+ */
+function scanBlocks(s) {
   const blocks = [];
   let depth = 0;
   let from = 0;
@@ -69,8 +71,14 @@ export function topLevelBlocks(html) {
       }
     } else depth++;
   }
+  const whole = from === s.length && depth === 0;
   if (from < s.length) blocks.push(s.slice(from));
-  return blocks;
+  return { blocks, whole };
+}
+
+/** The HTML cut at the ends of its top-level elements: every piece, joined, is the HTML again. */
+export function topLevelBlocks(html) {
+  return scanBlocks(String(html ?? "")).blocks;
 }
 
 const blockMemo = new Map();
@@ -86,13 +94,16 @@ const BLOCK_MEMO_MAX = 50000;
 function blockHeads(block) {
   let found = blockMemo.get(block);
   if (found) return found;
-  let head = null;
-  for (const el of parseInert(block).children) {
-    const text = (el.textContent || "").replace(/\s+/g, " ").trim();
-    if (!text || text.length > MAX_TOC_HEADING) continue;
-    if (HEADING_TAG_RE.test(el.tagName) || isChapterHeading(text)) head = head ? [...head, text] : [text];
-  }
-  const plain = stripHtmlToText(block);
+  const head = readInert(block, (body) => {
+    let found = null;
+    for (const el of body.children) {
+      const text = (el.textContent || "").replace(/\s+/g, " ").trim();
+      if (!text || text.length > MAX_TOC_HEADING) continue;
+      if (HEADING_TAG_RE.test(el.tagName) || isChapterHeading(text)) found = found ? [...found, text] : [text];
+    }
+    return found;
+  });
+  const plain = pieceText(block);
   const lines = plain
     .split("\n")
     .map((l) => l.trim())
@@ -101,6 +112,62 @@ function blockHeads(block) {
   if (blockMemo.size >= BLOCK_MEMO_MAX) blockMemo.clear();
   blockMemo.set(block, found);
   return found;
+}
+
+const LINE_END_TAGS = new Set(["P", "DIV", "H1", "H2", "H3", "H4", "H5", "H6", "LI"]);
+
+/** A parsed node's plain text as `stripHtmlToText` gives it: a line break after each line's element and for each BR. */
+function plainOfNode(n) {
+  if (n.nodeType === 3) return n.data;
+  if (n.nodeType !== 1) return "";
+  if (n.tagName === "BR") return "\n";
+  let s = "";
+  for (let c = n.firstChild; c; c = c.nextSibling) s += plainOfNode(c);
+  return LINE_END_TAGS.has(n.tagName) ? s + "\n" : s;
+}
+
+/** What blockHeads finds, from a block's text before its element, and the element (none for a last run of text). */
+function factsOf(before, el) {
+  let head = null;
+  if (el) {
+    const text = (el.textContent || "").replace(/\s+/g, " ").trim();
+    if (text && text.length <= MAX_TOC_HEADING && (HEADING_TAG_RE.test(el.tagName) || isChapterHeading(text))) head = [text];
+  }
+  const plain = before + (el ? plainOfNode(el) : "");
+  const lines = plain
+    .split("\n")
+    .map((l) => l.trim())
+    .filter(isChapterHeading);
+  return { head, lines, chars: plain.length, filled: plain.trim() !== "" };
+}
+
+/**
+ * The findings of every block of a long section (`blocks`, cut from `s`)
+ * from one reading of the whole, where reading each block apart costs a
+ * parse each; null when the blocks and the parsed top-level nodes do not
+ * pair up one to one (then each block is read apart).
+ */
+function factsOfWhole(blocks, s) {
+  return readInert(s, (body) => {
+    const out = [];
+    let before = "";
+    let open = false; // nodes met since the last block ended
+    for (let n = body.firstChild; n; n = n.nextSibling) {
+      if (n.nodeType !== 1) {
+        if (n.nodeType === 3) before += n.data;
+        open = true;
+        continue;
+      }
+      const block = blocks[out.length];
+      const tag = n.tagName.toLowerCase();
+      if (block === undefined || !(VOID_TAGS.has(tag) || block.endsWith("</" + tag + ">"))) return null;
+      out.push(factsOf(before, n));
+      before = "";
+      open = false;
+    }
+    if (open) out.push(factsOf(before, null));
+    return out.length === blocks.length ? out : null;
+  });
 }
 
 /** The text with "&", "<" and ">" escaped (quotes are left as they are). */
@@ -183,14 +250,87 @@ export function chapterSpans(plain) {
 const HEADING_TAG_RE = /^H[1-4]$/;
 const MAX_TOC_HEADING = 80;
 
-// The findings of the section asked for last: the contents, its dots and the
-// chapter hint all ask about the same HTML in one drawing.
+// The findings of the sections asked for last. The contents, its dots and the
+// chapter hint all ask about the same HTML in one drawing; and a keystroke
+// changes one place of a long section, so its findings are those of the
+// version before, but for the blocks between the first and the last changed
+// character: only those are cut and looked at again.
 let lastFacts = { html: null, facts: [] };
+const longFacts = []; // { html, ends, facts } of long sections, the latest first
+const LONG_HTML = 20000;
+const LONG_KEPT = 4;
+
+// (pieces compared whole: the engine compares two strings at memory speed,
+// but a string's startsWith or endsWith a character at a time)
+
+/** How many characters `a` and `b` share at their start (at most `max`). */
+function sharedStart(a, b, max) {
+  let i = 0;
+  for (const step of [65536, 4096, 256]) {
+    while (i + step <= max && a.slice(i, i + step) === b.slice(i, i + step)) i += step;
+  }
+  while (i < max && a.charCodeAt(i) === b.charCodeAt(i)) i++;
+  return i;
+}
+
+/** How many characters `a` and `b` share at their end (at most `max`). */
+function sharedEnd(a, b, max) {
+  let i = 0;
+  for (const step of [65536, 4096, 256]) {
+    while (i + step <= max && a.slice(a.length - i - step, a.length - i) === b.slice(b.length - i - step, b.length - i)) i += step;
+  }
+  while (i < max && a.charCodeAt(a.length - 1 - i) === b.charCodeAt(b.length - 1 - i)) i++;
+  return i;
+}
+
+/** The findings of `s` made from those of an earlier version `was`, or null when too little of it stayed. */
+function factsFrom(was, s) {
+  const max = Math.min(was.html.length, s.length);
+  const head = sharedStart(was.html, s, max);
+  const tail = sharedEnd(was.html, s, max - head);
+  if (head + tail < max / 2) return null;
+  const { ends, facts } = was;
+  const delta = s.length - was.html.length;
+  // the blocks wholly inside the unchanged start, and from the first wholly inside the unchanged end
+  let keepHead = 0;
+  while (keepHead < ends.length && ends[keepHead] <= head) keepHead++;
+  let keepTail = ends.length;
+  while (keepTail > keepHead && (keepTail - 1 === 0 ? 0 : ends[keepTail - 2]) >= was.html.length - tail) keepTail--;
+  const from = keepHead ? ends[keepHead - 1] : 0;
+  const to = keepTail > 0 && keepTail <= ends.length - 1 ? ends[keepTail - 1] + delta : s.length;
+  const middle = scanBlocks(s.slice(from, to));
+  // the piece scanned anew must end where a kept block begins, as a whole scan would cut it
+  if (!middle.whole && to !== s.length) return null;
+  const newEnds = ends.slice(0, keepHead);
+  let at = from;
+  for (const b of middle.blocks) newEnds.push((at += b.length));
+  for (let i = keepTail; i < ends.length; i++) newEnds.push(ends[i] + delta);
+  return { html: s, ends: newEnds, facts: facts.slice(0, keepHead).concat(middle.blocks.map(blockHeads), facts.slice(keepTail)) };
+}
+
+function longSectionFacts(s) {
+  let found = longFacts.find((x) => x.html === s) || null;
+  if (!found) {
+    for (const was of longFacts) if ((found = factsFrom(was, s))) break;
+  }
+  if (!found) {
+    const blocks = topLevelBlocks(s);
+    const ends = [];
+    let at = 0;
+    for (const b of blocks) ends.push((at += b.length));
+    found = { html: s, ends, facts: factsOfWhole(blocks, s) || blocks.map(blockHeads) };
+  }
+  const i = longFacts.indexOf(found);
+  if (i >= 0) longFacts.splice(i, 1);
+  longFacts.unshift(found);
+  if (longFacts.length > LONG_KEPT) longFacts.length = LONG_KEPT;
+  return found.facts;
+}
 
 /** What each top-level block of a section gives (see blockHeads), in order. */
 function sectionFacts(html) {
   const s = String(html ?? "");
-  if (lastFacts.html !== s) lastFacts = { html: s, facts: topLevelBlocks(s).map(blockHeads) };
+  if (lastFacts.html !== s) lastFacts = { html: s, facts: s.length >= LONG_HTML ? longSectionFacts(s) : topLevelBlocks(s).map(blockHeads) };
   return lastFacts.facts;
 }
 

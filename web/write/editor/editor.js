@@ -8,10 +8,25 @@ import { uid } from "../../foundation/lang.js";
 import { htmlTextContent, plainTextOf } from "../document/model.js";
 import { splitIntoChapters } from "./chapters.js";
 import { EMPTY_LINE, boxHtml, boxLooksEmpty, wrapStrayRuns, caretToEnd, caretToStart } from "./box-dom.js";
+import { fillBox, boxInnerHtml, touchedGroups, settleGroups, carriesGroups, withoutGroups, reachesFar, drawAll } from "./box-groups.js";
 
 export const NEGOTIATE_IDLE_MS = 5000;
 const TITLE_MAX = 60;
 const PREVIEW_MAX = 120;
+
+/**
+ * Before every commit React notes the selection inside the focused editable
+ * element, counting the characters of all its text, to put it back should
+ * the commit move the focus; after a keystroke in a long section that count
+ * alone costs more than the keystroke. No commit re-creates a box (the engine
+ * owns its caret and selection), so the box answers React's question ("is
+ * this an editable element?", asked through `contentEditable`) with no;
+ * the attribute, and so the editing, stays as it is.
+ */
+function hideFromCommitSelection(box) {
+  if (Object.prototype.hasOwnProperty.call(box, "contentEditable")) return;
+  Object.defineProperty(box, "contentEditable", { configurable: true, get: () => "inherit", set: (v) => box.setAttribute("contenteditable", String(v)) });
+}
 
 /** `life`: the document life; `aiRef.current`: the AI hooks of this render. */
 export function useSectionEditor(life, aiRef) {
@@ -41,7 +56,7 @@ export function useSectionEditor(life, aiRef) {
   };
 
   const putHtml = (id, box, html) => {
-    box.innerHTML = html;
+    fillBox(box, html);
     shown.current.set(id, html);
     markEmpty(box);
   };
@@ -56,9 +71,10 @@ export function useSectionEditor(life, aiRef) {
           return;
         }
         boxes.current.set(id, el);
+        hideFromCommitSelection(el);
         const d = docRef.current;
         const sec = d && d.sections.find((s) => s.id === id);
-        if (sec && sec.text && !el.innerHTML) putHtml(id, el, sec.text);
+        if (sec && sec.text && !el.firstChild) putHtml(id, el, sec.text);
         else markEmpty(el);
       };
       refCallbacks.current.set(id, cb);
@@ -80,7 +96,7 @@ export function useSectionEditor(life, aiRef) {
       const box = boxes.current.get(sec.id);
       if (!box || box === active || focusedRef.current === sec.id) continue;
       if (shown.current.get(sec.id) === sec.text) continue;
-      if (box.innerHTML !== sec.text) putHtml(sec.id, box, sec.text);
+      if (boxInnerHtml(box) !== sec.text) putHtml(sec.id, box, sec.text);
       else shown.current.set(sec.id, sec.text);
     }
   }, [doc]);
@@ -109,7 +125,7 @@ export function useSectionEditor(life, aiRef) {
       }
       const box = boxes.current.get(id);
       const sec = docRef.current && docRef.current.sections.find((s) => s.id === id);
-      const userVersion = box ? box.innerHTML : sec ? sec.text : null;
+      const userVersion = box ? boxInnerHtml(box) : sec ? sec.text : null;
       pendingAiVersion.current.delete(id);
       if (userVersion === null) return;
       if (htmlTextContent(aiVersion) === htmlTextContent(userVersion)) return;
@@ -159,7 +175,11 @@ export function useSectionEditor(life, aiRef) {
       if (!d) return;
       const at = d.sections.findIndex((s) => s.id === id);
       if (at < 0) return;
-      if (real && box === document.activeElement) wrapStrayRuns(box);
+      if (real && box === document.activeElement) {
+        // bare text can only stand where this input changed something
+        wrapStrayRuns(box);
+        for (const g of touchedGroups(box)) wrapStrayRuns(g);
+      }
       markEmpty(box);
       const html = boxHtml(box);
       const sec = d.sections[at];
@@ -200,6 +220,9 @@ export function useSectionEditor(life, aiRef) {
       }
       handleEditorInput(id, null, false);
       flushNegotiation(id);
+      // a long paste leaves its paragraphs side by side: gathered now, while no caret is inside
+      const box = boxes.current.get(id);
+      if (box) settleGroups(box);
     },
     [handleEditorInput, flushNegotiation],
   );
@@ -220,11 +243,26 @@ export function useSectionEditor(life, aiRef) {
     [handleEditorInput],
   );
 
+  /** A key that takes the caret far in a long box has the whole box drawn first. */
+  const handleKeyDown = useCallback((id, ev) => {
+    const box = boxes.current.get(id);
+    if (box && reachesFar(ev)) drawAll(box);
+  }, []);
+
+  /** A paste of what was copied from a long box goes in without the box's groups (the engine's paste otherwise). */
+  const handlePaste = useCallback((id, ev) => {
+    const data = ev.clipboardData;
+    const html = data && data.getData("text/html");
+    if (!carriesGroups(html)) return;
+    ev.preventDefault();
+    document.execCommand("insertHTML", false, withoutGroups(html));
+  }, []);
+
   /** Puts HTML into a section's box even while it has the focus, the caret then at the end. */
   const forceEditorHtml = useCallback((id, html) => {
     const box = boxes.current.get(id);
     if (!box) return;
-    if (box.innerHTML !== html) putHtml(id, box, html);
+    if (boxInnerHtml(box) !== html) putHtml(id, box, html);
     else shown.current.set(id, html);
     if (box === document.activeElement) caretToEnd(box);
   }, []);
@@ -404,6 +442,8 @@ export function useSectionEditor(life, aiRef) {
     handleBlur,
     handleCompositionStart,
     handleCompositionEnd,
+    handlePaste,
+    handleKeyDown,
     scheduleNegotiation,
     cancelNegotiationTimer,
     runPendingNegotiation,

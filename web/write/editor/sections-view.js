@@ -124,6 +124,8 @@ export const Section = memo(function Section({ sec, index, count, onePage, mark,
       onBlur: () => api.blur(sec.id),
       onCompositionStart: () => api.compositionStart(sec.id),
       onCompositionEnd: (ev) => api.compositionEnd(sec.id, ev),
+      onPaste: (ev) => api.paste(sec.id, ev),
+      onKeyDown: (ev) => api.keyDown(sec.id, ev),
     }),
     onePage
       ? null

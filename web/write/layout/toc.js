@@ -3,6 +3,7 @@
 import { e } from "../../foundation/react.js";
 import { L } from "../../foundation/lang.js";
 import { sectionTextSize } from "../editor/chapters.js";
+import { boxBlocks } from "../editor/box-groups.js";
 
 /** Sections longer than this (plain characters) list their headings too. */
 export const SECTION_FULL_LIMIT = 12000;
@@ -20,8 +21,8 @@ export function scrollToSection(editor, setActiveSectionId, sectionId) {
 export function scrollToChapter(editor, stickyTop, sectionId, heading) {
   const box = editor.boxes.current.get(sectionId);
   if (!box) return;
-  for (const el of box.children) {
-    if ((el.textContent || "").trim() === heading) {
+  for (const el of boxBlocks(box)) {
+    if (el.nodeType === 1 && (el.textContent || "").trim() === heading) {
       const y = window.scrollY + el.getBoundingClientRect().top - (stickyTop() + 12);
       window.scrollTo({ top: y, behavior: "smooth" });
       return;

@@ -27,10 +27,11 @@ class ImportError extends Error {}
 
 /**
  * What of a long text becomes the document: as much as one file keeps as a
- * reference, cut at the last blank line before that. The editor holds a
- * section in one editable box whose whole HTML every keystroke saves, and the
- * engine lays such a box out whole: a book in one would hold the page for
- * seconds at every key.
+ * reference, cut at the last blank line before that. The box of a long
+ * section draws only its part near the view and reads back only what changed,
+ * but every keystroke still saves the whole document: for a book of 5 MB its
+ * JSON alone takes longer than the rest of the keystroke, and in the desktop
+ * program the whole record then crosses to the file service at every key.
  */
 export function keptForEditing(text) {
   if (text.length <= MAX_REF_TEXT) return text;

@@ -1,0 +1,41 @@
+// A long section in Write mode, in the real desktop program under Xvfb: the
+// test build's write-long page (tests/shell/page/write-long.page.js) opens a
+// document of 1,000 paragraphs, which its box keeps in groups, and asks for a
+// person's keys, which the test types with xdotool: what the store then holds
+// is the paragraphs alone, every typed and pasted word in its place.
+import { test, describe } from "node:test";
+import assert from "node:assert/strict";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { waitFor } from "./harness.mjs";
+import { pageTestSuite } from "./page-suite.mjs";
+
+const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
+
+describe("a long section in Write mode, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
+  let win = null;
+  const onShot = async (name, msg) => {
+    const { x } = s;
+    if (!win) win = await waitFor("the window", async () => (await x.windows("^Penmoor$"))[0]);
+    await x.focus(win);
+    if (msg.type) await x.xdo("type", "--delay", "20", msg.type);
+    if (msg.keys) await x.key(...msg.keys);
+  };
+  const s = pageTestSuite({ onShot });
+
+  test("typing, a join and a new line across the groups' edges, and a paste of lines copied across them, stored as the paragraphs alone", async () => {
+    const { dirs, server } = s;
+    mkdirSync(dirs.appData, { recursive: true });
+    writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, page: "write-long.html" }));
+    s.launch();
+    const got = await s.report(1, 180_000);
+    assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
+    assert.equal(got.error, undefined, got.error);
+    assert.ok(got.groups >= 10, `the box holds ${got.groups} groups`);
+    assert.equal(got.sameAfterTyping, true, got.stored);
+    assert.equal(got.groupStored, false, "no group is stored");
+    assert.equal(got.atEnd, true, "Ctrl+End: " + got.ends);
+    assert.equal(got.atStart, true, "Ctrl+Home: " + got.ends);
+    assert.match(got.pasted, /^Line 700.*ne 598.*Line 599.*Line 600.*Line\|.*Line 701/, got.pasted);
+  });
+});
