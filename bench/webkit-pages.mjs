@@ -57,7 +57,7 @@ async function runCase(hash) {
     writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, page: "app-bench.html#" + hash + PROBE, keystrokes: KEYS + 10, rounds: Math.max(3, ROUNDS), css: process.env.WEBKIT_BENCH_CSS || "" }));
     copyFileSync(join(ROOT, "bench/inputs/long-twocolumn.pdf"), join(dirs.appData, "bench.pdf"));
     if (hash.startsWith("kb-add")) kbAddFolder(join(dirs.appData, "kb-bench"));
-    app = launch(TESTSHELL, dirs, { display: xvfb.display });
+    app = launch(TESTSHELL, dirs, { display: xvfb.display, env: process.env.WEBKIT_BENCH_ENV ? JSON.parse(process.env.WEBKIT_BENCH_ENV) : {} });
     const next = () =>
       Promise.race([
         server.report(++reports),
@@ -104,6 +104,8 @@ try {
       r.pdfLoads = `${l0} → ${load()}`;
       r.pdf = got.pdf;
       r.kb = got.kb;
+      if (got.kb && PROBE && got.kb.events) console.log(`  events: ${got.kb.events.slice(0, 30).join("; ")}`);
+      if (got.kb && PROBE) console.log(`  workers: ${JSON.stringify(got.kb.workers)}\n  page turns (add): ${got.kb.add.turns}, longest ${JSON.stringify(got.kb.add.topTurns)}\n  page turns (floor): ${got.kb.floor.turns}, longest ${JSON.stringify(got.kb.floor.topTurns)}`);
       r.ratios.push(r.kb ? r.kb.add.longest / r.kb.floor.longest : median(r.pdf.read) / median(r.pdf.floor));
       results.push(r);
       console.log(`${m.name}: ${r.ratios[0].toFixed(2)}`);

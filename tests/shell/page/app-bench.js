@@ -259,16 +259,95 @@ function frameGaps() {
   const tick = (t) => {
     if (!on) return;
     const job = document.querySelector(".kb-job-text");
-    gaps.push([t - last, job ? job.textContent.slice(0, 60) : "(no job line yet)"]);
+    gaps.push([t - last, (job ? job.textContent.slice(0, 60) : "(no job line yet)") + " @" + Math.round(last)]);
     last = t;
     requestAnimationFrame(tick);
   };
   requestAnimationFrame(tick);
+  // the page's own turns, apart from frames: a long gap here is the page's thread held
+  const turns = [];
+  let lastTurn = t0;
+  const timerTick = () => {
+    if (!on) return;
+    const t = performance.now();
+    const job = document.querySelector(".kb-job-text");
+    turns.push([t - lastTurn, job ? job.textContent.slice(0, 60) : ""]);
+    lastTurn = t;
+    setTimeout(timerTick, 4);
+  };
+  setTimeout(timerTick, 4);
   return () => {
     on = false;
+    const turnsSorted = turns.slice().sort((a, b) => b[0] - a[0]);
     const sorted = gaps.slice().sort((a, b) => b[0] - a[0]);
-    return { ms: performance.now() - t0, frames: gaps.length, longest: sorted.length ? sorted[0][0] : 0, at: sorted.length ? sorted[0][1] : "", over: gaps.filter(([g]) => g > 1.5 * (1000 / 60)).length, top: sorted.slice(0, 5) };
+    return { ms: performance.now() - t0, frames: gaps.length, longest: sorted.length ? sorted[0][0] : 0, at: sorted.length ? sorted[0][1] : "", over: gaps.filter(([g]) => g > 1.5 * (1000 / 60)).length, top: sorted.slice(0, 5), turns: turns.length, topTurns: turnsSorted.slice(0, 5) };
   };
+}
+
+/**
+ * Every worker the page starts from now on: its script, how long until its
+ * first word, the steps the page hands it and what came back (a failure's
+ * code, or how long the answer took), and any error it raised. Says whether
+ * the heavy work left the page's thread in this engine.
+ */
+function watchWorkers() {
+  const seen = [];
+  const Real = window.Worker;
+  if (typeof Real !== "function") return () => "no Worker in this web view";
+  window.Worker = function (url, options) {
+    const t0 = performance.now();
+    const w = { url: String(url), type: (options && options.type) || "classic", first: null, steps: [], errors: [] };
+    seen.push(w);
+    const worker = new Real(url, options);
+    const asked = new Map();
+    const post = worker.postMessage.bind(worker);
+    worker.postMessage = (m, ...rest) => {
+      if (m && m.op && w.steps.length < 40) asked.set(m.id, { op: m.op, t: performance.now() });
+      return post(m, ...rest);
+    };
+    worker.addEventListener("message", (event) => {
+      if (w.first === null) w.first = Math.round(performance.now() - t0);
+      const m = event.data || {};
+      const a = m.id !== undefined && m.part === undefined ? asked.get(m.id) : null;
+      if (a) {
+        asked.delete(m.id);
+        events.push(`${Math.round(a.t)}+${Math.round(performance.now() - a.t)} worker ${a.op}`);
+        w.steps.push(`${a.op}: ${m.error ? "failed " + (m.error.code || m.error.message) : Math.round(performance.now() - a.t) + " ms"}`);
+      }
+    });
+    worker.addEventListener("error", (event) => w.errors.push(String((event && event.message) || "error")));
+    return worker;
+  };
+  window.Worker.prototype = Real.prototype;
+  // the PDF library says so when it falls back to reading on the page's thread
+  const said = [];
+  for (const level of ["log", "warn", "error"]) {
+    const real = console[level].bind(console);
+    console[level] = (...a) => {
+      if (said.length < 20) said.push(level + ": " + a.map(String).join(" ").slice(0, 200));
+      return real(...a);
+    };
+  }
+  return () => ({ seen, said });
+}
+
+// (--probe) the file service's and the worker's slow calls during the add, each "start+ms what"
+const events = [];
+function watchBridge() {
+  if (!bridge || !bridge.fs) return;
+  const fs = bridge.fs;
+  for (const name of Object.keys(fs)) {
+    const real = fs[name];
+    fs[name] = Object.assign(async (path, ...rest) => {
+      const t0 = performance.now();
+      try {
+        return await real(path, ...rest);
+      } finally {
+        const ms = performance.now() - t0;
+        if (ms > 30) events.push(`${Math.round(t0)}+${Math.round(ms)} ${name} ${String(path).split("/").pop()}`);
+      }
+    }, real);
+  }
 }
 
 /**
@@ -282,6 +361,8 @@ function frameGaps() {
  */
 function kbAddCase() {
   sessionStorage.setItem("pm:welcome-seen", "1");
+  const workers = watchWorkers();
+  watchBridge();
   // the daily backup (its own work, not the add's) is marked done today, so it does not start mid-run
   const settings = { "pm:ui-lang": "en", "pm:seen-version": "99.0.0", "pm:app-mode": "write", "pm:last-backup": new Date().toISOString() };
   for (const [k, v] of Object.entries(settings)) localStorage.setItem(k, v);
@@ -290,15 +371,35 @@ function kbAddCase() {
     const button = await waitFor("Add a folder", () => document.querySelector(".kb-add-folder"));
     const folder = (await bridge.path.appDataDir()) + "/kb-bench/Library";
     bridge.dialog.open = async () => folder;
-    await frame();
+    const settled = await framesSettle();
     const stop = frameGaps();
     button.click();
     await waitForSome("the finished add", () => document.querySelector(".kb-job.done"), 900000);
     const add = stop();
     const stopIdle = frameGaps();
     await new Promise((r) => setTimeout(r, Math.min(10000, add.ms)));
-    return { kb: { add, floor: stopIdle(), job: document.querySelector(".kb-job-text").textContent } };
+    return { kb: { add, floor: stopIdle(), job: document.querySelector(".kb-job-text").textContent + " (frames settled after " + settled + " ms)", workers: workers(), events } };
   };
+}
+
+/**
+ * Waits until frames come at their pace (20 in a row, each within 40 ms; at
+ * most 30 s): the program's first frames after its start are slow under Xvfb,
+ * and a measure started then would count them. Gives how long it waited.
+ */
+function framesSettle() {
+  const t0 = performance.now();
+  return new Promise((resolve) => {
+    let last = 0;
+    let run = 0;
+    const tick = (t) => {
+      run = last && t - last <= 40 ? run + 1 : 0;
+      last = t;
+      if (run >= 20 || t - t0 > 30000) resolve(Math.round(performance.now() - t0));
+      else requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
 }
 
 const CASES = { write: writeCase, "read-open": readOpenCase, "read-reveal": readRevealCase, "read-pdf": readPdfCase, "kb-add": kbAddCase };
