@@ -7,7 +7,6 @@
 // was before the find.
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitFor, sleep, SHOTS } from "./harness.mjs";
 import { pageTestSuite } from "./page-suite.mjs";
@@ -36,13 +35,7 @@ describe("keys in Write mode, in the desktop program", { skip: !ready && "run th
   const s = pageTestSuite({ onShot });
 
   test("Ctrl+Z and Shift+Ctrl+Z in a section; a page's own Ctrl+Z; Escape in the find field clears its paint", async () => {
-    const { dirs, server } = s;
-    mkdirSync(dirs.appData, { recursive: true });
-    writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, page: "write-keys.html" }));
-    s.launch();
-    const got = await s.report(1, 180_000);
-    assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
-    assert.equal(got.error, undefined, got.error);
+    const got = await s.runPage("write-keys.html");
     assert.equal(got.afterUndo, "", "Ctrl+Z undid the typing");
     assert.equal(got.afterRedo, "Hello rain world", "Shift+Ctrl+Z did it again");
     assert.equal(got.ownUndo, 1, "the page heard its Ctrl+Z");
