@@ -5,7 +5,7 @@ import { before, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { startXvfb, makeHome, launch, xActions, startReportServer, giveUp, SHOTS } from "./harness.mjs";
+import { startXvfb, makeHome, launch, xActions, startReportServer, giveUp, waitFor, SHOTS } from "./harness.mjs";
 
 /**
  * What every test of a test-build page in the desktop program sets up, inside
@@ -18,7 +18,9 @@ import { startXvfb, makeHome, launch, xActions, startReportServer, giveUp, SHOTS
  *     program ended, or that `ms` passed (with `more()` and its error output);
  *   s.runPage(page, orders, ms): writes the test's orders for `page` into the
  *     data folder, starts the program and gives the page's first report,
- *     failing when the program ended first or the page reported an error.
+ *     failing when the program ended first or the page reported an error;
+ *   s.keysAsked(msg): focuses the program's window and types `msg.type` (20 ms
+ *     a key) and presses `msg.keys`, as a page's "/shot" asks; gives the window.
  */
 export function pageTestSuite({ onShot } = {}) {
   const s = { xvfb: null, x: null, server: null, dirs: null, app: null };
@@ -42,6 +44,14 @@ export function pageTestSuite({ onShot } = {}) {
       s.app.exited.then((e) => ({ exitedEarly: e })),
       giveUp(ms, () => ({ exitedEarly: { timedOut: true, ...more(), stderr: s.app.stderr() } })),
     ]);
+  let win = null;
+  s.keysAsked = async (msg) => {
+    if (!win) win = await waitFor("the window", async () => (await s.x.windows("^Penmoor$"))[0]);
+    await s.x.focus(win);
+    if (msg.type) await s.x.xdo("type", "--delay", "20", msg.type);
+    if (msg.keys) await s.x.key(...msg.keys);
+    return win;
+  };
   s.runPage = async (page, orders = {}, ms = 180_000) => {
     mkdirSync(s.dirs.appData, { recursive: true });
     writeFileSync(join(s.dirs.appData, "shell-test.json"), JSON.stringify({ port: s.server.port, page, ...orders }));

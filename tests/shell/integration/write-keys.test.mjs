@@ -8,22 +8,18 @@
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { waitFor, sleep, SHOTS } from "./harness.mjs";
+import { sleep, SHOTS } from "./harness.mjs";
 import { pageTestSuite } from "./page-suite.mjs";
 
 const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 
 describe("keys in Write mode, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
-  let win = null;
   const looks = {};
   // The page's orders: keys to press or text to type (20 ms a key), or a look
   // at the pixels of a place on the page (below the window's menu bar).
   const onShot = async (name, msg) => {
     const { x } = s;
-    if (!win) win = await waitFor("the window", async () => (await x.windows("^Penmoor$"))[0]);
-    await x.focus(win);
-    if (msg.type) await x.xdo("type", "--delay", "20", msg.type);
-    if (msg.keys) await x.key(...msg.keys);
+    const win = await s.keysAsked(msg);
     if (msg.look) {
       const { left, top, width, height, innerHeight } = msg.at;
       const below = (await x.geometry(win)).HEIGHT - innerHeight;

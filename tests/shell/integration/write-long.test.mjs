@@ -6,20 +6,12 @@
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { waitFor } from "./harness.mjs";
 import { pageTestSuite } from "./page-suite.mjs";
 
 const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 
 describe("a long section in Write mode, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
-  let win = null;
-  const onShot = async (name, msg) => {
-    const { x } = s;
-    if (!win) win = await waitFor("the window", async () => (await x.windows("^Penmoor$"))[0]);
-    await x.focus(win);
-    if (msg.type) await x.xdo("type", "--delay", "20", msg.type);
-    if (msg.keys) await x.key(...msg.keys);
-  };
+  const onShot = (name, msg) => s.keysAsked(msg);
   const s = pageTestSuite({ onShot });
 
   test("typing, a join and a new line across the groups' edges, and a paste of lines copied across them, stored as the paragraphs alone", async () => {

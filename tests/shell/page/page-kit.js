@@ -2,7 +2,7 @@
 // test's orders from the data folder, and the report server they post to.
 import { netFetch } from "../../../web/ai/call.js";
 import { setLang } from "../../../web/foundation/lang.js";
-import { chooseStorage } from "../../../web/storage/store.js";
+import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -63,4 +63,12 @@ export function asReturningWriter(more = {}) {
   sessionStorage.setItem("pm:welcome-seen", "1");
   setLang("en");
   chooseStorage();
+}
+
+/** What a page's run starts with: the bridge, the test's orders, posting to its report server and asking it for keys. */
+export async function pageRun() {
+  const bridge = shellBridge();
+  const orders = await readOrders(bridge);
+  const post = poster(orders);
+  return { bridge, orders, post, ask: asker(post) };
 }

@@ -6,16 +6,12 @@
 // the page, and the find's paint following the current match and going with
 // Escape (the test compares the pixels of the section at each step).
 import { e, createRoot, flushSync } from "../../../web/foundation/react.js";
-import { shellBridge } from "../../../web/storage/store.js";
 import { beforeFirstRender } from "../../../web/app/start.js";
 import { RootApp } from "../../../web/app/root.js";
-import { waitFor, readOrders, poster, painted, sleep, placeOf, asker, asReturningWriter } from "./page-kit.js";
+import { pageRun, waitFor, painted, sleep, placeOf, asReturningWriter } from "./page-kit.js";
 
 async function main() {
-  const bridge = shellBridge();
-  const orders = await readOrders(bridge);
-  const post = poster(orders);
-  const ask = asker(post);
+  const { post, ask } = await pageRun();
   const report = {};
   try {
     asReturningWriter({ "pm:autonomy": "off" });

@@ -5,12 +5,12 @@
 // across the edges of the groups the box keeps its paragraphs in, and paste
 // what was copied across them; the page reports what the store then holds.
 import { e, createRoot, flushSync } from "../../../web/foundation/react.js";
-import { storage, shellBridge } from "../../../web/storage/store.js";
+import { storage } from "../../../web/storage/store.js";
 import { beforeFirstRender } from "../../../web/app/start.js";
 import { RootApp } from "../../../web/app/root.js";
 import { DOC_INDEX_KEY, CURRENT_DOC_ID_KEY } from "../../../web/write/document/model.js";
 import { writeDocument, readDocument } from "../../../web/write/document/records.js";
-import { waitFor, readOrders, poster, painted, asker, asReturningWriter } from "./page-kit.js";
+import { pageRun, waitFor, painted, asReturningWriter } from "./page-kit.js";
 
 const line = (i) => `<p>Line ${i}</p>`;
 const lines = (from, to) => Array.from({ length: to - from }, (_, k) => line(from + k)).join("");
@@ -35,10 +35,7 @@ async function place(text, at, toText, toAt) {
 }
 
 async function main() {
-  const bridge = shellBridge();
-  const orders = await readOrders(bridge);
-  const post = poster(orders);
-  const ask = asker(post);
+  const { post, ask } = await pageRun();
   const report = {};
   try {
     asReturningWriter({ "pm:autonomy": "off" });
