@@ -2,9 +2,10 @@
 // program (tests/shell/page/), kept apart from the harness, which scripts and
 // benchmarks use outside the test runner.
 import { before, after } from "node:test";
-import { mkdirSync } from "node:fs";
+import assert from "node:assert/strict";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { startXvfb, makeHome, launch, xActions, startReportServer, giveUp, SHOTS } from "./harness.mjs";
+import { startXvfb, makeHome, launch, xActions, startReportServer, giveUp, waitFor, SHOTS } from "./harness.mjs";
 
 /**
  * What every test of a test-build page in the desktop program sets up, inside
@@ -14,7 +15,12 @@ import { startXvfb, makeHome, launch, xActions, startReportServer, giveUp, SHOTS
  * `s` with `s.x`, `s.server`, `s.dirs`, `s.app`, and
  *   s.launch(options): starts the test build (the program of PENMOOR_TESTSHELL);
  *   s.report(n, ms, more): the n-th report, or { exitedEarly } with how the
- *     program ended, or that `ms` passed (with `more()` and its error output).
+ *     program ended, or that `ms` passed (with `more()` and its error output);
+ *   s.runPage(page, orders, ms): writes the test's orders for `page` into the
+ *     data folder, starts the program and gives the page's first report,
+ *     failing when the program ended first or the page reported an error;
+ *   s.keysAsked(msg): focuses the program's window and types `msg.type` (20 ms
+ *     a key) and presses `msg.keys`, as a page's "/shot" asks; gives the window.
  */
 export function pageTestSuite({ onShot } = {}) {
   const s = { xvfb: null, x: null, server: null, dirs: null, app: null };
@@ -38,5 +44,22 @@ export function pageTestSuite({ onShot } = {}) {
       s.app.exited.then((e) => ({ exitedEarly: e })),
       giveUp(ms, () => ({ exitedEarly: { timedOut: true, ...more(), stderr: s.app.stderr() } })),
     ]);
+  let win = null;
+  s.keysAsked = async (msg) => {
+    if (!win) win = await waitFor("the window", async () => (await s.x.windows("^Penmoor$"))[0]);
+    await s.x.focus(win);
+    if (msg.type) await s.x.xdo("type", "--delay", "20", msg.type);
+    if (msg.keys) await s.x.key(...msg.keys);
+    return win;
+  };
+  s.runPage = async (page, orders = {}, ms = 180_000) => {
+    mkdirSync(s.dirs.appData, { recursive: true });
+    writeFileSync(join(s.dirs.appData, "shell-test.json"), JSON.stringify({ port: s.server.port, page, ...orders }));
+    s.launch();
+    const got = await s.report(1, ms);
+    assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
+    assert.equal(got.error, undefined, got.error);
+    return got;
+  };
   return s;
 }

@@ -5,7 +5,6 @@
 // lands in the field it was typed into and is saved there.
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitFor, sleep, SHOTS } from "./harness.mjs";
 import { pageTestSuite } from "./page-suite.mjs";
@@ -38,13 +37,7 @@ describe("typing fast in Settings, in the desktop program", { skip: !ready && "r
   const s = pageTestSuite({ onShot });
 
   test("at 20 ms a key with a click into the next field, nothing is lost or moved", async () => {
-    const { dirs, server } = s;
-    mkdirSync(dirs.appData, { recursive: true });
-    writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, page: "settings-typing.html", typing: TYPING }));
-    s.launch();
-    const got = await s.report(1, 180_000);
-    assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
-    assert.equal(got.error, undefined, got.error);
+    const got = await s.runPage("settings-typing.html", { typing: TYPING });
     assert.ok(got.lateKeys > 0, "some keys arrived after the click that followed them");
     const want = Object.fromEntries(TYPING);
     if (JSON.stringify(got.fields) !== JSON.stringify(want)) console.log(got.log.join("\n"));

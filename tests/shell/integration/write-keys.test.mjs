@@ -7,24 +7,19 @@
 // was before the find.
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { waitFor, sleep, SHOTS } from "./harness.mjs";
+import { sleep, SHOTS } from "./harness.mjs";
 import { pageTestSuite } from "./page-suite.mjs";
 
 const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 
 describe("keys in Write mode, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
-  let win = null;
   const looks = {};
   // The page's orders: keys to press or text to type (20 ms a key), or a look
   // at the pixels of a place on the page (below the window's menu bar).
   const onShot = async (name, msg) => {
     const { x } = s;
-    if (!win) win = await waitFor("the window", async () => (await x.windows("^Penmoor$"))[0]);
-    await x.focus(win);
-    if (msg.type) await x.xdo("type", "--delay", "20", msg.type);
-    if (msg.keys) await x.key(...msg.keys);
+    const win = await s.keysAsked(msg);
     if (msg.look) {
       const { left, top, width, height, innerHeight } = msg.at;
       const below = (await x.geometry(win)).HEIGHT - innerHeight;
@@ -36,13 +31,7 @@ describe("keys in Write mode, in the desktop program", { skip: !ready && "run th
   const s = pageTestSuite({ onShot });
 
   test("Ctrl+Z and Shift+Ctrl+Z in a section; a page's own Ctrl+Z; Escape in the find field clears its paint", async () => {
-    const { dirs, server } = s;
-    mkdirSync(dirs.appData, { recursive: true });
-    writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, page: "write-keys.html" }));
-    s.launch();
-    const got = await s.report(1, 180_000);
-    assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
-    assert.equal(got.error, undefined, got.error);
+    const got = await s.runPage("write-keys.html");
     assert.equal(got.afterUndo, "", "Ctrl+Z undid the typing");
     assert.equal(got.afterRedo, "Hello rain world", "Shift+Ctrl+Z did it again");
     assert.equal(got.ownUndo, 1, "the page heard its Ctrl+Z");

@@ -5,32 +5,17 @@
 // is the paragraphs alone, every typed and pasted word in its place.
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { waitFor } from "./harness.mjs";
 import { pageTestSuite } from "./page-suite.mjs";
 
 const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 
 describe("a long section in Write mode, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
-  let win = null;
-  const onShot = async (name, msg) => {
-    const { x } = s;
-    if (!win) win = await waitFor("the window", async () => (await x.windows("^Penmoor$"))[0]);
-    await x.focus(win);
-    if (msg.type) await x.xdo("type", "--delay", "20", msg.type);
-    if (msg.keys) await x.key(...msg.keys);
-  };
+  const onShot = (name, msg) => s.keysAsked(msg);
   const s = pageTestSuite({ onShot });
 
   test("typing, a join and a new line across the groups' edges, and a paste of lines copied across them, stored as the paragraphs alone", async () => {
-    const { dirs, server } = s;
-    mkdirSync(dirs.appData, { recursive: true });
-    writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, page: "write-long.html" }));
-    s.launch();
-    const got = await s.report(1, 180_000);
-    assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
-    assert.equal(got.error, undefined, got.error);
+    const got = await s.runPage("write-long.html");
     assert.ok(got.groups >= 10, `the box holds ${got.groups} groups`);
     assert.equal(got.sameAfterTyping, true, got.stored);
     assert.equal(got.groupStored, false, "no group is stored");

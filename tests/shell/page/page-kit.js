@@ -1,6 +1,8 @@
 // What the test build's pages share: waiting for something on the page, the
 // test's orders from the data folder, and the report server they post to.
 import { netFetch } from "../../../web/ai/call.js";
+import { setLang } from "../../../web/foundation/lang.js";
+import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -41,3 +43,32 @@ export const placeOf = (el) => {
   const r = el.getBoundingClientRect();
   return { left: Math.round(r.left), top: Math.round(r.top), width: Math.round(r.width), height: Math.round(r.height), innerHeight: window.innerHeight };
 };
+
+/** A page that asks the test for a person's keys (or a look at the screen) once it has painted: ask(name, more). */
+export const asker = (post) => async (name, more = {}) => {
+  await painted();
+  await post("/shot", { name, ...more });
+};
+
+/**
+ * The settings of a person who has used the program before, in English, with
+ * Write mode open (and `more` local settings), and the store chosen: what a
+ * Write page does before the application starts.
+ */
+export function asReturningWriter(more = {}) {
+  localStorage.setItem("pm:ui-lang", "en");
+  localStorage.setItem("pm:app-mode", "write");
+  localStorage.setItem("pm:seen-version", "0.4.1");
+  for (const [key, value] of Object.entries(more)) localStorage.setItem(key, value);
+  sessionStorage.setItem("pm:welcome-seen", "1");
+  setLang("en");
+  chooseStorage();
+}
+
+/** What a page's run starts with: the bridge, the test's orders, posting to its report server and asking it for keys. */
+export async function pageRun() {
+  const bridge = shellBridge();
+  const orders = await readOrders(bridge);
+  const post = poster(orders);
+  return { bridge, orders, post, ask: asker(post) };
+}

@@ -7,12 +7,11 @@
 // and a click overtakes them, and slow to follow the pointer, so that a click
 // arrives after the first keys typed after it. It reports what the fields and the settings hold
 // afterwards, and how many keys arrived after a click made after them.
-import { setLang } from "../../../web/foundation/lang.js";
-import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
+import { shellBridge } from "../../../web/storage/store.js";
 import { startApp } from "../../../web/app/start.js";
 import { keyWritesSettled } from "../../../web/storage/credentials.js";
 import { loadCollaborators } from "../../../web/ai/providers.js";
-import { waitFor, readOrders, poster, painted, sleep, placeOf } from "./page-kit.js";
+import { waitFor, readOrders, poster, painted, sleep, placeOf, asReturningWriter } from "./page-kit.js";
 
 async function main() {
   const bridge = shellBridge();
@@ -30,12 +29,7 @@ async function main() {
   const tag = (el) => (el ? el.tagName + "." + String(el.className).slice(0, 20) : "-");
   for (const type of ["keydown", "mousedown", "mouseup", "focusin", "mousemove"]) window.addEventListener(type, (ev) => report.log.length < 400 && report.log.push([type, ev.key || "", Math.round(ev.timeStamp), Math.round(performance.now() - t0), tag(ev.target), tag(document.activeElement)].join(" ")), true);
   try {
-    localStorage.setItem("pm:ui-lang", "en");
-    localStorage.setItem("pm:app-mode", "write");
-    localStorage.setItem("pm:seen-version", "0.4.1");
-    sessionStorage.setItem("pm:welcome-seen", "1");
-    setLang("en");
-    chooseStorage();
+    asReturningWriter();
     await startApp(document.getElementById("root"));
     (await waitFor("the template picker", () => document.querySelector('[data-template="blank"]'))).click();
     await waitFor("the section", () => document.querySelector(".wr-box"));

@@ -6,30 +6,15 @@
 // the page, and the find's paint following the current match and going with
 // Escape (the test compares the pixels of the section at each step).
 import { e, createRoot, flushSync } from "../../../web/foundation/react.js";
-import { setLang } from "../../../web/foundation/lang.js";
-import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
 import { beforeFirstRender } from "../../../web/app/start.js";
 import { RootApp } from "../../../web/app/root.js";
-import { waitFor, readOrders, poster, painted, sleep, placeOf } from "./page-kit.js";
+import { pageRun, waitFor, painted, sleep, placeOf, asReturningWriter } from "./page-kit.js";
 
 async function main() {
-  const bridge = shellBridge();
-  const orders = await readOrders(bridge);
-  const post = poster(orders);
-  // Asks the test for a person's keys (or a look at the screen), once the page has painted.
-  const ask = async (name, more = {}) => {
-    await painted();
-    await post("/shot", { name, ...more });
-  };
+  const { post, ask } = await pageRun();
   const report = {};
   try {
-    localStorage.setItem("pm:ui-lang", "en");
-    localStorage.setItem("pm:app-mode", "write");
-    localStorage.setItem("pm:seen-version", "0.4.1");
-    localStorage.setItem("pm:autonomy", "off");
-    sessionStorage.setItem("pm:welcome-seen", "1");
-    setLang("en");
-    chooseStorage();
+    asReturningWriter({ "pm:autonomy": "off" });
     await beforeFirstRender();
     const root = createRoot(document.getElementById("root"));
     flushSync(() => root.render(e(RootApp)));

@@ -5,13 +5,12 @@
 // across the edges of the groups the box keeps its paragraphs in, and paste
 // what was copied across them; the page reports what the store then holds.
 import { e, createRoot, flushSync } from "../../../web/foundation/react.js";
-import { setLang } from "../../../web/foundation/lang.js";
-import { chooseStorage, storage, shellBridge } from "../../../web/storage/store.js";
+import { storage } from "../../../web/storage/store.js";
 import { beforeFirstRender } from "../../../web/app/start.js";
 import { RootApp } from "../../../web/app/root.js";
 import { DOC_INDEX_KEY, CURRENT_DOC_ID_KEY } from "../../../web/write/document/model.js";
 import { writeDocument, readDocument } from "../../../web/write/document/records.js";
-import { waitFor, readOrders, poster, painted } from "./page-kit.js";
+import { pageRun, waitFor, painted, asReturningWriter } from "./page-kit.js";
 
 const line = (i) => `<p>Line ${i}</p>`;
 const lines = (from, to) => Array.from({ length: to - from }, (_, k) => line(from + k)).join("");
@@ -36,22 +35,10 @@ async function place(text, at, toText, toAt) {
 }
 
 async function main() {
-  const bridge = shellBridge();
-  const orders = await readOrders(bridge);
-  const post = poster(orders);
-  const ask = async (name, more = {}) => {
-    await painted();
-    await post("/shot", { name, ...more });
-  };
+  const { post, ask } = await pageRun();
   const report = {};
   try {
-    localStorage.setItem("pm:ui-lang", "en");
-    localStorage.setItem("pm:app-mode", "write");
-    localStorage.setItem("pm:seen-version", "0.4.1");
-    localStorage.setItem("pm:autonomy", "off");
-    sessionStorage.setItem("pm:welcome-seen", "1");
-    setLang("en");
-    chooseStorage();
+    asReturningWriter({ "pm:autonomy": "off" });
     await beforeFirstRender();
     const doc = { docId: "long-doc", templateId: "blank", customTitle: "Long", refFiles: [], sections: [{ id: "s1", title: "", hint: "", text: lines(0, 1000) }] };
     await storage.set(DOC_INDEX_KEY, JSON.stringify([{ docId: doc.docId, title: "Long", updatedAt: 1 }]), true);
