@@ -1,18 +1,20 @@
 // File import and text extraction: every name the other parts of the page use.
 export { isCjkChar, CJK_RE, CJK_GLOBAL_RE, joinTextFragments, medianOf } from "./text-join.js";
 export {
-  EDGE_LINES,
   SENTENCE_END_RE,
-  PRINT_STAMP_RE,
   URL_RE,
   pdfItemsToLines,
+  linesToParaBlocks,
+} from "./pdf-lines.js";
+export {
+  EDGE_LINES,
+  PRINT_STAMP_RE,
   furnitureKey,
   looksLikePageFurniture,
   findRepeatedEdgeLines,
   isPageFurniture,
   printedTitleFrom,
-  linesToParaBlocks,
-} from "./pdf-lines.js";
+} from "./pdf-furniture.js";
 export { looksLikeHeading, NUMBERED_HEADING_RE, HEADING_WORDS_RE } from "./headings.js";
 export { cleanWebClutter, NAV_LABELS, SITE_FOOTER_RE } from "./web-clutter.js";
 export {

@@ -8,15 +8,17 @@
 import { joinTextFragments, medianOf, percentileOf, appendNotes, CJK_RE } from "./text-join.js";
 import {
   pdfItemsToLines,
+  linesToParaBlocks,
+  endsLikeSentence,
+} from "./pdf-lines.js";
+import {
   findRepeatedEdgeLines,
   pageEdgeIndexes,
   isFurnitureText,
   findRunningHeadPrefixes,
   looksLikePageFurniture,
   printedTitleFrom,
-  linesToParaBlocks,
-  endsLikeSentence,
-} from "./pdf-lines.js";
+} from "./pdf-furniture.js";
 import { splitColumns, sideLinesOf, joinWrappedCells, isTightNumberedHeading } from "./pdf-layout.js";
 import { looksLikeHeading, readsAsNames, NUMBERED_HEADING_RE } from "./headings.js";
 import { cleanWebClutter } from "./web-clutter.js";

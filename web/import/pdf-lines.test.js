@@ -2,6 +2,9 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
   pdfItemsToLines,
+  linesToParaBlocks,
+} from "./pdf-lines.js";
+import {
   furnitureKey,
   looksLikePageFurniture,
   findRepeatedEdgeLines,
@@ -10,8 +13,7 @@ import {
   isFurnitureText,
   isPageFurniture,
   printedTitleFrom,
-  linesToParaBlocks,
-} from "./pdf-lines.js";
+} from "./pdf-furniture.js";
 import { isTightNumberedHeading } from "./pdf-layout.js";
 
 /** A text run as the PDF library gives it. */
