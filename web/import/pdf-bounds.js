@@ -179,31 +179,39 @@ export async function checkPdfStreams(bytes, bounds = PDF_BOUNDS) {
  * A count of the text read so far, against the bounds: `pages(count)` once
  * the file's page count is known, `page()` as each page begins, `items(list)`
  * for each piece of a page's runs as it arrives. `pages` and `items` throw
- * `tooLarge` once a bound is passed.
+ * `tooLarge` once a bound is passed. `page()` gives the page's own count
+ * (`items(list)` on it), for pages read side by side; `items` on the budget
+ * counts into the page begun last.
  */
 export function pdfTextBudget(bounds = PDF_BOUNDS) {
   let items = 0;
   let chars = 0;
-  let pageItems = 0;
-  let pageChars = 0;
-  return {
+  let last = null;
+  const budget = {
     pages(count) {
       if (count > bounds.pages) throw importFailure("tooLarge");
     },
     page() {
-      pageItems = 0;
-      pageChars = 0;
+      let pageItems = 0;
+      let pageChars = 0;
+      last = {
+        items(list) {
+          let n = 0;
+          for (const it of list) n += it && typeof it.str === "string" ? it.str.length : 0;
+          pageItems += list.length;
+          items += list.length;
+          pageChars += n;
+          chars += n;
+          if (pageItems > bounds.pageItems || pageChars > bounds.pageChars || items > bounds.items || chars > bounds.chars) {
+            throw importFailure("tooLarge");
+          }
+        },
+      };
+      return last;
     },
     items(list) {
-      let n = 0;
-      for (const it of list) n += it && typeof it.str === "string" ? it.str.length : 0;
-      pageItems += list.length;
-      items += list.length;
-      pageChars += n;
-      chars += n;
-      if (pageItems > bounds.pageItems || pageChars > bounds.pageChars || items > bounds.items || chars > bounds.chars) {
-        throw importFailure("tooLarge");
-      }
+      (last || budget.page()).items(list);
     },
   };
+  return budget;
 }
