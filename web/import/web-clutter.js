@@ -27,46 +27,8 @@ const SINGLE_LINK_RE = /\[((?:[^\[\]]|\[[^\[\]]*\]){1,80})\]/g;
 const PURCHASE_RE = /^(buy|view|download|order)\b.*\b(report|summary|pdf|rtf|version)\b/;
 const FOOTER_SPLIT_RE = /\s[|｜]\s/;
 const ONLY_PUNCTUATION_RE = /^[\s\p{P}\p{S}]*$/u;
-/**
- * Whether a paragraph holds any of what every step needs: a bracket, a bar,
- * a separator (» >), a tab, two spaces, or an address (http:// or https://,
- * www., in any case). Most paragraphs hold none and pass untouched. One pass
- * over the characters: a pattern with these alternatives tries each at every
- * position of the text.
- */
-function mayHoldClutter(p) {
-  for (let i = 0; i < p.length; i++) {
-    switch (p.charCodeAt(i)) {
-      case 0x5b: // [
-      case 0x5d: // ]
-      case 0x7c: // |
-      case 0xff5c: // ｜
-      case 0xbb: // »
-      case 0x3e: // >
-      case 0x09: // tab
-        return true;
-      case 0x20:
-        if (p.charCodeAt(i + 1) === 0x20) return true;
-        break;
-      case 0x2f: // the "//" of "http://" or "https://"
-        if (p.charCodeAt(i + 1) === 0x2f && p.charCodeAt(i - 1) === 0x3a && endsWithHttp(p, i - 1)) return true;
-        break;
-      case 0x2e: // the "." of "www."
-        if (lower(p, i - 1) === 0x77 && lower(p, i - 2) === 0x77 && lower(p, i - 3) === 0x77) return true;
-        break;
-    }
-  }
-  return false;
-}
-
-/** The character code at `i` with an ASCII capital made lower case (a code equal to a lower-case letter's only then). */
-const lower = (p, i) => p.charCodeAt(i) | 0x20;
-
-/** Whether "http" or "https" (any case) ends just before `end`. */
-function endsWithHttp(p, end) {
-  const at = lower(p, end - 1) === 0x73 ? end - 1 : end; // an "s" before the colon
-  return lower(p, at - 1) === 0x70 && lower(p, at - 2) === 0x74 && lower(p, at - 3) === 0x74 && lower(p, at - 4) === 0x68;
-}
+// Every step needs one of these; most paragraphs hold none and pass untouched.
+const MAY_HOLD_CLUTTER_RE = /[\[\]|｜»>\t]| {2}|https?:\/\/|www\./i;
 
 function isNavLabel(inner) {
   const s = inner.trim().toLowerCase().replace(/\s+/g, " ");
@@ -96,7 +58,7 @@ function beforeFooter(first) {
 }
 
 function cleanParagraph(original) {
-  if (!mayHoldClutter(original)) return original;
+  if (!MAY_HOLD_CLUTTER_RE.test(original)) return original;
   let p = original.replace(LABELLED_URL_RE, "");
   // An address line (addresses, page counters, separators) goes whole; an address inside a sentence stays.
   const bare = p.replace(URL_RE, "");
