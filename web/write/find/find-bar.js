@@ -8,16 +8,13 @@ import { SearchIcon } from "../../foundation/icons.js";
 import { collectFindRanges } from "./find-model.js";
 import { openDialogCount } from "../../foundation/dialog.js";
 import { canPaintHighlights, clearHighlight, setHighlight, paintRange } from "../../foundation/highlights.js";
+import { createFindPaint } from "./find-paint.js";
 
 /** Whether two ranges cover the same stretch of the same text nodes. */
 function sameSpan(a, b) {
   return a.startContainer === b.startContainer && a.startOffset === b.startOffset && a.endContainer === b.endContainer && a.endOffset === b.endOffset;
 }
 
-function clearPaint() {
-  clearHighlight("pm-find");
-  clearHighlight("pm-find-current");
-}
 
 /**
  * What find keeps while Write mode is mounted: the query, the current match,
@@ -62,6 +59,12 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
   // the matches. A keystroke changes one section: only its box is searched
   // again and only its matches change in the painted highlight.
   const perBox = useRef({ needle: "", boxes: new Map() });
+  const paintRef = useRef(null);
+  if (!paintRef.current) paintRef.current = createFindPaint("pm-find");
+  const clearPaint = () => {
+    paintRef.current.clear();
+    clearHighlight("pm-find-current");
+  };
 
   useEffect(() => {
     const needle = doc ? findQuery.trim() : "";
@@ -73,9 +76,7 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
     const next = new Map();
     // `marks`: the fixed copies of a box's matches that the highlight paints
     const ranges = [];
-    const marks = [];
-    const added = [];
-    const dropped = [];
+    const marks = new Map();
     for (const box of needle ? getBoxes() : []) {
       const wrap = box.closest("[data-section]");
       const text = wrap ? texts.get(wrap.dataset.section) : undefined;
@@ -92,15 +93,12 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
           before[at] = null;
           return kept;
         });
-        for (const m of before) if (m) dropped.push(m);
-        for (const m of boxMarks) if (!hit || !hit.marks.includes(m)) added.push(m);
         hit = { text, ranges: found, marks: boxMarks };
       }
       next.set(box, hit);
-      ranges.push(...hit.ranges);
-      marks.push(...hit.marks);
+      for (const r of hit.ranges) ranges.push(r);
+      marks.set(box, hit.marks);
     }
-    for (const [box, hit] of memo.boxes) if (!next.has(box)) dropped.push(...hit.marks);
     memo.boxes = next;
     rangesRef.current = ranges;
     setFindTotal(ranges.length);
@@ -108,11 +106,7 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
     if (cur !== findIndex) setFindIndex(cur);
     if (!ranges.length || !canPaintHighlights()) clearPaint();
     else {
-      const all = CSS.highlights.get("pm-find");
-      if (all && !fresh) {
-        for (const r of dropped) all.delete(r);
-        for (const r of added) all.add(r);
-      } else setHighlight("pm-find", marks);
+      paintRef.current.update(marks, fresh);
       setHighlight("pm-find-current", [ranges[cur]]);
     }
     if (scrollAsked.current && ranges[cur]) {
