@@ -10,6 +10,20 @@ import { openDialogCount } from "../../foundation/dialog.js";
 import { canPaintHighlights, clearHighlight, setHighlight, paintRange } from "../../foundation/highlights.js";
 import { createFindPaint } from "./find-paint.js";
 
+/**
+ * A live range over the stretch of `mark` (a fixed copy), for the current
+ * hit alone: the engine keeps every live range in step with each change of
+ * the page, so the hits are kept as fixed copies and only the current one is
+ * made live, to be painted and measured.
+ */
+function liveRange(mark) {
+  if (typeof StaticRange !== "function" || !(mark instanceof StaticRange)) return mark;
+  const r = mark.startContainer.ownerDocument.createRange();
+  r.setStart(mark.startContainer, mark.startOffset);
+  r.setEnd(mark.endContainer, mark.endOffset);
+  return r;
+}
+
 /** Whether two ranges cover the same stretch of the same text nodes. */
 function sameSpan(a, b) {
   return a.startContainer === b.startContainer && a.startOffset === b.startOffset && a.endContainer === b.endContainer && a.endOffset === b.endOffset;
@@ -74,7 +88,8 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
     memo.needle = needle;
     const texts = new Map(doc ? doc.sections.map((sec) => [sec.id, sec.text]) : []);
     const next = new Map();
-    // `marks`: the fixed copies of a box's matches that the highlight paints
+    // `marks`: the fixed copies of a box's matches, which the highlight paints
+    // and `ranges` lists in document order
     const ranges = [];
     const marks = new Map();
     for (const box of needle ? getBoxes() : []) {
@@ -93,10 +108,10 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
           before[at] = null;
           return kept;
         });
-        hit = { text, ranges: found, marks: boxMarks };
+        hit = { text, marks: boxMarks };
       }
       next.set(box, hit);
-      for (const r of hit.ranges) ranges.push(r);
+      for (const m of hit.marks) ranges.push(m);
       marks.set(box, hit.marks);
     }
     memo.boxes = next;
@@ -104,14 +119,15 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
     setFindTotal(ranges.length);
     const cur = ranges.length ? Math.min(findIndex, ranges.length - 1) : 0;
     if (cur !== findIndex) setFindIndex(cur);
-    if (!ranges.length || !canPaintHighlights()) clearPaint();
+    const current = ranges.length ? liveRange(ranges[cur]) : null;
+    if (!current || !canPaintHighlights()) clearPaint();
     else {
       paintRef.current.update(marks, fresh);
-      setHighlight("pm-find-current", [ranges[cur]]);
+      setHighlight("pm-find-current", [current]);
     }
-    if (scrollAsked.current && ranges[cur]) {
+    if (scrollAsked.current && current) {
       scrollAsked.current = false;
-      const rect = ranges[cur].getBoundingClientRect();
+      const rect = current.getBoundingClientRect();
       if (rect.top < 140 || window.innerHeight - rect.bottom < 90) {
         window.scrollBy({ top: rect.top - window.innerHeight / 2, behavior: "smooth" });
       }
