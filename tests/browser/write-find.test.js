@@ -193,8 +193,8 @@ test("find in a long document: the count, the hits on screen painted, the curren
   await page.waitForFunction(() => document.querySelector(".wr-find-count")?.textContent === "1 / 80");
   await page.keyboard.press("Enter");
   await page.keyboard.press("Enter");
-  const paintedAt = (want) => page.waitForFunction((w) => document.querySelector(".wr-find-count")?.textContent === w, want);
-  await paintedAt("3 / 80");
+  const countIs = (want) => page.waitForFunction((w) => document.querySelector(".wr-find-count")?.textContent === w, want);
+  await countIs("3 / 80");
   const before = await checkPaint(page, { count: "3 / 80", index: 2, farSection: "s40" });
   assert.equal(before.current[0], before.hits[2].key);
   assert.match(before.current[0], /^s2:/);
@@ -210,7 +210,7 @@ test("find in a long document: the count, the hits on screen painted, the curren
     await page.keyboard.type(text);
   };
   await typeAtEnd("s2", " More rain.");
-  await paintedAt("3 / 81");
+  await countIs("3 / 81");
   const typed = await checkPaint(page, { count: "3 / 81", index: 2, farSection: "s40" });
   assert.deepEqual(typed.current, before.current);
   assert.ok(typed.painted.includes(typed.hits.find((h) => h.key.startsWith("s2:") && !before.hits.some((b) => b.key === h.key)).key), "the new hit painted");
@@ -220,10 +220,17 @@ test("find in a long document: the count, the hits on screen painted, the curren
   await page.waitForFunction(() => [...CSS.highlights.get("pm-find")].some((m) => m.startContainer.parentElement.closest('[data-section="s40"]')));
   await checkPaint(page, { count: "3 / 81", index: 2, farSection: "s1" });
   await typeAtEnd("s40", " Rain again.");
-  await paintedAt("3 / 82");
+  await countIs("3 / 82");
   const end = await checkPaint(page, { count: "3 / 82", index: 2, farSection: "s1" });
   assert.deepEqual(end.current, before.current);
   assert.equal(end.painted.filter((k) => k.startsWith("s40:")).length, 3);
+
+  // Escape takes every hit's paint away, and scrolling back paints none again
+  await page.locator(".wr-find-field").press("Escape");
+  await page.waitForSelector(".wr-find-btn");
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 50)))));
+  assert.deepEqual(await page.evaluate(() => [...CSS.highlights.keys()].filter((k) => k.startsWith("pm-find"))), []);
   assert.deepEqual(page.pageErrors, []);
   await page.close();
 });
