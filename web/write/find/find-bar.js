@@ -1,7 +1,7 @@
 // The find control in the Write header: the field, its count and steps, the
-// matches painted as named highlights ("pm-find", "pm-find-current", through
-// foundation/highlights.js) where the engine has them, and Cmd or Ctrl+F
-// anywhere in Write mode.
+// matches painted as named highlights ("pm-find" for those near the view,
+// through find-paint.js, and "pm-find-current") where the engine has them,
+// and Cmd or Ctrl+F anywhere in Write mode.
 import { e, useState, useRef, useEffect, useCallback } from "../../foundation/react.js";
 import { L, KEY } from "../../foundation/lang.js";
 import { SearchIcon } from "../../foundation/icons.js";
@@ -28,7 +28,6 @@ function liveRange(mark) {
 function sameSpan(a, b) {
   return a.startContainer === b.startContainer && a.startOffset === b.startOffset && a.endContainer === b.endContainer && a.endOffset === b.endOffset;
 }
-
 
 /**
  * What find keeps while Write mode is mounted: the query, the current match,
