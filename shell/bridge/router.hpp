@@ -31,18 +31,34 @@ class Reply {
     if (!code.empty()) envelope["code"] = code;
     send(envelope);
   }
-  void settle(const Result<Json>& r) { r ? ok(*r) : fail(r.error(), r.error_code()); }
+  void settle(const Result<Json>& r) { send_text(envelope_of(r)); }
   void settle(const Status& s) { s ? done() : fail(s.error(), s.error_code()); }
+
+  // The text a result is sent as. Making it costs time in proportion to the
+  // value, so a service whose answers can be megabytes long makes it on its
+  // worker and settles with the text, leaving the main thread (and with it the
+  // window's frames) only the hand-over.
+  static std::string envelope_of(const Result<Json>& r) {
+    if (r) return text_of(Json{{"ok", *r}});
+    Json envelope{{"err", r.error()}};
+    if (!r.error_code().empty()) envelope["code"] = r.error_code();
+    return text_of(envelope);
+  }
+  void send_text(std::string envelope) {
+    if (state_->sent) return;
+    state_->sent = true;
+    state_->sink(envelope);
+  }
 
  private:
   struct State {
     Sink sink;
     bool sent = false;
   };
+  static std::string text_of(const Json& envelope) { return envelope.dump(-1, ' ', false, Json::error_handler_t::replace); }
   void send(const Json& envelope) {
     if (state_->sent) return;
-    state_->sent = true;
-    state_->sink(envelope.dump(-1, ' ', false, Json::error_handler_t::replace));
+    send_text(text_of(envelope));
   }
   std::shared_ptr<State> state_;
 };

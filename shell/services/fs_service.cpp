@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include <vector>
@@ -143,16 +144,53 @@ Result<Json> read_dir(const Place& at) {
   return out;
 }
 
-Result<std::string> read_bytes(const Place& at, uint64_t limit) {
+namespace {
+
+// Opens a file for reading from its trusted folder, following no link, and
+// gives its details: only a regular file within the limit is read.
+Result<Fd> open_to_read(const Place& at, uint64_t limit, struct stat* st) {
   std::string leaf;
   Fd dir(beneath::open_parent(at.anchor, at.rel, &leaf));
   if (!dir) return os_error("cannot read", at.path());
   Fd fd(openat(dir.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   if (!fd) return os_error("cannot read", at.path());
+  if (fstat(fd.get(), st) != 0) return os_error("cannot read", at.path());
+  if (!S_ISREG(st->st_mode)) return os_error("cannot read", at.path(), S_ISDIR(st->st_mode) ? EISDIR : EINVAL);
+  if (static_cast<uint64_t>(st->st_size) > limit) return too_large(at.path(), limit);
+  return fd;
+}
+
+// Which file this is and how it stands: any write to it moves its change time
+// (which no program can set back), and a write that replaces it brings
+// another inode.
+std::string version_of(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+         std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
+Error changed(const std::string& path) {
+  return Error{"cannot read " + path + ": the file changed while it was read", kChanged};
+}
+
+// File times come from a clock that moves in ticks of a few milliseconds: a
+// second write in the tick of the one before leaves the times as they were.
+// A file changed this recently is looked at again once the tick is surely
+// over, so that the version handed out tells every later write apart.
+constexpr gint64 kTickMicros = 50 * 1000;
+constexpr int kSettleTries = 4;
+bool changed_just_now(const struct stat& st) {
+  gint64 ctime = static_cast<gint64>(st.st_ctim.tv_sec) * G_USEC_PER_SEC + st.st_ctim.tv_nsec / 1000;
+  return g_get_real_time() - ctime < kTickMicros;
+}
+
+}  // namespace
+
+Result<std::string> read_bytes(const Place& at, uint64_t limit) {
   struct stat st {};
-  if (fstat(fd.get(), &st) != 0) return os_error("cannot read", at.path());
-  if (!S_ISREG(st.st_mode)) return os_error("cannot read", at.path(), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-  if (static_cast<uint64_t>(st.st_size) > limit) return too_large(at.path(), limit);
+  auto opened = open_to_read(at, limit, &st);
+  if (!opened) return Error{opened.error(), opened.error_code()};
+  Fd fd = std::move(*opened);
   std::string out;
   out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
@@ -166,6 +204,38 @@ Result<std::string> read_bytes(const Place& at, uint64_t limit) {
     out.append(buf, static_cast<size_t>(n));
   }
   return out;
+}
+
+Result<Piece> read_piece(const Place& at, uint64_t offset, uint64_t length, const std::string& expect, uint64_t limit) {
+  struct stat st {};
+  auto opened = open_to_read(at, limit, &st);
+  if (!opened) return Error{opened.error(), opened.error_code()};
+  Fd fd = std::move(*opened);
+  for (int tries = 0; expect.empty() && changed_just_now(st) && tries < kSettleTries; ++tries) {
+    g_usleep(static_cast<gulong>(kTickMicros));
+    if (fstat(fd.get(), &st) != 0) return os_error("cannot read", at.path());
+  }
+  Piece piece;
+  piece.version = version_of(st);
+  piece.size = static_cast<uint64_t>(st.st_size);
+  if (!expect.empty() && piece.version != expect) return changed(at.path());
+  if (offset > piece.size) return Error{"cannot read " + at.path() + ": " + std::to_string(offset) + " is past its end"};
+  uint64_t want = std::min(length, piece.size - offset);
+  piece.bytes.resize(static_cast<size_t>(want));
+  size_t done = 0;
+  while (done < want) {
+    ssize_t n = ::pread(fd.get(), piece.bytes.data() + done, static_cast<size_t>(want) - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return os_error("cannot read", at.path());
+    // shorter than it said: cut while it was read
+    if (n == 0) return changed(at.path());
+    done += static_cast<size_t>(n);
+  }
+  // A write during the read shows in the file's times now.
+  struct stat after {};
+  if (fstat(fd.get(), &after) != 0) return os_error("cannot read", at.path());
+  if (version_of(after) != piece.version) return changed(at.path());
+  return piece;
 }
 
 void ignore_file_size_signal() { signal(SIGXFSZ, SIG_IGN); }
@@ -263,6 +333,10 @@ Result<bool> exists(const std::string& path) { return exists(place_of(path)); }
 Status make_dir(const std::string& path, bool recursive) { return make_dir(place_of(path), recursive); }
 Result<Json> read_dir(const std::string& path) { return read_dir(place_of(path)); }
 Result<std::string> read_bytes(const std::string& path, uint64_t limit) { return read_bytes(place_of(path), limit); }
+Result<Piece> read_piece(const std::string& path, uint64_t offset, uint64_t length, const std::string& expect,
+                         uint64_t limit) {
+  return read_piece(place_of(path), offset, length, expect, limit);
+}
 Status write_atomically(const std::string& path, const std::string& bytes, int mode) {
   return write_atomically(place_of(path), bytes, mode);
 }
@@ -278,6 +352,29 @@ std::string valid_utf8(const std::string& bytes) {
   std::string out(fixed);
   g_free(fixed);
   return out;
+}
+
+Json base64(const std::string& bytes) {
+  gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  Json out = std::string(b64);
+  g_free(b64);
+  return out;
+}
+
+// A whole number of bytes, at least `least`.
+Result<uint64_t> arg_count(const Json& args, const char* name, uint64_t least) {
+  const std::string bad = std::string("invalid argument \"") + name + "\"";
+  if (!args.contains(name)) return fail("missing argument \"" + std::string(name) + "\"");
+  const Json& v = args[name];
+  if (v.is_number_unsigned()) {
+    auto n = v.get<uint64_t>();
+    if (n >= least) return n;
+  } else if (v.is_number_float()) {
+    double d = v.get<double>();
+    if (d >= static_cast<double>(least) && d <= 9007199254740991.0 && d == static_cast<double>(static_cast<uint64_t>(d)))
+      return static_cast<uint64_t>(d);
+  }
+  return fail(bad);
 }
 
 }  // namespace
@@ -301,7 +398,9 @@ void FsService::start(ShellEnv& env, Router& router) {
   using Work = std::function<Result<Json>(const Place& place, const Json& args)>;
   // Each operation: the path is resolved and checked on the main thread, in
   // the order of the calls; the work then runs on the path's own queue,
-  // starting from the folder the scope trusts and following no link.
+  // starting from the folder the scope trusts and following no link, and the
+  // answer's text is made there too (a file's bytes can be megabytes long):
+  // the main thread only hands it over.
   auto add = [this, &router](const std::string& op, FinalLink link, Work work) {
     router.add(op, [this, op, link, work](const Json& args, Reply reply) {
       auto path = arg_string(args, "path");
@@ -309,8 +408,8 @@ void FsService::start(ShellEnv& env, Router& router) {
       auto place = scope_->locate(op, *path, link);
       if (!place) return reply.fail(place.error());
       workers_->submit(place->path(), [work, args, reply, at = *place]() mutable {
-        auto result = work(at, args);
-        run_on_main([reply, result = std::move(result)]() mutable { reply.settle(result); });
+        std::string envelope = Reply::envelope_of(work(at, args));
+        run_on_main([reply, envelope = std::move(envelope)]() mutable { reply.send_text(std::move(envelope)); });
       });
     });
   };
@@ -333,13 +432,28 @@ void FsService::start(ShellEnv& env, Router& router) {
     if (!bytes) return Error{bytes.error(), bytes.error_code()};
     return Json(valid_utf8(*bytes));
   });
-  add("fs.readFile", FinalLink::Follow, [](const Place& p, const Json&) -> Result<Json> {
-    auto bytes = files::read_bytes(p);
-    if (!bytes) return Error{bytes.error(), bytes.error_code()};
-    gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(bytes->data()), bytes->size());
-    Json out = std::string(b64);
-    g_free(b64);
-    return out;
+  // The bytes as base64; with `offset` and `length`, one piece of them as
+  // { data, size, version }, and with `expect` (an earlier piece's version)
+  // only while the file is still that one. Every piece is a call of its own,
+  // checked against the scope as a whole read is.
+  add("fs.readFile", FinalLink::Follow, [](const Place& p, const Json& a) -> Result<Json> {
+    if (!a.contains("offset") && !a.contains("length") && !a.contains("expect")) {
+      auto bytes = files::read_bytes(p);
+      if (!bytes) return Error{bytes.error(), bytes.error_code()};
+      return base64(*bytes);
+    }
+    auto offset = arg_count(a, "offset", 0);
+    if (!offset) return Error{offset.error()};
+    auto length = arg_count(a, "length", 1);
+    if (!length) return Error{length.error()};
+    std::string expect;
+    if (a.contains("expect")) {
+      if (!a["expect"].is_string() || a["expect"].get_ref<const std::string&>().empty()) return fail("invalid argument \"expect\"");
+      expect = a["expect"].get<std::string>();
+    }
+    auto piece = files::read_piece(p, *offset, *length, expect);
+    if (!piece) return Error{piece.error(), piece.error_code()};
+    return Json{{"data", base64(piece->bytes)}, {"size", piece->size}, {"version", piece->version}};
   });
   add("fs.writeTextFile", FinalLink::Follow, [status](const Place& p, const Json& a) -> Result<Json> {
     if (!a.contains("text") || !a["text"].is_string()) return fail("missing argument \"text\"");

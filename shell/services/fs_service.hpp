@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "shell/common/serial_executor.hpp"
 #include "shell/services/service.hpp"
@@ -31,10 +32,25 @@ namespace files {
 inline constexpr uint64_t kMaxReadBytes = uint64_t{256} << 20;
 inline constexpr const char* kTooLarge = "TooLarge";
 
+// A file read a piece at a time: each piece names the file as it was when the
+// first piece was read (`version`: device, inode, size and change times), and
+// a piece of a file that is no longer that one fails as "Changed", so the
+// pieces never come back as a mix of two files.
+inline constexpr const char* kChanged = "Changed";
+struct Piece {
+  std::string bytes;    // from `offset`, at most `length` of them; fewer only at the end
+  uint64_t size = 0;    // the whole file's
+  std::string version;  // to hand back with the next piece
+};
+
 Result<bool> exists(const Place& at);
 Status make_dir(const Place& at, bool recursive);
 Result<Json> read_dir(const Place& at);
 Result<std::string> read_bytes(const Place& at, uint64_t limit = kMaxReadBytes);
+// `length` bytes from `offset` (none at the end; past it, an error), when the file is still the
+// `expect` version (none given: any). The same checks and limit as a whole read.
+Result<Piece> read_piece(const Place& at, uint64_t offset, uint64_t length, const std::string& expect,
+                         uint64_t limit = kMaxReadBytes);
 // Writes beside the file (".NAME.penmoor-XXXXXX"), flushes, renames it over
 // the file and flushes the folder. Files are the owner's only (0600); `mode`
 // (>= 0) may narrow that, never widen it.
@@ -47,6 +63,8 @@ Result<bool> exists(const std::string& path);
 Status make_dir(const std::string& path, bool recursive);
 Result<Json> read_dir(const std::string& path);
 Result<std::string> read_bytes(const std::string& path, uint64_t limit = kMaxReadBytes);
+Result<Piece> read_piece(const std::string& path, uint64_t offset, uint64_t length, const std::string& expect,
+                         uint64_t limit = kMaxReadBytes);
 Status write_atomically(const std::string& path, const std::string& bytes, int mode);
 Status remove(const std::string& path, bool recursive);
 

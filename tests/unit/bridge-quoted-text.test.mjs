@@ -1,6 +1,7 @@
 // The page side of the shell bridge (the scripts the shell injects) with a
 // stand-in for the shell: a long text can go and come as its JSON literal,
-// made and read by the page in slices, and the shell sees the same call.
+// made and read by the page in slices, and the shell sees the same call; a
+// file's bytes come a piece at a time.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -23,7 +24,17 @@ function pageWithShell() {
       return {};
     }
     if (call.op === "fs.readTextFile") return files.has(path) ? { ok: files.get(path).text } : { err: `No such file: ${path}`, code: "NotFound" };
-    if (call.op === "fs.readFile") return files.has(path) ? { ok: Buffer.from(files.get(path).bytes).toString("base64") } : { err: `No such file: ${path}`, code: "NotFound" };
+    if (call.op === "fs.readFile") {
+      if (!files.has(path)) return { err: `No such file: ${path}`, code: "NotFound" };
+      const f = files.get(path);
+      if (call.args.offset === undefined) return { ok: Buffer.from(f.bytes).toString("base64") };
+      // a piece: of the version asked for, else refused as changed
+      if (call.args.expect !== undefined && call.args.expect !== String(f.version || 0)) return { err: `${path} changed while it was read`, code: "Changed" };
+      const { offset, length } = call.args;
+      const reply = { ok: { data: Buffer.from(f.bytes.subarray(offset, offset + length)).toString("base64"), size: f.bytes.length, version: String(f.version || 0) } };
+      if (f.afterPiece) f.afterPiece(f, call.args);
+      return reply;
+    }
     return { err: "not available: " + call.op };
   };
   const postMessage = async (message) => {
@@ -80,17 +91,31 @@ test("a quoted call fails as a plain one does, and a text that is not one litera
   assert.equal(calls.at(-2).args.text.length, LONG.length);
 });
 
-test("a file's bytes come over whole, decoded a slice at a time", async () => {
-  const { bridge, files } = pageWithShell();
-  const SLICE = (1 << 18) / 4 * 3; // the bytes of one slice of base64
+test("a file's bytes come over whole, a piece at a time, never as a mix of two versions", async () => {
+  const { bridge, files, calls } = pageWithShell();
+  const PIECE = 1 << 19;
   let seed = 7;
   const random = (n) => Uint8Array.from({ length: n }, () => (seed = (seed * 1103515245 + 12345) >>> 0) >>> 24);
-  for (const n of [0, 1, 2, 3, 4, SLICE - 1, SLICE, SLICE + 1, 3 * SLICE + 2, 2_000_000]) {
+  for (const n of [0, 1, 2, 3, 4, PIECE - 1, PIECE, PIECE + 1, 3 * PIECE + 2, 2_000_000]) {
     const bytes = random(n);
     files.set("/d/f.bin", { bytes });
+    const from = calls.length;
     const got = await bridge.fs.readFile("/d/f.bin");
     assert.equal(got.length, n, `${n} bytes`);
     assert.ok(Buffer.from(got).equals(Buffer.from(bytes)), `${n} bytes differ`);
+    const asked = calls.slice(from).map((c) => c.args);
+    assert.equal(asked.length, Math.max(1, Math.ceil(n / PIECE)), `${n} bytes: one call per piece`);
+    assert.ok(asked.every((a, i) => a.offset === i * PIECE && a.length === PIECE && (i === 0 ? a.expect === undefined : a.expect === "0")));
   }
   await assert.rejects(bridge.fs.readFile("/d/none.bin"), (err) => err.code === "NotFound");
+
+  // Replaced after its first piece: the read starts again and gives the new file alone.
+  const old = random(2 * PIECE + 5);
+  const fresh = random(PIECE + 9);
+  files.set("/d/g.bin", { bytes: old, version: 1, afterPiece: (f) => Object.assign(f, { bytes: fresh, version: 2, afterPiece: null }) });
+  const got = await bridge.fs.readFile("/d/g.bin");
+  assert.ok(Buffer.from(got).equals(Buffer.from(fresh)), "the new file, whole");
+  // Changing after every piece: after a few tries the read fails and says so.
+  files.set("/d/h.bin", { bytes: old, version: 1, afterPiece: (f) => f.version++ });
+  await assert.rejects(bridge.fs.readFile("/d/h.bin"), (err) => err.code === "Changed");
 });

@@ -4,13 +4,10 @@
 // printed to PDF: cover sheets, page furniture and web clutter go, margin
 // paragraph numbers move in front of their paragraphs, footnotes are gathered
 // at the end, headings are recognised, the references list is kept entry by
-// entry, and paragraphs cut by a page break are joined again.
+// entry, and paragraphs cut by a page break are joined again. The pages'
+// lines are read from the file in pdf-read.js.
 import { joinTextFragments, medianOf, percentileOf, appendNotes, CJK_RE } from "./text-join.js";
-import {
-  pdfItemsToLines,
-  linesToParaBlocks,
-  endsLikeSentence,
-} from "./pdf-lines.js";
+import { linesToParaBlocks, endsLikeSentence } from "./pdf-lines.js";
 import {
   findRepeatedEdgeLines,
   pageEdgeIndexes,
@@ -23,7 +20,7 @@ import { splitColumns, sideLinesOf, joinWrappedCells, isTightNumberedHeading } f
 import { looksLikeHeading, readsAsNames, NUMBERED_HEADING_RE } from "./headings.js";
 import { cleanWebClutter } from "./web-clutter.js";
 import { importFailure } from "./failures.js";
-import { PDF_BOUNDS, checkPdfStreams, pdfTextBudget } from "./pdf-bounds.js";
+import { pdfLibrary, readPdfPageLines } from "./pdf-read.js";
 
 /** The cover sheet JSTOR and HeinOnline put in front of a download. */
 export const COVER_PAGE_RE =
@@ -487,74 +484,7 @@ export function readableTextRatio(text) {
 
 // ---- reading the file -------------------------------------------------------------
 
-/** The PDF library the page's module script loaded, or null while it is missing. */
-export function pdfLibrary() {
-  const lib = typeof globalThis !== "undefined" ? globalThis.__pdfjsLib : null;
-  return lib && typeof lib.getDocument === "function" ? lib : null;
-}
-
-/**
- * Every page's lines of the PDF in `bytes`, page by page (nothing is rendered).
- * `pdfLib` is the PDF library; a failure to open passes on the library's own.
- * The work is bounded (`PDF_BOUNDS`): a file whose streams unpack past what a
- * document's contents hold is refused before the library opens it, and the
- * text is counted as it arrives, piece by piece, so a file past a bound is
- * refused (`tooLarge`) as soon as it is, without reading the rest.
- */
-export async function readPdfPageLines(bytes, pdfLib, bounds = PDF_BOUNDS) {
-  await checkPdfStreams(bytes, bounds);
-  const budget = pdfTextBudget(bounds);
-  const task = pdfLib.getDocument({ data: bytes, isEvalSupported: false });
-  try {
-    const doc = await task.promise;
-    budget.pages(doc.numPages);
-    const readPage = async (n) => {
-      const page = await doc.getPage(n);
-      budget.page();
-      return { page, ...(await pageItems(page, budget)) };
-    };
-    const pages = [];
-    let next = doc.numPages >= 1 ? readPage(1) : null;
-    for (let n = 1; n <= doc.numPages; n++) {
-      const { page, items, styles } = await next;
-      // The library's worker reads the next page while this one's lines are
-      // built here; one page at a time, so the budget still counts page by page.
-      next = n < doc.numPages ? readPage(n + 1) : null;
-      next?.catch(() => {});
-      pages.push(pdfItemsToLines(items, styles));
-      page.cleanup();
-    }
-    return pages;
-  } finally {
-    await task.destroy().catch(() => {});
-  }
-}
-
-// One page's text runs (and the styles of their fonts), counted piece by
-// piece as the library hands them over; past a bound the rest of the page is
-// not waited for.
-async function pageItems(page, budget) {
-  if (typeof page.streamTextContent !== "function") {
-    const { items, styles } = await page.getTextContent();
-    budget.items(items);
-    return { items, styles };
-  }
-  const reader = page.streamTextContent().getReader();
-  const items = [];
-  const styles = {};
-  try {
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) return { items, styles };
-      budget.items(value.items);
-      for (const it of value.items) items.push(it);
-      Object.assign(styles, value.styles);
-    }
-  } catch (err) {
-    reader.cancel(err).catch(() => {});
-    throw err;
-  }
-}
+export { pdfLibrary, readPdfPageLines };
 
 /** The PDF file (with its bytes) → its `Article`. */
 export async function pdfFileToArticle(file, { pdfLib = pdfLibrary() } = {}) {

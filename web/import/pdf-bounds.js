@@ -39,19 +39,21 @@ function matchesAt(u8, at, word) {
   return true;
 }
 
-// Where `word` next occurs from `from` (-1: nowhere), found in one tight pass
-// (a file may hold millions of the word's first letter), yielding null after
-// every slice searched so that the caller can give the page a turn.
+// Where `word` next occurs from `from` (-1: nowhere), yielding null once the
+// search has gone past another slice of the file, so that the caller can give
+// the page a turn. Each next place of the word's first byte is found by the
+// engine's own search of the bytes (a file may hold millions of that byte).
 function* seek(u8, word, from) {
   const first = word[0];
   const last = u8.length - word.length;
   let slice = from + SCAN_SLICE;
   for (let at = Math.max(0, from); at <= last; at++) {
+    at = u8.indexOf(first, at);
+    if (at < 0 || at > last) return -1;
     if (at >= slice) {
       yield null;
       slice = at + SCAN_SLICE;
     }
-    if (u8[at] !== first) continue;
     let k = 1;
     while (k < word.length && u8[at + k] === word[k]) k++;
     if (k === word.length) return at;
@@ -60,6 +62,14 @@ function* seek(u8, word, from) {
 }
 
 const latin1 = (u8, from, to) => String.fromCharCode.apply(null, u8.subarray(from, to));
+
+const OBJ = enc("obj");
+
+/** Where `word` last occurs wholly within u8[from, to), or -1 (the bytes' own `lastIndexOf`, without making them text). */
+function lastIndexIn(u8, word, from, to) {
+  for (let at = to - word.length; at >= from; at--) if (matchesAt(u8, at, word)) return at;
+  return -1;
+}
 
 // Streams the PDF library never reads through for text: pictures, embedded
 // files and font programs (each read, if at all, by its own decoder).
@@ -89,9 +99,10 @@ function* streamsIn(u8) {
     let start = from;
     if (u8[start] === 0x0d) start++;
     if (u8[start] === 0x0a) start++;
-    const head = latin1(u8, Math.max(0, at - DICT_REACH), at);
-    const objAt = head.lastIndexOf("obj");
-    const dict = objAt >= 0 ? head.slice(objAt) : head;
+    // The dictionary: from the last "obj" within reach before the keyword (or all of the reach).
+    const reach = Math.max(0, at - DICT_REACH);
+    const objAt = lastIndexIn(u8, OBJ, reach, at);
+    const dict = latin1(u8, objAt >= 0 ? objAt : reach, at);
     const declared = LENGTH_RE.exec(dict);
     let end = declared ? start + Number(declared[1]) : -1;
     if (end < start || end > u8.length) {
@@ -179,31 +190,39 @@ export async function checkPdfStreams(bytes, bounds = PDF_BOUNDS) {
  * A count of the text read so far, against the bounds: `pages(count)` once
  * the file's page count is known, `page()` as each page begins, `items(list)`
  * for each piece of a page's runs as it arrives. `pages` and `items` throw
- * `tooLarge` once a bound is passed.
+ * `tooLarge` once a bound is passed. `page()` gives the page's own count
+ * (`items(list)` on it), for pages read side by side; `items` on the budget
+ * counts into the page begun last.
  */
 export function pdfTextBudget(bounds = PDF_BOUNDS) {
   let items = 0;
   let chars = 0;
-  let pageItems = 0;
-  let pageChars = 0;
-  return {
+  let last = null;
+  const budget = {
     pages(count) {
       if (count > bounds.pages) throw importFailure("tooLarge");
     },
     page() {
-      pageItems = 0;
-      pageChars = 0;
+      let pageItems = 0;
+      let pageChars = 0;
+      last = {
+        items(list) {
+          let n = 0;
+          for (const it of list) n += it && typeof it.str === "string" ? it.str.length : 0;
+          pageItems += list.length;
+          items += list.length;
+          pageChars += n;
+          chars += n;
+          if (pageItems > bounds.pageItems || pageChars > bounds.pageChars || items > bounds.items || chars > bounds.chars) {
+            throw importFailure("tooLarge");
+          }
+        },
+      };
+      return last;
     },
     items(list) {
-      let n = 0;
-      for (const it of list) n += it && typeof it.str === "string" ? it.str.length : 0;
-      pageItems += list.length;
-      items += list.length;
-      pageChars += n;
-      chars += n;
-      if (pageItems > bounds.pageItems || pageChars > bounds.pageChars || items > bounds.items || chars > bounds.chars) {
-        throw importFailure("tooLarge");
-      }
+      (last || budget.page()).items(list);
     },
   };
+  return budget;
 }

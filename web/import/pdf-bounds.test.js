@@ -136,4 +136,18 @@ test("the text budget: pages, a page's runs and characters, and the whole file's
   }
   d.page();
   assert.throws(() => d.items([run("x")]), { message: TOO_LARGE }, "the file's characters");
+  // Pages read side by side: each page's runs count against its own bound, all against the file's.
+  const e = pdfTextBudget(bounds);
+  const first = e.page();
+  const second = e.page();
+  first.items([run("a"), run("b"), run("c")]);
+  second.items([run("d"), run("e"), run("f")]);
+  assert.throws(() => first.items([run("g")]), { message: TOO_LARGE }, "the file's runs, over pages side by side");
+  const f = pdfTextBudget({ ...bounds, items: 100, chars: 100 });
+  const one = f.page();
+  const two = f.page();
+  one.items([run("a"), run("b")]);
+  two.items([run("c"), run("d"), run("e"), run("f")]);
+  one.items([run("g"), run("h")]);
+  assert.throws(() => two.items([run("i")]), { message: TOO_LARGE }, "a page's runs, beside another page");
 });

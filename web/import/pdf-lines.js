@@ -26,6 +26,8 @@ export const URL_RE = /(?:https?:\/\/|www\.)[^\s<>"'）)】\]]*/gi;
 
 /** A line that ends inside a web address: its last word is one, broken after a mark that an address goes on from. */
 const ENDS_IN_BROKEN_URL_RE = /(?:https?:\/\/|www\.)[^\s<>"'）)】\]]*[\/.\-_?=&#~%]$/i;
+/** The marks a broken address ends with (the last of `ENDS_IN_BROKEN_URL_RE`). */
+const BREAKS_URL_CODES = new Set(Array.from("/.-_?=&#~%", (c) => c.charCodeAt(0)));
 
 /**
  * The next line of a paragraph joined to its text: an address broken at the
@@ -34,7 +36,9 @@ const ENDS_IN_BROKEN_URL_RE = /(?:https?:\/\/|www\.)[^\s<>"'）)】\]]*[\/.\-_?=
  */
 function joinLine(text, next) {
   // Only the block's last word is looked at: the block grows line by line.
-  if (/^[a-z0-9\/]/.test(next) && ENDS_IN_BROKEN_URL_RE.test(text.slice(text.lastIndexOf(" ") + 1))) return text + next;
+  // Most lines end in a letter or a comma, which no broken address does.
+  if (BREAKS_URL_CODES.has(text.charCodeAt(text.length - 1)) && /^[a-z0-9\/]/.test(next) &&
+    ENDS_IN_BROKEN_URL_RE.test(text.slice(text.lastIndexOf(" ") + 1))) return text + next;
   return joinTextFragments(text, next);
 }
 

@@ -69,26 +69,93 @@ export function squashSpaces(text) {
 /** The element at ⌊n / 2⌋ of the numerically sorted list (the upper middle); 0 when empty. */
 export function medianOf(nums) {
   if (!nums || !nums.length) return 0;
-  // a block of one or two lines (most of them): no sorted copy needed
+  // a block of one or two lines (most of them): nothing to order
   if (nums.length === 1) return +nums[0];
   if (nums.length === 2) return Math.max(+nums[0], +nums[1]);
-  const sorted = sortedNumbers(nums);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
-// The list as numbers, sorted: filled by hand, which for the short lists of a
-// block or a column costs a fraction of `Float64Array.from`'s generic copy.
-function sortedNumbers(nums) {
-  const sorted = new Float64Array(nums.length);
-  for (let i = 0; i < nums.length; i++) sorted[i] = +nums[i];
-  return sorted.sort();
+  return nthSmallest(nums, Math.floor(nums.length / 2));
 }
 
 /** The value at ⌊share × n⌋ of the numerically sorted list; undefined when empty. */
 export function percentileOf(nums, share) {
   if (!nums || !nums.length) return undefined;
-  const sorted = sortedNumbers(nums);
-  return sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];
+  return nthSmallest(nums, Math.min(nums.length - 1, Math.floor(share * nums.length)));
+}
+
+// Work space for `nthSmallest`, grown as needed: one list is ordered at a time.
+let scratch = new Float64Array(256);
+
+/**
+ * The element at `k` of the list as numbers, numerically sorted, found by
+ * selection: the list is partly ordered around ever narrower pivots until
+ * the place `k` is settled, in time linear in the list on average, where a
+ * sort takes n log n (the document's thousands of line heights and steps, and
+ * each column's starts and ends, are measured so). Short lists are sorted by
+ * insertion, cheaper than a sort call. A list holding NaN or −0, where the
+ * value at a place depends on how a sort orders them, is sorted as before.
+ */
+function nthSmallest(nums, k) {
+  const n = nums.length;
+  if (scratch.length < n) scratch = new Float64Array(Math.max(n, 2 * scratch.length));
+  const a = scratch;
+  for (let i = 0; i < n; i++) {
+    const v = +nums[i];
+    if (v !== v || (v === 0 && 1 / v < 0)) return sortedNumbers(nums)[k];
+    a[i] = v;
+  }
+  let lo = 0;
+  let hi = n - 1;
+  // Past this many partitions the pivots are unlucky (the list is ordered against them): sort what is left.
+  let partitions = 2 * Math.ceil(Math.log2(n)) + 4;
+  while (hi - lo > 16) {
+    if (--partitions < 0) {
+      a.subarray(lo, hi + 1).sort();
+      return a[k];
+    }
+    // The pivot: the middle of the first, middle and last values.
+    const mid = (lo + hi) >>> 1;
+    let x = a[lo];
+    let y = a[mid];
+    let z = a[hi];
+    if (x > y) [x, y] = [y, x];
+    if (y > z) y = x > z ? x : z;
+    const pivot = y;
+    // Hoare's partition: values below the pivot to the left, above it to the right, equal ones on either side.
+    let i = lo;
+    let j = hi;
+    while (i <= j) {
+      while (a[i] < pivot) i++;
+      while (a[j] > pivot) j--;
+      if (i <= j) {
+        const t = a[i];
+        a[i] = a[j];
+        a[j] = t;
+        i++;
+        j--;
+      }
+    }
+    // Now a[lo..j] ≤ pivot ≤ a[i..hi], and what lies between equals the pivot.
+    if (k <= j) hi = j;
+    else if (k >= i) lo = i;
+    else return pivot;
+  }
+  for (let i = lo + 1; i <= hi; i++) {
+    const v = a[i];
+    let j = i - 1;
+    while (j >= lo && a[j] > v) {
+      a[j + 1] = a[j];
+      j--;
+    }
+    a[j + 1] = v;
+  }
+  return a[k];
+}
+
+// The list as numbers, sorted (the order of a typed array's sort: −0 before
+// +0, NaN last).
+function sortedNumbers(nums) {
+  const sorted = new Float64Array(nums.length);
+  for (let i = 0; i < nums.length; i++) sorted[i] = +nums[i];
+  return sorted.sort();
 }
 
 /**

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { joinTextFragments, isCjkChar, medianOf, notesHeadingFor, squashSpaces } from "./text-join.js";
+import { joinTextFragments, isCjkChar, medianOf, percentileOf, notesHeadingFor, squashSpaces } from "./text-join.js";
 
 test("two pieces of text are joined as they ran", () => {
   const cases = [
@@ -28,6 +28,34 @@ test("the median is the upper middle of the numerically sorted list", () => {
   assert.equal(medianOf([]), 0);
   assert.equal(medianOf([10, 9, 100]), 10); // not sorted as text
   assert.equal(medianOf([4, 1, 3, 2]), 3);
+});
+
+test("medians and percentiles of long lists are the values at their places in the sorted list", () => {
+  // A seeded stream of numbers, so a failure repeats.
+  let seed = 7;
+  const rand = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const kinds = {
+    "line heights (few values, many repeats)": (n) => Array.from({ length: n }, () => [9.96, 9.96, 11.95, 7.97, 14.35][Math.floor(rand() * 5)]),
+    "spread values": (n) => Array.from({ length: n }, () => rand() * 600),
+    rising: (n) => Array.from({ length: n }, (_, i) => i),
+    falling: (n) => Array.from({ length: n }, (_, i) => n - i),
+    "rising then falling": (n) => Array.from({ length: n }, (_, i) => Math.min(i, n - i)),
+    "numbers as text": (n) => Array.from({ length: n }, () => String(Math.floor(rand() * 50))),
+    "with NaN": (n) => Array.from({ length: n }, () => (rand() < 0.2 ? NaN : rand())),
+    "with −0 and +0": (n) => Array.from({ length: n }, () => [-0, 0, 1][Math.floor(rand() * 3)]),
+  };
+  const at = (nums, k) => Float64Array.from(nums, Number).sort()[k];
+  for (const [kind, make] of Object.entries(kinds)) {
+    for (const n of [3, 5, 16, 17, 18, 40, 257, 3001]) {
+      const nums = make(n);
+      const copy = [...nums];
+      assert.ok(Object.is(medianOf(nums), at(nums, Math.floor(n / 2))), `${kind}, ${n}: median`);
+      for (const share of [0, 0.1, 0.25, 0.9, 1]) {
+        assert.ok(Object.is(percentileOf(nums, share), at(nums, Math.min(n - 1, Math.floor(share * n)))), `${kind}, ${n}: ${share}`);
+      }
+      assert.deepEqual(nums, copy, "the list itself is left as it was");
+    }
+  }
 });
 
 test("gathered notes come under a Chinese heading only when over a quarter of the text is CJK", () => {

@@ -84,7 +84,9 @@ function cleanParagraph(original) {
 export function cleanWebClutter(text) {
   const kept = [];
   let removed = 0;
-  for (const raw of String(text == null ? "" : text).split(/\n[ \t]*\n/)) {
+  const all = String(text == null ? "" : text);
+  // A block of a PDF page is one paragraph, without a line break to split at.
+  for (const raw of all.includes("\n") ? all.split(/\n[ \t]*\n/) : [all]) {
     const original = raw.trim();
     if (!original) continue;
     const p = cleanParagraph(original);

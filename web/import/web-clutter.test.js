@@ -26,6 +26,13 @@ test("navigation, addresses and footer menus go; the text and editorial marks st
     ["[Download PDF version of this report (2021) 3 LR 4]", ""], // a purchase link holding a citation
     ["An omission ... marked    with dots", "An omission ... marked with dots"],
     ["[unclosed [Home] text", "[unclosed text"],
+    // Addresses in capitals, and the marks that alone let a paragraph be looked at.
+    ["HTTPS://COURTS.EXAMPLE.ORG/CA/17", ""],
+    ["See WWW.EXAMPLE.ORG", "See WWW.EXAMPLE.ORG"],
+    ["WWW.EXAMPLE.ORG 2/3", ""],
+    ["Http://a.example.org/x 1/3", ""],
+    ["Tabbed\there  too", "Tabbed\there too"],
+    ["a > b >> c", "a > b >> c"],
   ];
   for (const [input, want] of cases) assert.equal(clean(input), want, input);
 });

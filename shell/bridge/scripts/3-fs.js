@@ -6,49 +6,40 @@
   if (!bridge) return;
   const { invoke, invokeQuoted } = bridge.core;
   const p = (path) => String(path);
-  // The shell sends a file's bytes as base64, read here a slice at a time with
-  // a turn for the page between slices: a file of a few megabytes decoded at
-  // once would hold the page for several frames.
-  const B64_SLICE = 1 << 18; // a multiple of 4: each slice decodes on its own
-  // one channel for every turn, messages answering the oldest waiting turn first
-  let channel = null;
-  const waiting = [];
-  const turn = () =>
-    new Promise((resolve) => {
-      if (typeof MessageChannel !== "function") return void setTimeout(resolve, 0);
-      if (!channel) {
-        channel = new MessageChannel();
-        channel.port1.onmessage = () => {
-          const next = waiting.shift();
-          if (!waiting.length && typeof channel.port1.unref === "function") channel.port1.unref();
-          if (next) next();
-        };
-      }
-      if (!waiting.length && typeof channel.port1.ref === "function") channel.port1.ref();
-      waiting.push(resolve);
-      channel.port2.postMessage(null);
-    });
-  const bytesOf = async (b64) => {
-    const s = String(b64);
-    if (s.length % 4 !== 0) {
-      const bin = atob(s);
-      return Uint8Array.from(bin, (c) => c.charCodeAt(0));
-    }
-    const pad = s.endsWith("==") ? 2 : s.endsWith("=") ? 1 : 0;
-    const out = new Uint8Array((s.length / 4) * 3 - pad);
-    let at = 0;
-    for (let i = 0; i < s.length; i += B64_SLICE) {
-      const bin = atob(s.slice(i, i + B64_SLICE));
-      for (let j = 0; j < bin.length; j++) out[at + j] = bin.charCodeAt(j);
-      at += bin.length;
-      if (i + B64_SLICE < s.length) await turn();
+  // A file's bytes come a piece at a time, each piece a call of its own whose
+  // base64 is decoded as it arrives: one answer of megabytes would hold the
+  // shell's main thread (and with it the window's frames) while it is handed
+  // over, and the page's thread while it is turned into a string. Every piece
+  // names the version of the file the first one came from; a file that
+  // changes on the way fails the piece ("Changed"), and the read starts again.
+  const PIECE = 1 << 19;
+  const TRIES = 3;
+  const decodeInto = (out, at, b64) => {
+    const bin = atob(String(b64));
+    if (at + bin.length > out.length) throw new Error("the shell's answer holds more bytes than the file");
+    for (let j = 0; j < bin.length; j++) out[at + j] = bin.charCodeAt(j);
+    return bin.length;
+  };
+  const readOnce = async (path) => {
+    const first = await invoke("fs.readFile", { path, offset: 0, length: PIECE });
+    const out = new Uint8Array(Number(first.size));
+    let at = decodeInto(out, 0, first.data);
+    while (at < out.length) {
+      const piece = await invoke("fs.readFile", { path, offset: at, length: PIECE, expect: first.version });
+      const got = decodeInto(out, at, piece.data);
+      if (got === 0) throw Object.assign(new Error("cannot read " + path + ": the file changed while it was read"), { code: "Changed" });
+      at += got;
     }
     return out;
   };
-  // The reply's base64 is cut out of it unparsed (base64 needs no escapes).
-  const base64Of = (literal) => {
-    if (typeof literal !== "string" || literal[0] !== '"') throw new TypeError("the shell's answer holds no bytes");
-    return literal.indexOf("\\") < 0 ? literal.slice(1, -1) : JSON.parse(literal);
+  const readFile = async (path) => {
+    for (let tries = 1; ; tries++) {
+      try {
+        return await readOnce(path);
+      } catch (err) {
+        if (!err || err.code !== "Changed" || tries >= TRIES) throw err;
+      }
+    }
   };
   // With { quoted: true } a text goes and comes as its JSON string literal
   // (see invokeQuoted), one that goes also as the pieces of its literal, in
@@ -59,7 +50,7 @@
     exists: (path) => invoke("fs.exists", { path: p(path) }),
     mkdir: (path, o = {}) => invoke("fs.mkdir", { path: p(path), recursive: !!o.recursive }).then(() => undefined),
     readDir: (path) => invoke("fs.readDir", { path: p(path) }),
-    readFile: (path) => invokeQuoted("fs.readFile", { path: p(path) }, {}).then((literal) => bytesOf(base64Of(literal))),
+    readFile: (path) => readFile(p(path)),
     readTextFile: quotedToo((path, o = {}) =>
       o && o.quoted ? invokeQuoted("fs.readTextFile", { path: p(path) }) : invoke("fs.readTextFile", { path: p(path) })),
     writeTextFile: quotedToo((path, text, o = {}) => {

@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync, writeFileSync, mkdirSync, statSync, readdirSync, chmodSync } from "node:fs";
 import { createServer as createHttpServer } from "node:http";
 import { spawn } from "node:child_process";
+import { createHash } from "node:crypto";
 import { join } from "node:path";
 import { startXvfb, makeHome, launch, xActions, startCheckServer, startTryAi, waitFor, sleep } from "./harness.mjs";
 import { gate } from "../../support/fake-ai.js";
@@ -15,6 +16,18 @@ const TESTSHELL = process.env.PENMOOR_TESTSHELL;
 const TRY = process.env.PENMOOR_TRY;
 const SHOTS = process.env.PENMOOR_SCREENSHOTS || "test-output/screenshots";
 const ready = APP && TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
+
+// Bytes in a fixed pseudo-random order, every value among them.
+function seededBytes(length, seed = 1) {
+  const out = Buffer.alloc(length);
+  let x = seed >>> 0;
+  for (let i = 0; i < length; i++) {
+    x = (Math.imul(x, 1664525) + 1013904223) >>> 0;
+    out[i] = i < 256 ? i : x >>> 24;
+  }
+  return out;
+}
+const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
 
 describe("the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
   let xvfb, x, server, leakServer;
@@ -136,6 +149,10 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     test("first start: every service answers, within its scope", async () => {
       mkdirSync(dirs.appData, { recursive: true });
       writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, leakPort: leakServer.address().port, run: 1 }));
+      // several megabytes holding every byte value, for the page to read through the bridge
+      const big = seededBytes(6 * 1024 * 1024 + 7);
+      writeFileSync(join(dirs.appData, "big.bin"), big);
+      writeFileSync(join(dirs.appData, "big-replaced.bin"), seededBytes(5 * 1024 * 1024 + 1, 7));
       const outside = join(dirs.root, "outside");
       mkdirSync(outside);
       writeFileSync(join(outside, "f0.json"), "not the page's");
@@ -206,6 +223,9 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       assert.equal(readFileSync(join(dirs.appData, "shell-test_note.json"), "utf8"), "written by the page");
       assert.equal(r.sessionStorage, "for this run");
       assert.equal(r.burst, 39, "the last of a burst of writes to one file wins");
+      assert.deepEqual(r.bigFile, { length: big.length, sha256: sha256(big) }, "a large file's bytes came back as they are");
+      const newText = Buffer.from("replaced while it was read");
+      assert.deepEqual(r.bigReplaced, { length: newText.length, sha256: sha256(newText) }, "a file replaced while it was read came back as the new one alone");
       assert.equal(statSync(join(dirs.appData, "private.json")).mode & 0o777, 0o600);
       assert.equal(r.stat.isFile, true);
       assert.ok(r.readDir.includes("shell-test_note.json"));

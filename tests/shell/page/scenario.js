@@ -102,6 +102,16 @@ async function firstRun(bridge, { appData, base, post, step, orders }) {
   record("stat", await bridge.fs.stat(appData + "/private.json"));
   record("readDir", (await bridge.fs.readDir(appData)).map((e) => e.name).sort());
 
+  // A large file's bytes, every value among them, come back whole; one replaced
+  // while it is read comes back as one file or the other, never a mix.
+  const sha256 = async (bytes) => [...new Uint8Array(await crypto.subtle.digest("SHA-256", bytes))].map((b) => b.toString(16).padStart(2, "0")).join("");
+  const big = await bridge.fs.readFile(appData + "/big.bin");
+  record("bigFile", { length: big.length, sha256: await sha256(big) });
+  const reading = bridge.fs.readFile(appData + "/big-replaced.bin");
+  const replacing = bridge.fs.writeTextFile(appData + "/big-replaced.bin", "replaced while it was read");
+  const [replaced] = await Promise.all([reading, replacing]);
+  record("bigReplaced", { length: replaced.length, sha256: await sha256(replaced) });
+
   // Refusals: outside the folder scope, off the list, outside the HTTP allow-list.
   const home = await bridge.path.homeDir();
   record("refused", {

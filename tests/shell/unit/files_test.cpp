@@ -1,5 +1,6 @@
 // The file-system service's own work: atomic replacement and per-path order.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -302,3 +304,105 @@ TEST_F(Files, AWritePastTheFileSizeLimitFailsAndKeepsTheEarlierCopy) {
   EXPECT_EQ(slurp(p), "kept");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary is left beside it";
 }
+
+// A file read a piece at a time, as the page reads a large one.
+TEST_F(Files, APieceIsTheBytesOfItsRangeAndNamesTheWholeFile) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += static_cast<char>(i % 256);
+  std::string p = dir + "/all-bytes.bin";
+  ASSERT_TRUE(files::write_atomically(p, bytes, -1));
+  struct Case {
+    uint64_t offset, length;
+    std::string want;
+  };
+  const Case cases[] = {
+      {0, 1000, bytes},                // the whole file in one piece
+      {0, 5000, bytes},                // asking past the end gives what is there
+      {0, 1, bytes.substr(0, 1)},      // one byte
+      {256, 256, bytes.substr(256, 256)},
+      {999, 10, bytes.substr(999)},    // the last byte alone
+      {1000, 10, ""},                  // at the end: none, which ends the read
+  };
+  std::string version;
+  for (const auto& c : cases) {
+    auto piece = files::read_piece(p, c.offset, c.length, version);
+    ASSERT_TRUE(piece) << c.offset << "+" << c.length << ": " << piece.error();
+    EXPECT_EQ(piece->bytes, c.want) << c.offset << "+" << c.length;
+    EXPECT_EQ(piece->size, 1000u);
+    if (version.empty()) version = piece->version;
+    EXPECT_EQ(piece->version, version) << "an unchanged file keeps its version";
+  }
+  // the pieces of a read, joined, are the file
+  std::string joined;
+  for (uint64_t at = 0; at < 1000; at += 300) joined += files::read_piece(p, at, 300, version)->bytes;
+  EXPECT_EQ(joined, bytes);
+
+  // an empty file is one empty piece
+  ASSERT_TRUE(files::write_atomically(dir + "/empty.txt", "", -1));
+  auto empty = files::read_piece(dir + "/empty.txt", 0, 100, "");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->size, 0u);
+  EXPECT_EQ(empty->bytes, "");
+}
+
+TEST_F(Files, APiecePastTheEndOrOfAFileThatCannotBeReadFails) {
+  std::string p = dir + "/small.txt";
+  ASSERT_TRUE(files::write_atomically(p, "0123456789", -1));
+  auto past = files::read_piece(p, 11, 5, "");
+  ASSERT_FALSE(past);
+  EXPECT_NE(past.error().find("past its end"), std::string::npos) << past.error();
+
+  // the same refusals as a whole read: nothing there, a folder, a link, too large
+  auto missing = files::read_piece(dir + "/never.txt", 0, 10, "");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error_code(), kNotFound);
+  EXPECT_FALSE(files::read_piece(dir, 0, 10, ""));
+  ASSERT_EQ(symlink(p.c_str(), (dir + "/link.txt").c_str()), 0);
+  EXPECT_FALSE(files::read_piece(dir + "/link.txt", 0, 10, ""));
+  auto over = files::read_piece(p, 0, 1, "", 9);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error_code(), files::kTooLarge);
+}
+
+// Whatever happens to the file between two pieces, the next one fails as
+// changed rather than handing out the bytes of another file.
+TEST_F(Files, APieceOfAFileThatChangedSinceTheFirstFails) {
+  struct Change {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const Change changes[] = {
+      {"replaced by a write of the same size", [](const std::string& p) { ASSERT_TRUE(files::write_atomically(p, std::string(4096, 'b'), -1)); }},
+      {"rewritten in place, same size, at once",
+       [](const std::string& p) {
+         int fd = open(p.c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         std::string b(4096, 'c');
+         ASSERT_EQ(pwrite(fd, b.data(), b.size(), 0), 4096);
+         close(fd);
+       }},
+      {"grown", [](const std::string& p) { std::ofstream(p, std::ios::app) << "more"; }},
+      {"cut short", [](const std::string& p) { ASSERT_EQ(truncate(p.c_str(), 100), 0); }},
+      {"removed", [](const std::string& p) { ASSERT_EQ(unlink(p.c_str()), 0); }},
+  };
+  for (const auto& change : changes) {
+    std::string p = dir + "/changing.txt";
+    ASSERT_TRUE(files::write_atomically(p, std::string(4096, 'a'), -1));
+    // changed just before the first piece too: a change right after it may
+    // fall in the same tick of the file clock
+    int fd = open(p.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, "a", 1, 0), 1);
+    close(fd);
+    auto first = files::read_piece(p, 0, 1024, "");
+    ASSERT_TRUE(first) << first.error();
+    change.make(p);
+    auto next = files::read_piece(p, 1024, 1024, first->version);
+    ASSERT_FALSE(next) << change.what << ": a piece of the changed file came back";
+    if (std::string(change.what) != "removed") {
+      EXPECT_EQ(next.error_code(), files::kChanged) << change.what << ": " << next.error();
+    }
+    unlink(p.c_str());
+  }
+}
+

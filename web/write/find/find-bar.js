@@ -1,22 +1,32 @@
 // The find control in the Write header: the field, its count and steps, the
-// matches painted as named highlights ("pm-find", "pm-find-current", through
-// foundation/highlights.js) where the engine has them, and Cmd or Ctrl+F
-// anywhere in Write mode.
+// matches painted as named highlights ("pm-find" for those near the view,
+// through find-paint.js, and "pm-find-current") where the engine has them,
+// and Cmd or Ctrl+F anywhere in Write mode.
 import { e, useState, useRef, useEffect, useCallback } from "../../foundation/react.js";
 import { L, KEY } from "../../foundation/lang.js";
 import { SearchIcon } from "../../foundation/icons.js";
 import { collectFindRanges } from "./find-model.js";
 import { openDialogCount } from "../../foundation/dialog.js";
 import { canPaintHighlights, clearHighlight, setHighlight, paintRange } from "../../foundation/highlights.js";
+import { createFindPaint } from "./find-paint.js";
+
+/**
+ * A live range over the stretch of `mark` (a fixed copy), for the current
+ * hit alone: the engine keeps every live range in step with each change of
+ * the page, so the hits are kept as fixed copies and only the current one is
+ * made live, to be painted and measured.
+ */
+function liveRange(mark) {
+  if (typeof StaticRange !== "function" || !(mark instanceof StaticRange)) return mark;
+  const r = mark.startContainer.ownerDocument.createRange();
+  r.setStart(mark.startContainer, mark.startOffset);
+  r.setEnd(mark.endContainer, mark.endOffset);
+  return r;
+}
 
 /** Whether two ranges cover the same stretch of the same text nodes. */
 function sameSpan(a, b) {
   return a.startContainer === b.startContainer && a.startOffset === b.startOffset && a.endContainer === b.endContainer && a.endOffset === b.endOffset;
-}
-
-function clearPaint() {
-  clearHighlight("pm-find");
-  clearHighlight("pm-find-current");
 }
 
 /**
@@ -62,6 +72,12 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
   // the matches. A keystroke changes one section: only its box is searched
   // again and only its matches change in the painted highlight.
   const perBox = useRef({ needle: "", boxes: new Map() });
+  const paintRef = useRef(null);
+  if (!paintRef.current) paintRef.current = createFindPaint("pm-find");
+  const clearPaint = () => {
+    paintRef.current.clear();
+    clearHighlight("pm-find-current");
+  };
 
   useEffect(() => {
     const needle = doc ? findQuery.trim() : "";
@@ -71,11 +87,10 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
     memo.needle = needle;
     const texts = new Map(doc ? doc.sections.map((sec) => [sec.id, sec.text]) : []);
     const next = new Map();
-    // `marks`: the fixed copies of a box's matches that the highlight paints
+    // `marks`: the fixed copies of a box's matches, which the highlight paints
+    // and `ranges` lists in document order
     const ranges = [];
-    const marks = [];
-    const added = [];
-    const dropped = [];
+    const marks = new Map();
     for (const box of needle ? getBoxes() : []) {
       const wrap = box.closest("[data-section]");
       const text = wrap ? texts.get(wrap.dataset.section) : undefined;
@@ -92,32 +107,26 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
           before[at] = null;
           return kept;
         });
-        for (const m of before) if (m) dropped.push(m);
-        for (const m of boxMarks) if (!hit || !hit.marks.includes(m)) added.push(m);
-        hit = { text, ranges: found, marks: boxMarks };
+        hit = { text, marks: boxMarks };
       }
       next.set(box, hit);
-      ranges.push(...hit.ranges);
-      marks.push(...hit.marks);
+      for (const m of hit.marks) ranges.push(m);
+      marks.set(box, hit.marks);
     }
-    for (const [box, hit] of memo.boxes) if (!next.has(box)) dropped.push(...hit.marks);
     memo.boxes = next;
     rangesRef.current = ranges;
     setFindTotal(ranges.length);
     const cur = ranges.length ? Math.min(findIndex, ranges.length - 1) : 0;
     if (cur !== findIndex) setFindIndex(cur);
-    if (!ranges.length || !canPaintHighlights()) clearPaint();
+    const current = ranges.length ? liveRange(ranges[cur]) : null;
+    if (!current || !canPaintHighlights()) clearPaint();
     else {
-      const all = CSS.highlights.get("pm-find");
-      if (all && !fresh) {
-        for (const r of dropped) all.delete(r);
-        for (const r of added) all.add(r);
-      } else setHighlight("pm-find", marks);
-      setHighlight("pm-find-current", [ranges[cur]]);
+      paintRef.current.update(marks, fresh);
+      setHighlight("pm-find-current", [current]);
     }
-    if (scrollAsked.current && ranges[cur]) {
+    if (scrollAsked.current && current) {
       scrollAsked.current = false;
-      const rect = ranges[cur].getBoundingClientRect();
+      const rect = current.getBoundingClientRect();
       if (rect.top < 140 || window.innerHeight - rect.bottom < 90) {
         window.scrollBy({ top: rect.top - window.innerHeight / 2, behavior: "smooth" });
       }

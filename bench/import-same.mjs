@@ -1,0 +1,56 @@
+// Whether a change to the PDF reader leaves every PDF reading exactly as it
+// did: each PDF under tests/fixtures and bench/inputs (and the import bench's
+// own inputs under test-output/bench, once made) read in Node by the code of
+// an earlier commit and by the working tree, and their pages' lines (keys in
+// order), articles and plain texts compared byte for byte. A refusal counts
+// as its code. Exits with 1 when any PDF reads otherwise.
+//
+//   node bench/import-same.mjs [REVISION]   (default: main)
+import { readFileSync, readdirSync, statSync, existsSync, mkdirSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { execSync } from "node:child_process";
+import { pathToFileURL } from "node:url";
+import { ROOT } from "../scripts/bundle.mjs";
+import { nodePdfLib } from "../web/import/test-support.js";
+import * as now from "../web/import/pdf-article.js";
+
+const rev = process.argv[2] || "main";
+const oldTree = join(ROOT, "test-output/import-same");
+rmSync(oldTree, { recursive: true, force: true });
+mkdirSync(oldTree, { recursive: true });
+execSync(`git archive ${rev} web | tar -x -C ${JSON.stringify(oldTree)}`, { cwd: ROOT, shell: "/bin/sh" });
+const before = await import(pathToFileURL(join(oldTree, "web/import/pdf-article.js")).href);
+
+const files = [];
+const walk = (dir) => {
+  if (!existsSync(dir)) return;
+  for (const name of readdirSync(dir).sort()) {
+    const path = join(dir, name);
+    if (statSync(path).isDirectory()) walk(path);
+    else if (/\.pdf$/i.test(name)) files.push(path);
+  }
+};
+for (const dir of ["tests/fixtures", "bench/inputs", "test-output/bench"]) walk(join(ROOT, dir));
+
+const sortedKeys = (value) =>
+  JSON.stringify(value, (k, v) => (v && typeof v === "object" && !Array.isArray(v) ? Object.fromEntries(Object.keys(v).sort().map((key) => [key, v[key]])) : v));
+const pdfLib = await nodePdfLib();
+async function reading(code, bytes) {
+  try {
+    const lines = await code.readPdfPageLines(bytes.slice(), pdfLib);
+    return [sortedKeys(lines), JSON.stringify(code.pdfLinesToArticle(lines)), JSON.stringify(code.pdfLinesToText(lines))];
+  } catch (err) {
+    return ["refused: " + (err.code || err.message)];
+  }
+}
+
+let differ = 0;
+for (const path of files) {
+  const bytes = new Uint8Array(readFileSync(path));
+  const [a, b] = [await reading(before, bytes), await reading(now, bytes)];
+  const what = ["lines", "article", "text"].filter((_, i) => a[i] !== b[i]);
+  if (what.length) differ++;
+  console.log(what.length ? `DIFFERS (${what.join(", ")})` : "same   ", path.slice(ROOT.length + 1));
+}
+console.log(`${files.length} PDFs, ${differ} read otherwise than at ${rev}`);
+process.exit(differ ? 1 : 0);

@@ -1,0 +1,96 @@
+// Reading a PDF's pages with the PDF library: every page's text runs, asked
+// for a few pages ahead so that the library's worker always has one to read,
+// counted against the bounds of what a document holds as they arrive, and
+// turned into each page's lines (pdf-lines.js). Nothing is rendered.
+import { pdfItemsToLines } from "./pdf-lines.js";
+import { PDF_BOUNDS, checkPdfStreams, pdfTextBudget } from "./pdf-bounds.js";
+
+/** The PDF library the page's module script loaded, or null while it is missing. */
+export function pdfLibrary() {
+  const lib = typeof globalThis !== "undefined" ? globalThis.__pdfjsLib : null;
+  return lib && typeof lib.getDocument === "function" ? lib : null;
+}
+
+/**
+ * Pages asked of the PDF library ahead of the one whose lines are being built.
+ * The library's worker then always has a page to read: it never waits for the
+ * page's thread to take a page and ask for the next (two messages there and
+ * back per page, each waiting its turn on a busy page), and each page's text
+ * may run ahead of what the page has taken by the library's own allowance.
+ */
+const PAGES_AHEAD = 4;
+
+/**
+ * Every page's lines of the PDF in `bytes`, page by page (nothing is rendered).
+ * `pdfLib` is the PDF library; a failure to open passes on the library's own.
+ * The work is bounded (`PDF_BOUNDS`): a file whose streams unpack past what a
+ * document's contents hold is refused before the library opens it, and the
+ * text is counted as it arrives, piece by piece, so a file past a bound is
+ * refused (`tooLarge`) as soon as it is, without reading more than the few
+ * pages asked ahead.
+ */
+export async function readPdfPageLines(bytes, pdfLib, bounds = PDF_BOUNDS) {
+  await checkPdfStreams(bytes, bounds);
+  const budget = pdfTextBudget(bounds);
+  const task = pdfLib.getDocument({ data: bytes, isEvalSupported: false });
+  try {
+    const doc = await task.promise;
+    budget.pages(doc.numPages);
+    const readPage = async (n) => {
+      const page = await doc.getPage(n);
+      return { page, ...(await pageItems(page, budget.page())) };
+    };
+    // Pages asked for and not yet taken, in page order. A failure of one comes
+    // back at its own turn; past the first failure the rest is not waited for.
+    // The window opens a page wider with each page taken, so a file refused on
+    // its first pages (a hostile one) is refused before others are asked for.
+    const ahead = [];
+    let asked = 0;
+    let taken = 0;
+    const askAhead = () => {
+      while (asked < doc.numPages && ahead.length < Math.min(PAGES_AHEAD, taken + 1)) {
+        const read = readPage(++asked);
+        read.catch(() => {});
+        ahead.push(read);
+      }
+    };
+    askAhead();
+    const pages = [];
+    while (ahead.length) {
+      const { page, items, styles } = await ahead.shift();
+      taken++;
+      askAhead();
+      pages.push(pdfItemsToLines(items, styles));
+      page.cleanup();
+    }
+    return pages;
+  } finally {
+    await task.destroy().catch(() => {});
+  }
+}
+
+// One page's text runs (and the styles of their fonts), counted piece by
+// piece against the page's count (`count`, of the text budget) as the library
+// hands them over; past a bound the rest of the page is not waited for.
+async function pageItems(page, count) {
+  if (typeof page.streamTextContent !== "function") {
+    const { items, styles } = await page.getTextContent();
+    count.items(items);
+    return { items, styles };
+  }
+  const reader = page.streamTextContent().getReader();
+  const items = [];
+  const styles = {};
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) return { items, styles };
+      count.items(value.items);
+      for (const it of value.items) items.push(it);
+      Object.assign(styles, value.styles);
+    }
+  } catch (err) {
+    reader.cancel(err).catch(() => {});
+    throw err;
+  }
+}
