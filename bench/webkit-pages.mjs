@@ -151,6 +151,15 @@ for (const { m, ratios, floor, it, whole, pdf, kb, pdfLoads } of results) {
     console.log(`    ${kb.job} in ${(add.ms / 1000).toFixed(1)} s, ${add.frames} frames, ${add.over} gaps of more than 1.5 frames`);
     console.log(`    longest gap ${add.longest.toFixed(1)} ms (${add.at}) against ${idle.longest.toFixed(1)} ms doing nothing: ${ratios[0].toFixed(2)} × the floor (goal: no gap over a frame beyond the floor: ${add.longest <= idle.longest + 1000 / 60 ? "within" : "over"})${beside}`);
     console.log(`    longest gaps: ${add.top.map(([g, at]) => `${g.toFixed(0)} ms (${at})`).join("; ")}`);
+    // the gaps that overlap the worker's long steps, on the page's clock ("start+ms worker step")
+    const during = (step) => {
+      const e = (kb.events || []).map((t) => t.match(/^(\d+)\+(\d+) worker (\w+)$/)).find((m) => m && m[3] === step);
+      if (!e) return null;
+      const [from, to] = [Number(e[1]), Number(e[1]) + Number(e[2])];
+      return { ms: to - from, gap: Math.max(0, ...(add.spans || []).filter(([at, g]) => at < to && at + g > from).map(([, g]) => g)) };
+    };
+    const steps = [["pdfFile", "paper.pdf"], ["keepTextFile", "long.txt"]].map(([step, file]) => [file, during(step)]).filter(([, d]) => d);
+    if (steps.length) console.log(`    longest gap while the worker reads ${steps.map(([file, d]) => `${file} (${d.ms} ms): ${d.gap ? d.gap + " ms" : "none over 1.5 frames"}`).join("; ")}`);
     continue;
   }
   if (pdf) {

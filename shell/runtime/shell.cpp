@@ -1,5 +1,6 @@
 #include "shell/runtime/shell.hpp"
 
+#include <epoxy/gl.h>
 #include <gtk/gtk.h>
 #include <cstdio>
 #include <webkit/webkit.h>
@@ -13,6 +14,7 @@
 #include "shell/runtime/app_menu.hpp"
 #include "shell/runtime/languages.hpp"
 #include "shell/runtime/page_server.hpp"
+#include "shell/runtime/painting.hpp"
 
 namespace penmoor {
 
@@ -238,6 +240,33 @@ WebKitWebView* make_web_view(Shell::Impl& impl) {
   return view;
 }
 
+// The renderer of a GL context on the display, as GTK makes one; nothing when
+// the display offers no GL.
+std::optional<std::string> display_gl_renderer() {
+  GdkDisplay* display = gdk_display_get_default();
+  GError* err = nullptr;
+  GdkGLContext* gl = display ? gdk_display_create_gl_context(display, &err) : nullptr;
+  std::optional<std::string> name;
+  if (gl && gdk_gl_context_realize(gl, &err)) {
+    gdk_gl_context_make_current(gl);
+    if (const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) name = r;
+    gdk_gl_context_clear_current();
+  }
+  g_clear_error(&err);
+  if (gl) g_object_unref(gl);
+  return name;
+}
+
+// Where the display's only GL is a software renderer, WebKit paints on the
+// CPU. Decided once, before the web process starts: it inherits this
+// environment. A person's own setting is left as it is.
+void choose_display_painting() {
+  EnvLookup env = [](const char* name) { return g_getenv(name); };
+  std::optional<std::string> renderer;
+  if (!painting_settled_by_env(env)) renderer = display_gl_renderer();
+  if (choose_painting(renderer, env).set_env) g_setenv(kCpuRenderingVar, "1", FALSE);
+}
+
 }  // namespace
 
 void Shell::Impl::activate() {
@@ -302,6 +331,7 @@ Result<std::unique_ptr<Shell>> ShellBuilder::build() {
   if (!context_) return fail("no application context");
   if (!gtk_init_check()) return fail("cannot open a display (no graphical session: DISPLAY and WAYLAND_DISPLAY are unset or unreachable)");
   auto impl = std::make_unique<Shell::Impl>();
+  choose_display_painting();
   impl->context = std::move(context_);
   impl->services = std::move(services_);
   const Identity& id = impl->context->config.identity;

@@ -119,6 +119,25 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     await closeAndExpectZero(app, () => x.close("Penmoor"));
   });
 
+  // Xvfb's only GL is Mesa's software renderer (llvmpipe), as on a machine
+  // without a GPU driver: painting with it stalls frames for seconds while a
+  // worker runs, so the web view paints on the CPU there. The web process has
+  // it from the program's environment; a person's own setting is kept.
+  test("on a software GL the web view paints on the CPU, unless the person set it", async () => {
+    const webProcessEnv = async (app) => {
+      await mainWindow(app);
+      return waitFor("the web process", () => app.helperEnv("WebKitWebProcess"), { timeout: 45000 });
+    };
+    for (const [own, painting] of [[undefined, "1"], ["0", "0"]]) {
+      const dirs = makeHome();
+      homes.push(dirs);
+      const app = start(APP, dirs, { display: xvfb.display, env: own === undefined ? {} : { WEBKIT_SKIA_ENABLE_CPU_RENDERING: own } });
+      const env = await webProcessEnv(app);
+      assert.equal(env.WEBKIT_SKIA_ENABLE_CPU_RENDERING, painting, `the person's own setting: ${own}`);
+      await closeAndExpectZero(app, () => x.close("Penmoor"));
+    }
+  });
+
   describe("the test build, driven by its check page", () => {
     let dirs, report1, report2, steps, app1;
 

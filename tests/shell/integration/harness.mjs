@@ -128,8 +128,9 @@ export function programEnv(dirs, display) {
  * `cwd`: the program's working folder (the test's own when not given).
  * `asOwner`: when the tests run as root, the program runs without root's power
  * to read and write any file, so that file modes hold for it as for a person.
- * Returns { child, exited, stop, pid, stderr }: `pid()` is the id of the
- * program's own process (null before it started or after it ended).
+ * Returns { child, exited, stop, pid, helperEnv, stderr }: `pid()` is the id
+ * of the program's own process (null before it started or after it ended);
+ * `helperEnv(name)` the environment of its helper process of that name.
  */
 export function launch(binary, dirs, { display, asOwner = false, env: extra = {}, cwd } = {}) {
   const env = { ...programEnv(dirs, display), ...extra };
@@ -175,7 +176,26 @@ export function launch(binary, dirs, { display, asOwner = false, env: extra = {}
     }
     return null;
   };
-  return { child, exited, stop, pid, stderr: () => stderr };
+  // The environment of one of the program's own helper processes (WebKit's
+  // web process, "WebKitWebProcess"), as the system started it: null until
+  // one runs.
+  const helperEnv = (name) => {
+    const seen = new Set();
+    for (let queue = childrenOf(pid() ?? -1); queue.length; ) {
+      const at = queue.shift();
+      if (seen.has(at)) continue;
+      seen.add(at);
+      try {
+        if (readlinkSync(`/proc/${at}/exe`).split("/").pop() === name)
+          return Object.fromEntries(readFileSync(`/proc/${at}/environ`, "utf8").split("\0").filter(Boolean).map((l) => [l.slice(0, l.indexOf("=")), l.slice(l.indexOf("=") + 1)]));
+      } catch {
+        // gone, or not ours to look at
+      }
+      queue.push(...childrenOf(at));
+    }
+    return null;
+  };
+  return { child, exited, stop, pid, helperEnv, stderr: () => stderr };
 }
 
 /** The ids of the processes whose parent is `pid`. */

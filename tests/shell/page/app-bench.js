@@ -249,7 +249,8 @@ function readPdfCase() {
  * Every gap between two frames from now until `stop()`, named by what the
  * knowledge base's job line said when it ended. `stop()` gives the time, the
  * number of frames, the longest gap with its name, and how many gaps were
- * over 1.5 frames.
+ * over 1.5 frames (`spans`: each as its start and length, to lay beside the
+ * worker's steps).
  */
 function frameGaps() {
   const t0 = performance.now();
@@ -259,7 +260,7 @@ function frameGaps() {
   const tick = (t) => {
     if (!on) return;
     const job = document.querySelector(".kb-job-text");
-    gaps.push([t - last, (job ? job.textContent.slice(0, 60) : "(no job line yet)") + " @" + Math.round(last)]);
+    gaps.push([t - last, (job ? job.textContent.slice(0, 60) : "(no job line yet)") + " @" + Math.round(last), last]);
     last = t;
     requestAnimationFrame(tick);
   };
@@ -280,7 +281,7 @@ function frameGaps() {
     on = false;
     const turnsSorted = turns.slice().sort((a, b) => b[0] - a[0]);
     const sorted = gaps.slice().sort((a, b) => b[0] - a[0]);
-    return { ms: performance.now() - t0, frames: gaps.length, longest: sorted.length ? sorted[0][0] : 0, at: sorted.length ? sorted[0][1] : "", over: gaps.filter(([g]) => g > 1.5 * (1000 / 60)).length, top: sorted.slice(0, 5), turns: turns.length, topTurns: turnsSorted.slice(0, 5) };
+    return { ms: performance.now() - t0, frames: gaps.length, longest: sorted.length ? sorted[0][0] : 0, at: sorted.length ? sorted[0][1] : "", over: gaps.filter(([g]) => g > 1.5 * (1000 / 60)).length, top: sorted.slice(0, 5), turns: turns.length, topTurns: turnsSorted.slice(0, 5), spans: gaps.filter(([g]) => g > 1.5 * (1000 / 60)).map(([g, , at]) => [Math.round(at), Math.round(g)]) };
   };
 }
 
