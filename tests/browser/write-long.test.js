@@ -19,18 +19,22 @@ const seed = {
 };
 
 /** Puts the caret into the paragraph whose text is `text`, `at` characters in (the end when absent). */
-const caretIn = (page, text, at) =>
+// The caret in the paragraph of that text (at its end, or at `at`), or with
+// `to` a selection from there to a place in a later paragraph.
+const caretIn = (page, text, at, to) =>
   page.evaluate(
-    ([t, k]) => {
+    ([t, k, end]) => {
       const box = document.querySelector(".wr-box");
-      const p = [...box.querySelectorAll("p")].find((el) => el.textContent === t);
+      const ps = [...box.querySelectorAll("p")];
+      const p = ps.find((el) => el.textContent === t);
       box.focus();
       const r = document.createRange();
       r.setStart(p.firstChild, k === null ? p.firstChild.length : k);
+      if (end) r.setEnd(ps.find((el) => el.textContent === end[0]).firstChild, end[1]);
       getSelection().removeAllRanges();
       getSelection().addRange(r);
     },
-    [text, at === undefined ? null : at],
+    [text, at === undefined ? null : at, to || null],
   );
 
 const storedText = async (page) => {
@@ -73,16 +77,7 @@ test("a long section: grouped in the box, stored as its paragraphs alone through
   await expect("a paragraph added at a group's end");
 
   // a selection across a group's edge, deleted
-  await page.evaluate(() => {
-    const ps = [...document.querySelectorAll(".wr-box p")];
-    const a = ps.find((el) => el.textContent === "Line 398");
-    const b = ps.find((el) => el.textContent === "Line 401");
-    const r = document.createRange();
-    r.setStart(a.firstChild, 7);
-    r.setEnd(b.firstChild, 7);
-    getSelection().removeAllRanges();
-    getSelection().addRange(r);
-  });
+  await caretIn(page, "Line 398", 7, ["Line 401", 7]);
   await page.keyboard.press("Delete");
   want = want.replace(line(398) + line(399) + line(400) + line(401), "<p>Line 391</p>");
   await expect("a selection across two groups deleted");
@@ -90,16 +85,7 @@ test("a long section: grouped in the box, stored as its paragraphs alone through
   // paragraphs copied across a group's edge and pasted into another group (the
   // engine's copy carries the groups along, with their drawing style)
   await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
-  await page.evaluate(() => {
-    const ps = [...document.querySelectorAll(".wr-box p")];
-    const a = ps.find((el) => el.textContent === "Line 598");
-    const b = ps.find((el) => el.textContent === "Line 601");
-    const r = document.createRange();
-    r.setStart(a.firstChild, 2);
-    r.setEnd(b.firstChild, 4);
-    getSelection().removeAllRanges();
-    getSelection().addRange(r);
-  });
+  await caretIn(page, "Line 598", 2, ["Line 601", 4]);
   await page.keyboard.press("Control+C");
   await caretIn(page, "Line 700");
   await page.keyboard.press("Control+V");
