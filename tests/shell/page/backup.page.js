@@ -7,14 +7,14 @@
 //
 //   first load:  Back up now; a file that is not a backup refused; a restore
 //   after the reload:  what the restore put back
-import { e, createRoot, flushSync } from "../../../web/foundation/react.js";
+import { e } from "../../../web/foundation/react.js";
 import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
 import { moveKeysToCredentialStore, restoreSettingsIfMissing, backupSettings, loadAccessKeys } from "../../../web/storage/settings.js";
 import { accessKeys, isKeyRef } from "../../../web/storage/keyrefs.js";
 import { BackupSection } from "../../../web/storage/backup-view.js";
 import { backupFolder, localDay } from "../../../web/storage/backup.js";
-import { waitFor as waitForSome, readOrders, poster, painted } from "./page-kit.js";
+import { waitFor as waitForSome, readOrders, poster, painted, drawn } from "./page-kit.js";
 
 const PHASE = "backup-check-phase";
 const waitFor = (what, fn, timeout = 20000) => waitForSome(what, fn, timeout, sectionText);
@@ -80,8 +80,7 @@ async function start() {
   // here it ends first, so what the test reads of the data folder is settled.
   await backupSettings();
   await loadAccessKeys();
-  const root = createRoot(document.getElementById("root"));
-  flushSync(() => root.render(e("div", { style: { width: 400, margin: "0 0 0 auto", padding: 18, minHeight: "100vh", boxSizing: "border-box", background: "var(--k-bg-FFFFFF)" } }, e(BackupSection))));
+  drawn(e("div", { style: { width: 400, margin: "0 0 0 auto", padding: 18, minHeight: "100vh", boxSizing: "border-box", background: "var(--k-bg-FFFFFF)" } }, e(BackupSection)));
 }
 
 async function main() {

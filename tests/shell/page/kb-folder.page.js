@@ -2,11 +2,11 @@
 // test build shows this as kb-folder.html): the panel as the application draws
 // it; the page presses "Add a folder", the test picks the folder in the
 // shell's dialog, and the page reports the finished add and what was stored.
-import { e, createRoot, flushSync } from "../../../web/foundation/react.js";
+import { e } from "../../../web/foundation/react.js";
 import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge, storage } from "../../../web/storage/store.js";
 import { KnowledgePanel } from "../../../web/knowledge/panel.js";
-import { waitFor as waitForSome, readOrders, poster, painted } from "./page-kit.js";
+import { waitFor as waitForSome, readOrders, poster, painted, drawn } from "./page-kit.js";
 
 const waitFor = (what, fn) => waitForSome(what, fn, 60000);
 import { kbWorkerRuns } from "../../../web/knowledge/work-client.js";
@@ -20,8 +20,7 @@ async function main() {
   try {
     setLang("en");
     chooseStorage();
-    const root = createRoot(document.getElementById("root"));
-    flushSync(() => root.render(e(KnowledgePanel, { tab: "all", onClose() {}, onOpenReading() {} })));
+    drawn(e(KnowledgePanel, { tab: "all", onClose() {}, onOpenReading() {} }));
     await waitFor("the panel", () => document.querySelector(".kb-add-folder"));
     await post("/report", { ready: true, hasOpen: typeof bridge.dialog.open === "function" });
     document.querySelector(".kb-add-folder").click();

@@ -4,14 +4,14 @@
 // the other cannot be read, the strips are drawn, and, once the test has made
 // the unreadable one readable again (while the screenshot is taken), the
 // waiting change is tried again. The test checks the disk between runs.
-import { e, createRoot, flushSync } from "../../../web/foundation/react.js";
+import { e } from "../../../web/foundation/react.js";
 import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
 import { retryUnsavedRecords, unsavedRecords } from "../../../web/storage/kept-records.js";
 import { KeptRecordsNotice } from "../../../web/app/store-notice.js";
 import { keepTerm, loadTermBank } from "../../../web/read/terms/terms-records.js";
 import { loadReadingIndex, storeIndexEntry } from "../../../web/read/session/records.js";
-import { waitFor, readOrders, poster, painted } from "./page-kit.js";
+import { waitFor, readOrders, poster, painted, drawn } from "./page-kit.js";
 
 const text = (sel) => [...document.querySelectorAll(sel)].map((n) => n.textContent);
 const failed = (err) => "failed: " + (err && err.message ? err.message : String(err));
@@ -24,8 +24,7 @@ async function main() {
   try {
     setLang("en");
     chooseStorage();
-    const root = createRoot(document.getElementById("root"));
-    flushSync(() => root.render(e(KeptRecordsNotice)));
+    drawn(e(KeptRecordsNotice));
 
     report.terms = await loadTermBank().then((list) => list.map((t) => t.en), failed);
     report.index = await loadReadingIndex().then((list) => list.map((x) => x.id), failed);

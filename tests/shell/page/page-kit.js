@@ -1,6 +1,8 @@
 // What the test build's pages share: waiting for something on the page, the
 // test's orders from the data folder, and the report server they post to.
 import { netFetch } from "../../../web/ai/call.js";
+import { createRoot, flushSync } from "../../../web/foundation/react.js";
+import { beforeFirstRender } from "../../../web/app/start.js";
 import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
 
@@ -65,10 +67,23 @@ export function asReturningWriter(more = {}) {
   chooseStorage();
 }
 
+/** A returning writer whose collaborators act only when asked, with the application's start-up done, ready to draw. */
+export async function startAsWriter() {
+  asReturningWriter({ "pm:autonomy": "off" });
+  await beforeFirstRender();
+}
+
 /** What a page's run starts with: the bridge, the test's orders, posting to its report server and asking it for keys. */
 export async function pageRun() {
   const bridge = shellBridge();
   const orders = await readOrders(bridge);
   const post = poster(orders);
   return { bridge, orders, post, ask: asker(post) };
+}
+
+/** Draws `element` into the page's #root at once (not on a later frame); gives the root, to draw into again. */
+export function drawn(element) {
+  const root = createRoot(document.getElementById("root"));
+  flushSync(() => root.render(element));
+  return root;
 }

@@ -4,12 +4,12 @@
 // unreadable, then a person opens Settings and forgets one note of the AI's
 // memory, a save of another record. The test checks the disk; the page reports
 // what it showed and asks for screenshots (answered once they are taken).
-import { e, createRoot, flushSync } from "../../../web/foundation/react.js";
+import { e } from "../../../web/foundation/react.js";
 import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
 import { beforeFirstRender } from "../../../web/app/start.js";
 import { RootApp } from "../../../web/app/root.js";
-import { waitFor, readOrders, poster, painted } from "./page-kit.js";
+import { waitFor, readOrders, poster, painted, drawn } from "./page-kit.js";
 
 
 const text = (sel) => {
@@ -36,8 +36,7 @@ async function main() {
     setLang("en");
     chooseStorage();
     await beforeFirstRender();
-    const root = createRoot(document.getElementById("root"));
-    flushSync(() => root.render(e(RootApp)));
+    drawn(e(RootApp));
 
     report.notice = (await waitFor("the notice", () => document.querySelector(".store-read-notice"))).textContent;
     report.listAfterStart = localStorage.getItem("pm:collaborators");

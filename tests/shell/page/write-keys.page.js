@@ -5,19 +5,16 @@
 // Undo and Redo from the keyboard in a section, a page's own Ctrl+Z left to
 // the page, and the find's paint following the current match and going with
 // Escape (the test compares the pixels of the section at each step).
-import { e, createRoot, flushSync } from "../../../web/foundation/react.js";
-import { beforeFirstRender } from "../../../web/app/start.js";
+import { e } from "../../../web/foundation/react.js";
 import { RootApp } from "../../../web/app/root.js";
-import { pageRun, waitFor, painted, sleep, placeOf, asReturningWriter } from "./page-kit.js";
+import { pageRun, waitFor, painted, sleep, placeOf, startAsWriter, drawn } from "./page-kit.js";
 
 async function main() {
   const { post, ask } = await pageRun();
   const report = {};
   try {
-    asReturningWriter({ "pm:autonomy": "off" });
-    await beforeFirstRender();
-    const root = createRoot(document.getElementById("root"));
-    flushSync(() => root.render(e(RootApp)));
+    await startAsWriter();
+    drawn(e(RootApp));
     (await waitFor("the template picker", () => document.querySelector('[data-template="blank"]'))).click();
     const box = await waitFor("the section", () => document.querySelector(".wr-box"));
     const text = () => box.textContent;

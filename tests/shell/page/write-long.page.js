@@ -4,13 +4,12 @@
 // test with xdotool when the page asks for them) type, join and split lines
 // across the edges of the groups the box keeps its paragraphs in, and paste
 // what was copied across them; the page reports what the store then holds.
-import { e, createRoot, flushSync } from "../../../web/foundation/react.js";
+import { e } from "../../../web/foundation/react.js";
 import { storage } from "../../../web/storage/store.js";
-import { beforeFirstRender } from "../../../web/app/start.js";
 import { RootApp } from "../../../web/app/root.js";
 import { DOC_INDEX_KEY, CURRENT_DOC_ID_KEY } from "../../../web/write/document/model.js";
 import { writeDocument, readDocument } from "../../../web/write/document/records.js";
-import { pageRun, waitFor, painted, asReturningWriter } from "./page-kit.js";
+import { pageRun, waitFor, painted, startAsWriter, drawn } from "./page-kit.js";
 
 const line = (i) => `<p>Line ${i}</p>`;
 const lines = (from, to) => Array.from({ length: to - from }, (_, k) => line(from + k)).join("");
@@ -38,14 +37,12 @@ async function main() {
   const { post, ask } = await pageRun();
   const report = {};
   try {
-    asReturningWriter({ "pm:autonomy": "off" });
-    await beforeFirstRender();
+    await startAsWriter();
     const doc = { docId: "long-doc", templateId: "blank", customTitle: "Long", refFiles: [], sections: [{ id: "s1", title: "", hint: "", text: lines(0, 1000) }] };
     await storage.set(DOC_INDEX_KEY, JSON.stringify([{ docId: doc.docId, title: "Long", updatedAt: 1 }]), true);
     await storage.set(CURRENT_DOC_ID_KEY, doc.docId, true);
     await writeDocument(doc, 1);
-    const root = createRoot(document.getElementById("root"));
-    flushSync(() => root.render(e(RootApp)));
+    drawn(e(RootApp));
     await waitFor("the long section", () => document.querySelectorAll(".wr-box p").length === 1000);
     report.groups = document.querySelectorAll(".wr-box .wr-group").length;
     const stored = async () => (await readDocument(doc.docId)).doc.sections[0].text;
