@@ -1,7 +1,8 @@
 // Whether a change to the PDF reader leaves every PDF reading exactly as it
 // did: each PDF under tests/fixtures and bench/inputs (and the import bench's
 // own inputs under test-output/bench, once made) read in Node by the code of
-// an earlier commit and by the working tree, and their pages' lines (keys in
+// an earlier commit and by the working tree, each with the PDF library set up
+// as that revision's tests set it up, and their pages' lines (keys in
 // order), articles and plain texts compared byte for byte. A refusal counts
 // as its code. Exits with 1 when any PDF reads otherwise.
 //
@@ -20,6 +21,9 @@ rmSync(oldTree, { recursive: true, force: true });
 mkdirSync(oldTree, { recursive: true });
 execSync(`git archive ${rev} web | tar -x -C ${JSON.stringify(oldTree)}`, { cwd: ROOT, shell: "/bin/sh" });
 const before = await import(pathToFileURL(join(oldTree, "web/import/pdf-article.js")).href);
+// Each revision reads with the PDF library as its own tests set it up (the
+// document options it gives, such as the character maps).
+const beforeSupport = await import(pathToFileURL(join(oldTree, "web/import/test-support.js")).href);
 
 const files = [];
 const walk = (dir) => {
@@ -34,10 +38,10 @@ for (const dir of ["tests/fixtures", "bench/inputs", "test-output/bench"]) walk(
 
 const sortedKeys = (value) =>
   JSON.stringify(value, (k, v) => (v && typeof v === "object" && !Array.isArray(v) ? Object.fromEntries(Object.keys(v).sort().map((key) => [key, v[key]])) : v));
-const pdfLib = await nodePdfLib();
+const libs = new Map([[before, await beforeSupport.nodePdfLib()], [now, await nodePdfLib()]]);
 async function reading(code, bytes) {
   try {
-    const lines = await code.readPdfPageLines(bytes.slice(), pdfLib);
+    const lines = await code.readPdfPageLines(bytes.slice(), libs.get(code));
     return [sortedKeys(lines), JSON.stringify(code.pdfLinesToArticle(lines)), JSON.stringify(code.pdfLinesToText(lines))];
   } catch (err) {
     return ["refused: " + (err.code || err.message)];

@@ -162,6 +162,34 @@ test("a Chinese manual from PDF: its numbered headings are drawn as headings and
   await page.context().close();
 });
 
+test("a Japanese manual whose fonts map through a standard character collection: its words reach the box, the map fetched once and only then", async () => {
+  const page = await openRead(app);
+  // every request of the page and its workers for the PDF library's data files
+  const fetched = [];
+  page.context().on("request", (r) => {
+    const path = new URL(r.url()).pathname;
+    if (/^\/vendor\/pdfjs\/(cmaps|standard_fonts)\//.test(path)) fetched.push(path);
+  });
+  // A PDF in Latin fonts asks for none.
+  await page.setInputFiles(".rd-file-input", join(FIXTURES, "judgment.pdf"));
+  await page.waitForFunction(() => document.querySelector(".rd-import-box").value.includes("Harlow v Minet"));
+  assert.deepEqual(fetched, []);
+
+  await page.setInputFiles(".rd-file-input", join(FIXTURES, "cmaps/developers-reference-ja.pdf"));
+  await page.waitForFunction(() => document.querySelector(".rd-import-box").value.includes("さあ、はじめよう"));
+  const box = (await page.inputValue(".rd-import-box")).replace(/\s+/g, "");
+  for (const words of ["目次", "第1章この文書が扱う範囲について", "Debianメンター(mentors)とスポンサー(sponsors)について", "初めに明らかにしておきたいのですが、"]) {
+    assert.ok(box.includes(words), words);
+  }
+  assert.equal(await page.$(".rd-import-error"), null, "no damaged-text warning");
+  assert.deepEqual(fetched, ["/vendor/pdfjs/cmaps/Adobe-Japan1-UCS2.bcmap"]);
+  await page.click(".rd-open-tidy");
+  await page.waitForSelector(".rd-tidy-para");
+  await screenshot(page, "read-importer-japanese-manual");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
 test("a paper with an article-information column beside its abstract and bold run-in subheadings: each stands apart", async () => {
   const page = await openRead(app);
   await page.setInputFiles(".rd-file-input", join(FIXTURES, "papers/article-info-paper.pdf"));
