@@ -14,13 +14,16 @@ const VENDOR = [
   ["node_modules/pdfjs-dist/legacy/build/pdf.min.mjs", "vendor/pdfjs/pdf.min.mjs"],
   ["node_modules/pdfjs-dist/legacy/build/pdf.worker.min.mjs", "vendor/pdfjs/pdf.worker.min.mjs"],
 ];
-// The PDF library's packed character maps and standard font data (with their
-// licences), fetched by the library one file at a time when a document's font
-// asks for one.
-const VENDOR_DIRS = [
-  ["node_modules/pdfjs-dist/cmaps", "vendor/pdfjs/cmaps"],
-  ["node_modules/pdfjs-dist/standard_fonts", "vendor/pdfjs/standard_fonts"],
-];
+// The PDF library's packed character maps (every one, with their licence),
+// fetched by the library one file at a time when a document's font asks.
+const VENDOR_DIRS = [["node_modules/pdfjs-dist/cmaps", "vendor/pdfjs/cmaps"]];
+// Of its standard font data, the files it reads where the engine has fonts of
+// its own, as every web view has (it draws the other standard fonts with
+// those): the symbol fonts', whose own encodings give their characters.
+const STANDARD_FONTS = ["FoxitSymbol.pfb", "FoxitDingbats.pfb", "LICENSE_FOXIT"].map((name) => [
+  `node_modules/pdfjs-dist/standard_fonts/${name}`,
+  `vendor/pdfjs/standard_fonts/${name}`,
+]);
 
 // Inline scripts of the page, in document order. Missing optional pieces are left out.
 const CLASSIC = (src) => `<script>${src.replace(/<\/script/gi, "<\\/script")}</script>`;
@@ -37,6 +40,8 @@ export async function buildPage() {
   mkdirSync(join(DIST, "vendor/pdfjs"), { recursive: true });
   for (const [from, to] of VENDOR) copyFileSync(join(ROOT, from), join(DIST, to));
   for (const [from, to] of VENDOR_DIRS) cpSync(join(ROOT, from), join(DIST, to), { recursive: true });
+  mkdirSync(join(DIST, "vendor/pdfjs/standard_fonts"), { recursive: true });
+  for (const [from, to] of STANDARD_FONTS) copyFileSync(join(ROOT, from), join(DIST, to));
 
   const template = readFileSync(join(ROOT, "web/index/index.html"), "utf8");
   const pieces = {
