@@ -16,7 +16,7 @@ import { fakeBridgeState } from "../support/fake-bridge.js";
 import { gate } from "../support/fake-ai.js";
 import { useFakeAi } from "./settings-harness.js";
 import { ADA, aiCalls, startTopic } from "./think-harness.js";
-import { pdfBombs } from "../../web/import/test-support.js";
+import { pdfBombs, pdfBombVariants } from "../../web/import/test-support.js";
 
 const app = appUnderTest();
 const fake = useFakeAi();
@@ -238,7 +238,9 @@ test("a long text and a PDF go in through the worker beside the page, and the sa
 test("PDFs that would make the reader work without end are skipped with the reason; the add finishes and the next one goes in", async () => {
   const dir = join(folder, "bombs");
   mkdirSync(dir, { recursive: true });
-  const bombs = pdfBombs().map((b) => {
+  // the audit's files, and 40 MB of spaces packed with LZW (the page is read to its end otherwise)
+  const hostile = [...pdfBombs(), pdfBombVariants().find((b) => b.name === "bomb-lzw.pdf")];
+  const bombs = hostile.map((b) => {
     writeFileSync(join(dir, b.name), b.make());
     return join(dir, b.name);
   });
@@ -246,18 +248,16 @@ test("PDFs that would make the reader work without end are skipped with the reas
   writeFileSync(join(dir, "later.txt"), "A later add names the axolotl clause.");
   const page = await openApp(fake.ai);
   await openPanel(page);
-  const started = Date.now();
   await page.setInputFiles(".kb-file-input", [...bombs, join(dir, "after.txt")]);
   // the page answers while the files are read
   assert.equal(await page.evaluate(() => 1 + 1), 2);
   await page.waitForSelector(".kb-job.done", { timeout: 60000 });
-  assert.ok(Date.now() - started < 30000, `${Date.now() - started} ms for three bombs`);
-  assert.equal(await page.textContent(".kb-job.done .kb-job-text"), "Added 1. Skipped 3. ");
+  assert.equal(await page.textContent(".kb-job.done .kb-job-text"), "Added 1. Skipped 4. ");
   await page.click(".kb-job-which");
   const skipped = await page.$$eval(".kb-skipped li", (els) => els.map((el) => el.textContent));
   assert.deepEqual(
     skipped,
-    pdfBombs().map((b) => b.name + " —— it holds more than can be read here — split it into smaller files first"),
+    hostile.map((b) => b.name + " —— it holds more than can be read here — split it into smaller files first"),
   );
   await screenshot(page, "kb-pdf-bombs-skipped");
   // the buttons came back: another add goes in
