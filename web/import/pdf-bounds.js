@@ -7,7 +7,7 @@
 // as soon as the text read so far passes a bound. A refusal carries what was
 // counted until then (`counted`).
 import { importFailure } from "./failures.js";
-import { streamsIn, objectTable, dataEnd, decodedObjects } from "./pdf-objects.js";
+import { streamsIn, objectTable, dataEnd, endstreamsIn, decodedObjects } from "./pdf-objects.js";
 import { filterSteps, unpackedSize, unpackedBytes } from "./pdf-unpack.js";
 
 export const PDF_BOUNDS = {
@@ -30,6 +30,8 @@ const tooLarge = (counted) => Object.assign(importFailure("tooLarge"), { counted
 
 /** Cells of the decoding tables a stream's Flate data builds for one byte of it, past which it is no real one. */
 const TABLE_WORK_PER_BYTE = 64;
+/** Bytes the filters may take in, all streams together, for each byte of the file (a real file's are read once). */
+const READ_PER_BYTE = 16;
 
 const aTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
 
@@ -43,7 +45,7 @@ const mapsAsEntries = (k, v) => (v instanceof Map ? [...v] : v);
 function followed(value, table) {
   if (!value || typeof value.ref !== "number") return value;
   const defs = table.lookup(value.ref);
-  if (!defs.length || defs.some((d) => d.stream)) return UNKNOWN;
+  if (!defs || !defs.length || defs.some((d) => d.stream)) return UNKNOWN;
   const first = JSON.stringify(defs[0].value, mapsAsEntries);
   return defs.every((d) => JSON.stringify(d.value, mapsAsEntries) === first) ? defs[0].value : UNKNOWN;
 }
@@ -68,17 +70,18 @@ function filterNames(dict, table) {
 // for the lengths its dictionaries give (a length referred to, at each of its
 // definitions); the end of the file where a length cannot be known, as each
 // filter stops at its own end.
-function furthestEnd(u8, stream, table) {
+function furthestEnd(u8, stream, table, ends) {
   let end = -1;
   for (const { dict } of stream.heads) {
     const given = dict.get("Length");
     let lengths = [given];
     if (given && typeof given.ref === "number") {
-      lengths = table.lookup(given.ref).map((d) => d.value);
-      if (!lengths.length || lengths.some((l) => !Number.isInteger(l))) return u8.length;
+      const defs = table.lookup(given.ref);
+      if (!defs || !defs.length || defs.some((d) => !Number.isInteger(d.value))) return u8.length;
+      lengths = defs.map((d) => d.value);
     }
     for (const length of lengths) {
-      const e = dataEnd(u8, stream.start, length);
+      const e = dataEnd(u8, stream.start, length, ends);
       if (e < 0) return u8.length;
       end = Math.max(end, e);
     }
@@ -121,13 +124,15 @@ function mentionsEncryption(u8) {
  * as past the bound. An encrypted file's data cannot be unpacked here: there
  * the text bounds of the reading hold.
  *
- * Returns what it counted, `{ streams, skipped, unpacked }`: streams unpacked
- * or measured, streams passed over, bytes unpacked.
+ * Returns what it counted, `{ streams, skipped, unpacked, read, looked }`:
+ * streams unpacked or measured, streams passed over, bytes unpacked, bytes
+ * the filters took in, bytes read in looking objects up.
  */
 export async function checkPdfStreams(bytes, bounds = PDF_BOUNDS) {
   const u8 = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-  const counted = { streams: 0, skipped: 0, unpacked: 0 };
+  const counted = { streams: 0, skipped: 0, unpacked: 0, read: 0 };
   const table = objectTable(u8);
+  const ends = endstreamsIn(u8);
   const streams = [];
   for (const s of streamsIn(u8)) {
     if (s) streams.push(s);
@@ -138,7 +143,8 @@ export async function checkPdfStreams(bytes, bounds = PDF_BOUNDS) {
   // Counts one stream, and gives its unpacked bytes when `keep`; past a bound, refuses.
   const count = async (stream, keep) => {
     counted.streams++;
-    const data = u8.subarray(stream.start, furthestEnd(u8, stream, table));
+    const end = furthestEnd(u8, stream, table, ends);
+    const data = u8.subarray(stream.start, end);
     const chains = stream.heads.map((h) => filterNames(h.dict, table));
     const known = chains.length > 0 && chains.every((c) => c !== UNKNOWN && c.join("/") === chains[0].join("/"));
     const steps = known ? filterSteps(chains[0]) : null;
@@ -152,12 +158,15 @@ export async function checkPdfStreams(bytes, bounds = PDF_BOUNDS) {
     } else if (keep) {
       kept = await unpackedBytes(steps, data, room);
       size = kept ? kept.length : Infinity;
+      counted.read += data.length;
     } else {
-      const out = await unpackedSize(steps, data, room);
+      const out = await unpackedSize(steps, data, room, end === u8.length);
       size = out.work > TABLE_WORK_PER_BYTE * data.length + (1 << 20) && !encrypted ? Infinity : out.size;
+      counted.read += out.read;
     }
     counted.unpacked += Math.min(size, room + 1);
-    if (size > bounds.streamBytes || counted.unpacked > bounds.streamsBytes) throw tooLarge(counted);
+    const overRead = counted.read > READ_PER_BYTE * u8.length + (1 << 26);
+    if (size > bounds.streamBytes || counted.unpacked > bounds.streamsBytes || overRead) throw tooLarge(counted);
     return kept;
   };
 
@@ -181,7 +190,10 @@ export async function checkPdfStreams(bytes, bounds = PDF_BOUNDS) {
   const decoded = new Set();
   const opened = new Set();
   for (const where of [u8, ...packed]) {
-    for (const turn of decodedObjects(where, table, decoded, opened)) if (turn === null) await aTurn();
+    const looking = decodedObjects(where, table, decoded, opened);
+    let r = looking.next();
+    for (; !r.done; r = looking.next()) await aTurn();
+    if (!r.value) everyObject = false;
   }
   for (const s of streams) {
     if (done.has(s)) continue;
@@ -190,6 +202,7 @@ export async function checkPdfStreams(bytes, bounds = PDF_BOUNDS) {
     if (passed) counted.skipped++;
     else await count(s, false);
   }
+  counted.looked = table.reading.spent;
   return counted;
 }
 

@@ -206,6 +206,16 @@ test("where a stream's data ends: its length where \"endstream\" follows it, els
   await assert.rejects(checkPdfStreams(three, SMALL), (err) => err.message === TOO_LARGE && err.counted.unpacked === 3001);
 });
 
+test("the check's own reading is bounded by what the file holds: objects looked up, and bytes the filters take in", async () => {
+  // keys naming what the library decodes, each followed by a value that never ends
+  const unending = enc.encode("%PDF-1.4\n" + "/Contents [(".repeat(20000));
+  const looked = await checkPdfStreams(unending);
+  assert.ok(looked.looked <= 8 * unending.length + (1 << 22), `looked ${looked.looked}`);
+  // streams of hex whose length cannot be known and whose data never ends, each read to the file's end
+  const open = enc.encode("%PDF-1.4\n" + "1 0 obj << /Length 9 0 R /Filter [/AHx /Fl] >> stream\nzz".repeat(20000) + "z".repeat(1 << 20));
+  await assert.rejects(checkPdfStreams(open), (err) => err.message === TOO_LARGE && err.counted.read <= 16 * open.length + (1 << 26) + open.length);
+});
+
 test("the text budget: pages, a page's runs and characters, and the whole file's", () => {
   const bounds = { ...PDF_BOUNDS, pages: 3, pageItems: 4, pageChars: 10, items: 6, chars: 15 };
   const run = (str) => ({ str });

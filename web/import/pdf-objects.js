@@ -149,9 +149,9 @@ function valueAt(u8, pos, end, depth = 0) {
     throw new Unreadable();
   }
   if (c === 0x3c) {
-    const close = u8.indexOf(0x3e, pos);
-    if (close < 0 || close >= end) throw new Unreadable();
-    return { value: { other: true }, pos: close + 1 };
+    const close = u8.subarray(pos, end).indexOf(0x3e);
+    if (close < 0) throw new Unreadable();
+    return { value: { other: true }, pos: pos + close + 1 };
   }
   if (c === 0x3e || c === 0x5d || c === 0x29 || c === 0x7b || c === 0x7d) throw new Unreadable();
   const w = word(u8, pos, end, false);
@@ -199,8 +199,9 @@ const endsWord = (u8, at) => at >= u8.length || isWhite(u8[at]) || isDelim(u8[at
 // object's head comes after the end of the one before): each where it opens
 // an object, with the object's number where it stands.
 function* objHeadsBefore(u8, from, to) {
+  const region = u8.subarray(from, to);
   for (let j = to - 1; j >= from + 2; j--) {
-    j = u8.lastIndexOf(0x6a, j);
+    j = region.lastIndexOf(0x6a, j - from) + from;
     if (j < from + 2) return;
     const at = j - 2;
     if (u8[at] !== 0x6f || u8[at + 1] !== 0x62 || !endsWord(u8, at + 3)) continue;
@@ -230,8 +231,8 @@ function numberBefore(u8, objAt) {
   return num;
 }
 
-/** Bytes read in the tries at one stream's dictionary, beyond those before it, before it is taken as unreadable. */
-const HEAD_READS = 1 << 20;
+/** Bytes read in the tries at one stream's dictionary, for each byte before it back to the keyword before, before it is taken as unreadable. */
+const HEAD_READS_PER_BYTE = 8;
 
 /**
  * The streams of the PDF in `u8`, with null yielded between slices of the
@@ -268,7 +269,7 @@ export function* streamsIn(u8) {
       }
       reads += (read ? read.pos : at) - from;
       if (read && read.value.dict && skipSpace(u8, read.pos, at) === at) heads.push({ num: head.num, dict: read.value.dict });
-      if (reads > 8 * (at - after) + HEAD_READS) {
+      if (reads > HEAD_READS_PER_BYTE * (at - after)) {
         readable = false;
         break;
       }
@@ -302,30 +303,44 @@ function mayFollowDict(u8, at, floor) {
     if (eol < 0) return false;
     let lineStart = p;
     while (lineStart > floor && u8[lineStart - 1] !== 0x0a && u8[lineStart - 1] !== 0x0d) lineStart--;
-    const percent = u8.indexOf(0x25, lineStart);
-    if (percent < 0 || percent > p) return false;
-    p = percent - 1;
+    const percent = u8.subarray(lineStart, p + 1).indexOf(0x25);
+    if (percent < 0) return false;
+    p = lineStart + percent - 1;
   }
 }
 
 const ENDSTREAM_FORMS = [enc("endstream"), enc("endsteam"), enc("endstrea")];
 
+/** Where the file's "endstream" keywords stand (and the misspellings the library accepts), in order. */
+export function endstreamsIn(u8) {
+  const at = [];
+  for (let p = 0; ; p++) {
+    p = u8.indexOf(0x65, p);
+    if (p < 0) return at;
+    if (matchesAt(u8, p, ENDSTREAM_FORMS[0])) at.push(p);
+    else if (ENDSTREAM_FORMS.slice(1).some((form) => matchesAt(u8, p, form) && isWhite(u8[p + form.length]))) at.push(p);
+  }
+}
+
 /**
  * Where a stream's data ends as the library finds it from `start`: with a
  * `length` followed by "endstream", there; else at the first "endstream" (or
- * its misspellings the library accepts); -1 when there is none.
+ * its misspellings the library accepts, `ends` from `endstreamsIn`); -1 when
+ * there is none.
  */
-export function dataEnd(u8, start, length) {
+export function dataEnd(u8, start, length, ends) {
   if (Number.isInteger(length) && length >= 0 && start + length <= u8.length) {
     const p = skipSpace(u8, start + length, u8.length);
     if (matchesAt(u8, p, ENDSTREAM_FORMS[0])) return start + length;
   }
-  for (let at = start; ; at++) {
-    at = u8.indexOf(0x65, at);
-    if (at < 0) return -1;
-    if (matchesAt(u8, at, ENDSTREAM_FORMS[0])) return at;
-    for (const form of ENDSTREAM_FORMS.slice(1)) if (matchesAt(u8, at, form) && isWhite(u8[at + form.length])) return at;
+  let lo = 0;
+  let hi = ends.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (ends[mid] < start) lo = mid + 1;
+    else hi = mid;
   }
+  return lo < ends.length ? ends[lo] : -1;
 }
 
 // ---- objects ---------------------------------------------------------------------------------
@@ -336,11 +351,15 @@ export function dataEnd(u8, start, length) {
  * found by their "num gen obj", and in its object streams once they are
  * added (`addObjectStream`). `lookup(num)` → the values (an empty list for
  * an object defined nowhere), each `{ value, stream }` (stream: whether a
- * stream's data follows the value).
+ * stream's data follows the value); null once the bytes read in looking
+ * objects up pass a few times the file's size (a file made to be read over
+ * and over): then nothing more can be told of any object.
  */
 export function objectTable(u8) {
   let heads = null;
   const packed = new Map();
+  const known = new Map();
+  const reading = { left: 8 * u8.length + (1 << 22), spent: 0 };
   const index = () => {
     heads = new Map();
     for (let at = 0; ; at++) {
@@ -356,20 +375,21 @@ export function objectTable(u8) {
     }
   };
   return {
+    reading,
     lookup(num) {
+      if (reading.left <= 0) return null;
+      if (known.has(num)) return known.get(num);
       if (!heads) index();
       const out = [];
       for (const pos of heads.get(num) || []) {
-        let read;
-        try {
-          read = valueAt(u8, pos, u8.length);
-        } catch {
-          continue;
-        }
+        const read = boundedValue(u8, pos, reading);
+        if (reading.left <= 0) return null;
+        if (read === undefined) continue;
         const next = skipSpace(u8, read.pos, u8.length);
         out.push({ value: read.value, stream: matchesAt(u8, next, STREAM) });
       }
       for (const value of packed.get(num) || []) out.push({ value, stream: false });
+      known.set(num, out);
       return out;
     },
     /** The objects packed in an object stream: its unpacked bytes and its dictionary's /N and /First. */
@@ -377,22 +397,40 @@ export function objectTable(u8) {
       let pos = 0;
       const pairs = [];
       for (let i = 0; i < n; i++) {
-        const num = readValue(bytes, pos);
+        const num = readValue(bytes, pos, Math.min(bytes.length, pos + 64));
         pos = skipPast(bytes, pos);
-        const offset = readValue(bytes, pos);
+        const offset = readValue(bytes, pos, Math.min(bytes.length, pos + 64));
         pos = skipPast(bytes, pos);
         if (!Number.isInteger(num) || !Number.isInteger(offset)) break;
         pairs.push([num, offset]);
       }
       for (const [num, offset] of pairs) {
-        const value = readValue(bytes, first + offset);
-        if (value === undefined) continue;
+        const read = boundedValue(bytes, first + offset, reading);
+        if (read === undefined) continue;
         if (!packed.has(num)) packed.set(num, []);
-        packed.get(num).push(value);
+        packed.get(num).push(read.value);
+        known.delete(num);
       }
       return pairs.length;
     },
   };
+}
+
+// The value at `pos` (undefined where there is none), read no further than
+// `reading.left` bytes allow, which it spends.
+function boundedValue(u8, pos, reading) {
+  const end = Math.min(u8.length, pos + Math.max(0, reading.left));
+  try {
+    const read = valueAt(u8, pos, end);
+    reading.left -= read.pos - pos;
+    reading.spent += read.pos - pos;
+    return read;
+  } catch (err) {
+    if (!(err instanceof Unreadable || err instanceof RangeError)) throw err;
+    reading.left -= end - pos;
+    reading.spent += end - pos;
+    return undefined;
+  }
 }
 
 // Past one plain word (a number) at `pos`.
@@ -414,13 +452,15 @@ const DECODED_KEYS = new Set(["Contents", "FontFile", "FontFile2", "FontFile3", 
  * references in each one's value, and in the arrays and dictionaries those
  * refer to, two steps deep (a page's contents given as an array of streams,
  * a Type 3 font's procedures in a dictionary of their own). `table` gives
- * the objects referred to. Returns `into`.
+ * the objects referred to. Yields null between slices of the search; returns
+ * false where it could not read them all (the bytes it may read in looking
+ * are spent, as `table` counts them), else true.
  */
 export function* decodedObjects(u8, table, into, opened = new Set()) {
   let slice = SCAN_SLICE;
   for (let at = 0; ; at++) {
     at = u8.indexOf(0x2f, at);
-    if (at < 0) return into;
+    if (at < 0) return true;
     if (at >= slice) {
       yield null;
       slice = at + SCAN_SLICE;
@@ -428,19 +468,24 @@ export function* decodedObjects(u8, table, into, opened = new Set()) {
     const c = u8[at + 1];
     // every key above begins with C, E, F, T or U (or is written with a #)
     if (c !== 0x43 && c !== 0x45 && c !== 0x46 && c !== 0x54 && c !== 0x55 && c !== 0x23) continue;
-    const w = word(u8, at + 1, u8.length, true);
+    const w = word(u8, at + 1, Math.min(u8.length, at + 128), true);
     if (!DECODED_KEYS.has(w.text)) continue;
-    const value = readValue(u8, w.pos);
-    for (const num of refsIn(value)) addWithParts(num, table, into, opened, 2);
+    const read = boundedValue(u8, w.pos, table.reading);
+    if (table.reading.left <= 0) return false;
+    if (read === undefined) continue;
+    for (const num of refsIn(read.value)) if (!addWithParts(num, table, into, opened, 2)) return false;
   }
 }
 
 function addWithParts(num, table, into, opened, depth) {
   into.add(num);
-  if (depth === 0 || opened.has(num)) return;
+  if (depth === 0 || opened.has(num)) return true;
   opened.add(num);
-  for (const def of table.lookup(num)) {
+  const defs = table.lookup(num);
+  if (!defs) return false;
+  for (const def of defs) {
     if (def.stream) continue;
-    for (const inner of refsIn(def.value)) addWithParts(inner, table, into, opened, depth - 1);
+    for (const inner of refsIn(def.value)) if (!addWithParts(inner, table, into, opened, depth - 1)) return false;
   }
+  return true;
 }

@@ -263,6 +263,7 @@ function* inflate(data, tally, limit, out) {
     // a broken stream: what came out before the break is what counts
   }
   tally.out = total;
+  tally.read = pos;
   if (out) out.length = ol;
 }
 
@@ -483,7 +484,15 @@ async function drive(gen) {
   for (let r = gen.next(); !r.done; r = gen.next()) await aTurn();
 }
 
+// One step over `data`: `{ tally, out }`, the tally's `read` the bytes the
+// step took in (all of them, for a step that does not say).
 async function decoded(step, data, limit, out) {
+  const { tally, out: given } = await decodedOnce(step, data, limit, out);
+  if (tally.read === undefined) tally.read = data.length;
+  return { tally, out: given };
+}
+
+async function decodedOnce(step, data, limit, out) {
   const tally = { out: 0, work: 0 };
   if (step === "lzw") {
     // The chain's parameters are not read here: both ways of widening the
@@ -537,27 +546,31 @@ async function nativeInflatedSize(data, limit) {
 }
 
 /**
- * What `data` unpacks to through `steps` (from `filterSteps`): `{ size, work }`,
- * the size counted no further than just past `limit`; a step before the last
- * that gives more than `limit` × 2 stops there with that count. `work`: the
- * decoding tables built, in cells.
+ * What `data` unpacks to through `steps` (from `filterSteps`): `{ size, work,
+ * read }`, the size counted no further than just past `limit`; a step before
+ * the last that gives more than `limit` × 2 stops there with that count.
+ * `work`: the decoding tables built, in cells; `read`: the bytes the steps
+ * took in. `open`: the data runs on past the stream's own end (its length
+ * could not be known), for the steps to stop at their own end markers.
  */
-export async function unpackedSize(steps, data, limit) {
+export async function unpackedSize(steps, data, limit, open = false) {
   let input = data;
   let work = 0;
+  let read = 0;
   for (let i = 0; i < steps.length; i++) {
     const last = i === steps.length - 1;
-    if (last && steps[i] === "flate" && input.length >= NATIVE_FROM) {
+    if (last && !open && steps[i] === "flate" && input.length >= NATIVE_FROM) {
       const quick = await nativeInflatedSize(input, limit);
-      if (quick !== null) return { size: quick, work };
+      if (quick !== null) return { size: quick, work, read: read + input.length };
     }
     const cap = last ? limit : limit * 2;
     const { tally, out } = await decoded(steps[i], input, cap, last ? null : new Out(cap));
     work += tally.work;
-    if (last || tally.out > cap) return { size: tally.out, work };
+    read += tally.read;
+    if (last || tally.out > cap) return { size: tally.out, work, read };
     input = out.bytes();
   }
-  return { size: input.length, work };
+  return { size: input.length, work, read };
 }
 
 /** The bytes `data` unpacks to through `steps`, up to about `limit` (null past it). */
