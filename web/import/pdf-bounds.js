@@ -7,7 +7,7 @@
 // as soon as the text read so far passes a bound. A refusal carries what was
 // counted until then (`counted`).
 import { importFailure } from "./failures.js";
-import { streamsIn, objectTable, dataEnd, endstreamsIn, decodedObjects } from "./pdf-objects.js";
+import { streamsIn, objectTable, dataEnd, endstreamsIn, decodedObjects, readValue } from "./pdf-objects.js";
 import { filterSteps, unpackedSize, unpackedBytes } from "./pdf-unpack.js";
 
 export const PDF_BOUNDS = {
@@ -101,12 +101,17 @@ function pictureOrFile(dict) {
   return nameOf(dict.get("Subtype")) === "Image" || nameOf(dict.get("Type")) === "EmbeddedFile" || (dict.has("Width") && dict.has("Height"));
 }
 
-const ENCRYPT = Array.from("/Encrypt", (c) => c.charCodeAt(0));
-function mentionsEncryption(u8) {
-  for (let at = u8.indexOf(0x2f); at >= 0; at = u8.indexOf(0x2f, at + 1)) {
+// Whether the file's table says it is encrypted, as the PDF library reads
+// it: an /Encrypt in a trailer's dictionary or in a cross-reference stream's.
+const TRAILER = Array.from("trailer", (c) => c.charCodeAt(0));
+function encryptedBy(u8, streams) {
+  if (streams.some((s) => s.heads.some((h) => nameOf(h.dict.get("Type")) === "XRef" && h.dict.has("Encrypt")))) return true;
+  for (let at = u8.indexOf(0x74); at >= 0; at = u8.indexOf(0x74, at + 1)) {
     let k = 1;
-    while (k < ENCRYPT.length && u8[at + k] === ENCRYPT[k]) k++;
-    if (k === ENCRYPT.length) return true;
+    while (k < TRAILER.length && u8[at + k] === TRAILER[k]) k++;
+    if (k < TRAILER.length) continue;
+    const trailer = readValue(u8, at + TRAILER.length, Math.min(u8.length, at + TRAILER.length + 65536));
+    if (trailer && trailer.dict && trailer.dict.has("Encrypt")) return true;
   }
   return false;
 }
@@ -138,7 +143,7 @@ export async function checkPdfStreams(bytes, bounds = PDF_BOUNDS) {
     if (s) streams.push(s);
     else await aTurn();
   }
-  const encrypted = mentionsEncryption(u8);
+  const encrypted = encryptedBy(u8, streams);
 
   // Counts one stream, and gives its unpacked bytes when `keep`; past a bound, refuses.
   const count = async (stream, keep) => {

@@ -74,7 +74,7 @@ function word(u8, pos, end, isName) {
   let text = "";
   while (pos < end && !isWhite(u8[pos]) && !isDelim(u8[pos])) {
     const c = u8[pos];
-    if (isName && c === 0x23 && pos + 2 < end + 1) {
+    if (isName && c === 0x23 && pos + 2 < end) {
       const hi = hexValue(u8[pos + 1]);
       const lo = hexValue(u8[pos + 2]);
       if (hi >= 0 && lo >= 0) {
@@ -182,7 +182,7 @@ export function readValue(u8, pos, end = u8.length) {
 }
 
 /** Every reference within `value`, into `into`. */
-export function refsIn(value, into = []) {
+function refsIn(value, into = []) {
   if (!value || typeof value !== "object") return into;
   if (typeof value.ref === "number") into.push(value.ref);
   else if (value.array) for (const v of value.array) refsIn(v, into);

@@ -38,12 +38,6 @@ export function filterSteps(names) {
   return steps;
 }
 
-/** Whether the chain holds a filter that can unpack to many times its input. */
-export const inflates = (steps) => steps.some((s) => s === "flate" || s === "lzw" || s === "rl");
-
-/** Bytes out of Flate for one byte in, at most (a length code and a distance code in two bits, 258 bytes). */
-export const MAX_FLATE_RATIO = 1032;
-
 // ---- growing output, for a filter before the last -------------------------------------------
 
 class Out {
