@@ -238,7 +238,7 @@ test("a long text and a PDF go in through the worker beside the page, and the sa
 test("PDFs that would make the reader work without end are skipped with the reason; the add finishes and the next one goes in", async () => {
   const dir = join(folder, "bombs");
   mkdirSync(dir, { recursive: true });
-  // the audit's files, and 40 MB of spaces packed with LZW (the page is read to its end otherwise)
+  // the audit's files, and 20 MB of spaces packed with LZW (the page is read to its end otherwise)
   const hostile = [...pdfBombs(), pdfBombVariants().find((b) => b.name === "bomb-lzw.pdf")];
   const bombs = hostile.map((b) => {
     writeFileSync(join(dir, b.name), b.make());

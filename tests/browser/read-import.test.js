@@ -186,7 +186,7 @@ test("PDFs that would make the reader work without end are refused, and the page
   const dir = mkdtempSync(join(tmpdir(), "read-bombs-"));
   after(() => rmSync(dir, { recursive: true, force: true }));
   const page = await openRead(app);
-  // the audit's files, and 40 MB of spaces packed with LZW (the page is read to its end otherwise)
+  // the audit's files, and 20 MB of spaces packed with LZW (the page is read to its end otherwise)
   for (const bomb of [...pdfBombs(), pdfBombVariants().find((b) => b.name === "bomb-lzw.pdf")]) {
     const path = join(dir, bomb.name);
     writeFileSync(path, bomb.make());

@@ -20,56 +20,67 @@ const LINE = "BT /F1 12 Tf 72 700 Td (All work and no play) Tj ET\n";
 const wordOf = (i) => Array.from(i.toString(26), (d) => String.fromCharCode(97 + parseInt(d, 26))).join("");
 const page = (i) => `BT /F1 12 Tf 72 700 Td (Page ${wordOf(i)} opens here) Tj ET\nBT /F1 12 Tf 72 680 Td (and goes on with ${wordOf(i + 7)}.) Tj ET\n`;
 
-// ---- in a child process: one file through the importer and through Read's import ----------
+// ---- in a child process: files through the importer and through Read's import ------------
 
 if (process.env.PDF_BOUNDS_CHILD) {
   globalThis.__penmoorQuietImport = true;
-  const bytes = readFileSync(process.env.PDF_BOUNDS_CHILD);
   const pdfLib = await nodePdfLib();
   const { fileToPlainText } = await import("./any-file.js");
   const { importPdfFile } = await import("../read/import/import-files.js");
-  let message;
-  let counted = null;
-  try {
-    message = "read " + (await fileToPlainText(new File([bytes], "x.pdf"), { pdfLib })).length + " chars";
-  } catch (err) {
-    message = err.message;
-    counted = err.counted || null;
+  const outs = [];
+  for (const path of process.env.PDF_BOUNDS_CHILD.split("\n")) {
+    const bytes = readFileSync(path);
+    let message;
+    let counted = null;
+    try {
+      message = "read " + (await fileToPlainText(new File([bytes], "x.pdf"), { pdfLib })).length + " chars";
+    } catch (err) {
+      message = err.message;
+      counted = err.counted || null;
+    }
+    const read = await importPdfFile(new File([bytes], "x.pdf", { type: "application/pdf" }), pdfLib);
+    outs.push({ message, counted, readMessage: read.error || "read " + read.text.length + " chars" });
   }
-  const read = await importPdfFile(new File([bytes], "x.pdf", { type: "application/pdf" }), pdfLib);
-  const readMessage = read.error || "read " + read.text.length + " chars";
-  process.stdout.write(JSON.stringify({ message, counted, readMessage, peakMb: process.resourceUsage().maxRSS / 1024 }));
+  process.stdout.write(JSON.stringify({ outs, peakMb: process.resourceUsage().maxRSS / 1024 }));
   process.exit(0);
 }
 
-// Each file through a child of its own, a few at a time.
+// The files through `jobs` children, each taking its share one after another.
+// Each file's peak memory is at most its child's (`peakMb`).
 async function readInChildren(files, jobs = 3) {
   const dir = mkdtempSync(join(tmpdir(), "pdf-bounds-"));
-  const results = new Array(files.length);
-  let next = 0;
-  const one = async () => {
-    while (next < files.length) {
-      const i = next++;
-      const path = join(dir, i + ".pdf");
-      writeFileSync(path, files[i]);
-      results[i] = await new Promise((resolve, reject) => {
-        const child = spawn(process.execPath, [fileURLToPath(import.meta.url)], { env: { ...process.env, PDF_BOUNDS_CHILD: path, NODE_TEST_CONTEXT: "" } });
-        let out = "";
-        let err = "";
-        child.stdout.on("data", (d) => (out += d));
-        child.stderr.on("data", (d) => (err += d));
-        child.on("error", reject);
-        child.on("close", (code) => (code === 0 ? resolve(JSON.parse(out)) : reject(new Error(`child ${code}: ${err}`))));
-      });
-      rmSync(path, { force: true });
-    }
-  };
   try {
-    await Promise.all(Array.from({ length: jobs }, one));
+    const paths = files.map((bytes, i) => {
+      const path = join(dir, i + ".pdf");
+      writeFileSync(path, bytes);
+      return path;
+    });
+    const shares = Array.from({ length: Math.min(jobs, files.length) }, (_, j) => paths.map((_, i) => i).filter((i) => i % jobs === j));
+    const results = new Array(files.length);
+    await Promise.all(
+      shares.map(
+        (share) =>
+          new Promise((resolve, reject) => {
+            const env = { ...process.env, PDF_BOUNDS_CHILD: share.map((i) => paths[i]).join("\n"), NODE_TEST_CONTEXT: "" };
+            const child = spawn(process.execPath, [fileURLToPath(import.meta.url)], { env });
+            let out = "";
+            let err = "";
+            child.stdout.on("data", (d) => (out += d));
+            child.stderr.on("data", (d) => (err += d));
+            child.on("error", reject);
+            child.on("close", (code) => {
+              if (code !== 0) return reject(new Error(`child ${code}: ${err}`));
+              const { outs, peakMb } = JSON.parse(out);
+              share.forEach((i, k) => (results[i] = { ...outs[k], peakMb }));
+              resolve();
+            });
+          }),
+      ),
+    );
+    return results;
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
-  return results;
 }
 
 // What each is refused by: the count of its streams, before the PDF library
@@ -102,16 +113,21 @@ test("hostile PDFs are refused with the importer's reason by the bound they pass
 test("ordinary PDFs within the bounds are read whole: a long one, and pages drawing a large picture, also from pages packed in an object stream", { timeout: 120_000 }, async () => {
   const streams = Array.from({ length: 300 }, (_, i) => page(i + 1));
   const picture = { data: repeatedBytes("\x10\x80\xf0\x33", 18e6), width: 4500, height: 4000 };
-  const files = [makePdf({ streams }), makePdf({ streams: streams.slice(0, 2), pictures: [picture] }), makePdf({ streams: streams.slice(0, 2), pictures: [picture], packPages: true })];
-  const outs = await readInChildren(files);
-  for (const out of outs) {
-    assert.match(out.message, /^read \d+ chars$/);
-    assert.match(out.readMessage, /^read \d+ chars$/);
-  }
+  const pdfLib = await nodePdfLib();
   const { fileToPlainText } = await import("./any-file.js");
-  const text = await fileToPlainText(new File([files[2]], "x.pdf"), { pdfLib: await nodePdfLib() });
-  assert.match(text, /Page b opens here and goes on with i\./);
-  assert.match(text, /Page c opens here/);
+  const { importPdfFile } = await import("../read/import/import-files.js");
+  for (const [what, bytes, pages] of [
+    ["300 pages", makePdf({ streams }), 300],
+    ["a picture", makePdf({ streams: streams.slice(0, 2), pictures: [picture] }), 2],
+    ["a picture, the pages packed", makePdf({ streams: streams.slice(0, 2), pictures: [picture], packPages: true }), 2],
+  ]) {
+    const text = await fileToPlainText(new File([bytes], "x.pdf"), { pdfLib });
+    assert.match(text, /^Page b opens here and goes on with i\./, what);
+    assert.equal(text.match(/opens here/g).length, pages, what);
+    const read = await importPdfFile(new File([bytes], "x.pdf", { type: "application/pdf" }), pdfLib);
+    assert.equal(read.error, "", what);
+    assert.match(read.text, /Page c opens here/, what);
+  }
 });
 
 // ---- what the stream count unpacks, passes over and refuses -------------------------------

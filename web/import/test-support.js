@@ -217,7 +217,7 @@ export function pdfBombVariants() {
     { name: "bomb-picture.pdf", how: "the bomb's dictionary saying it is a picture", make: () => makePdf({ streams: [bombStream({ dict: "/Type /XObject /Subtype /Image /Width 100 /Height 100" })] }) },
     { name: "bomb-hex.pdf", how: "the bomb packed [/ASCIIHexDecode /FlateDecode]", make: () => makePdf({ streams: [bombStream({ filter: "/Filter [/ASCIIHexDecode /FlateDecode]", encode: hex })] }) },
     { name: "bomb-indirect.pdf", how: "the bomb's /Filter given by another object", make: () => makePdf({ objects: ["/FlateDecode"], streams: [bombStream({ filter: "/Filter 4 0 R" })] }) },
-    { name: "bomb-lzw.pdf", how: "40 MB of spaces packed with LZW", make: () => makePdf({ streams: [{ data: contentsAround(BOMB_LINE, " ", 40e6, BOMB_LINE), filter: "/Filter /LZWDecode", encode: lzwEncode }] }) },
+    { name: "bomb-lzw.pdf", how: "20 MB of spaces packed with LZW", make: () => makePdf({ streams: [{ data: contentsAround(BOMB_LINE, " ", 20e6, BOMB_LINE), filter: "/Filter /LZWDecode", encode: lzwEncode }] }) },
     { name: "bomb-spread.pdf", how: "one page's contents in 40 small streams of 14 MB each", make: () => makePdf({ pages: 1, oneContents: true, streams: Array(40).fill(smallBomb()) }) },
     {
       name: "bomb-packed-pages.pdf",
@@ -268,7 +268,8 @@ export function lzwEncode(bytes) {
   };
   clear();
   let w = -1;
-  for (const c of bytes) {
+  for (let i = 0; i < bytes.length; i++) {
+    const c = bytes[i];
     if (w < 0) {
       w = c;
       continue;
@@ -300,7 +301,12 @@ export function repeatedBytes(unit, bytes) {
 /** Page contents: `head`, `count` bytes of `fill`, `tail` (a string of any length without a text to build it). */
 export function contentsAround(head, fill, count, tail) {
   const enc = new TextEncoder();
-  return concatBytes([enc.encode(head), new Uint8Array(count).fill(fill.charCodeAt(0)), enc.encode(tail)]);
+  const [h, t] = [enc.encode(head), enc.encode(tail)];
+  const out = new Uint8Array(h.length + count + t.length);
+  out.set(h);
+  out.fill(fill.charCodeAt(0), h.length, h.length + count);
+  out.set(t, h.length + count);
+  return out;
 }
 
 /** The byte arrays one after another, as one. */
