@@ -7,7 +7,7 @@
 // as soon as the text read so far passes a bound. A refusal carries what was
 // counted until then (`counted`).
 import { importFailure } from "./failures.js";
-import { streamsIn, objectTable, dataEnd, endstreamsIn, decodedObjects, readValue } from "./pdf-objects.js";
+import { streamsIn, objectTable, dataEnd, endstreamsIn, decodedObjects, boundedValue } from "./pdf-objects.js";
 import { filterSteps, unpackedSize, unpackedBytes } from "./pdf-unpack.js";
 
 export const PDF_BOUNDS = {
@@ -102,16 +102,17 @@ function pictureOrFile(dict) {
 }
 
 // Whether the file's table says it is encrypted, as the PDF library reads
-// it: an /Encrypt in a trailer's dictionary or in a cross-reference stream's.
+// it: an /Encrypt in a trailer's dictionary or in a cross-reference stream's
+// (the trailers read within `reading`, as `table` counts it; past it, not).
 const TRAILER = Array.from("trailer", (c) => c.charCodeAt(0));
-function encryptedBy(u8, streams) {
+function encryptedBy(u8, streams, reading) {
   if (streams.some((s) => s.heads.some((h) => nameOf(h.dict.get("Type")) === "XRef" && h.dict.has("Encrypt")))) return true;
-  for (let at = u8.indexOf(0x74); at >= 0; at = u8.indexOf(0x74, at + 1)) {
+  for (let at = u8.indexOf(0x74); at >= 0 && reading.left > 0; at = u8.indexOf(0x74, at + 1)) {
     let k = 1;
     while (k < TRAILER.length && u8[at + k] === TRAILER[k]) k++;
     if (k < TRAILER.length) continue;
-    const trailer = readValue(u8, at + TRAILER.length, Math.min(u8.length, at + TRAILER.length + 65536));
-    if (trailer && trailer.dict && trailer.dict.has("Encrypt")) return true;
+    const trailer = boundedValue(u8, at + TRAILER.length, reading);
+    if (trailer && trailer.value.dict && trailer.value.dict.has("Encrypt")) return true;
   }
   return false;
 }
@@ -143,7 +144,7 @@ export async function checkPdfStreams(bytes, bounds = PDF_BOUNDS) {
     if (s) streams.push(s);
     else await aTurn();
   }
-  const encrypted = encryptedBy(u8, streams);
+  const encrypted = encryptedBy(u8, streams, table.reading);
 
   // Counts one stream, and gives its unpacked bytes when `keep`; past a bound, refuses.
   const count = async (stream, keep) => {

@@ -172,7 +172,7 @@ function valueAt(u8, pos, end, depth = 0) {
 }
 
 /** The value at `pos`, or undefined where the bytes hold none. */
-export function readValue(u8, pos, end = u8.length) {
+function readValue(u8, pos, end = u8.length) {
   try {
     return valueAt(u8, pos, end).value;
   } catch (err) {
@@ -416,9 +416,11 @@ export function objectTable(u8) {
   };
 }
 
-// The value at `pos` (undefined where there is none), read no further than
-// `reading.left` bytes allow, which it spends.
-function boundedValue(u8, pos, reading) {
+/**
+ * The value at `pos` as `{ value, pos }` (undefined where there is none),
+ * read no further than `reading.left` bytes allow, which it spends.
+ */
+export function boundedValue(u8, pos, reading) {
   const end = Math.min(u8.length, pos + Math.max(0, reading.left));
   try {
     const read = valueAt(u8, pos, end);
