@@ -192,7 +192,7 @@ function refsIn(value, into = []) {
 
 // ---- streams ---------------------------------------------------------------------------------
 
-// Whether u8[at, at + len) stands as a word of its own on its right.
+// Whether a word that reaches `at` ends there (white space, a delimiter or the file's end follows).
 const endsWord = (u8, at) => at >= u8.length || isWhite(u8[at]) || isDelim(u8[at]);
 
 // The "obj" keywords in u8[from, to), last first, back to an "endobj" (an
@@ -249,6 +249,15 @@ const HEAD_READS_PER_BYTE = 8;
 export function* streamsIn(u8) {
   let from = 0;
   let after = 0;
+  // the next line feed and carriage return, found once for all keywords (they come in order)
+  let lf = -1;
+  let cr = -1;
+  const found = (at) => (at < 0 ? u8.length : at);
+  const lineEndFrom = (p) => {
+    if (lf < p) lf = found(u8.indexOf(0x0a, p));
+    if (cr < p) cr = found(u8.indexOf(0x0d, p));
+    return Math.min(lf, cr);
+  };
   for (;;) {
     const at = yield* seek(u8, STREAM, from);
     if (at < 0) return;
@@ -278,8 +287,7 @@ export function* streamsIn(u8) {
     after = at;
     // a keyword after no dictionary at all is no stream's
     if (!heads.length && !mayFollowDict(u8, at, previous)) continue;
-    let start = at + STREAM.length;
-    while (start < u8.length && u8[start] !== 0x0a && u8[start] !== 0x0d) start++;
+    let start = lineEndFrom(at + STREAM.length);
     if (u8[start] === 0x0d) {
       start++;
       if (u8[start] === 0x0a) start++;

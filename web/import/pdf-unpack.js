@@ -5,7 +5,7 @@
 // generator that yields now and then, so that a long count can give the page
 // its turns; a filter before the last one keeps its output for the next.
 // Pictures' codecs (JPEG, JPEG 2000, JBIG2, fax) and Brotli cannot be
-// measured here: `unpackedSize` gives null for a chain holding one.
+// measured here: `filterSteps` gives null for a chain holding one.
 
 /** Work units (codes, bytes) between two yields of a decoder. */
 const SLICE = 1 << 18;
@@ -41,10 +41,9 @@ export function filterSteps(names) {
 // ---- growing output, for a filter before the last -------------------------------------------
 
 class Out {
-  constructor(limit) {
+  constructor() {
     this.buf = new Uint8Array(1024);
     this.length = 0;
-    this.limit = limit;
   }
   room(n) {
     const need = this.length + n;
@@ -493,7 +492,7 @@ async function decodedOnce(step, data, limit, out) {
     // codes are counted and the larger taken.
     const other = { out: 0, work: 0 };
     if (out) {
-      const alt = new Out(limit);
+      const alt = new Out();
       await drive(lzw(data, tally, limit, out, 1));
       await drive(lzw(data, other, limit, alt, 0));
       return other.out > tally.out ? { tally: other, out: alt } : { tally, out };
@@ -558,7 +557,7 @@ export async function unpackedSize(steps, data, limit, open = false) {
       if (quick !== null) return { size: quick, work, read: read + input.length };
     }
     const cap = last ? limit : limit * 2;
-    const { tally, out } = await decoded(steps[i], input, cap, last ? null : new Out(cap));
+    const { tally, out } = await decoded(steps[i], input, cap, last ? null : new Out());
     work += tally.work;
     read += tally.read;
     if (last || tally.out > cap) return { size: tally.out, work, read };
@@ -571,7 +570,7 @@ export async function unpackedSize(steps, data, limit, open = false) {
 export async function unpackedBytes(steps, data, limit) {
   let input = data;
   for (const step of steps) {
-    const { tally, out } = await decoded(step, input, limit, new Out(limit));
+    const { tally, out } = await decoded(step, input, limit, new Out());
     if (tally.out > limit) return null;
     input = out.bytes();
   }
