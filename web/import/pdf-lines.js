@@ -107,6 +107,26 @@ function remember(line, str, x, y) {
 }
 
 /**
+ * A character of a full-width script (CJK ideographs and punctuation, kana,
+ * Hangul, full-width forms): set in a font of equal widths, as every such
+ * font is, and never code.
+ */
+const FULL_WIDTH_RE = /[\u1100-\u115F\u2E80-\uA4CF\uAC00-\uD7AF\uF900-\uFAFF\uFE30-\uFE4F\uFF00-\uFF60\uFFE0-\uFFE6]/;
+
+/**
+ * Whether a run is set in a code font: one the PDF library calls monospaced
+ * (all its widths equal), holding half-width text only, each character
+ * advancing about half to two thirds of the type size, as a typewriter or
+ * code font does (Courier 0.6, Latin Modern Mono 0.525). A CJK font's widths
+ * are all equal too, a full em each: that tells nothing.
+ */
+function setInCodeFont(style, str, w, h) {
+  if (!style || style.fontFamily !== "monospace" || FULL_WIDTH_RE.test(str)) return false;
+  const advance = w / (str.length * h);
+  return advance >= 0.47 && advance <= 0.68;
+}
+
+/**
  * A gap between two runs at least this many type heights wide separates the
  * cells of a table row: such a line keeps `cells`, the start and end of each.
  */
@@ -144,7 +164,7 @@ export function pdfItemsToLines(items, styles) {
     if (!Number.isFinite(x) || !Number.isFinite(y)) continue;
     const h = Math.abs(Number(t[3])) || Math.abs(Number(it.height)) || DEFAULT_HEIGHT;
     const w = Number(it.width) || 0;
-    const mono = !!(styles && styles[it.fontName] && styles[it.fontName].fontFamily === "monospace");
+    const mono = !!styles && setInCodeFont(styles[it.fontName], it.str, w, h);
     const font = it.fontName;
     if (font !== countedFont) {
       if (counted) fontChars.set(countedFont, (fontChars.get(countedFont) || 0) + counted);

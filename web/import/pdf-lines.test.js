@@ -163,6 +163,23 @@ test("lines in a monospaced font are code, kept line by line, unless the whole t
   assert.equal(texts({ monoBody: true }).length, 1);
 });
 
+test("a line is code only when half-width and advancing as a code font does", () => {
+  // The PDF library calls a font monospace when all its widths are equal: so is every CJK font.
+  const styles = { mono: { fontFamily: "monospace" } };
+  const isCode = (str, advance) => !!pdfItemsToLines([{ ...run(str, 72, 500, { h: 10, w: str.length * 10 * advance }), fontName: "mono" }], styles)[0].mono;
+  const cases = [
+    ["$ debuild", 0.6, true], // Courier, Liberation Mono
+    ["\\begin{document}", 0.525, true], // Latin Modern Mono
+    ["如果跳过了对生成的配置文件的手工调整流程", 1, false],
+    ["debmake命令设计", 0.8, false],
+    ["ＡＢＣ", 1, false], // full-width Latin
+    ["설정 파일", 1, false],
+    ["Wide letters", 0.9, false], // equal widths, but no code font's
+    ["iiii", 0.3, false],
+  ];
+  for (const [str, advance, code] of cases) assert.equal(isCode(str, advance), code, str);
+});
+
 test("a run-in subheading in another font opens a paragraph as a heading of its own; a label, a caption or Latin beside Chinese does not", () => {
   const stats = { bodyHeight: 10, lineStep: 12 };
   // Runs of a line, each [text, font]; the line is at `y`, the fonts "bf" (bold) and "rm" (the page's body).
