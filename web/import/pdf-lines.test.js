@@ -180,6 +180,21 @@ test("a line is code only when half-width and advancing as a code font does", ()
   for (const [str, advance, code] of cases) assert.equal(isCode(str, advance), code, str);
 });
 
+test("a spacing accent drawn back over the next letter is one letter with it", () => {
+  // As pdfTeX sets \\"a, \\c{c}, \\'e: the accent ends a run, the next run starts back over it.
+  const text = (before, after, back) =>
+    pdfItemsToLines([run(before, 100, 500, { h: 10.9, w: 100 }), run(after, 200 - back, 500, { h: 10.9, w: 60 })])[0].text;
+  const cases = [
+    ["Wirtschaftsuniversit\u00A8", "at Wien", 5.45, "Wirtschaftsuniversität Wien"],
+    ["Fran\u00B8", "cois Pinard", 4.84, "François Pinard"],
+    ["c(\"Jos\u00B4", "e\", \"C.\")", 5.7, "c(\"José\", \"C.\")"],
+    ["Yucat\u00B4", "an", 5, "Yucatán"],
+    ["a quote \u00B4", "is", -3, "a quote \u00B4 is"], // not drawn back: a mark of its own
+    ["code `", "make`", -3, "code ` make`"],
+  ];
+  for (const [before, after, back, want] of cases) assert.equal(text(before, after, back), want, before);
+});
+
 test("a run-in subheading in another font opens a paragraph as a heading of its own; a label, a caption or Latin beside Chinese does not", () => {
   const stats = { bodyHeight: 10, lineStep: 12 };
   // Runs of a line, each [text, font]; the line is at `y`, the fonts "bf" (bold) and "rm" (the page's body).

@@ -33,3 +33,27 @@ test("Chinese lines in a font of equal widths are prose beside English pages; th
     assert.equal(a.paras.filter((p) => p === code).length, 2, code);
   }
 });
+
+test("a spacing accent set over the next letter is one letter with it", async () => {
+  const a = await article("r-faq.pdf");
+  assert.equal(containing(a, "WU (Wirtschaftsuniversität Wien) in Austria").length, 1);
+  assert.ok(!a.paras.some((p) => /[\u00A8\u00B4\u00B8]/.test(p)));
+});
+
+test("web addresses: a line that is only an address stays, and one broken at a line's end is whole", async () => {
+  const faq = await article("r-faq.pdf");
+  const at = faq.paras.findIndex((p) => p.endsWith("can be found at the URL"));
+  assert.equal(faq.paras[at + 1], "https://CRAN.R-project.org/");
+  assert.equal(containing(faq, "See https://CRAN.R-project.org/mirrors.html for a complete list").length, 1);
+  const ref = await article("developers-reference.pdf");
+  assert.equal(containing(ref, "which chroots are available via https://db.debian.org/machines.cgi.").length, 1);
+});
+
+test("a word broken by a hyphen is joined as the document writes it: never with a space after the hyphen", async () => {
+  const faq = await article("r-faq.pdf");
+  // Written "R-help" throughout: the hyphen of "R-" and "help" at a line's end stays.
+  assert.equal(containing(faq, "to everyone on the R-help mailing list.").length, 1);
+  const policy = await article("debian-policy.pdf");
+  assert.equal(containing(policy, "will be unpacked. All package dependencies will at least be “Half-Installed”").length, 1);
+  for (const a of [faq, policy]) assert.ok(!a.paras.some((p) => /\p{L}- \p{L}/u.test(p)), a.paras.find((p) => /\p{L}- \p{L}/u.test(p)));
+});
