@@ -45,6 +45,9 @@ test("web addresses: a line that is only an address stays, and one broken at a l
   const at = faq.paras.findIndex((p) => p.endsWith("can be found at the URL"));
   assert.equal(faq.paras[at + 1], "https://CRAN.R-project.org/");
   assert.equal(containing(faq, "See https://CRAN.R-project.org/mirrors.html for a complete list").length, 1);
+  // An address alone on a line near the top of a page is no page furniture.
+  const policy = await article("debian-policy.pdf");
+  assert.ok(policy.paras.includes("http://localhost/cgi-bin/.../cgi-bin-name"));
   const ref = await article("developers-reference.pdf");
   assert.equal(containing(ref, "which chroots are available via https://db.debian.org/machines.cgi.").length, 1);
 });
