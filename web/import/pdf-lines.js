@@ -351,7 +351,8 @@ function touchesOnBaseline(line, gap, y, h) {
 /**
  * One page's lines (already free of furniture) → paragraph blocks
  * (`ParaBlock`: text, height, lines, x0). `docStats` carries the document's
- * `bodyHeight` and `lineStep`; either may be missing.
+ * `bodyHeight` and `lineStep`, and its `words` (of `documentWords`) for a word
+ * broken by a hyphen at a line's end; any may be missing.
  *
  * Each column of the page (see `splitColumns`) has its own left margin, so a
  * first-line indent is seen in either column of a two-column page. A block
