@@ -50,13 +50,17 @@ export function joinTextFragments(left, right, words) {
   if (a.endsWith("-")) {
     const stem = BROKEN_STEM_RE.exec(a);
     const head = stem && WORD_HEAD_RE.exec(b);
+    const lower = /^[a-z]/.test(b);
+    // Only the document's words can overturn the usual rule: a pair written
+    // with its hyphen keeps it before a lower-case letter, a word written
+    // whole loses it before a capital or a digit.
     if (head && words) {
       const before = stem[0].toLowerCase();
       const after = head[0].toLowerCase();
-      if (words.hyphenated(before + "-" + after)) return a + b;
-      if (words.whole(before + after)) return a.slice(0, -1) + b;
+      if (lower ? words.hyphenated(before + "-" + after) : !words.whole(before + after)) return a + b;
+      return a.slice(0, -1) + b;
     }
-    if (/^[a-z]/.test(b)) return a.slice(0, -1) + b;
+    if (lower) return a.slice(0, -1) + b;
     if (head) return a + b;
   }
   const last = a[a.length - 1];
@@ -76,36 +80,32 @@ const WORD_RE = /[\p{L}\p{N}]+(?:-[\p{L}\p{N}]+)*/gu;
  * The words a document writes, for mending a word broken at a line end:
  * `hyphenated(form)` for a pair of words joined by a hyphen, `whole(form)` for
  * a word written in one piece, both in lower case. `texts` gives the
- * document's texts (its lines); they are read once, on the first question.
+ * document's texts (its lines). Each list is gathered on the first question
+ * it answers: the hyphenated pairs from the texts that hold a hyphen, the
+ * whole words (asked only for a break before a capital or a digit) from all.
  */
 export function documentWords(texts) {
   let hyphenated = null;
   let whole = null;
-  const read = () => {
-    hyphenated = new Set();
-    whole = new Set();
-    for (const text of texts()) {
-      // Most lines hold no hyphen: their words are taken without splitting them.
-      for (const word of text.toLowerCase().match(WORD_RE) || []) {
-        if (!word.includes("-")) {
-          whole.add(word);
-          continue;
-        }
-        const parts = word.split("-");
-        for (let i = 0; i < parts.length; i++) {
-          whole.add(parts[i]);
-          if (i) hyphenated.add(parts[i - 1] + "-" + parts[i]);
-        }
-      }
-    }
-  };
   return {
     hyphenated(form) {
-      if (!hyphenated) read();
+      if (!hyphenated) {
+        hyphenated = new Set();
+        for (const text of texts()) {
+          if (!text.includes("-")) continue;
+          for (const word of text.toLowerCase().match(WORD_RE) || []) {
+            const parts = word.split("-");
+            for (let i = 1; i < parts.length; i++) hyphenated.add(parts[i - 1] + "-" + parts[i]);
+          }
+        }
+      }
       return hyphenated.has(form);
     },
     whole(form) {
-      if (!whole) read();
+      if (!whole) {
+        whole = new Set();
+        for (const text of texts()) for (const word of text.toLowerCase().match(WORD_RE) || []) whole.add(word);
+      }
       return whole.has(form);
     },
   };
