@@ -187,6 +187,45 @@ test("a damaged list of files is copied aside, said so once, and starts again em
   await page.context().close();
 });
 
+test("removing files while the list cannot be read, then while a write fails: the panel shows what was read less what was removed, and a removed file never comes back", async () => {
+  const entry = (id) => ({ id, name: id + ".txt", folder: "", ext: "txt", chars: 5, bytes: 5, addedAt: 1 });
+  const page = await openApp(fake.ai, { files: { "kb-index-v1.json": JSON.stringify(["x", "y", "z"].map(entry)) } });
+  await page.clock.install();
+  await openPanel(page);
+  const rows = () => page.$$eval(".kb-list .kb-row", (els) => els.map((el) => el.dataset.id));
+  const remove = async (id) => {
+    await page.click(`.kb-row[data-id="${id}"] .kb-row-remove`);
+    await page.click(".kb-remove-ok");
+    await page.waitForSelector(`.kb-row[data-id="${id}"]`, { state: "detached" });
+  };
+  await page.waitForSelector('.kb-row[data-id="z"]');
+  assert.deepEqual(await rows(), ["x", "y", "z"]);
+  const fakeFs = (f) => page.evaluate(f);
+
+  await fakeFs(() => window.__PENMOOR__.__fake.fail("fs.readTextFile", "Permission denied (os error 13)", { match: "kb-index" }));
+  await remove("x");
+  assert.deepEqual(await rows(), ["y", "z"], "the list is not emptied while it cannot be read");
+  assert.equal(await page.textContent(".kb-counts"), "2 files · 0 read");
+  await page.waitForSelector(".records-unsaved-notice");
+
+  await fakeFs(() => {
+    window.__PENMOOR__.__fake.clearFailures();
+    window.__PENMOOR__.__fake.fail("fs.writeTextFile", "No space left on device (os error 28)", { match: "kb-index", times: 1 });
+  });
+  await remove("y");
+  assert.deepEqual(await rows(), ["z"]);
+  await screenshot(page, "kb-list-unsaved-en-light");
+
+  // the half-minute retry writes what waited, and the list stays what the person left
+  await page.clock.runFor(30_000);
+  await page.waitForSelector(".records-unsaved-notice", { state: "detached" });
+  assert.deepEqual((await stored(page, "kb-index-v1.json")).map((x) => x.id), ["z"]);
+  assert.deepEqual(await rows(), ["z"], "a removed file never comes back");
+  assert.equal(await page.textContent(".kb-counts"), "1 files · 0 read");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
 test("a long text and a PDF go in through the worker beside the page, and the same without one", async () => {
   // long enough to cross in pieces both ways; Chinese, a surrogate pair and a word found only at the end
   const paras = Array.from({ length: 5000 }, (_, i) => `第${i}段：合同的解释 ${i} 𠀀 estoppel and waiver of the terms in paragraph ${i}, read as a whole.`);
