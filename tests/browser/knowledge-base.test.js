@@ -226,6 +226,34 @@ test("removing files while the list cannot be read, then while a write fails: th
   await page.context().close();
 });
 
+test("a damaged list of files that cannot be removed: said once, with why, copied once, and a file added later goes onto an empty list", async () => {
+  const damaged = '[{"id":"k1","name":"a.txt"';
+  const page = await openApp(fake.ai, {
+    files: { "kb-index-v1.json": damaged },
+    bridge: { fail: [{ op: "fs.remove", message: `cannot remove ${APP}/kb-index-v1.json: Operation not permitted`, match: "kb-index-v1.json" }] },
+  });
+  await page.clock.install();
+  await openPanel(page);
+  await page.waitForSelector(".kb-empty-title");
+  await page.waitForSelector(".record-damaged-notice");
+  assert.match(
+    await page.textContent(".record-damaged-notice"),
+    /^The knowledge-base list was damaged and could not be used\. Its text is kept as a copy at \/.*\/kb-index-v1\.damaged-\d{4}-\d\d-\d\dT\d{4}\.json, but the damaged record itself could not be set aside: cannot remove .*kb-index-v1\.json: Operation not permitted\. Penmoor carries on with an empty one and makes no further copy of it\./,
+  );
+  await screenshot(page, "kb-damaged-stuck-en-light");
+
+  // minutes later a file is added: the damaged list is found again, not copied again, and written over
+  await page.clock.runFor(5 * 60_000);
+  await page.setInputFiles(".kb-file-input", join(FIX, "notes.md"));
+  await page.waitForSelector('.kb-row:has-text("notes.md")');
+  assert.deepEqual((await stored(page, "kb-index-v1.json")).map((x) => x.name), ["notes.md"]);
+  const copies = Object.entries((await fakeBridgeState(page)).appData).filter(([name]) => name.startsWith("kb-index-v1.damaged-"));
+  assert.deepEqual(copies.map(([, text]) => text), [damaged], "copied once, exactly");
+  assert.equal(await page.locator(".record-damaged-notice").count(), 1, "said once");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
 test("a long text and a PDF go in through the worker beside the page, and the same without one", async () => {
   // long enough to cross in pieces both ways; Chinese, a surrogate pair and a word found only at the end
   const paras = Array.from({ length: 5000 }, (_, i) => `第${i}段：合同的解释 ${i} 𠀀 estoppel and waiver of the terms in paragraph ${i}, read as a whole.`);
