@@ -6,7 +6,9 @@
 //     that says so and when ("<key>.damaged-2026-12-17T0930"), the person is
 //     told once where that copy is, and the record carries on empty, so that
 //     keeping, saving and listing work again. The program never removes such
-//     a copy, and backups leave it out (it is no live record).
+//     a copy, and backups leave it out (it is no live record). A damaged
+//     record that cannot be removed is told once, with why, reads as empty,
+//     and is not copied again in the run.
 //   - unreadable: the read itself failed (permissions, an I/O error). Nothing
 //     is written over it. Every change asked for meanwhile is kept in memory,
 //     in order, and laid over the record as it is read when a read succeeds
@@ -19,7 +21,11 @@ import { L } from "../foundation/lang.js";
 import { updateRecord, storage, recordPlace, REMOVE_RECORD, FILE_NAME_CUT } from "./store.js";
 import { SAVE_RETRY_MS } from "./save-trouble.js";
 
-/** Window event, detail { key, label, copy, place }: a damaged record was copied aside and emptied. */
+/**
+ * Window event, detail { key, label, copy, place, stuck? }: a damaged record
+ * was copied aside and emptied; `stuck` says why it could not be removed (it
+ * then stays as it is and reads as empty).
+ */
 export const RECORD_DAMAGED_EVENT = "pm-record-damaged";
 /** Window event, detail { records: [{ key, label }] }: the records whose changes wait to be written changed. */
 export const RECORDS_UNSAVED_EVENT = "pm-records-unsaved";
