@@ -32,6 +32,10 @@ function styleMap(paras, styles) {
   return map;
 }
 
+/** What "Choose a file…" offers: PDF, Word (.docx), plain text and Markdown. */
+export const READ_FILE_TYPES =
+  ".pdf,.docx,.txt,.md,application/pdf,application/vnd.openxmlformats-officedocument.wordprocessingml.document,text/plain";
+
 /** Which import a chosen file goes to: "pdf", "docx" or "text". */
 export function importKindOf(file) {
   const name = String((file && file.name) || "").toLowerCase();
