@@ -173,7 +173,8 @@ function writeChat(r) {
 
 function writeJudgment(r) {
   const sec = sectionsShown(r.prompt).find((s) => s.html !== "(empty)" && plain(s.html));
-  if (!sec) return json({ action: "none" });
+  // a remark after a pause, but not again while the last one is still in the recent chat
+  if (!sec || has(between(r.prompt, "\n\nRECENT CHAT:\n"), "stand-in remark") || has(between(r.prompt, "\n\nRECENT CHAT:\n"), "替身的一句话")) return json({ action: "none" });
   const zh = inChinese(r, plain(sec.html));
   return json({ action: "comment", reason: say(zh, `A stand-in remark on ${q(plain(sec.html), 40)}: this is where a real AI would say something.`, `替身的一句话：${q(plain(sec.html), 40)}——真的 AI 会在这里说点什么。`) });
 }
@@ -330,13 +331,14 @@ function readMap(r) {
   const paras = numbered(between(r.prompt, "ARTICLE (paragraphs numbered):\n"));
   const title = lineAfter(r.prompt, "TITLE: ");
   const label = (t) => cut(t, 24);
-  const children = paras.slice(0, 5).map((p) => ({
+  const body = paras.filter((p) => squash(p.text) !== squash(title));
+  const children = body.slice(0, 5).map((p) => ({
     label: label(p.text),
     detail: say(zh, `Stand-in: ¶${p.n} in a sentence.`, `替身：第 ${p.n} 段的一句话。`),
     para: p.n,
     children: [],
   }));
-  if (children.length > 1) children[0].children.push({ label: label(paras[1].text), detail: "", para: paras[1].n, children: [] });
+  if (children.length) children[0].children.push({ label: say(zh, `More on ¶${body[0].n}`, `第 ${body[0].n} 段细节`), detail: cut(body[0].text, 60), para: body[0].n, children: [] });
   return json({ label: label(title) || say(zh, "The article", "这篇文章"), detail: say(zh, "Drawn by the stand-in.", "替身画的。"), para: null, children });
 }
 
@@ -358,7 +360,10 @@ function thinkReply(r) {
   const zh = inChinese(r, msg);
   const first = !has(r.prompt, "\n\nALREADY ANSWERED:");
   const tail = first ? say(zh, " What would change your mind?", " 什么会让你改变想法？") : "";
-  return json(withOthers(r, { reply: chatReply(r, tail), note: first && msg ? say(zh, `Stand-in note: ${q(msg, 60)}`, `替身笔记：${q(msg, 60)}`) : null }));
+  // a note for the shared notes, until three of the stand-in's are there
+  const notes = between(r.prompt, "\n\nSHARED NOTES SO FAR", ["\n\nCONVERSATION SO FAR:"]);
+  const noted = (notes.match(/Stand-in note: |替身笔记：/g) || []).length;
+  return json(withOthers(r, { reply: chatReply(r, tail), note: first && msg && noted < 3 ? say(zh, `Stand-in note: ${q(msg, 60)}`, `替身笔记：${q(msg, 60)}`) : null }));
 }
 
 function debateTurn(r) {
@@ -383,12 +388,12 @@ function debateSummary(r) {
   const topic = lineAfter(r.prompt, "TOPIC: ");
   const zh = CJK.test(topic);
   const turns = between(r.prompt, "DEBATE SO FAR:\n").split("\n\n");
-  const best = (side) => (turns.find((t) => t.startsWith(side)) || "").replace(/^[A-Z]+ \(\w+\): /, "");
+  const count = (side) => turns.filter((t) => t.startsWith(side + " (")).length;
   return json({
     reply: say(
       zh,
-      `The crux (made up by the stand-in): whether ${q(topic, 60)} holds for you.\nFor: ${q(best("FOR"), 50)}\nAgainst: ${q(best("AGAINST"), 50)}\nAsk yourself: what would change your mind?`,
-      `分歧所在（替身编的）：${q(topic, 60)}对你是否成立。\n正方：${q(best("FOR"), 50)}\n反方：${q(best("AGAINST"), 50)}\n问问自己：什么会让你改变想法？`,
+      `The crux (made up by the stand-in): whether ${q(topic, 60)} holds for you.\nFor: ${count("FOR")} turns argued it.\nAgainst: ${count("AGAINST")} turns argued the other way.\nAsk yourself: what would change your mind?`,
+      `分歧所在（替身编的）：${q(topic, 60)}对你是否成立。\n正方：说了 ${count("FOR")} 轮。\n反方：说了 ${count("AGAINST")} 轮。\n问问自己：什么会让你改变想法？`,
     ),
   });
 }

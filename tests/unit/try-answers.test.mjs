@@ -86,6 +86,9 @@ test("Write: the chat's answer carries a reply and an edit that finds its text; 
   const judged = judgeAction(extractJson(answered("Write: the pause's judgment", req(judgeSystemText({ persona: "", others: [], memory: "", doc: DOC }), judgePrompt(view, "", "")))));
   assert.equal(judged.kind, "comment");
   assert.match(judged.text, /Rivers carry silt/);
+  // not again while its last remark is in the recent chat
+  const recent = "Claude (AI): A stand-in remark on “Rivers carry silt to the sea.”: this is where a real AI would say something.";
+  assert.equal(judgeAction(extractJson(answered("Write: the pause's judgment", req(judgeSystemText({ persona: "", others: [], memory: "", doc: DOC }), judgePrompt(view, "", recent))))).kind, "none");
   const emptyDoc = { ...DOC, sections: [DOC.sections[0]] };
   assert.equal(judgeAction(extractJson(answered("Write: the pause's judgment", req(judgeSystemText({ persona: "", others: [], memory: "", doc: emptyDoc }), judgePrompt(buildDocContext(emptyDoc, null).text, "", ""))))).kind, "none");
 
@@ -158,8 +161,8 @@ test("Read: the guide sorts, plans, merges and marks; study notes and the articl
   assert.ok(notes.sections.length >= 2);
   assert.ok(notes.sections.some((s) => s.points.includes("Why estoppel?")), "the reader's question is in the notes");
   const map = readArticleMap(answered("Read: the article's map", req(readMapSystem("English"), readMapPrompt(SESSION))));
-  assert.ok(map.children.length >= 2);
-  assert.equal(map.children[1].para, 2);
+  assert.deepEqual(map.children.map((c) => c.para), [1, 2, 3, 4]);
+  assert.equal(map.children[0].children[0].para, 1, "a box below a branch");
 });
 
 test("Think: a reply with a note, the thinking map, a debate's three rounds and its summary", () => {
@@ -168,6 +171,9 @@ test("Think: a reply with a note, the thinking map, a debate's three rounds and 
   assert.match(reply.reply, /You said “I like my job here”/);
   assert.ok(reply.note);
   assert.equal(reply.others, true);
+  // three of its notes in the shared notes are enough
+  const notes = [1, 2, 3].map((n) => ({ text: "Stand-in note: “" + n + "”", byName: "Ada" }));
+  assert.equal(readThinkAnswer(answered("Think: a reply", req(sys, thinkPrompt({ topic: "Move abroad?", notes, person: "Mia", message: "More" })))).note, null);
   const chat = [{ role: "user", name: "Mia", text: "I like my job here" }, { role: "ai", name: "Ada", text: "What pulls you abroad?" }];
   const map = readThinkMap(answered("Think: the thinking map", req(THINK_MAP_SYSTEM, thinkMapPrompt({ topic: "Move abroad?", chat }))));
   assert.equal(map.label, "Move abroad?");
@@ -186,7 +192,7 @@ test("Think: a reply with a note, the thinking map, a debate's three rounds and 
     }
   }
   const summary = debateReplyOf(answered("Think: the debate's summary", req(DEBATE_MODERATOR_SYSTEM, debateContext({ topic: "Move abroad?", chat, transcript }))));
-  assert.match(summary, /^The crux/);
+  assert.match(summary, /^The crux \(made up by the stand-in\): whether “Move abroad\?” holds for you\.\nFor: 3 turns argued it\.\nAgainst: 3 turns argued the other way\./);
 });
 
 test("the knowledge base: a chat looks things up when the message names what is in it; asking the knowledge base plans and answers with citations", () => {
