@@ -234,3 +234,25 @@ test("the services beside the AIs: the connection test, a web search, the accoun
   // every row of the table is one this file drives
   assert.ok(TRY_REQUESTS.length >= 29);
 });
+
+test("in Chinese: what the program writes unasked follows the interface language, an answer the language of the person's words", () => {
+  setLang("zh");
+  try {
+    const sentences = splitSentencesWithOffsets(PARAS[1]);
+    const notes = notesFromAnswer(extractJson(answered("Read: notes on a paragraph", req(annotateSystemText(ADA), annotatePrompt(PARAS, 1, sentences, [])))), {
+      text: PARAS[1],
+      sentences,
+      paraIndex: 1,
+      collab: ADA,
+      now: 1,
+      idBase: "n",
+    });
+    assert.match(notes[0].note, /^替身批注：/);
+    const raw = answered("Read: the discussion", req(discussionSystemText(ADA, {}), discussionPrompt({ article: "ARTICLE SO FAR:\n[1] x", messages: [], person: "小米", question: "为什么禁反言成立？", earlier: [] })));
+    assert.match(replyText(raw, extractJson(raw)), /^（Ada，这台电脑上的替身）你说的是“为什么禁反言成立？”。/);
+    const turn = debateReplyOf(answered("Think: a debate turn", req(debateTurnSystem("con", "我该出国吗", DEBATE_ROUNDS[1]), debateContext({ topic: "我该出国吗" }))));
+    assert.equal(turn, "关于“我该出国吗”：替身编的反方反驳。");
+  } finally {
+    setLang("en");
+  }
+});
