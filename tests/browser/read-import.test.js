@@ -110,11 +110,22 @@ test("files: a PDF, then a scanned PDF that keeps the box, its title and styles,
   );
   assert.equal(await page.inputValue(".rd-import-box"), docxText, "the box keeps what it held");
 
+  // a Word or text file that fails changes nothing but the error line either
+  const failing = [
+    [{ name: "broken.docx", mimeType: "", buffer: Buffer.from("PK this is no zip archive") }, "Could not read that Word document: "],
+    [{ name: "empty.txt", mimeType: "text/plain", buffer: Buffer.from(" \n\n") }, "That text file appears to be empty."],
+  ];
+  for (const [file, line] of failing) {
+    await page.setInputFiles(".rd-file-input", file);
+    await page.waitForFunction((t) => document.querySelector(".rd-import-error")?.textContent.startsWith(t), line);
+    assert.equal(await page.inputValue(".rd-import-box"), docxText, file.name + ": the box keeps what it held");
+  }
+
   await page.click(".rd-start");
   await page.waitForSelector(".rd-reading");
   const index = await stored(page, "pm:read-session-index-v1");
   const fromWord = await stored(page, readingKey(index[0].id));
-  assert.equal(fromWord.customTitle, "Quarterly Review of the Records Office", "the Word file's title survived the failed PDF");
+  assert.equal(fromWord.customTitle, "Quarterly Review of the Records Office", "the Word file's title survived the failed imports");
   assert.ok(fromWord.paraStyles && fromWord.paraStyles.includes("h2"), "and its styles");
 
   await page.click(".rd-new-article");
