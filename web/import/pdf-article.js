@@ -6,7 +6,7 @@
 // at the end, headings are recognised, the references list is kept entry by
 // entry, and paragraphs cut by a page break are joined again. The pages'
 // lines are read from the file in pdf-read.js.
-import { joinTextFragments, medianOf, percentileOf, appendNotes, CJK_RE } from "./text-join.js";
+import { joinTextFragments, documentWords, medianOf, percentileOf, appendNotes, CJK_RE } from "./text-join.js";
 import { linesToParaBlocks, endsLikeSentence } from "./pdf-lines.js";
 import {
   findRepeatedEdgeLines,
@@ -183,7 +183,11 @@ function documentStats(pages) {
     all += lines.length;
     for (const l of lines) if (l.mono) mono++;
   }
-  return { bodyHeight, lineStep: drops.length ? medianOf(drops) : 1.35 * bodyHeight, monoBody: mono > 0.5 * all };
+  // The document's own words, to mend a word broken by a hyphen at a line's end.
+  const words = documentWords(function* () {
+    for (const lines of pages) for (const l of lines) yield l.text;
+  });
+  return { bodyHeight, lineStep: drops.length ? medianOf(drops) : 1.35 * bodyHeight, monoBody: mono > 0.5 * all, words };
 }
 
 /** Whether a paragraph could be the article's title. */
@@ -226,7 +230,7 @@ function indentsChineseParagraphs(columnBlocks) {
  * standing at the top or the foot of a column is passed over, so the
  * paragraph it interrupts is still joined. A line of code is never joined.
  */
-function stitchColumns(columnBlocks) {
+function stitchColumns(columnBlocks, words) {
   const indents = indentsChineseParagraphs(columnBlocks);
   const blocks = [];
   let lastBody = null;
@@ -250,7 +254,7 @@ function stitchColumns(columnBlocks) {
           (indents && b.indented === false && CJK_START_RE.test(b.text) && CJK_END_RE.test(last.text)));
       opening = false;
       if (continues) {
-        last.text = joinTextFragments(last.text, b.text);
+        last.text = joinTextFragments(last.text, b.text, words);
         if (b.endMark) last.endMark = b.endMark;
         else delete last.endMark;
       } else {
@@ -431,11 +435,11 @@ export function pdfLinesToArticle(pageLines) {
         (LETTER_MARK_RE.test(l.text) && (indented || l.height > 1.08 * noteHeight)) ||
         (k === 0 && (indented || !notes.length));
       if (opens || !notes.length) notes.push(l.text);
-      else notes[notes.length - 1] = joinTextFragments(notes[notes.length - 1], l.text);
+      else notes[notes.length - 1] = joinTextFragments(notes[notes.length - 1], l.text, stats.words);
     });
   }
 
-  const blocks = stitchColumns(columnBlocks);
+  const blocks = stitchColumns(columnBlocks, stats.words);
 
   const paras = [];
   for (const b of blocks) {

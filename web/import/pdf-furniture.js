@@ -28,13 +28,18 @@ const FURNITURE_RES = [
   PRINT_STAMP_RE,
 ];
 
-/** Whether a line is page numbering, a print stamp, or nothing but addresses and page counters. */
+/**
+ * Whether a line is page numbering, a print stamp, or a printed page's address
+ * line: nothing but addresses and the page counter beside them. An address
+ * alone is part of the text, at a page's edge too.
+ */
 export function looksLikePageFurniture(text) {
   const t = String(text || "").trim();
   if (FURNITURE_RES.some((re) => re.test(t))) return true;
   const withoutUrls = t.replace(URL_RE, "");
   if (withoutUrls === t) return false;
-  return withoutUrls.replace(/\b\d+\s*\/\s*\d+\b/g, "").trim() === "";
+  const withoutCounters = withoutUrls.replace(/\b\d+\s*\/\s*\d+\b/g, "");
+  return withoutCounters !== withoutUrls && withoutCounters.trim() === "";
 }
 
 function edgeIndexes(total) {

@@ -163,6 +163,38 @@ test("lines in a monospaced font are code, kept line by line, unless the whole t
   assert.equal(texts({ monoBody: true }).length, 1);
 });
 
+test("a line is code only when half-width and advancing as a code font does", () => {
+  // The PDF library calls a font monospace when all its widths are equal: so is every CJK font.
+  const styles = { mono: { fontFamily: "monospace" } };
+  const isCode = (str, advance) => !!pdfItemsToLines([{ ...run(str, 72, 500, { h: 10, w: str.length * 10 * advance }), fontName: "mono" }], styles)[0].mono;
+  const cases = [
+    ["$ debuild", 0.6, true], // Courier, Liberation Mono
+    ["\\begin{document}", 0.525, true], // Latin Modern Mono
+    ["如果跳过了对生成的配置文件的手工调整流程", 1, false],
+    ["debmake命令设计", 0.8, false],
+    ["ＡＢＣ", 1, false], // full-width Latin
+    ["설정 파일", 1, false],
+    ["Wide letters", 0.9, false], // equal widths, but no code font's
+    ["iiii", 0.3, false],
+  ];
+  for (const [str, advance, code] of cases) assert.equal(isCode(str, advance), code, str);
+});
+
+test("a spacing accent drawn back over the next letter is one letter with it", () => {
+  // As pdfTeX sets \\"a, \\c{c}, \\'e: the accent ends a run, the next run starts back over it.
+  const text = (before, after, back) =>
+    pdfItemsToLines([run(before, 100, 500, { h: 10.9, w: 100 }), run(after, 200 - back, 500, { h: 10.9, w: 60 })])[0].text;
+  const cases = [
+    ["Wirtschaftsuniversit\u00A8", "at Wien", 5.45, "Wirtschaftsuniversität Wien"],
+    ["Fran\u00B8", "cois Pinard", 4.84, "François Pinard"],
+    ["c(\"Jos\u00B4", "e\", \"C.\")", 5.7, "c(\"José\", \"C.\")"],
+    ["Yucat\u00B4", "an", 5, "Yucatán"],
+    ["a quote \u00B4", "is", -3, "a quote \u00B4 is"], // not drawn back: a mark of its own
+    ["code `", "make`", -3, "code ` make`"],
+  ];
+  for (const [before, after, back, want] of cases) assert.equal(text(before, after, back), want, before);
+});
+
 test("a run-in subheading in another font opens a paragraph as a heading of its own; a label, a caption or Latin beside Chinese does not", () => {
   const stats = { bodyHeight: 10, lineStep: 12 };
   // Runs of a line, each [text, font]; the line is at `y`, the fonts "bf" (bold) and "rm" (the page's body).
@@ -232,9 +264,9 @@ test("page furniture: numbers, counters, print stamps, addresses", () => {
   const yes = [
     "12", "- 3 -", "— 14 —", "第 3 页", "第3页，共 12 页", "Page 3 of 16", "3 of 16", "3/16", "page 3 / 16",
     "Page 3 of 16 Printed for the court", "12/16/26, 11:50 AM Harlow v Minet", "2024年3月14日 14:05",
-    "https://courts.example.org/ca/2021/17.html 1/2", "www.example.com",
+    "https://courts.example.org/ca/2021/17.html 1/2",
   ];
-  const no = ["Introduction", "12345", "Page three", "See https://example.org for more", "3 of the 16 cases"];
+  const no = ["Introduction", "12345", "Page three", "See https://example.org for more", "3 of the 16 cases", "www.example.com"];
   for (const t of yes) assert.equal(looksLikePageFurniture(t), true, t);
   for (const t of no) assert.equal(looksLikePageFurniture(t), false, t);
   assert.equal(furnitureKey("  Journal of Law   Vol. 12, p. 345 "), "journal of law vol. #, p. #");

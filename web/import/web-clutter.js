@@ -1,8 +1,8 @@
 // What a web page printed to PDF drags along: link bars, breadcrumbs, address
 // lines, bracketed navigation links and the footer menu glued to the end of
 // the text. Each paragraph (split at blank lines) is cleaned on its own. An
-// address that stands inside a sentence is part of what the sentence says and
-// stays.
+// address that stands inside a sentence, or alone on its line, is part of what
+// the text says and stays.
 import { URL_RE } from "./pdf-lines.js";
 
 /** The labels of navigation links. */
@@ -21,6 +21,7 @@ export const SITE_FOOTER_RE =
 const LABELLED_URL_RE = new RegExp(`(?:\\bPerm\\.\\s*Link|\\bPermalink|\\bURL|\\bLink)\\.?\\s*[:：]\\s*(?:${URL_RE.source})`, "gi");
 /** Page counters a printed page sets beside its address ("1/3"). */
 const COUNTER_RE = /\b\d+\s*\/\s*\d+\b/g;
+const HAS_COUNTER_RE = /\b\d+\s*\/\s*\d+\b/;
 const CRUMB_SEP_RE = /\s>>\s|\s»\s/g;
 const CITE_AS_RE = /\bCite as\s*[:：]/i;
 const SINGLE_LINK_RE = /\[((?:[^\[\]]|\[[^\[\]]*\]){1,80})\]/g;
@@ -60,9 +61,10 @@ function beforeFooter(first) {
 function cleanParagraph(original) {
   if (!MAY_HOLD_CLUTTER_RE.test(original)) return original;
   let p = original.replace(LABELLED_URL_RE, "");
-  // An address line (addresses, page counters, separators) goes whole; an address inside a sentence stays.
+  // A printed page's address line (addresses beside its page counter) goes whole. An
+  // address alone, or inside a sentence, is part of the text and stays.
   const bare = p.replace(URL_RE, "");
-  if (bare !== p && ONLY_PUNCTUATION_RE.test(bare.replace(COUNTER_RE, ""))) p = "";
+  if (bare !== p && HAS_COUNTER_RE.test(bare) && ONLY_PUNCTUATION_RE.test(bare.replace(COUNTER_RE, ""))) p = "";
   if ((p.match(CRUMB_SEP_RE) || []).length >= 2) {
     const at = p.search(CITE_AS_RE);
     p = at >= 0 ? p.slice(at) : "";

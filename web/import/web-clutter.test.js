@@ -4,7 +4,7 @@ import { cleanWebClutter } from "./web-clutter.js";
 
 const clean = (t) => cleanWebClutter(t).text;
 
-test("navigation, addresses and footer menus go; the text and editorial marks stay", () => {
+test("navigation, printed pages' address lines and footer menus go; the text and editorial marks stay", () => {
   const cases = [
     ["[Home] [Databases] [WorldLII] [Search] [Feedback]", ""], // a link bar
     ["[Home] | [Help] · [Context]", ""],
@@ -15,7 +15,7 @@ test("navigation, addresses and footer menus go; the text and editorial marks st
     ["Home >> Cases >> 2021", ""],
     ["The full text is online. URL: https://courts.example.org/ca/17.html", "The full text is online."],
     ["Permalink: www.example.org/x and more", "and more"],
-    ["www.example.org", ""],
+    ["www.example.org", "www.example.org"], // an address alone on its line is part of the text
     ["https://a.example.org/x | https://b.example.org/y 1/3", ""], // an address line of a printed page
     // An address inside a sentence is what the sentence says.
     ["Choose one of the Debian mirror sites (https://www.debian.org/mirror/list).", "Choose one of the Debian mirror sites (https://www.debian.org/mirror/list)."],
@@ -27,7 +27,7 @@ test("navigation, addresses and footer menus go; the text and editorial marks st
     ["An omission ... marked    with dots", "An omission ... marked with dots"],
     ["[unclosed [Home] text", "[unclosed text"],
     // Addresses in capitals, and the marks that alone let a paragraph be looked at.
-    ["HTTPS://COURTS.EXAMPLE.ORG/CA/17", ""],
+    ["HTTPS://COURTS.EXAMPLE.ORG/CA/17", "HTTPS://COURTS.EXAMPLE.ORG/CA/17"],
     ["See WWW.EXAMPLE.ORG", "See WWW.EXAMPLE.ORG"],
     ["WWW.EXAMPLE.ORG 2/3", ""],
     ["Http://a.example.org/x 1/3", ""],
