@@ -22,6 +22,8 @@ const LABELLED_URL_RE = new RegExp(`(?:\\bPerm\\.\\s*Link|\\bPermalink|\\bURL|\\
 /** Page counters a printed page sets beside its address ("1/3"). */
 const COUNTER_RE = /\b\d+\s*\/\s*\d+\b/g;
 const CRUMB_SEP_RE = /\s>>\s|\s»\s/g;
+/** A breadcrumb's steps are a few words each, all but the page it ends on. */
+const CRUMB_STEP_WORDS = 6;
 const CITE_AS_RE = /\bCite as\s*[:：]/i;
 const SINGLE_LINK_RE = /\[((?:[^\[\]]|\[[^\[\]]*\]){1,80})\]/g;
 const PURCHASE_RE = /^(buy|view|download|order)\b.*\b(report|summary|pdf|rtf|version)\b/;
@@ -50,6 +52,17 @@ function isLinkBar(p) {
   return groups >= 2 && /^[\s|·•,，]*$/.test(outside);
 }
 
+/**
+ * Whether the paragraph is a breadcrumb trail ("Courts » Court of Appeal »
+ * 2021 » …"): two separators or more, each step before the last a few words.
+ * A long text that holds the sign in passing ("Common » Base Template
+ * Reference" in a manual's contents run on for pages) is no trail.
+ */
+function isBreadcrumb(p) {
+  const steps = p.split(CRUMB_SEP_RE);
+  return steps.length >= 3 && steps.slice(0, -1).every((s) => s.trim().split(/\s+/).length <= CRUMB_STEP_WORDS);
+}
+
 /** The first piece of a footer menu, kept up to and including its last sentence end. */
 function beforeFooter(first) {
   const s = first + " "; // a piece that ends with its full stop ends a sentence too
@@ -63,7 +76,7 @@ function cleanParagraph(original) {
   // An address line (addresses, page counters, separators) goes whole; an address inside a sentence stays.
   const bare = p.replace(URL_RE, "");
   if (bare !== p && ONLY_PUNCTUATION_RE.test(bare.replace(COUNTER_RE, ""))) p = "";
-  if ((p.match(CRUMB_SEP_RE) || []).length >= 2) {
+  if (isBreadcrumb(p)) {
     const at = p.search(CITE_AS_RE);
     p = at >= 0 ? p.slice(at) : "";
   }

@@ -33,6 +33,8 @@ test("navigation, addresses and footer menus go; the text and editorial marks st
     ["Http://a.example.org/x 1/3", ""],
     ["Tabbed\there  too", "Tabbed\there too"],
     ["a > b >> c", "a > b >> c"],
+    // A long text that holds the sign in passing is no trail (a manual's contents run on for pages).
+    ["Part II. Common Template Reference Common » Base Template Reference is.component is.section section.level Common » Table Template Reference", "Part II. Common Template Reference Common » Base Template Reference is.component is.section section.level Common » Table Template Reference"],
   ];
   for (const [input, want] of cases) assert.equal(clean(input), want, input);
 });
