@@ -8,14 +8,7 @@
 // lines are read from the file in pdf-read.js.
 import { joinTextFragments, medianOf, percentileOf, appendNotes, CJK_RE } from "./text-join.js";
 import { linesToParaBlocks, endsLikeSentence } from "./pdf-lines.js";
-import {
-  findRepeatedEdgeLines,
-  pageEdgeIndexes,
-  isFurnitureText,
-  findRunningHeadPrefixes,
-  looksLikePageFurniture,
-  printedTitleFrom,
-} from "./pdf-furniture.js";
+import { findPageFurniture, looksLikePageFurniture, printedTitleFrom } from "./pdf-furniture.js";
 import { splitColumns, sideLinesOf, joinWrappedCells, isTightNumberedHeading } from "./pdf-layout.js";
 import { looksLikeHeading, readsAsNames, NUMBERED_HEADING_RE } from "./headings.js";
 import { cleanWebClutter } from "./web-clutter.js";
@@ -338,8 +331,7 @@ export function pdfLinesToArticle(pageLines) {
   }
   if (!title) title = printedTitleFrom(pages);
 
-  const repeated = findRepeatedEdgeLines(pages);
-  const headPrefixes = findRunningHeadPrefixes(pages);
+  const furniture = findPageFurniture(pages);
   const stats = documentStats(pages);
   const { bodyHeight, lineStep: bodyStep } = stats;
 
@@ -366,13 +358,11 @@ export function pdfLinesToArticle(pageLines) {
   let previousHadNotes = false;
   pages.forEach((raw, pageIndex) => {
     pageNow = pageIndex;
-    const numbered = moveMarginNumbers(raw);
-    const edges = pageEdgeIndexes(numbered);
     const lines = joinWrappedCells(
-      numbered.filter((l, i) => {
+      moveMarginNumbers(raw).filter((l, i) => {
         const keptTitle =
           pageIndex === 0 && i < 3 && l.height >= 1.08 * bodyHeight && !looksLikePageFurniture(l.text);
-        return keptTitle || !edges.has(i) || !isFurnitureText(l.text, repeated, headPrefixes);
+        return keptTitle || !furniture.has(l);
       }),
     );
 

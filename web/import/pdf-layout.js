@@ -234,7 +234,7 @@ export function isSubheadingLine(lines, i, { rightEdge, bodyHeight, lineStep }) 
   if (rightEdge - l.xEnd < 4 * bodyHeight || Math.abs(l.height - next.height) > 0.15 * next.height) return false;
   if (text.split(/\s+/).length > 10 || /[.,;:!?。，；：！？]$/.test(text) || !/^[\p{Lu}\p{Lo}]/u.test(text)) return false;
   // The next line runs on as a paragraph does: to the edge, opening a sentence.
-  return rightEdge - next.xEnd < 2 * bodyHeight && SENTENCE_START_RE.test(next.text) && /[A-Za-z]{2}|[\u3400-\u9FFF]{2}/.test(text);
+  return rightEdge - next.xEnd < 2 * bodyHeight && SENTENCE_START_RE.test(next.text) && /[A-Za-z]{2}|[\u3040-\u30FF\u3400-\u9FFF]{2}/.test(text);
 }
 
 /** The start of a sentence or of a list item: a capital, a CJK character, a quote or an opening bracket, "c)", "2.". */
@@ -250,7 +250,7 @@ export function isRunInHeading(line) {
   const lead = line.lead;
   if (!lead || line.cells || CAPTION_RE.test(line.text)) return false;
   if (lead.split(" ").length > 10 || /[:;,：；，、]$/.test(lead) || !/^[\p{Lu}\p{Lo}\d]/u.test(lead)) return false;
-  if (!/[A-Za-z]{2}|[\u3400-\u9FFF]{2}/.test(lead)) return false;
+  if (!/[A-Za-z]{2}|[\u3040-\u30FF\u3400-\u9FFF]{2}/.test(lead)) return false;
   const rest = line.text.slice(lead.length).trim();
   // Latin words set in their own font beside Chinese text are one script's font, not a head.
   if (CJK_CHAR_RE.test(lead[lead.length - 1]) !== CJK_CHAR_RE.test(rest[0])) return false;
@@ -260,7 +260,8 @@ export function isRunInHeading(line) {
 /** What follows a run-in head: a sentence opening with a capital or a CJK character, perhaps quoted. */
 const RUN_IN_NEXT_RE = /^[\p{Pi}\p{Pf}"'(（]?[\p{Lu}\p{Lo}]/u;
 
-const CJK_CHAR_RE = /[\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]/;
+/** A CJK character, kana among them ("Auto Multiple Choice はフリー…" is one script's font beside another's). */
+const CJK_CHAR_RE = /[\u3040-\u30FF\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]/;
 
 /**
  * A display head set letter-spaced on a line of its own ("a r t i c l e  i n f o"):

@@ -10,7 +10,7 @@ import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
 import { FIXTURES, nodePdfLib } from "./test-support.js";
 
 const DIR = join(FIXTURES, "articles");
-const FILES = ["docbook-reference"];
+const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents"];
 const read = {};
 before(async () => {
   const pdfLib = await nodePdfLib();
@@ -34,7 +34,44 @@ test("no line of a page is lost but its furniture", () => {
   for (const [name, furniture] of [
     // A contents list run on for pages, holding "Common » Base Template Reference" in passing, is no breadcrumb.
     ["docbook-reference", []],
+    ["amc-manual-ja", [1, 2, 3, 4].map((n) => `${n}: Auto Multiple Choice ${n} / 70`)],
+    [
+      "developers-reference",
+      ["36 Chapter 5. Managing Packages", "5.8. Handling bugs 37", "38 Chapter 5. Managing Packages"].flatMap((foot, p) => [
+        `${p + 1}: Debian Developer’s Reference, Release 12.18`,
+        `${p + 1}: ${foot}`,
+      ]),
+    ],
+    ["r-intro", ["1: 92", "2: Appendix B: Invoking R 93", "3: Appendix B: Invoking R 94"]],
+    // (The third page's "iv" is found inside words of the text.)
+    ["developers-reference-contents", ["1: ii", "2: iii"]],
   ]) {
     assert.deepEqual(linesLost(name), furniture, name);
+  }
+});
+
+const styled = (a, style) => a.paras.filter((_, i) => a.styles[i] === style);
+
+test("a body line that opens with the running head's words stays whole in its paragraph", () => {
+  // DBLaTeX (xdvipdfmx), Japanese: the head "Auto Multiple Choice 1 / 70" stands above the first page's text.
+  const a = read["amc-manual-ja"].article;
+  assert.ok(a.paras.some((p) => p.startsWith("Auto Multiple Choice はフリーソフトウェアです。")), a.paras.slice(0, 3).join("\n"));
+  assert.ok(!a.paras.some((p) => /^Auto Multiple Choice(?: \d+ \/ 70)?$/.test(p)));
+  // Its first words in a Latin font beside Japanese are no run-in heading; a katakana heading is one.
+  assert.deepEqual(styled(a, "h2").slice(0, 1), ["1 ライセンス"]);
+});
+
+test("running heads and feet holding the page's number leave the text, and the sentence goes on across the break", () => {
+  for (const [name, gone, sentence] of [
+    // Sphinx through pdfTeX: the section and the page number at the foot of odd pages, the chapter at the foot of even ones.
+    ["developers-reference", /^(?:5\.8\. Handling bugs 37|3[68] Chapter 5\. Managing Packages)$/, "debian-qa@lists.debian.org. If it's an upstream problem, you have to forward it"],
+    // texinfo: the appendix's title and the page number at the top.
+    ["r-intro", /^(?:Appendix B: Invoking R 9[34]|92)$/, null],
+    // The roman page numbers of the contents at the foot.
+    ["developers-reference-contents", /^(?:ii|iii|iv)$/, null],
+  ]) {
+    const a = read[name].article;
+    assert.deepEqual(a.paras.filter((p) => gone.test(p)), [], name);
+    if (sentence) assert.ok(a.paras.some((p) => p.includes(sentence)), `${name}: ${sentence}`);
   }
 });
