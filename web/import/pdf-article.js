@@ -78,6 +78,40 @@ function moveMarginNumbers(lines) {
   return out;
 }
 
+/** A note's mark alone: one to three digits or signs. */
+const BARE_MARK_RE = /^(?:\d{1,3}|[*†‡§¶]{1,3})$/;
+
+/**
+ * A note's mark that the typesetter raised above its note's first line, read
+ * as a line of its own ("2" over "To be clear, /etc may…"), put back in front
+ * of that line: a bare mark in small type, the next line starting just right
+ * of it and standing less than half a body height below it. Such a line
+ * (`raisedMark`) opens a note wherever it starts.
+ */
+function joinRaisedNoteMarks(lines, bodyHeight) {
+  if (!lines.some((l) => BARE_MARK_RE.test(l.text))) return lines;
+  const out = [];
+  for (let i = 0; i < lines.length; i++) {
+    const mark = lines[i];
+    const next = lines[i + 1];
+    const raised =
+      next &&
+      BARE_MARK_RE.test(mark.text) &&
+      mark.height < 0.88 * bodyHeight &&
+      mark.y - next.y > 0 &&
+      mark.y - next.y < 0.5 * bodyHeight &&
+      next.x0 >= mark.xEnd - 1 &&
+      next.x0 - mark.xEnd < bodyHeight;
+    if (!raised) {
+      out.push(mark);
+      continue;
+    }
+    out.push({ ...next, x0: mark.x0, text: `${mark.text} ${next.text}`, raisedMark: true });
+    i++;
+  }
+  return out;
+}
+
 /**
  * Whether `line` stands apart from the text above it as notes do: by a gap of
  * 1.15 body steps, or, in small type right under a body-size line, by a full
@@ -331,9 +365,11 @@ export function pdfLinesToArticle(pageLines) {
   }
   if (!title) title = printedTitleFrom(pages);
 
-  const furniture = findPageFurniture(pages);
   const stats = documentStats(pages);
   const { bodyHeight, lineStep: bodyStep } = stats;
+  // A raised note mark is put back on its line before anything is told apart: alone, it reads as a page number.
+  pages = pages.map((lines) => joinRaisedNoteMarks(lines, bodyHeight));
+  const furniture = findPageFurniture(pages);
 
   let pageNow = 0;
   // The blocks are fresh from `linesToParaBlocks` and are marked where they
@@ -417,7 +453,7 @@ export function pdfLinesToArticle(pageLines) {
       const indented = l.x0 >= zone.left + 0.6 * bodyHeight;
       const opens =
         CIRCLED_MARK_RE.test(l.text) ||
-        (hasNoteMark(l.text) && (indented || k === 0)) ||
+        (hasNoteMark(l.text) && (indented || k === 0 || l.raisedMark)) ||
         (LETTER_MARK_RE.test(l.text) && (indented || l.height > 1.08 * noteHeight)) ||
         (k === 0 && (indented || !notes.length));
       if (opens || !notes.length) notes.push(l.text);

@@ -10,7 +10,7 @@ import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
 import { FIXTURES, nodePdfLib } from "./test-support.js";
 
 const DIR = join(FIXTURES, "articles");
-const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents"];
+const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy"];
 const read = {};
 before(async () => {
   const pdfLib = await nodePdfLib();
@@ -39,6 +39,13 @@ test("no line of a page is lost but its furniture", () => {
       "developers-reference",
       ["36 Chapter 5. Managing Packages", "5.8. Handling bugs 37", "38 Chapter 5. Managing Packages"].flatMap((foot, p) => [
         `${p + 1}: Debian Developer’s Reference, Release 12.18`,
+        `${p + 1}: ${foot}`,
+      ]),
+    ],
+    [
+      "debian-policy",
+      ["20 Chapter 4. Source packages", "4.4. Debian changelog: debian/changelog 21", "22 Chapter 4. Source packages"].flatMap((foot, p) => [
+        `${p + 1}: Debian Policy Manual, Release 4.6.2.0`,
         `${p + 1}: ${foot}`,
       ]),
     ],
@@ -74,4 +81,16 @@ test("running heads and feet holding the page's number leave the text, and the s
     assert.deepEqual(a.paras.filter((p) => gone.test(p)), [], name);
     if (sentence) assert.ok(a.paras.some((p) => p.includes(sentence)), `${name}: ${sentence}`);
   }
+});
+
+test("notes at a page's foot go to the notes, under a running foot of body size, and the text runs on", () => {
+  // Sphinx through xdvipdfmx: notes in small type with their marks, then the foot "20 Chapter 4. Source packages".
+  const a = read["debian-policy"].article;
+  const notes = styled(a, "note");
+  assert.deepEqual(notes.map((n) => n.split(" ")[0]), ["1", "2", "3", "4", "5", "6", "7"], notes.join("\n"));
+  assert.ok(notes[0].startsWith("1 Rationale: • This allows maintaining the list separately"), notes[0]);
+  assert.ok(!styled(a, "").some((p) => /^(?:[1-7] [A-Z]|• (?:This allows|Having a separate|The separate package))/.test(p)));
+  // The section after the notes follows the paragraph before them.
+  const at = a.paras.indexOf("4.4 Debian changelog: debian/changelog");
+  assert.ok(a.paras[at - 1].startsWith("If you need to edit a Makefile where GNU-style configure scripts are used"), a.paras[at - 1]);
 });
