@@ -8,7 +8,7 @@
 // lines are read from the file in pdf-read.js.
 import { joinTextFragments, medianOf, percentileOf, appendNotes, CJK_RE } from "./text-join.js";
 import { linesToParaBlocks, endsLikeSentence } from "./pdf-lines.js";
-import { findPageFurniture, looksLikePageFurniture, printedTitleFrom } from "./pdf-furniture.js";
+import { findPageFurniture, looksLikePageFurniture, printedTitleFrom, drawnAlikeOnOtherPages } from "./pdf-furniture.js";
 import { splitColumns, sideLinesOf, joinWrappedCells, isTightNumberedHeading } from "./pdf-layout.js";
 import { looksLikeHeading, readsAsNames, NUMBERED_HEADING_RE } from "./headings.js";
 import { cleanWebClutter } from "./web-clutter.js";
@@ -397,7 +397,11 @@ export function pdfLinesToArticle(pageLines) {
     const lines = joinWrappedCells(
       moveMarginNumbers(raw).filter((l, i) => {
         const keptTitle =
-          pageIndex === 0 && i < 3 && l.height >= 1.08 * bodyHeight && !looksLikePageFurniture(l.text);
+          pageIndex === 0 &&
+          i < 3 &&
+          l.height >= 1.08 * bodyHeight &&
+          !looksLikePageFurniture(l.text) &&
+          !drawnAlikeOnOtherPages(l, pages);
         return keptTitle || !furniture.has(l);
       }),
     );

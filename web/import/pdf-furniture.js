@@ -270,6 +270,27 @@ export function isPageFurniture(line, index, total, repeated) {
   return isFurnitureText(line.text, repeated);
 }
 
+/**
+ * Whether `line` is drawn alike, the same words in the same type at the same
+ * place, among the edge lines of two other pages or more (of `pageLines`): a
+ * watermark ("DRAFT" across each page), never a title, which a journal
+ * repeats above its pages, if at all, in other type or at another place.
+ */
+export function drawnAlikeOnOtherPages(line, pageLines) {
+  let alike = 0;
+  for (const lines of pageLines) {
+    if (lines.includes(line)) continue;
+    for (const i of pageEdgeIndexes(lines)) {
+      const l = lines[i];
+      if (l.text === line.text && Math.abs(l.y - line.y) < 2 && Math.abs(l.height - line.height) < 0.05 * line.height) {
+        if (++alike >= 2) return true;
+        break;
+      }
+    }
+  }
+  return false;
+}
+
 /** The page title a browser prints after its date stamp at the top of the first page; "" when none. */
 export function printedTitleFrom(pageLines) {
   const first = (pageLines && pageLines[0]) || [];

@@ -10,7 +10,7 @@ import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
 import { FIXTURES, nodePdfLib } from "./test-support.js";
 
 const DIR = join(FIXTURES, "articles");
-const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy"];
+const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft"];
 const read = {};
 before(async () => {
   const pdfLib = await nodePdfLib();
@@ -93,4 +93,12 @@ test("notes at a page's foot go to the notes, under a running foot of body size,
   // The section after the notes follows the paragraph before them.
   const at = a.paras.indexOf("4.4 Debian changelog: debian/changelog");
   assert.ok(a.paras[at - 1].startsWith("If you need to edit a Makefile where GNU-style configure scripts are used"), a.paras[at - 1]);
+});
+
+test("a watermark across every page is no title", () => {
+  // LaTeX (pdfTeX): "DRAFT" in large type drawn first on each page, where a title would stand in the content.
+  const a = read["amc-sample-draft"].article;
+  assert.deepEqual(styled(a, "h1"), []);
+  assert.ok(!a.paras.includes("DRAFT"));
+  assert.ok(a.paras[0].startsWith("For this test, package automultiplechoice is used without any option."), a.paras[0]);
 });
