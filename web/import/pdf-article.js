@@ -452,12 +452,15 @@ export function pdfLinesToArticle(pageLines) {
   // Footnotes, zone by zone in page order; a note runs on across a page break.
   const noteHeight = medianOf(zones.flatMap((z) => z.lines.map((l) => l.height)));
   const notes = [];
+  // A note numbered next after the note before opens a note wherever it starts (texinfo sets marks at the text's edge).
+  const numberOf = (text) => Number((/^\d{1,3}(?!\d)/.exec(text) || [])[0]);
   for (const zone of zones) {
     zone.lines.forEach((l, k) => {
       const indented = l.x0 >= zone.left + 0.6 * bodyHeight;
+      const numberedNext = notes.length > 0 && numberOf(l.text) === numberOf(notes[notes.length - 1]) + 1;
       const opens =
         CIRCLED_MARK_RE.test(l.text) ||
-        (hasNoteMark(l.text) && (indented || k === 0 || l.raisedMark)) ||
+        (hasNoteMark(l.text) && (indented || k === 0 || l.raisedMark || numberedNext)) ||
         (LETTER_MARK_RE.test(l.text) && (indented || l.height > 1.08 * noteHeight)) ||
         (k === 0 && (indented || !notes.length));
       if (opens || !notes.length) notes.push(l.text);

@@ -10,7 +10,7 @@ import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
 import { FIXTURES, nodePdfLib } from "./test-support.js";
 
 const DIR = join(FIXTURES, "articles");
-const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft"];
+const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft", "r-intro-notes"];
 const read = {};
 before(async () => {
   const pdfLib = await nodePdfLib();
@@ -49,6 +49,7 @@ test("no line of a page is lost but its furniture", () => {
         `${p + 1}: ${foot}`,
       ]),
     ],
+    ["r-intro-notes", [5, 6, 7].map((n, p) => `${p + 1}: Chapter 1: Introduction and preliminaries ${n}`)],
     ["r-intro", ["1: 92", "2: Appendix B: Invoking R 93", "3: Appendix B: Invoking R 94"]],
     // (The third page's "iv" is found inside words of the text.)
     ["developers-reference-contents", ["1: ii", "2: iii"]],
@@ -83,7 +84,10 @@ test("running heads and feet holding the page's number leave the text, and the s
   }
 });
 
-test("notes at a page's foot go to the notes, under a running foot of body size, and the text runs on", () => {
+test("notes at a page's foot go to the notes, each on its own, under a running foot of body size, and the text runs on", () => {
+  // texinfo: each note's mark at the text's edge, as its run-on lines are; a note numbered next opens a note.
+  const texinfo = styled(read["r-intro-notes"].article, "note");
+  assert.deepEqual(texinfo.map((n) => n.slice(0, 20)), ["1 For portable R cod", "2 not inside strings", "3 some of the consol", "4 of unlimited lengt", "5 The leading “dot” "]);
   // Sphinx through xdvipdfmx: notes in small type with their marks, then the foot "20 Chapter 4. Source packages".
   const a = read["debian-policy"].article;
   const notes = styled(a, "note");
