@@ -134,6 +134,31 @@ export function tableRowIndexes(lines) {
   return rows;
 }
 
+/** A listing line's own number at its start, then the code: "2048 \\def\\AMCotextGoto{}". */
+const LINE_NUMBER_RE = /^(\d{1,5})\s/;
+
+/**
+ * The lines of a column that are lines of a numbered listing: three lines or
+ * more in a row, each opening with its number, one more than the line
+ * before's, at the same place. Each is a line of code, kept as set.
+ */
+export function numberedListingIndexes(lines) {
+  const listing = new Set();
+  const numberOf = (l) => {
+    const m = LINE_NUMBER_RE.exec(l.text);
+    return m ? Number(m[1]) : NaN;
+  };
+  let from = 0;
+  for (let i = 1; i <= lines.length; i++) {
+    const follows =
+      i < lines.length && numberOf(lines[i]) === numberOf(lines[i - 1]) + 1 && Math.abs(lines[i].x0 - lines[i - 1].x0) < 1;
+    if (follows) continue;
+    if (i - from >= 3) for (let k = from; k < i; k++) listing.add(k);
+    from = i;
+  }
+  return listing;
+}
+
 /**
  * The opening of a caption: "Fig. 1." "Figure 2:" "Table 3:" "TABLE IV" (alone
  * on its line, as IEEE sets it), "图 1" "表 2".

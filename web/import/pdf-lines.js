@@ -14,6 +14,7 @@ import {
   isSubheadingLine,
   descriptionItemIndexes,
   isRunInHeading,
+  numberedListingIndexes,
   isDisplayHeadLine,
 } from "./pdf-layout.js";
 
@@ -387,6 +388,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
   const leftMargin = medianOf(lines.map((l) => l.x0));
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
   const rows = tableRowIndexes(lines);
+  const listing = numberedListingIndexes(lines);
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
   const alone = new Set();
   const subheads = new Set();
@@ -426,7 +428,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
     const last = cur[cur.length - 1];
     if (last.endMark) block.endMark = last.endMark;
     if (kind) block.float = kind;
-    if (codeLines && cur[0].mono) block.code = true;
+    if ((codeLines && cur[0].mono) || listing.has(start)) block.code = true;
     if (cur.length === 1 && cur[0].contentsEntry) block.contentsEntry = true;
     if (cur.length === 1 && subheads.has(cur[0])) block.subheading = true;
     if (runIn.has(start)) {
@@ -462,6 +464,8 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
       runIn.has(i) ||
       !!line.contentsEntry ||
       !!prev.contentsEntry ||
+      listing.has(i) ||
+      listing.has(i - 1) ||
       (codeLines && (!!line.mono || !!prev.mono)));
     if (breaks) {
       close();

@@ -10,7 +10,7 @@ import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
 import { FIXTURES, nodePdfLib } from "./test-support.js";
 
 const DIR = join(FIXTURES, "articles");
-const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft", "r-intro-notes"];
+const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft", "r-intro-notes", "amc-package-listing"];
 const read = {};
 before(async () => {
   const pdfLib = await nodePdfLib();
@@ -47,6 +47,17 @@ test("no line of a page is lost but its furniture", () => {
       ["20 Chapter 4. Source packages", "4.4. Debian changelog: debian/changelog 21", "22 Chapter 4. Source packages"].flatMap((foot, p) => [
         `${p + 1}: Debian Policy Manual, Release 4.6.2.0`,
         `${p + 1}: ${foot}`,
+      ]),
+    ],
+    ["amc-package-listing", ["1: 24"]],
+    // Each page is one student's copy of a test: its head and foot repeat, drawn alike on every page.
+    [
+      "amc-sample-draft",
+      [1, 2, 3].flatMap((p) => [
+        `${p}: y +${p}/1/${61 - p}+ y`,
+        `${p}: AMC SAMPLE TEST`,
+        `${p}: y For your examination, preferably print documents compiled from auto-`,
+        `${p}: multiple-choice.`,
       ]),
     ],
     ["r-intro-notes", [5, 6, 7].map((n, p) => `${p + 1}: Chapter 1: Introduction and preliminaries ${n}`)],
@@ -105,4 +116,14 @@ test("a watermark across every page is no title", () => {
   assert.deepEqual(styled(a, "h1"), []);
   assert.ok(!a.paras.includes("DRAFT"));
   assert.ok(a.paras[0].startsWith("For this test, package automultiplechoice is used without any option."), a.paras[0]);
+});
+
+test("a numbered listing keeps its lines and its place", () => {
+  // A LaTeX package's documented source (pdfTeX): each code line with its number, in a font the library does not call monospaced.
+  const a = read["amc-package-listing"].article;
+  const at = a.paras.indexOf("25 \\newcount\\AMCload@counter");
+  assert.ok(at > 0, a.paras.slice(10, 16).join("\n"));
+  assert.ok(a.paras[at - 1].startsWith("\\ifAMC@pdfform is true if the output is a PDF form."), a.paras[at - 1]);
+  const numbers = a.paras.slice(at, at + 40).map((p) => Number(p.split(" ")[0]));
+  assert.deepEqual(numbers, Array.from({ length: 40 }, (_, k) => 25 + k));
 });
