@@ -125,9 +125,10 @@ function setOffAsNote(above, line, bodyHeight, bodyStep) {
 
 /**
  * Where the page's footnotes start: the index of the zone's first line, or -1.
- * `left` is set on `out` to the text's left edge on the page.
+ * `left` is set on `out` to the text's left edge on the page. `codeLines`:
+ * whether a line in a code font is code (the body is set in another font).
  */
-function findFootnoteStart(lines, bodyHeight, bodyStep, previousHadNotes, out) {
+function findFootnoteStart(lines, bodyHeight, bodyStep, previousHadNotes, codeLines, out) {
   const n = lines.length;
   const small = (l) => l.height < 0.88 * bodyHeight;
   let cand = -1;
@@ -147,6 +148,8 @@ function findFootnoteStart(lines, bodyHeight, bodyStep, previousHadNotes, out) {
   const indented = (l) => l.x0 >= left + 0.6 * bodyHeight;
   for (let i = cand; i < n; i++) {
     const l = lines[i];
+    // A line of code in small type, set in at the page's foot, is a listing: notes are prose.
+    if (codeLines && l.mono) continue;
     if (!setOffAsNote(lines[i - 1], l, bodyHeight, bodyStep)) continue;
     if (hasNoteMark(l.text)) return i;
     if (indented(l) && l.text.length >= 25 && !looksLikeHeading(l.text)) return i;
@@ -381,7 +384,8 @@ export function pdfLinesToArticle(pageLines) {
       b.heading =
         !b.contentsEntry && (!!b.subheading || looksLikeHeading(b.text, b, bodyHeight) || isTightNumberedHeading(b, bodyHeight));
       // A block in small type inside the text (a framed notice, a side box) is set apart from it: a float.
-      if (!b.float && !b.subheading && b.height < 0.88 * bodyHeight) b.float = "box";
+      // Code in small type is a listing in the flow: the paragraph before it does not run on past it.
+      if (!b.float && !b.subheading && !b.code && b.height < 0.88 * bodyHeight) b.float = "box";
     }
     return blocks;
   };
@@ -416,7 +420,7 @@ export function pdfLinesToArticle(pageLines) {
       let body = column;
       if (!inReferences) {
         const zone = {};
-        const start = findFootnoteStart(column, bodyHeight, bodyStep, previousHadNotes, zone);
+        const start = findFootnoteStart(column, bodyHeight, bodyStep, previousHadNotes, !stats.monoBody, zone);
         previousHadNotes = start >= 0;
         if (start >= 0) {
           zones.push({ lines: column.slice(start), left: zone.left });

@@ -10,7 +10,7 @@ import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
 import { FIXTURES, nodePdfLib } from "./test-support.js";
 
 const DIR = join(FIXTURES, "articles");
-const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft", "r-intro-notes", "amc-package-listing"];
+const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft", "r-intro-notes", "amc-package-listing", "r-exts-listing"];
 const read = {};
 before(async () => {
   const pdfLib = await nodePdfLib();
@@ -50,6 +50,7 @@ test("no line of a page is lost but its furniture", () => {
       ]),
     ],
     ["amc-package-listing", ["1: 24"]],
+    ["r-exts-listing", ["1: 106", "2: Chapter 3: Tidying and profiling R code 107", "3: Chapter 3: Tidying and profiling R code 108"]],
     // Each page is one student's copy of a test: its head and foot repeat, drawn alike on every page.
     [
       "amc-sample-draft",
@@ -126,4 +127,17 @@ test("a numbered listing keeps its lines and its place", () => {
   assert.ok(a.paras[at - 1].startsWith("\\ifAMC@pdfform is true if the output is a PDF form."), a.paras[at - 1]);
   const numbers = a.paras.slice(at, at + 40).map((p) => Number(p.split(" ")[0]));
   assert.deepEqual(numbers, Array.from({ length: 40 }, (_, k) => 25 + k));
+});
+
+test("a listing in small type at a page's foot stays in its place, and is no footnote", () => {
+  // texinfo: a console session set in at the foot of the page in a smaller code font, running on over the next page.
+  const a = read["r-exts-listing"].article;
+  const at = a.paras.indexOf("Having run this we can summarize the results by");
+  assert.ok(at > 0, a.paras.join("\n"));
+  assert.deepEqual(a.paras.slice(at + 1, at + 3), ["R CMD Rprof boot.out", "Each sample represents 0.02 seconds."]);
+  assert.deepEqual(a.styles.slice(at + 1, at + 3), ["", ""]);
+  assert.deepEqual(styled(a, "note").map((n) => n.slice(0, 12)), ["1 R has to b", "2 For Unix-a"]);
+  // The sentence after the listing is a paragraph of its own, after it.
+  const after = a.paras.findIndex((p) => p.startsWith("This often produces surprising results"));
+  assert.ok(after > at + 3, String(after));
 });
