@@ -10,7 +10,7 @@ import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
 import { FIXTURES, nodePdfLib } from "./test-support.js";
 
 const DIR = join(FIXTURES, "articles");
-const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft", "r-intro-notes", "amc-package-listing", "r-exts-listing"];
+const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft", "r-intro-notes", "amc-package-listing", "r-exts-listing", "r-intro-matrix"];
 const read = {};
 before(async () => {
   const pdfLib = await nodePdfLib();
@@ -50,6 +50,8 @@ test("no line of a page is lost but its furniture", () => {
       ]),
     ],
     ["amc-package-listing", ["1: 24"]],
+    // A matrix printed in a listing: its column heads "[,1] [,2]" are no bar of links.
+    ["r-intro-matrix", ["2: Chapter 5: Arrays and matrices 21", "3: Chapter 5: Arrays and matrices 22"]],
     ["r-exts-listing", ["1: 106", "2: Chapter 3: Tidying and profiling R code 107", "3: Chapter 3: Tidying and profiling R code 108"]],
     // Each page is one student's copy of a test: its head and foot repeat, drawn alike on every page.
     [

@@ -37,19 +37,30 @@ function isNavLabel(inner) {
   return NAV_LABELS.has(s) || PURCHASE_RE.test(s);
 }
 
-/** Whether the paragraph is nothing but two or more top-level [bracketed] groups and separators. */
+/**
+ * Whether the paragraph is nothing but two or more top-level [bracketed]
+ * groups, each naming a link in words, and separators. Brackets holding no
+ * word ("[,1] [,2]", a matrix's column heads in a listing) are no links.
+ */
 function isLinkBar(p) {
   let depth = 0;
   let groups = 0;
   let outside = "";
+  let inside = "";
+  let named = true;
   for (const ch of p) {
     if (ch === "[") depth++;
     else if (ch === "]") {
       if (depth === 0) outside += ch;
-      else if (--depth === 0) groups++;
+      else if (--depth === 0) {
+        groups++;
+        if (!/\p{L}/u.test(inside)) named = false;
+        inside = "";
+      }
     } else if (depth === 0) outside += ch;
+    else inside += ch;
   }
-  return groups >= 2 && /^[\s|·•,，]*$/.test(outside);
+  return groups >= 2 && named && /^[\s|·•,，]*$/.test(outside);
 }
 
 /**
