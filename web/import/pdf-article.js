@@ -6,7 +6,7 @@
 // at the end, headings are recognised, the references list is kept entry by
 // entry, and paragraphs cut by a page break are joined again. The pages'
 // lines are read from the file in pdf-read.js.
-import { joinTextFragments, medianOf, percentileOf, appendNotes, CJK_RE } from "./text-join.js";
+import { joinTextFragments, medianOf, percentileOf, appendNotes, CJK_RE, SENTENCE_END_RE } from "./text-join.js";
 import { linesToParaBlocks, endsLikeSentence } from "./pdf-lines.js";
 import { findPageFurniture, looksLikePageFurniture, printedTitleFrom, drawnAlikeOnOtherPages } from "./pdf-furniture.js";
 import { splitColumns, sideLinesOf, joinWrappedCells, isTightNumberedHeading } from "./pdf-layout.js";
@@ -18,9 +18,9 @@ import { pdfLibrary, readPdfPageLines } from "./pdf-read.js";
 /** The cover sheet JSTOR and HeinOnline put in front of a download. */
 export const COVER_PAGE_RE =
   /JSTOR is a not-for-profit service|Your use of the JSTOR archive indicates|Content downloaded\/printed from\s*HeinOnline|Your use of this HeinOnline PDF indicates/i;
-/** A footnote's own mark at the start of its line, followed by text. */
+/** A footnote's own mark at the start of its line, followed by text (∗ is the asterisk of math fonts). */
 export const NOTE_MARK_RE =
-  /^(?:\d{1,3}(?:\.\s*|\s+)|[*†‡§¶]{1,3}\s*|[\u2460-\u2473\u2474-\u2487\u2776-\u277f]\s*)(?=\S)/;
+  /^(?:\d{1,3}(?:\.\s*|\s+)|[*∗†‡§¶]{1,3}\s*|[\u2460-\u2473\u2474-\u2487\u2776-\u277f]\s*)(?=\S)/;
 /**
  * A note number set tight against the Chinese text of its note ("1本文所引…"),
  * as CJK typesetting does; one to three digits, so a year is not one.
@@ -79,7 +79,7 @@ function moveMarginNumbers(lines) {
 }
 
 /** A note's mark alone: one to three digits or signs. */
-const BARE_MARK_RE = /^(?:\d{1,3}|[*†‡§¶]{1,3})$/;
+const BARE_MARK_RE = /^(?:\d{1,3}|[*∗†‡§¶]{1,3})$/;
 
 /**
  * A note's mark that the typesetter raised above its note's first line, read
@@ -214,6 +214,22 @@ function documentStats(pages) {
     for (const l of lines) if (l.mono) mono++;
   }
   return { bodyHeight, lineStep: drops.length ? medianOf(drops) : 1.35 * bodyHeight, monoBody: mono > 0.5 * all };
+}
+
+/**
+ * A figure's own words (labels drawn in it, "Test Figure") read as short
+ * blocks just above its caption, where the figure stands at a column's top or
+ * after another float: part of the float, so the paragraph the figure
+ * interrupts still runs on past it.
+ */
+function markFigureWords(blocks) {
+  for (let k = 1; k < blocks.length; k++) {
+    if (blocks[k].float !== "caption") continue;
+    let j = k - 1;
+    while (j >= 0 && !blocks[j].float && blocks[j].lines <= 2 && blocks[j].text.length <= 40 && !endsLikeSentence(blocks[j])) j--;
+    if (j === k - 1 || (j >= 0 && !blocks[j].float)) continue;
+    for (let i = j + 1; i < k; i++) blocks[i].float = "figure";
+  }
 }
 
 /** Whether a paragraph could be the article's title. */
@@ -379,6 +395,7 @@ export function pdfLinesToArticle(pageLines) {
   // stand: copying each, with its many optional keys, cost a tenth of the assembly.
   const paraBlocks = (lines) => {
     const blocks = linesToParaBlocks(lines, stats);
+    markFigureWords(blocks);
     for (const b of blocks) {
       b.page = pageNow;
       b.heading =
@@ -455,18 +472,26 @@ export function pdfLinesToArticle(pageLines) {
 
   // Footnotes, zone by zone in page order; a note runs on across a page break.
   const noteHeight = medianOf(zones.flatMap((z) => z.lines.map((l) => l.height)));
+  // The usual step from one line of a note to the next.
+  const noteStep = medianOf(zones.flatMap((z) => z.lines.slice(1).map((l, k) => z.lines[k].y - l.y).filter((d) => d > 0))) || bodyStep;
   const notes = [];
   // A note numbered next after the note before opens a note wherever it starts (texinfo sets marks at the text's edge).
   const numberOf = (text) => Number((/^\d{1,3}(?!\d)/.exec(text) || [])[0]);
   for (const zone of zones) {
     zone.lines.forEach((l, k) => {
       const indented = l.x0 >= zone.left + 0.6 * bodyHeight;
+      // A gap inside the zone after a note's last sentence sets what follows apart (a box, such as a copyright notice).
+      const apart =
+        k > 0 &&
+        zone.lines[k - 1].y - l.y >= Math.max(1.8 * noteStep, bodyStep) &&
+        SENTENCE_END_RE.test(notes[notes.length - 1] || "");
       const numberedNext = notes.length > 0 && numberOf(l.text) === numberOf(notes[notes.length - 1]) + 1;
       const opens =
         CIRCLED_MARK_RE.test(l.text) ||
         (hasNoteMark(l.text) && (indented || k === 0 || l.raisedMark || numberedNext)) ||
         (LETTER_MARK_RE.test(l.text) && (indented || l.height > 1.08 * noteHeight)) ||
-        (k === 0 && (indented || !notes.length));
+        (k === 0 && (indented || !notes.length)) ||
+        apart;
       if (opens || !notes.length) notes.push(l.text);
       else notes[notes.length - 1] = joinTextFragments(notes[notes.length - 1], l.text);
     });

@@ -125,12 +125,21 @@ export function joinWrappedCells(lines) {
   return out;
 }
 
-/** The lines of a column that are table rows: lines of cells that line up with the row above or below. */
+/**
+ * The lines of a column that are table rows: lines of cells that line up with
+ * the row above or below, and the lines of cells in the same type right next
+ * to such rows (a column aligned on its decimal point lines up by no edge).
+ */
 export function tableRowIndexes(lines) {
   const rows = new Set();
   for (let i = 1; i < lines.length; i++) {
     if (cellsAlign(lines[i - 1], lines[i])) rows.add(i - 1).add(i);
   }
+  if (!rows.size) return rows;
+  const nextTo = (a, b) =>
+    b.cells && b.cells.length >= 2 && Math.abs(a.height - b.height) <= 0.1 * a.height && Math.abs(a.y - b.y) < 1.6 * a.height;
+  for (let i = 1; i < lines.length; i++) if (rows.has(i - 1) && nextTo(lines[i - 1], lines[i])) rows.add(i);
+  for (let i = lines.length - 2; i >= 0; i--) if (rows.has(i + 1) && nextTo(lines[i + 1], lines[i])) rows.add(i);
   return rows;
 }
 
@@ -201,6 +210,20 @@ export function isBodySizeHeadingLine(lines, i, { rightEdge, bodyHeight, lineSte
   // A run of short numbered lines is a list, not a heading and its paragraph.
   if (NUMBERED_HEADING_RE.test(next.text) && rightEdge - next.xEnd >= 2 * bodyHeight) return false;
   return SENTENCE_START_RE.test(next.text);
+}
+
+/**
+ * Whether `prev` is a heading set a size larger than the body over `line`, the
+ * first line of its paragraph ("1 INTRODUCTION" in 10.9 over a body of 9,
+ * "Materials and Methods" over "Selection of the Subjects"): at least 1.15
+ * times the body's type and more than 15 % taller than the line, reading like
+ * a heading in that type, and stopping short of the column's edge as running
+ * text does not (a line with one tall sign in it runs to the edge).
+ */
+export function headsParagraphBelow(prev, line, { rightEdge, bodyHeight }) {
+  if (prev.height < 1.15 * bodyHeight || prev.height - line.height <= 0.15 * prev.height) return false;
+  if (rightEdge - prev.xEnd < 2 * bodyHeight) return false;
+  return looksLikeHeading(prev.text, { lines: 1, height: prev.height }, bodyHeight);
 }
 
 /**

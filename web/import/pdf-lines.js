@@ -15,6 +15,7 @@ import {
   descriptionItemIndexes,
   isRunInHeading,
   numberedListingIndexes,
+  headsParagraphBelow,
   isDisplayHeadLine,
 } from "./pdf-layout.js";
 
@@ -456,6 +457,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
       (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
       opensWithChineseIndent(line, leftMargin) ||
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
+      headsParagraphBelow(prev, line, where) ||
       rows.has(i) ||
       rows.has(i - 1) ||
       caption ||

@@ -10,7 +10,7 @@ import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
 import { FIXTURES, nodePdfLib } from "./test-support.js";
 
 const DIR = join(FIXTURES, "articles");
-const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft", "r-intro-notes", "amc-package-listing", "r-exts-listing", "r-intro-matrix"];
+const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft", "r-intro-notes", "amc-package-listing", "r-exts-listing", "r-intro-matrix", "aip-sample-floats", "acm-sigconf-first-page"];
 const read = {};
 before(async () => {
   const pdfLib = await nodePdfLib();
@@ -142,4 +142,37 @@ test("a listing in small type at a page's foot stays in its place, and is no foo
   // The sentence after the listing is a paragraph of its own, after it.
   const after = a.paras.findIndex((p) => p.startsWith("This often produces surprising results"));
   assert.ok(after > at + 3, String(after));
+});
+
+test("a figure or table drawn inside a paragraph's flow follows the paragraph", () => {
+  // REVTeX (two columns): a table at the right column's top (its header row right-aligned in its last
+  // column), and a figure's own words above its caption, each cutting a sentence at a column break.
+  const a = read["aip-sample-floats"].article;
+  for (const [sentence, float] of [
+    ["The argument of the latter command should itself contain a \\label command", "Left a Centered b Right"],
+    ["The heart of any table is the tabular environment, which represents the table content", "Test Figure"],
+  ]) {
+    const at = a.paras.findIndex((p) => p.includes(sentence));
+    assert.ok(at >= 0, `${sentence}\n${a.paras.join("\n")}`);
+    assert.ok(a.paras.indexOf(float) > at, float);
+  }
+  // A table's rows aligned on their decimal point are rows all the same.
+  assert.ok(a.paras.includes("He 2 2.77234 45672. 0.69"));
+});
+
+test("a first page's boxes go to the notes, and headings in type a size larger stand apart from their paragraphs", () => {
+  // ACM (two columns): the authors' note and the copyright box at the left column's foot, in small type.
+  const a = read["acm-sigconf-first-page"].article;
+  assert.ok(a.paras.includes("• Computer systems organization → Embedded systems; Redundancy; Robotics; • Networks → Network reliability."));
+  assert.deepEqual(styled(a, "note").map((n) => n.slice(0, 30)), ["∗ Both authors contributed equ", "Permission to make digital or "]);
+  for (const [heading, next] of [
+    ["CCS CONCEPTS", "• Computer systems organization"],
+    ["KEYWORDS", "datasets, neural networks"],
+    ["1 INTRODUCTION", "ACM’s consolidated article template"],
+    ["2 TEMPLATE OVERVIEW", "As noted in the introduction"],
+  ]) {
+    const at = a.paras.indexOf(heading);
+    assert.equal(a.styles[at], "h2", heading);
+    assert.ok(a.paras[at + 1].startsWith(next), a.paras[at + 1]);
+  }
 });
