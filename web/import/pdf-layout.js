@@ -227,6 +227,18 @@ export function headsParagraphBelow(prev, line, { rightEdge, bodyHeight }) {
 }
 
 /**
+ * Whether `prev` is the first line of a contents entry that wraps onto `line`
+ * ("Appendix A Essential and useful other" / "programs under a Unix-alike
+ * . . . 41"): no entry itself, in the entry's type, right above it, not set
+ * further in, and not ending a sentence. The two are one entry.
+ */
+export function wrapsIntoContentsEntry(prev, line) {
+  if (prev.contentsEntry || !line.contentsEntry || SENTENCE_END_RE.test(prev.text)) return false;
+  const drop = prev.y - line.y;
+  return Math.abs(prev.height - line.height) <= 0.1 * line.height && drop > 0 && drop < 1.6 * line.height && line.x0 >= prev.x0 - 1;
+}
+
+/**
  * A section number (arabic, with dots) set tight against Chinese words, as
  * Chinese manuals number their headings ("2.4文件", "3选项").
  */

@@ -16,6 +16,7 @@ import {
   isRunInHeading,
   numberedListingIndexes,
   headsParagraphBelow,
+  wrapsIntoContentsEntry,
   isDisplayHeadLine,
 } from "./pdf-layout.js";
 
@@ -430,7 +431,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
     if (last.endMark) block.endMark = last.endMark;
     if (kind) block.float = kind;
     if ((codeLines && cur[0].mono) || listing.has(start)) block.code = true;
-    if (cur.length === 1 && cur[0].contentsEntry) block.contentsEntry = true;
+    if (cur[cur.length - 1].contentsEntry && (cur.length === 1 || (cur.length === 2 && wrapsIntoContentsEntry(cur[0], cur[1])))) block.contentsEntry = true;
     if (cur.length === 1 && subheads.has(cur[0])) block.subheading = true;
     if (runIn.has(start)) {
       // The run-in subheading is a heading block of its own, before its paragraph.
@@ -464,7 +465,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
       alone.has(i) ||
       alone.has(i - 1) ||
       runIn.has(i) ||
-      !!line.contentsEntry ||
+      (!!line.contentsEntry && !wrapsIntoContentsEntry(prev, line)) ||
       !!prev.contentsEntry ||
       listing.has(i) ||
       listing.has(i - 1) ||

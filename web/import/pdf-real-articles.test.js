@@ -10,7 +10,7 @@ import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
 import { FIXTURES, nodePdfLib } from "./test-support.js";
 
 const DIR = join(FIXTURES, "articles");
-const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft", "r-intro-notes", "amc-package-listing", "r-exts-listing", "r-intro-matrix", "aip-sample-floats", "acm-sigconf-first-page"];
+const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft", "r-intro-notes", "amc-package-listing", "r-exts-listing", "r-intro-matrix", "aip-sample-floats", "acm-sigconf-first-page", "r-admin-contents"];
 const read = {};
 before(async () => {
   const pdfLib = await nodePdfLib();
@@ -50,6 +50,9 @@ test("no line of a page is lost but its furniture", () => {
       ]),
     ],
     ["amc-package-listing", ["1: 24"]],
+    ["aip-sample-floats", []],
+    ["acm-sigconf-first-page", []],
+    ["r-admin-contents", ["2: ii", "3: iii"]],
     // A matrix printed in a listing: its column heads "[,1] [,2]" are no bar of links.
     ["r-intro-matrix", ["2: Chapter 5: Arrays and matrices 21", "3: Chapter 5: Arrays and matrices 22"]],
     ["r-exts-listing", ["1: 106", "2: Chapter 3: Tidying and profiling R code 107", "3: Chapter 3: Tidying and profiling R code 108"]],
@@ -175,4 +178,12 @@ test("a first page's boxes go to the notes, and headings in type a size larger s
     assert.equal(a.styles[at], "h2", heading);
     assert.ok(a.paras[at + 1].startsWith(next), a.paras[at + 1]);
   }
+});
+
+test("a contents entry wrapped over two lines is one entry, never a heading", () => {
+  // texinfo: an appendix's entry in larger type, its first line without the dot leaders and page number.
+  const a = read["r-admin-contents"].article;
+  const entry = "Appendix A Essential and useful other programs under a Unix-alike 41";
+  assert.equal(a.styles[a.paras.indexOf(entry)], "", a.paras.filter((p) => p.startsWith("Appendix A")).join("\n"));
+  assert.ok(!a.paras.includes("programs under a Unix-alike 41"));
 });
