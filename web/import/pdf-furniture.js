@@ -226,8 +226,9 @@ function repeatedBandLines(bands) {
   const seen = new Map();
   bands.forEach((band, p) => {
     for (const l of band) {
-      const key = `${furnitureKey(l.text)}@${slotOf(l.y)}`;
-      if (furnitureKey(l.text).length < 4) continue;
+      const words = furnitureKey(l.text);
+      if (words.length < 4) continue;
+      const key = `${words}@${slotOf(l.y)}`;
       if (!seen.has(key)) seen.set(key, []);
       const list = seen.get(key);
       if (list.length && list[list.length - 1].p === p) continue;
