@@ -6,8 +6,11 @@
 // order), articles and plain texts compared byte for byte. A refusal counts
 // as its code. Exits with 1 when any PDF reads otherwise.
 //
-//   node bench/import-same.mjs [REVISION]   (default: main)
-import { readFileSync, readdirSync, statSync, existsSync, mkdirSync, rmSync } from "node:fs";
+//   node bench/import-same.mjs [REVISION] [--show]   (default: main)
+// With --show, the plain texts of each PDF that reads otherwise are written
+// to test-output/import-same-texts/ (NAME.before.txt, NAME.after.txt), one
+// paragraph a line, for a diff to say what changed.
+import { readFileSync, readdirSync, statSync, existsSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { execSync } from "node:child_process";
 import { pathToFileURL } from "node:url";
@@ -15,7 +18,14 @@ import { ROOT } from "../scripts/bundle.mjs";
 import { nodePdfLib } from "../web/import/test-support.js";
 import * as now from "../web/import/pdf-article.js";
 
-const rev = process.argv[2] || "main";
+const args = process.argv.slice(2);
+const show = args.includes("--show");
+const rev = args.find((a) => !a.startsWith("--")) || "main";
+const textsDir = join(ROOT, "test-output/import-same-texts");
+if (show) {
+  rmSync(textsDir, { recursive: true, force: true });
+  mkdirSync(textsDir, { recursive: true });
+}
 const oldTree = join(ROOT, "test-output/import-same");
 rmSync(oldTree, { recursive: true, force: true });
 mkdirSync(oldTree, { recursive: true });
@@ -54,6 +64,12 @@ for (const path of files) {
   const [a, b] = [await reading(before, bytes), await reading(now, bytes)];
   const what = ["lines", "article", "text"].filter((_, i) => a[i] !== b[i]);
   if (what.length) differ++;
+  if (what.length && show) {
+    const name = path.slice(ROOT.length + 1).replace(/[\/]/g, "_").replace(/\.pdf$/i, "");
+    const plain = (r) => (r.length > 1 ? JSON.parse(r[1]).paras.join("\n") : r[0]);
+    writeFileSync(join(textsDir, name + ".before.txt"), plain(a) + "\n");
+    writeFileSync(join(textsDir, name + ".after.txt"), plain(b) + "\n");
+  }
   console.log(what.length ? `DIFFERS (${what.join(", ")})` : "same   ", path.slice(ROOT.length + 1));
 }
 console.log(`${files.length} PDFs, ${differ} read otherwise than at ${rev}`);
