@@ -11,7 +11,9 @@ import { join } from "node:path";
 import { ROOT } from "../scripts/bundle.mjs";
 import { startXvfb, makeHome, launch, startReportServer, xActions, giveUp } from "../tests/shell/integration/harness.mjs";
 
-export const BUILD = join(ROOT, "build/native");
+// PENMOOR_BENCH_BUILD: another build folder of the same layout (a copy of
+// build/native made for a long run, while the tree is built again beside it)
+export const BUILD = process.env.PENMOOR_BENCH_BUILD || join(ROOT, "build/native");
 export const TESTSHELL = join(BUILD, "tests/shell/penmoor-testshell");
 export const XWIN = join(BUILD, "tests/shell/penmoor-xwin");
 export const CERTS = join(BUILD, "test-certs");
