@@ -3,12 +3,14 @@
 // backup code (web/storage/backup.js) through the program's file service, in
 // the test build under Xvfb (tests/shell/page/backup-bench.page.js), against
 // the floor measured in the same run: the same files read through the same
-// service and the backup's text made from them in one go. Rounds pair the two,
-// the order turning. Prints the medians, the rounds' ratios, the peak resident
-// memory of the web process and of the program during each side (sampled
-// every 20 ms), the longest hold of the page's thread during a backup, and
-// whether the backup file, read back as a restore reads it, holds every file
-// and setting exactly. Targets: a backup under 2 s and under 2 × the floor.
+// service, as many at once as the backup reads them, and the backup's text
+// made from them in one go. Beside them, not a target, the writing of that
+// text alone through the same service. Rounds take the three in turn, the
+// order turning. Prints the medians, the rounds' ratios, the peak resident
+// memory of the web process and of the program during each (sampled every
+// 20 ms), the longest hold of the page's thread during a backup, and whether
+// the backup file, read back as a restore reads it, holds every file and
+// setting exactly. Targets: a backup under 2 s and under 2 × the floor.
 //   make build && node bench/backup.mjs [--rounds N] [--small N] [--large N]
 import { readFileSync, readdirSync, readlinkSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -108,7 +110,7 @@ const display = await benchDisplay();
 const loads = [load()];
 let run = null;
 let got;
-const peaks = { floor: [], backup: [] };
+const peaks = { floor: [], backup: [], write: [] };
 try {
   run = await startBenchPage(display, {
     page: "backup-bench.html",
@@ -145,14 +147,17 @@ loads.push(load());
 
 const floor = got.rounds.map((r) => r.floor);
 const backup = got.rounds.map((r) => r.backup);
+const write = got.rounds.map((r) => r.write);
 const ratios = got.rounds.map((r) => r.backup / r.floor);
 const mb = (kib) => (kib / 1024).toFixed(0) + " MB";
 const ratio = median(ratios);
 const ms = median(backup);
-console.log(`The daily backup in the desktop program, ${SMALL.toLocaleString("en")} records of 2 KB and ${LARGE} of 1 MB, ${ROUNDS} paired rounds (load average ${loads.join(" → ")}):`);
+console.log(`The daily backup in the desktop program, ${SMALL.toLocaleString("en")} records of 2 KB and ${LARGE} of 1 MB, ${ROUNDS} rounds (load average ${loads.join(" → ")}):`);
 console.log(`  the backup's text: ${(got.bytes / 1024 / 1024).toFixed(1)} MB; the file holds ${got.files} data files and every setting exactly: ${got.same ? "yes" : "NO"}`);
 console.log(`  a backup ${ms.toFixed(0)} ms against ${median(floor).toFixed(0)} ms to read and serialise the same (the floor); each round: ${got.rounds.map((r) => `${r.backup.toFixed(0)} / ${r.floor.toFixed(0)}`).join(", ")}`);
 console.log(`  ratio median ${ratio.toFixed(2)} ×, min ${Math.min(...ratios).toFixed(2)} × (target < 2 ×: ${ratio < 2 ? "within" : "over"}); time (target < 2,000 ms: ${ms < 2000 ? "within" : "over"})`);
+const whole = got.rounds.map((r) => r.backup / (r.floor + r.write));
+console.log(`  (not a target) writing the same text alone through the file service: ${median(write).toFixed(0)} ms (each round: ${write.map((w) => w.toFixed(0)).join(", ")}); the backup against the floor and that write together: median ${median(whole).toFixed(2)} ×`);
 const worst = (list, role) => Math.max(...list.map((p) => p[role]));
-console.log(`  peak resident memory, backup / floor: the web process ${mb(worst(peaks.backup, "web"))} / ${mb(worst(peaks.floor, "web"))}, the program ${mb(worst(peaks.backup, "program"))} / ${mb(worst(peaks.floor, "program"))}`);
+console.log(`  peak resident memory, backup / floor / the write alone: the web process ${mb(worst(peaks.backup, "web"))} / ${mb(worst(peaks.floor, "web"))} / ${mb(worst(peaks.write, "web"))}, the program ${mb(worst(peaks.backup, "program"))} / ${mb(worst(peaks.floor, "program"))} / ${mb(worst(peaks.write, "program"))}`);
 console.log(`  the page's thread held at most ${got.hold.toFixed(0)} ms in one stretch during a backup (not a target)`);

@@ -1,15 +1,17 @@
 // The page of bench/backup.mjs (the test build shows it as backup-bench.html):
 // the daily backup of a data folder the bench filled, written by the real
 // backup code through the program's file service, against the floor, the
-// same data read through the same service and made into the backup's text at
-// once. Rounds pair the two, the order turning; before each side the page
-// posts { mark } (the bench keeps the processes' peak memory per side), and
-// at the end { rounds: [{ floor, backup }], bytes, files, same, hold }:
+// same data read through the same service (as many reads at once as the
+// backup makes) and made into the backup's text at once; and, apart, the
+// writing of that text alone through the same service. Rounds take the three
+// in turn, the order turning; before each side the page posts { mark } (the
+// bench keeps the processes' peak memory per side), and at the end
+// { rounds: [{ floor, backup, write }], bytes, files, same, hold }:
 // `same` whether the last backup file, read back as a restore reads it,
 // holds every data file and setting exactly; `hold` the longest the page's
 // thread was held in one stretch during a backup.
-import { chooseStorage, shellBridge, readText } from "../../../web/storage/store.js";
-import { writeBackup, backupFolder, backupFileName, localDay, readBackup } from "../../../web/storage/backup.js";
+import { chooseStorage, shellBridge, readText, writeText } from "../../../web/storage/store.js";
+import { writeBackup, backupFolder, backupFileName, localDay, readBackup, inTurns, READS_AT_ONCE } from "../../../web/storage/backup.js";
 import { appVersion } from "../../../web/foundation/services.js";
 import { readOrders, poster, pageStarted } from "./page-kit.js";
 
@@ -53,12 +55,13 @@ function settings() {
  */
 async function readAndSerialise(bridge) {
   const dir = await bridge.path.appDataDir();
+  const names = (await bridge.fs.readDir(dir)).filter((entry) => !entry.isDirectory && DATA_FILE_RE.test(entry.name)).map((entry) => entry.name);
+  const texts = [];
+  await inTurns(names.length, READS_AT_ONCE, async (i) => (texts[i] = await readText(bridge, dir + "/" + names[i])));
   const files = {};
-  for (const entry of await bridge.fs.readDir(dir)) {
-    if (!entry.isDirectory && DATA_FILE_RE.test(entry.name)) files[entry.name] = await readText(bridge, dir + "/" + entry.name);
-  }
+  names.forEach((name, i) => (files[name] = texts[i]));
   const text = JSON.stringify({ app: "Penmoor", kind: "backup", format: 1, version: await appVersion(), createdAt: new Date().toISOString(), files, local: settings() });
-  return { length: text.length, files };
+  return { text, files };
 }
 
 async function main() {
@@ -71,17 +74,23 @@ async function main() {
     for (const [k, v] of Object.entries(orders.local || {})) localStorage.setItem(k, v);
     chooseStorage();
     await backupFolder();
-    let read = null;
+    const { dir } = await backupFolder();
+    // the text the write alone writes: the floor's, made once before the rounds
+    let read = await readAndSerialise(bridge);
     let hold = 0;
+    const ORDERS = [["floor", "backup", "write"], ["backup", "write", "floor"], ["write", "floor", "backup"]];
     for (let round = 0; round < orders.rounds; round++) {
       const times = {};
-      for (const side of round % 2 ? ["backup", "floor"] : ["floor", "backup"]) {
+      for (const side of ORDERS[round % 3]) {
         await post("/report", { mark: side, round });
         const t = now();
         if (side === "floor") {
           read = await readAndSerialise(bridge);
           times.floor = now() - t;
-          report.bytes = read.length;
+          report.bytes = read.text.length;
+        } else if (side === "write") {
+          await writeText(bridge, dir + "/bench-write.json", read.text);
+          times.write = now() - t;
         } else {
           const stop = holdProbe();
           await writeBackup("");
@@ -94,7 +103,6 @@ async function main() {
     await post("/report", { mark: "done" });
     report.hold = hold;
     // the backup as a restore reads it: every data file and setting, each exactly
-    const { dir } = await backupFolder();
     const text = await readText(bridge, dir + "/" + backupFileName(localDay()));
     const back = readBackup(JSON.parse(text));
     const want = Object.entries(read.files);
