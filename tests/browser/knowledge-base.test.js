@@ -187,6 +187,73 @@ test("a damaged list of files is copied aside, said so once, and starts again em
   await page.context().close();
 });
 
+test("removing files while the list cannot be read, then while a write fails: the panel shows what was read less what was removed, and a removed file never comes back", async () => {
+  const entry = (id) => ({ id, name: id + ".txt", folder: "", ext: "txt", chars: 5, bytes: 5, addedAt: 1 });
+  const page = await openApp(fake.ai, { files: { "kb-index-v1.json": JSON.stringify(["x", "y", "z"].map(entry)) } });
+  await page.clock.install();
+  await openPanel(page);
+  const rows = () => page.$$eval(".kb-list .kb-row", (els) => els.map((el) => el.dataset.id));
+  const remove = async (id) => {
+    await page.click(`.kb-row[data-id="${id}"] .kb-row-remove`);
+    await page.click(".kb-remove-ok");
+    await page.waitForSelector(`.kb-row[data-id="${id}"]`, { state: "detached" });
+  };
+  await page.waitForSelector('.kb-row[data-id="z"]');
+  assert.deepEqual(await rows(), ["x", "y", "z"]);
+  const fakeFs = (f) => page.evaluate(f);
+
+  await fakeFs(() => window.__PENMOOR__.__fake.fail("fs.readTextFile", "Permission denied (os error 13)", { match: "kb-index" }));
+  await remove("x");
+  assert.deepEqual(await rows(), ["y", "z"], "the list is not emptied while it cannot be read");
+  assert.equal(await page.textContent(".kb-counts"), "2 files · 0 read");
+  await page.waitForSelector(".records-unsaved-notice");
+
+  await fakeFs(() => {
+    window.__PENMOOR__.__fake.clearFailures();
+    window.__PENMOOR__.__fake.fail("fs.writeTextFile", "No space left on device (os error 28)", { match: "kb-index", times: 1 });
+  });
+  await remove("y");
+  assert.deepEqual(await rows(), ["z"]);
+  await screenshot(page, "kb-list-unsaved-en-light");
+
+  // the half-minute retry writes what waited, and the list stays what the person left
+  await page.clock.runFor(30_000);
+  await page.waitForSelector(".records-unsaved-notice", { state: "detached" });
+  assert.deepEqual((await stored(page, "kb-index-v1.json")).map((x) => x.id), ["z"]);
+  assert.deepEqual(await rows(), ["z"], "a removed file never comes back");
+  assert.equal(await page.textContent(".kb-counts"), "1 files · 0 read");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("a damaged list of files that cannot be removed: said once, with why, copied once, and a file added later goes onto an empty list", async () => {
+  const damaged = '[{"id":"k1","name":"a.txt"';
+  const page = await openApp(fake.ai, {
+    files: { "kb-index-v1.json": damaged },
+    bridge: { fail: [{ op: "fs.remove", message: `cannot remove ${APP}/kb-index-v1.json: Operation not permitted`, match: "kb-index-v1.json" }] },
+  });
+  await page.clock.install();
+  await openPanel(page);
+  await page.waitForSelector(".kb-empty-title");
+  await page.waitForSelector(".record-damaged-notice");
+  assert.match(
+    await page.textContent(".record-damaged-notice"),
+    /^The knowledge-base list was damaged and could not be used\. Its text is kept as a copy at \/.*\/kb-index-v1\.damaged-\d{4}-\d\d-\d\dT\d{4}\.json, but the damaged record itself could not be set aside: cannot remove .*kb-index-v1\.json: Operation not permitted\. Penmoor carries on with an empty one and makes no further copy of it\./,
+  );
+  await screenshot(page, "kb-damaged-stuck-en-light");
+
+  // minutes later a file is added: the damaged list is found again, not copied again, and written over
+  await page.clock.runFor(5 * 60_000);
+  await page.setInputFiles(".kb-file-input", join(FIX, "notes.md"));
+  await page.waitForSelector('.kb-row:has-text("notes.md")');
+  assert.deepEqual((await stored(page, "kb-index-v1.json")).map((x) => x.name), ["notes.md"]);
+  const copies = Object.entries((await fakeBridgeState(page)).appData).filter(([name]) => name.startsWith("kb-index-v1.damaged-"));
+  assert.deepEqual(copies.map(([, text]) => text), [damaged], "copied once, exactly");
+  assert.equal(await page.locator(".record-damaged-notice").count(), 1, "said once");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
 test("a long text and a PDF go in through the worker beside the page, and the same without one", async () => {
   // long enough to cross in pieces both ways; Chinese, a surrogate pair and a word found only at the end
   const paras = Array.from({ length: 5000 }, (_, i) => `第${i}段：合同的解释 ${i} 𠀀 estoppel and waiver of the terms in paragraph ${i}, read as a whole.`);

@@ -300,3 +300,28 @@ test("a service that repeats the key in its 401: the key is on no screen and in 
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
+
+test("a service that echoes the key cut short in its 401: no five characters of its secret on any screen or in any stored record", async () => {
+  const ai = fake.ai;
+  ai.reset();
+  const KEY = "sk-ant-api03-MODECHEq7Zt9Lw2Xp4Rv8Yn1Bc6Dh3Jk5Mf0Gs-abcdef";
+  const page = await openThink(app, ai, { collabs: [{ ...ADA, apiKey: KEY }, { ...BO, enabled: false }] });
+  ai.replyFor("anthropic", { status: 401, error: `invalid x-api-key: ${KEY.slice(0, 20)}...${KEY.slice(-6)}` });
+  await startTopic(page, "Should I move?");
+  await page.waitForSelector(".tk-session");
+  await page.waitForFunction(() => /API error: /.test(document.querySelector(".tk-chat-log").textContent));
+  await settled(page);
+
+  const shown = (await chatShown(page)).find((m) => m[0] === "Ada");
+  assert.equal(shown[1], "API error: The key isn’t accepted — copy it again, whole. (Anthropic 401: invalid x-api-key: sk-ant-api03-••••...••••)");
+  const files = await page.evaluate(() => window.__PENMOOR__.__fake.appDataFiles());
+  const id = await page.getAttribute(".tk-session", "data-session");
+  assert.ok(JSON.parse(files[`think-session-v1_${id}_chat.json`]).some((m) => m.text === shown[1]), "the error as shown is the one stored");
+  const secret = KEY.slice("sk-ant-api03-".length);
+  const everywhere = { screen: await page.evaluate(() => document.body.innerText), dataFolder: JSON.stringify(files) };
+  for (const [where, text] of Object.entries(everywhere)) {
+    for (let i = 0; i + 5 <= secret.length; i++) assert.ok(!text.includes(secret.slice(i, i + 5)), `${secret.slice(i, i + 5)} in ${where}`);
+  }
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});

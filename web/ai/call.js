@@ -7,7 +7,7 @@ import { shellBridge } from "../storage/store.js";
 import { ANTHROPIC_MESSAGES_URL, TAVILY_SEARCH_URL, collabName, heldKeys, providerOf } from "./providers.js";
 import { openUsage } from "./usage.js";
 import { aiClock } from "./clock.js";
-import { couldNotReach, hideKeys } from "./net-reasons.js";
+import { couldNotReach, hideKeys, hideKeysInside } from "./net-reasons.js";
 
 export const CLAUDE_NO_EFFORT = ["claude-haiku-4-5"];
 export const CLAUDE_FALLBACKS = ["claude-opus-5", "claude-fable-5-1"];
@@ -50,8 +50,9 @@ export function apiErrorText(data, fallback) {
 }
 
 /**
- * The keys to cut out of what a request's service says: the one the request
- * carries in its headers and every other key the person holds.
+ * The keys to cut out of what a request sends and of what its service says:
+ * the one the request carries in its headers and every other key the person
+ * holds.
  */
 function keysToHide(headers) {
   const keys = [];
@@ -90,7 +91,9 @@ function errorMessage(err) {
 }
 
 async function send(url, headers, body, who, signal) {
-  const options = { method: "POST", headers: { "Content-Type": "application/json", ...headers }, body: JSON.stringify(body) };
+  // No key travels in what is sent, whatever put it there (a passage of a
+  // file, a pasted note): only the request's own header carries its key.
+  const options = { method: "POST", headers: { "Content-Type": "application/json", ...headers }, body: JSON.stringify(hideKeysInside(body, keysToHide(headers))) };
   if (signal) options.signal = signal;
   try {
     return await netFetch(url, options);
@@ -419,7 +422,7 @@ export async function tavilySearch(apiKey, query) {
     const res = await netFetch(TAVILY_SEARCH_URL, {
       method: "POST",
       headers: { "Content-Type": "application/json", Authorization: "Bearer " + apiKey },
-      body: JSON.stringify({ query, search_depth: "basic", max_results: 5, include_answer: false }),
+      body: JSON.stringify(hideKeysInside({ query, search_depth: "basic", max_results: 5, include_answer: false }, keysToHide({ Authorization: "Bearer " + apiKey }))),
     });
     if (!res.ok) return null;
     const data = JSON.parse(await res.text());

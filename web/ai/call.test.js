@@ -304,9 +304,14 @@ describe("a service that repeats a key in its error", () => {
   const CLAUDE_KEY = "sk-ant-api03-ZYXWVUTSRQ-echo";
   const OTHER_KEY = "sk-other-collab-9876543210";
   const SEARCH_KEY = "tvly-searchkey-13579";
+  // a key as Anthropic makes them, long enough to be echoed cut short
+  const LONG_KEY = "sk-ant-api03-MODECHEq7Zt9Lw2Xp4Rv8Yn1Bc6Dh3Jk5Mf0Gs-abcdef";
+  const SHORTENED = `${LONG_KEY.slice(0, 20)}...${LONG_KEY.slice(-6)}`;
   const noKeyIn = (msg) => {
-    for (const key of [DS_KEY, CLAUDE_KEY, OTHER_KEY, SEARCH_KEY]) {
-      // no piece of a key either: eight characters of it would already say too much
+    for (const whole of [DS_KEY, CLAUDE_KEY, OTHER_KEY, SEARCH_KEY, LONG_KEY]) {
+      // no piece of a key either, past the prefix that names its service:
+      // eight characters of it would already say too much
+      const key = whole.replace(/^sk-(ant-api03-)?/, "");
       for (let i = 0; i + 8 <= key.length; i++) assert.ok(!msg.includes(key.slice(i, i + 8)), `${msg} holds ${key.slice(i, i + 8)}`);
     }
   };
@@ -346,13 +351,39 @@ describe("a service that repeats a key in its error", () => {
       collab: claude({ apiKey: CLAUDE_KEY }),
       want: 'Anthropic 401: bad key "••••"',
     },
+    {
+      what: "its own key cut short in the middle, in a 401's JSON body",
+      spec: { status: 401, error: `invalid x-api-key: ${SHORTENED}` },
+      collab: claude({ apiKey: LONG_KEY }),
+      want: "Anthropic 401: invalid x-api-key: sk-ant-api03-••••...••••",
+    },
+    {
+      what: "its own key cut short, in a stream's error event",
+      spec: { text: "", pieces: [], streamError: `key ${SHORTENED} is disabled` },
+      collab: claude({ apiKey: LONG_KEY }),
+      want: "Anthropic: key sk-ant-api03-••••...•••• is disabled",
+    },
+    {
+      what: "a piece of a key that is not the request's, where the 200-character cut of a body that is no JSON falls",
+      spec: { status: 500, body: "x".repeat(190) + LONG_KEY.slice(13, 33) },
+      collab: deepseek({ apiKey: DS_KEY }),
+      stored: [claude({ id: "c-3", apiKey: LONG_KEY })],
+      want: "DeepSeek 500: " + "x".repeat(190) + "••••",
+    },
   ];
   for (const c of cases) {
     test(c.what, async () => {
+      if (c.stored) {
+        const list = JSON.parse(page.localStorage.getItem("pm:collaborators"));
+        page.localStorage.setItem("pm:collaborators", JSON.stringify([...list, ...c.stored]));
+      }
       ai.reply(c.spec);
       await assert.rejects(callProvider(c.collab, "s", "p", { onText: () => {} }), (err) => {
         assert.equal(err.message, c.want);
         noKeyIn(err.message);
+        // nor five characters in a row of the long key's secret part
+        const secret = LONG_KEY.slice("sk-ant-api03-".length);
+        for (let i = 0; i + 5 <= secret.length; i++) assert.ok(!err.message.includes(secret.slice(i, i + 5)), `${err.message} holds ${secret.slice(i, i + 5)}`);
         return true;
       });
     });
@@ -376,6 +407,57 @@ describe("a service that repeats a key in its error", () => {
     assert.equal(warned.length, 1);
     assert.match(warned[0], /fetch failed: header Bearer ••••/);
     noKeyIn(warned[0]);
+  });
+});
+
+describe("no key leaves in what a request carries", () => {
+  const OWN = "sk-ds-Qx7Lm2Np9Rs4Tv6Wy8Za1Bc3De5";
+  const OTHER = "sk-ant-api03-MODECHEq7Zt9Lw2Xp4Rv8Yn1Bc6Dh3Jk5Mf0Gs-abcdef";
+  const SEARCH = "tvly-dev-Hk3Jm5Pq7Rt9Vx2Zb4Nd6Fg8";
+  // what a passage of a file holding the keys put into a prompt
+  const passage = `"pm:collaborators":"[{\\"apiKey\\":\\"${OWN}\\"},{\\"apiKey\\":\\"${OTHER}\\"}]","pm:tavilykey":"${SEARCH}" …${OTHER.slice(-20)}`;
+  const masked = `"pm:collaborators":"[{\\"apiKey\\":\\"••••\\"},{\\"apiKey\\":\\"••••\\"}]","pm:tavilykey":"••••" …••••`;
+  beforeEach(() => {
+    page.localStorage.setItem("pm:collaborators", JSON.stringify([deepseek({ apiKey: OWN }), claude({ id: "c-2", apiKey: OTHER })]));
+    page.localStorage.setItem("pm:tavilykey", SEARCH);
+  });
+  const noKeyIn = (text) => {
+    for (const key of [OWN, OTHER, SEARCH]) for (let i = 0; i + 8 <= key.length; i++) assert.ok(!text.includes(key.slice(i, i + 8)), `${key.slice(i, i + 8)} sent`);
+  };
+
+  const cases = [
+    { what: "Anthropic, streamed", collab: () => claude({ id: "c-2", apiKey: OTHER }), spec: "fine", header: (r) => r.headers["x-api-key"], key: OTHER },
+    { what: "OpenAI-style, streamed", collab: () => deepseek({ apiKey: OWN }), spec: "fine", header: (r) => r.headers.authorization, key: "Bearer " + OWN },
+    {
+      what: "OpenAI-style, asked again without streaming",
+      collab: () => deepseek({ apiKey: OWN }),
+      spec: { text: "fine", refuseStreaming: 422 },
+      header: (r) => r.headers.authorization,
+      key: "Bearer " + OWN,
+      requests: 2,
+    },
+  ];
+  for (const c of cases) {
+    test(`${c.what}: the system text and prompt go out masked, the header still carries the key`, async () => {
+      ai.reply(c.spec);
+      assert.equal(await callProvider(c.collab(), "SYS " + passage, "Q " + passage + " " + SEARCH.slice(9)), "fine");
+      assert.equal(ai.requests.length, c.requests || 1);
+      for (const r of ai.requests) {
+        assert.equal(r.system, "SYS " + masked);
+        assert.equal(r.prompt, "Q " + masked + " ••••");
+        assert.equal(c.header(r), c.key);
+        noKeyIn(r.raw);
+      }
+    });
+  }
+
+  test("web search: the query goes out masked, its header still carries the search key", async () => {
+    ai.replyFor("tavily", { results: [{ title: "T", url: "https://x", content: "c" }] });
+    assert.ok(await tavilySearch(SEARCH, `what is ${OWN} and ${SEARCH}`));
+    const [r] = ai.requests;
+    assert.equal(r.json.query, "what is •••• and ••••");
+    assert.equal(r.headers.authorization, "Bearer " + SEARCH);
+    noKeyIn(r.raw);
   });
 });
 

@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { setLang } from "../foundation/lang.js";
-import { networkReason, couldNotReach, hideKeys } from "./net-reasons.js";
+import { networkReason, couldNotReach, hideKeys, hideKeysInside, keySecretPart } from "./net-reasons.js";
 
 // What the HTTP clients say (curl inside the desktop program, Chromium, WebKit
 // and Node outside it), and what the person reads instead.
@@ -51,4 +51,69 @@ test("access keys are cut out of a service's words in every form they come back 
     [null, [key], ""],
   ];
   for (const [text, keys, want] of cases) assert.equal(hideKeys(text, keys), want, String(text));
+});
+
+// A key as a service makes them: a public prefix, then the secret.
+const CLAUDE = "sk-ant-api03-MODECHEq7Zt9Lw2Xp4Rv8Yn1Bc6Dh3Jk5Mf0Gs-abcdef";
+const SECRET = "MODECHEq7Zt9Lw2Xp4Rv8Yn1Bc6Dh3Jk5Mf0Gs-abcdef";
+const SEARCH = "tvly-dev-Qx7Lm2Np9Rs4Tv6Wy8Za1Bc3";
+
+test("a key's public prefix: short lower-case words before its secret, at most three", () => {
+  const cases = [
+    [CLAUDE, SECRET],
+    ["sk-proj-AbC9dEf8GhI7jKl6", "AbC9dEf8GhI7jKl6"],
+    ["sk-or-v1-0a1b2c3d4e5f6a7b8c9d", "0a1b2c3d4e5f6a7b8c9d"],
+    [SEARCH, "Qx7Lm2Np9Rs4Tv6Wy8Za1Bc3"],
+    ["sk-0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcdef"],
+    ["AIzaSyD4x9Qm2Lp7Rt5Vw3Yz8Bc1Nf6Hj0Kg", "AIzaSyD4x9Qm2Lp7Rt5Vw3Yz8Bc1Nf6Hj0Kg"],
+    ["9f8e7d6c-5b4a-3c2d-1e0f-a1b2c3d4e5f6", "9f8e7d6c-5b4a-3c2d-1e0f-a1b2c3d4e5f6"],
+    ["  sk-ant-api03-x-y-z-Secret  ", "x-y-z-Secret"],
+  ];
+  for (const [key, secret] of cases) assert.equal(keySecretPart(key), secret, key);
+});
+
+test("a key echoed cut short: every run of five or more of its secret characters is cut, the prefix and ordinary words stay", () => {
+  const cases = [
+    // [what, text, expected]
+    ["its first 20 and last 6 characters", "Invalid key sk-ant-api03-MODECHE...abcdef", "Invalid key sk-ant-api03-••••...••••"],
+    ["the whole key, as before", `bad key ${CLAUDE}!`, "bad key ••••!"],
+    ["five characters of the secret", `key ending in ${SECRET.slice(-5)} was revoked`, "key ending in •••• was revoked"],
+    ["four characters are left, as the program's own mask shows them", `key ending in ${SECRET.slice(-4)} was revoked`, `key ending in ${SECRET.slice(-4)} was revoked`],
+    ["a run from the middle, inside other characters", `x${SECRET.slice(10, 22)}y`, "x••••y"],
+    ["two runs side by side are one mask", SECRET.slice(0, 6) + SECRET.slice(30, 36), "••••"],
+    ["the prefix alone, and pieces of it", "sk-ant-api03- and api03 and sk-ant", "sk-ant-api03- and api03 and sk-ant"],
+    ["another case is another text", SECRET.slice(0, 7).toLowerCase(), SECRET.slice(0, 7).toLowerCase()],
+    ["ordinary words", "Invalid API key provided. Check your account settings.", "Invalid API key provided. Check your account settings."],
+    ["the web-search key's secret", "tvly-dev-Qx7Lm...1Bc3 is not valid", "tvly-dev-••••...1Bc3 is not valid"],
+    ["a stand-in's short secret is an ordinary word: only the whole key goes", "anything sk-try-anything anything", "anything •••• anything"],
+  ];
+  for (const [what, text, want] of cases) assert.equal(hideKeys(text, [CLAUDE, SEARCH, "sk-try-anything"]), want, what);
+});
+
+test("a request body: every text in it without keys or runs of eight of their secret characters; everything else as it was", () => {
+  const body = {
+    model: "claude-sonnet-5",
+    max_tokens: 16000,
+    stream: true,
+    system: `Catalogue: notes.txt ${CLAUDE}`,
+    messages: [
+      { role: "user", content: `passage: "apiKey":"${CLAUDE.slice(0, 30)}` },
+      { role: "assistant", content: `tail ${SECRET.slice(-8)} and ${SECRET.slice(-7)}` },
+    ],
+    nested: [[`${SEARCH} and "anything"`], null, false, 0],
+  };
+  const sent = hideKeysInside(body, [CLAUDE, SEARCH, "sk-try-anything"]);
+  assert.deepEqual(sent, {
+    model: "claude-sonnet-5",
+    max_tokens: 16000,
+    stream: true,
+    system: "Catalogue: notes.txt ••••",
+    messages: [
+      { role: "user", content: 'passage: "apiKey":"sk-ant-api03-••••' },
+      { role: "assistant", content: `tail •••• and ${SECRET.slice(-7)}` },
+    ],
+    nested: [['•••• and "anything"'], null, false, 0],
+  });
+  assert.equal(body.system, `Catalogue: notes.txt ${CLAUDE}`, "the caller's body is left as it was");
+  assert.deepEqual(hideKeysInside(body, []), body, "without keys, nothing changes");
 });

@@ -8,6 +8,7 @@ import { makeState } from "./page-state.js";
 import { folderOfPicked } from "./panel-text.js";
 import { L } from "../foundation/lang.js";
 import { refusalBeforeReading } from "../import/index.js";
+import { inBackupFolder, isBackupFile, backupRefusedText } from "./backup-guard.js";
 
 /** { job: ImportJob or null }. */
 export const importState = makeState({ job: null });
@@ -24,12 +25,14 @@ export function dismissJob() {
 
 /**
  * Adds the chosen files (a FileList or list) one after another; names starting
- * with "." are left out without a word. `fromFolder`: a whole folder was chosen.
- * Resolves when the job is finished; does nothing while another runs.
+ * with "." are left out without a word, and so is the backup folder of a
+ * chosen folder. `fromFolder`: a whole folder was chosen. A file that is one
+ * of the program's backups is refused with the reason. Resolves when the job
+ * is finished; does nothing while another runs.
  */
 export async function importFiles(fileList, fromFolder) {
   if (importRunning()) return null;
-  const files = [...(fileList || [])].filter((f) => f && !String(f.name).startsWith("."));
+  const files = [...(fileList || [])].filter((f) => f && !String(f.name).startsWith(".") && !(fromFolder && inBackupFolder(f)));
   if (!files.length) return null;
   let job = { total: files.length, done: 0, current: "", added: 0, cut: 0, skipped: [], finished: false };
   const update = (patch) => {
@@ -46,14 +49,17 @@ export async function importFiles(fileList, fromFolder) {
     try {
       // a file read through the shell says first whether it can be read at all;
       // one refused by its kind or size alone is never read (the add says why)
-      if (typeof file.load === "function" && !refusalBeforeReading(file)) {
+      const refused = refusalBeforeReading(file);
+      if (typeof file.load === "function" && !refused) {
         try {
           await file.load();
         } catch (err) {
           throw new Error(L("the file could not be read", "文件读不出来") + " (" + (err && err.message ? err.message : String(err)) + ")");
         }
       }
-      result = await kbAddFile(file, folder, slicer.pause);
+      // a backup holds the access keys: it never goes in, whatever its name
+      if (!refused && (await isBackupFile(file))) result = { skipped: backupRefusedText() };
+      else result = await kbAddFile(file, folder, slicer.pause);
     } catch (err) {
       result = { skipped: err && err.message ? err.message : String(err) };
     }

@@ -3,6 +3,9 @@
 // folder and the page walks it through the file service: each file becomes a
 // file-like record (name, size, relative path under the picked folder's name,
 // bytes read when the add reaches it), as the browser's folder picker gives.
+// The program's own backup folder inside it is passed over: backups hold the
+// access keys.
+import { isBackupFolderName } from "./backup-guard.js";
 
 /** The shell's Open dialog and file service, when the page runs inside the program. */
 export function shellFolderPicker(win = typeof window !== "undefined" ? window : null) {
@@ -43,6 +46,11 @@ function fileAt(bridge, path, name, rel, size) {
     load: async () => {
       loaded = await read();
     },
+    /** The first `n` bytes, the whole kept for the reader that comes next. */
+    head: async (n) => {
+      if (!loaded) loaded = await read();
+      return loaded.subarray(0, n);
+    },
     arrayBuffer: async () => {
       const b = await bytes();
       return b.byteOffset === 0 && b.byteLength === b.buffer.byteLength ? b.buffer : b.slice().buffer;
@@ -54,9 +62,9 @@ function fileAt(bridge, path, name, rel, size) {
 /**
  * Every file in the folder at `root` and its sub-folders, in name order, as
  * file-like records whose relative path starts with the folder's own name.
- * Hidden folders and links are passed over; a folder or file that cannot be
- * looked at becomes a record whose reading fails with the reason, so the add
- * lists it by its path.
+ * Hidden folders, the backup folder and links are passed over; a folder or
+ * file that cannot be looked at becomes a record whose reading fails with the
+ * reason, so the add lists it by its path.
  */
 export async function walkShellFolder(bridge, root) {
   const top = baseName(root);
@@ -76,7 +84,7 @@ export async function walkShellFolder(bridge, root) {
       const path = dir.replace(/\/+$/, "") + "/" + name;
       if (entry.isSymlink) continue;
       if (entry.isDirectory) {
-        if (!name.startsWith(".")) await visit(path, rel + "/" + name);
+        if (!name.startsWith(".") && !isBackupFolderName(name)) await visit(path, rel + "/" + name);
       } else if (entry.isFile) {
         let size = 0;
         try {

@@ -24,13 +24,21 @@ export const KB_MAX_TEXT = 3000000;
 /** Window event fired after every save of the index. */
 export const KB_EVENT = "pm-kb-changed";
 
-/** The index as last loaded or saved (null until a load succeeded). */
+/** The list shown: the index as read, with every change of this run laid over it (null until a load succeeded or a change was made). */
 export let kbIndexCache = null;
 /** key → { stamp, doc }: "id" for a file, "read:" + id for a reading. */
 export const kbDocCache = new Map();
 
-// Index changes whose write failed: kept in memory and carried by the next save.
-let unsaved = [];
+// The index as last read from the store or written to it (null: not read in
+// this run), and this run's changes not yet written there, in the order they
+// were made: those waiting for an index that could not be read, and those
+// whose write failed. Each change is a filter or an append by id, so laying
+// it over a list that already holds it changes nothing.
+let storedIndex = null;
+let notStored = [];
+
+const layOver = (list, changes) => changes.reduce((l, f) => f(l), list);
+const shownIndex = () => layOver(storedIndex || [], notStored);
 
 /** The reason given when the index could not be read. */
 export const indexUnreadableText = () =>
@@ -61,7 +69,10 @@ async function readIndexStrict() {
 /** The index for a change: the cache, else a strict read (which is then kept). */
 async function indexForChange() {
   if (kbIndexCache) return kbIndexCache;
-  kbIndexCache = await readIndexStrict();
+  const list = await readIndexStrict();
+  // a read that wrote waiting changes first has set the index as written
+  if (!storedIndex) storedIndex = list;
+  kbIndexCache = shownIndex();
   return kbIndexCache;
 }
 
@@ -83,41 +94,51 @@ export async function kbLoadIndex() {
   }
 }
 
+// The list shown changed: told once, however many changes of one step landed with it.
+let announcing = false;
 function announce() {
-  if (typeof window !== "undefined" && typeof window.dispatchEvent === "function") window.dispatchEvent(new Event(KB_EVENT));
+  if (announcing) return;
+  announcing = true;
+  queueMicrotask(() => {
+    announcing = false;
+    if (typeof window !== "undefined" && typeof window.dispatchEvent === "function") window.dispatchEvent(new Event(KB_EVENT));
+  });
 }
 
 /**
  * One change of the index, made on the stored list as it stands inside the
- * store's ordered step for the key. Over an index that cannot be read the
- * change waits until it can (the list shown meanwhile holds what was changed
- * in this run). A write that fails keeps the change in memory; the next
- * change carries it.
+ * store's ordered step for the key, together with every earlier change of
+ * this run not written yet. Over an index that cannot be read the change
+ * waits until it can; a write that fails keeps the change in memory, and the
+ * next step carries it. The list shown is always the index as last read or
+ * written with those changes laid over it. Resolves to the list shown.
  */
 async function changeIndex(change) {
-  const pending = [...unsaved, change];
-  const apply = (list) => pending.reduce((l, f) => f(l), list);
-  let stored;
+  notStored.push(change);
+  let laid = [];
+  let answered = false;
+  const landed = (after) => {
+    storedIndex = (after || []).filter(isEntry);
+    notStored = notStored.filter((f) => !laid.includes(f));
+    kbIndexCache = shownIndex();
+    // a change that waited lands later: the list shown now holds the index as read
+    if (answered) announce();
+  };
   try {
-    stored = await changeKeptRecord(KB_INDEX_KEY, (cur) => apply((cur || []).filter(isEntry)), {
-      ...indexKind(),
-      // a change that waited lands on the list as read then: that is the list from now on
-      onLanded: (before, after) => {
-        kbIndexCache = (after || []).filter(isEntry);
-        announce();
+    await changeKeptRecord(
+      KB_INDEX_KEY,
+      (cur) => {
+        laid = [...notStored];
+        return layOver((cur || []).filter(isEntry), laid);
       },
-    });
-    unsaved = [];
-    kbIndexCache = stored || [];
-  } catch (err) {
-    // written nowhere: the change holds for this run and goes out with the next save
-    unsaved = pending;
-    kbIndexCache = apply(kbIndexCache || []);
+      { ...indexKind(), onLanded: (before, after) => landed(after) },
+    );
+  } finally {
+    answered = true;
+    kbIndexCache = shownIndex();
     announce();
-    throw err;
   }
-  announce();
-  return stored;
+  return kbIndexCache;
 }
 
 // ---- documents --------------------------------------------------------------------------
@@ -290,5 +311,6 @@ export async function kbRemove(ids) {
 export function kbForgetCaches() {
   kbIndexCache = null;
   kbDocCache.clear();
-  unsaved = [];
+  storedIndex = null;
+  notStored = [];
 }

@@ -85,6 +85,44 @@ test("an index that cannot be read is never written over: an add and a removal m
   assert.deepEqual((await kbLoadIndex()).map((x) => x.name), ["old.txt", "a.txt"]);
 });
 
+test("the list shown is the index as read with every change of this run over it, while it cannot be read and after a write that failed", async () => {
+  const entry = (id) => ({ id, name: id + ".txt", folder: "", ext: "txt", chars: 5, bytes: 5, addedAt: 1 });
+  fresh({ "kb-index-v1.json": JSON.stringify(["x", "y", "z"].map(entry)) });
+  const told = () => page.events.filter((n) => n === "pm-kb-changed").length;
+  assert.deepEqual((await kbLoadIndex()).map((x) => x.id), ["x", "y", "z"]);
+  const steps = [
+    {
+      what: "reads fail; x removed",
+      before: () => bridge.__fake.fail("fs.readTextFile", "Permission denied", { match: "kb-index" }),
+      act: () => kbRemove(["x"]),
+      shown: ["y", "z"],
+      stored: ["x", "y", "z"],
+    },
+    {
+      what: "reads work, the write fails; y removed",
+      before: () => {
+        bridge.__fake.clearFailures();
+        bridge.__fake.fail("fs.writeTextFile", "disk full", { match: "kb-index", times: 1 });
+      },
+      act: () => kbRemove(["y"]),
+      shown: ["z"],
+      stored: ["x", "y", "z"],
+    },
+    { what: "the retry lands", act: () => retryUnsavedRecords(), shown: ["z"], stored: ["z"] },
+    { what: "w added", act: () => kbAddFile(textFile("w.txt", "A paragraph long enough to stand as a paragraph of its own here."), "", null), shown: ["z", "w.txt"], stored: ["z", "w.txt"] },
+  ];
+  for (const step of steps) {
+    if (step.before) step.before();
+    const was = told();
+    await step.act();
+    const ids = (list) => list.map((x) => (x.name === "w.txt" ? x.name : x.id));
+    assert.deepEqual(ids(await kbLoadIndex()), step.shown, step.what + ": shown");
+    assert.deepEqual(ids(stored(KB_INDEX_KEY)), step.stored, step.what + ": stored");
+    assert.equal(told() - was, 1, step.what + ": told once");
+  }
+  assert.equal(stored("kb-item-v1:y"), undefined);
+});
+
 test("a read of the index that failed is not kept: once readable again, adds go onto the stored list", async () => {
   fresh({ "kb-index-v1.json": JSON.stringify([{ id: "old1", name: "old.txt", folder: "", ext: "txt", chars: 5, bytes: 5, addedAt: 1 }]) });
   bridge.__fake.fail("fs.readTextFile", "I/O error", { match: "kb-index", times: 1 });

@@ -23,6 +23,7 @@ import {
   writeBackup,
 } from "./backup.js";
 import { chooseStorage, storage } from "./store.js";
+import { looksLikeBackup, BACKUP_HEAD_BYTES } from "./backup-content.js";
 import { accessKeys, collabKeyRef, SEARCH_KEY_REF } from "./keyrefs.js";
 import { makeShellCredentials, unreadableKeyRefs, useCredentialStore } from "./credentials.js";
 import { setLang } from "../foundation/lang.js";
@@ -196,6 +197,33 @@ test("a backup holds every data file and setting, the keys themselves, and only 
   assert.equal(env.backupOf(name).local["pm:username"], "Ada");
   assert.equal(env.ls.getItem("pm:last-backup"), null);
   assert.deepEqual(env.page.events, [BACKUP_DONE_EVENT, BACKUP_DONE_EVENT, BACKUP_DONE_EVENT]);
+});
+
+test("a backup is known by its beginning, wherever a copy lies and whatever its name; nothing else is taken for one", async (t) => {
+  const env = inShell(t, {
+    data: { "kb-item-v1_x.json": JSON.stringify({ id: "x", name: "n", content: '{"app":"Penmoor","kind":"backup"}' }) },
+    local: { "pm:collaborators": list(["c1", REF1]) },
+  });
+  accessKeys.set(REF1, "sk-ant-api03-Qx7Lm2Np9Rs4Tv6Wy8Za1Bc3");
+  const name = await writeBackup("");
+  const written = env.backupFiles()[name];
+  const cases = [
+    // [what, the beginning of a file's text, a backup?]
+    ["the program's own backup, its first bytes", written.slice(0, BACKUP_HEAD_BYTES), true],
+    ["indented by an editor", JSON.stringify(JSON.parse(written), null, 2).slice(0, BACKUP_HEAD_BYTES), true],
+    ["behind a byte-order mark", "\uFEFF" + written.slice(0, 300), true],
+    ["cut short right after its kind", written.slice(0, written.indexOf('"backup"') + 8), true],
+    ["naming no app, going on to its files", '{ "kind" : "backup", "format": 1, "files": {}}', true],
+    ["another program's", '{"app":"Other","kind":"backup","files":{}}', false],
+    ["another kind of Penmoor file", '{"app":"Penmoor","kind":"export","files":{}}', false],
+    ["a backup's words inside a string", '{"note":"{\\"app\\":\\"Penmoor\\",\\"kind\\":\\"backup\\"}"}', false],
+    ["one nested in another object", '{"copy":{"app":"Penmoor","kind":"backup","files":{}}}', false],
+    ["one in a list", '[{"app":"Penmoor","kind":"backup","files":{}}]', false],
+    ["a text quoting one", 'It begins {"app":"Penmoor","kind":"backup"', false],
+    ["a kind that comes only after the files", '{"files":{},"kind":"backup"}', false],
+    ["nothing", "", false],
+  ];
+  for (const [what, head, want] of cases) assert.equal(looksLikeBackup(head), want, what);
 });
 
 test("a backup that cannot read everything writes nothing and records nothing", async (t) => {

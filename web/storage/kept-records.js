@@ -6,7 +6,9 @@
 //     that says so and when ("<key>.damaged-2026-12-17T0930"), the person is
 //     told once where that copy is, and the record carries on empty, so that
 //     keeping, saving and listing work again. The program never removes such
-//     a copy, and backups leave it out (it is no live record).
+//     a copy, and backups leave it out (it is no live record). A damaged
+//     record that cannot be removed is told once, with why, reads as empty,
+//     and is not copied again in the run.
 //   - unreadable: the read itself failed (permissions, an I/O error). Nothing
 //     is written over it. Every change asked for meanwhile is kept in memory,
 //     in order, and laid over the record as it is read when a read succeeds
@@ -16,10 +18,14 @@
 // Every step runs in the key's queue of the store (`updateRecord`), so a
 // change kept for later and one asked for now land in the order they were made.
 import { L } from "../foundation/lang.js";
-import { updateRecord, storage, recordPlace, REMOVE_RECORD } from "./store.js";
+import { updateRecord, storage, recordPlace, REMOVE_RECORD, FILE_NAME_CUT } from "./store.js";
 import { SAVE_RETRY_MS } from "./save-trouble.js";
 
-/** Window event, detail { key, label, copy, place }: a damaged record was copied aside and emptied. */
+/**
+ * Window event, detail { key, label, copy, place, stuck? }: a damaged record
+ * was copied aside and emptied; `stuck` says why it could not be removed (it
+ * then stays as it is and reads as empty).
+ */
 export const RECORD_DAMAGED_EVENT = "pm-record-damaged";
 /** Window event, detail { records: [{ key, label }] }: the records whose changes wait to be written changed. */
 export const RECORDS_UNSAVED_EVENT = "pm-records-unsaved";
@@ -33,16 +39,35 @@ export const isDamagedCopyName = (name) => DAMAGED_COPY_RE.test(String(name));
 
 const two = (n) => String(n).padStart(2, "0");
 
+// Copies of one record found damaged in one minute are numbered, up to this.
+const MOST_COPIES = 50;
+// How much of the record's key a copy's key keeps: room is left for the dated
+// suffix and a number within the length at which the store cuts file names,
+// so that a copy never shares a file with a record (its own included).
+const COPY_KEY_ROOM = FILE_NAME_CUT - ".damaged-2026-12-17T0930".length - `-${MOST_COPIES}`.length;
+
 /** The key of the copy of a record `key` found damaged at `at` (local time, to the minute). */
 export function damagedCopyKey(key, at) {
   const d = new Date(at);
-  return `${key}.damaged-${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}T${two(d.getHours())}${two(d.getMinutes())}`;
+  return `${String(key).slice(0, COPY_KEY_ROOM)}.damaged-${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}T${two(d.getHours())}${two(d.getMinutes())}`;
 }
 
-/** What the person reads when a record was damaged: what, where its copy is, and that it starts empty. */
-export function damagedRecordText({ label, place }) {
+const ended = (text, stop) => (text && !/[.。!！?？]$/.test(text) ? text + stop : text);
+
+/**
+ * What the person reads when a record was damaged: what, where its copy is,
+ * and that it starts empty; with `stuck`, why the damaged record itself could
+ * not be set aside.
+ */
+export function damagedRecordText({ label, place, stuck }) {
+  const what = label.charAt(0).toUpperCase() + label.slice(1);
+  if (stuck)
+    return L(
+      `${what} was damaged and could not be used. Its text is kept as a copy at ${place}, but the damaged record itself could not be set aside: ${ended(stuck, ".")} Penmoor carries on with an empty one and makes no further copy of it.`,
+      `${label}损坏了，用不了。原来的内容另存了一份，在 ${place}；但损坏的记录本身没能挪开：${ended(stuck, "。")}Penmoor 先用一份空的接着用，不会再另存。`,
+    );
   return L(
-    `${label.charAt(0).toUpperCase() + label.slice(1)} was damaged and could not be used. Its text is kept as a copy at ${place}; Penmoor carries on with an empty one.`,
+    `${what} was damaged and could not be used. Its text is kept as a copy at ${place}; Penmoor carries on with an empty one.`,
     `${label}损坏了，用不了。原来的内容另存了一份，在 ${place}；Penmoor 先用一份空的接着用。`,
   );
 }
@@ -81,6 +106,11 @@ export function makeKeptRecords(
   // key → { pending: [{ change, tag, onLanded, settle }], accept, label, unsaved, timer }
   const records = new Map();
   const damagedTold = [];
+  // key → the copy made of its damaged text in this run: the same text found
+  // again (a damaged record that could not be removed) is not copied again.
+  const copiedAside = new Map();
+  // keys whose damaged record could not be set aside, told once
+  const stuckTold = new Set();
 
   const stateOf = (key) => {
     let st = records.get(key);
@@ -105,23 +135,35 @@ export function makeKeptRecords(
     return accept(value) ? value : undefined;
   };
 
-  // Copies a damaged text aside (an existing copy of the same text serves) and tells the person once.
+  // Copies a damaged text aside, unless a copy of the same text was made
+  // before (in this run, or in this minute). Resolves to { key, label, copy,
+  // place, fresh }: fresh when the copy was made now, and the person not told yet.
   async function keepDamagedCopy(key, text, label) {
+    const detail = async (copy, fresh) => ({ key, label, copy, place: await queued.placeOf(copy), fresh });
+    const earlier = copiedAside.get(key);
+    if (earlier) {
+      const there = await queued.storage.get(earlier, true).catch(() => null);
+      if (there && String(there.value) === text) return detail(earlier, false);
+    }
     const base = damagedCopyKey(key, now());
-    let copy = null;
-    for (let n = 1; n <= 50 && !copy; n++) {
+    for (let n = 1; n <= MOST_COPIES; n++) {
       const name = n === 1 ? base : `${base}-${n}`;
       const there = await queued.storage.get(name, true);
       if (!there) {
         await queued.storage.set(name, text, true);
-        copy = name;
-      } else if (String(there.value) === text) {
+        copiedAside.set(key, name);
+        return detail(name, true);
+      }
+      if (String(there.value) === text) {
         // copied by an earlier step that could not empty the record: told then
-        return;
+        copiedAside.set(key, name);
+        return detail(name, false);
       }
     }
-    if (!copy) throw new Error(L("The damaged record could not be copied aside.", "损坏的记录没能另存。"));
-    const detail = { key, label, copy, place: await queued.placeOf(copy) };
+    throw new Error(L("The damaged record could not be copied aside.", "损坏的记录没能另存。"));
+  }
+
+  function tellDamaged({ fresh, ...detail }) {
     damagedTold.push(detail);
     tell(RECORD_DAMAGED_EVENT, detail);
   }
@@ -157,16 +199,19 @@ export function makeKeptRecords(
     let before = null;
     let after = null;
     let read = false;
+    // the copy of a damaged text read by this step, and whether the step removes the record
+    let damaged = null;
+    let removing = false;
+    // the damaged record was copied aside but could not be removed
+    let stuck = null;
     try {
       await queued.updateRecord(key, async (text) => {
         read = true;
         let value = null;
-        let damaged = false;
         if (text !== null) {
           value = parsed(text, st.accept);
           if (value === undefined) {
-            await keepDamagedCopy(key, text, st.label);
-            damaged = true;
+            damaged = await keepDamagedCopy(key, text, st.label);
             value = null;
           }
         }
@@ -186,10 +231,18 @@ export function makeKeptRecords(
           }
         }
         after = value;
-        if (changed) return value === null ? REMOVE_RECORD : JSON.stringify(value);
-        return damaged ? REMOVE_RECORD : undefined;
+        const next = changed ? (value === null ? REMOVE_RECORD : JSON.stringify(value)) : damaged ? REMOVE_RECORD : undefined;
+        removing = next === REMOVE_RECORD;
+        return next;
+      }).catch((err) => {
+        // A damaged record whose copy is made but which could not be removed:
+        // nothing of it is lost, and it reads as empty (every step finds the
+        // same text, whose copy serves). The person hears why, once.
+        if (!damaged || !removing) throw err;
+        stuck = err;
       });
     } catch (err) {
+      if (damaged && damaged.fresh) tellDamaged(damaged);
       // Not read: every change waits, in its order, for the next try. Read but
       // not written (a full disk): a change whose caller is still waiting hears
       // it, as any failed save; one already kept for later keeps waiting.
@@ -211,6 +264,10 @@ export function makeKeptRecords(
       }
       throw err;
     }
+    if (damaged && stuck && (damaged.fresh || !stuckTold.has(key))) {
+      stuckTold.add(key);
+      tellDamaged({ ...damaged, stuck: stuck && stuck.message ? stuck.message : String(stuck) });
+    } else if (damaged && damaged.fresh) tellDamaged(damaged);
     for (const p of taken) {
       if (p.failed) p.settle.reject(p.failed);
       else p.settle.resolve(after);

@@ -121,8 +121,11 @@ export function sessionStore() {
  * outside the folder), cut to 180 characters, and ".json" added.
  */
 export function fileNameFor(key) {
-  return String(key).replace(/[^A-Za-z0-9._-]/g, "_").slice(0, 180) + ".json";
+  return String(key).replace(/[^A-Za-z0-9._-]/g, "_").slice(0, FILE_NAME_CUT) + ".json";
 }
+
+/** Where `fileNameFor` cuts a key: keys that agree up to here share one file. */
+export const FILE_NAME_CUT = 180;
 
 const inFolder = (dir, name) => String(dir).replace(/\/+$/, "") + "/" + name;
 
@@ -148,11 +151,11 @@ export function makeLocalStorageStore(ls = localStore()) {
       }
       return { key, value: String(value) };
     },
-    async delete(key) {
+    async delete(key, shared, { strict = false } = {}) {
       try {
         if (ls) ls.removeItem(STORE_PREFIX + key);
-      } catch {
-        // nothing stored, nothing to remove
+      } catch (err) {
+        if (strict) throw new Error(messageOf(err));
       }
       return { key, deleted: true };
     },
@@ -277,12 +280,14 @@ export function makeShellStorage(bridge, { localStorage: ls = localStore() } = {
       }
       return { key, value: text };
     },
-    async delete(key) {
+    async delete(key, shared, { strict = false } = {}) {
       const dir = await prepare();
       try {
         await bridge.fs.remove(inFolder(dir, fileNameFor(key)));
-      } catch {
-        // already gone, or not removable: nothing the caller can do
+      } catch (err) {
+        // Already gone is removed. A file that could not be removed is told
+        // only to a caller that must know (`strict`): most have nothing to do.
+        if (strict && !(err && err.code === NOT_FOUND)) throw new Error(messageOf(err));
       }
       return { key, deleted: true };
     },
@@ -448,7 +453,7 @@ export function makeQueuedStore(backendOf) {
    * Changes one stored record in the key's queue: reads it inside the step,
    * calls `change(current)` with its text (null when nothing is stored), writes
    * what `change` returns (nothing when it returns `undefined`) and only then
-   * lets the next step of that key start (`REMOVE_RECORD` removes it). A failed read or write rejects this
+   * lets the next step of that key start (`REMOVE_RECORD` removes it). A failed read, write or removal rejects this
    * step, writes nothing more and leaves the queue working. Resolves to the
    * record's text after the step (the stored one when nothing was written).
    */
@@ -464,7 +469,8 @@ export function makeQueuedStore(backendOf) {
       if (next === undefined) return before;
       if (held) throw new Error(held.reason);
       if (next === REMOVE_RECORD) {
-        await backendOf().delete(key, true);
+        // a record that could not be removed is no record removed
+        await backendOf().delete(key, true, { strict: true });
         return null;
       }
       const text = String(next);

@@ -155,3 +155,25 @@ test("the back-end is chosen once: shell, else a hosting page's store, else loca
     env.restore();
   }
 });
+
+test("a record removed in its key's queue: gone, or already gone, is removed; a file that could not be removed fails the step, while a plain delete still ignores it", async () => {
+  const { makeQueuedStore, REMOVE_RECORD } = store;
+  const cases = [
+    { what: "present", files: { "list.json": "[1]" }, removed: true },
+    { what: "gone before the removal", files: { "list.json": "[1]" }, goneFirst: true, removed: true },
+    { what: "refused", files: { "list.json": "[1]" }, refuse: "Operation not permitted (os error 1)", removed: false },
+  ];
+  for (const c of cases) {
+    const bridge = createFakeBridge({ files: Object.fromEntries(Object.entries(c.files).map(([k, v]) => [APP + "/" + k, v])) });
+    const q = makeQueuedStore(() => makeShellStorage(bridge, { localStorage: memoryStorage() }));
+    if (c.refuse) bridge.__fake.fail("fs.remove", c.refuse, { match: "list.json" });
+    const step = q.updateRecord("list", async () => {
+      if (c.goneFirst) bridge.__fake.removeFile(APP + "/list.json");
+      return REMOVE_RECORD;
+    });
+    if (c.removed) assert.equal(await step, null, c.what);
+    else await assert.rejects(step, new RegExp(c.refuse.replace(/[()]/g, "\\$&")), c.what);
+    assert.equal(bridge.__fake.appDataFiles()["list.json"], c.removed ? undefined : "[1]", c.what);
+    if (c.refuse) assert.deepEqual(await q.storage.delete("list", true), { key: "list", deleted: true }, "a plain delete ignores it");
+  }
+});

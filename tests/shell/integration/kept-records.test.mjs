@@ -3,17 +3,39 @@
 // reading index, each once damaged and once unreadable (mode 000). A damaged
 // one is copied aside with its exact text and works again at once; an
 // unreadable one is never written over, and the term or reading made
-// meanwhile lands once it can be read again, and is there after a restart.
+// meanwhile lands once it can be read again, and is there after a restart. A
+// damaged one that the program may not remove is copied and told once, with why.
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync, statSync, chmodSync, readdirSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync, statSync, chmodSync, readdirSync, mkdtempSync, rmSync } from "node:fs";
 import { join } from "node:path";
+import { tmpdir } from "node:os";
+import { execFileSync } from "node:child_process";
 import { pageTestSuite } from "./page-suite.mjs";
 import { SHOTS } from "./harness.mjs";
 
 const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 
 const TERMS = "term-bank-v1.json";
+
+// A file even its owner cannot remove (the immutable attribute, set as root):
+// where it cannot be set, the run that needs it is left out.
+const lock = (path) => execFileSync("chattr", ["+i", path], { stdio: "ignore" });
+const unlock = (path) => execFileSync("chattr", ["-i", path], { stdio: "ignore" });
+const canLock = (() => {
+  const dir = mkdtempSync(join(tmpdir(), "penmoor-lock-"));
+  const probe = join(dir, "probe");
+  writeFileSync(probe, "");
+  try {
+    lock(probe);
+    unlock(probe);
+    return true;
+  } catch {
+    return false;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+})();
 const INDEX = "read-session-index-v1.json";
 
 describe("damaged and unreadable records, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
@@ -111,5 +133,24 @@ describe("damaged and unreadable records, in the desktop program", { skip: !read
     assert.deepEqual(got.index, ["r2"]);
     assert.equal(read(termCopy), "{damaged terms", "the copies are never removed");
     assert.equal(read(indexCopy), '{"not":"a list"}');
+
+    // Run 4: the term list damaged in a file the program may not remove (immutable).
+    if (!canLock) return;
+    atShot = () => {};
+    writeFileSync(file(TERMS), "{damaged again", { mode: 0o600 });
+    lock(file(TERMS));
+    try {
+      got = await run(4);
+    } finally {
+      unlock(file(TERMS));
+    }
+    assert.deepEqual(got.terms, [], "a damaged list is read as empty");
+    assert.deepEqual(got.termsAgain, []);
+    assert.equal(read(TERMS), "{damaged again", "left as it was");
+    const again = copiesOf(TERMS).filter((n) => read(n) === "{damaged again");
+    assert.equal(again.length, 1, "copied once, with its exact text");
+    assert.equal(got.damagedNotice.length, 1, "told once");
+    assert.ok(got.damagedNotice[0].includes(file(again[0])), "the strip says where the copy is: " + got.damagedNotice[0]);
+    assert.match(got.damagedNotice[0], /the damaged record itself could not be set aside: .*Operation not permitted/);
   });
 });

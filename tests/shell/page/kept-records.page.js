@@ -3,7 +3,8 @@
 // a term is kept and a reading's entry saved while one of them is damaged and
 // the other cannot be read, the strips are drawn, and, once the test has made
 // the unreadable one readable again (while the screenshot is taken), the
-// waiting change is tried again. The test checks the disk between runs.
+// waiting change is tried again; last, the term list is damaged in a file the
+// program may not remove. The test checks the disk between runs.
 import { e } from "../../../web/foundation/react.js";
 import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
@@ -41,6 +42,14 @@ async function main() {
       await post("/shot", { name: "kept-records-run" + n });
       await retryUnsavedRecords();
       report.unsavedAfter = unsavedRecords().map((r) => r.key);
+    }
+    if (orders.run === 4) {
+      // the damaged term list cannot be removed: read again, it is neither copied nor told again
+      report.termsAgain = await loadTermBank().then((list) => list.map((t) => t.en), failed);
+      await waitFor("the strip", () => document.querySelector(".record-damaged-notice"));
+      await painted();
+      report.damagedNotice = text(".record-damaged-notice");
+      await post("/shot", { name: "kept-records-run4" });
     }
   } catch (err) {
     report.error = String(err && err.stack ? err.stack : err);

@@ -43,6 +43,14 @@ const TOP_LINE_PX = 24;
 
 const quietly = (p) => Promise.resolve(p).catch(() => undefined);
 
+// `list` less the messages of `laid`: its tail when it starts with them (the
+// log only grows), else every message not among them.
+function without(list, laid) {
+  if (laid.length <= list.length && laid.every((m, i) => list[i] === m)) return list.slice(laid.length);
+  const gone = new Set(laid);
+  return list.filter((m) => !gone.has(m));
+}
+
 // Readings whose stored log could not be read when they were opened: id → the
 // messages said since, waiting to be laid after the stored ones. Kept for the
 // page's life, so that reopening the reading (or the mode) goes on from them.
@@ -169,15 +177,24 @@ export function createReadingStore(rc) {
       keepOpenLogForLater(
         id,
         () => waitingLogs.get(id),
-        (stored) => {
-          waitingLogs.delete(id);
+        (written, laid) => {
           const open = rc.sessionRef.current;
-          if (!open || open.id !== id || rc.chatWritable) return;
-          rc.chatWritable = true;
-          rc.messagesRef.current = [...stored, ...rc.messagesRef.current];
-          rc.set.messages(rc.messagesRef.current);
-          // what was said while that write was on its way goes with the whole log
-          quietly(writeChat(id, rc.messagesRef.current));
+          if (open && open.id === id && !rc.chatWritable && opening !== id) {
+            // The log on screen is the one written (a job's message that waited
+            // with it included) with what was said since that step took its messages.
+            waitingLogs.delete(id);
+            const since = without(rc.messagesRef.current, laid);
+            rc.chatWritable = true;
+            rc.messagesRef.current = [...written, ...since];
+            rc.set.messages(rc.messagesRef.current);
+            if (since.length) quietly(writeChat(id, rc.messagesRef.current));
+            return;
+          }
+          // Not open (or being opened, which reads the log as written): what was
+          // said after the step took its messages still waits, for the next step.
+          const rest = without(waitingLogs.get(id) || [], laid);
+          if (rest.length) waitingLogs.set(id, rest);
+          else waitingLogs.delete(id);
         },
       ),
     );

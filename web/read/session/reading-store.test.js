@@ -238,3 +238,25 @@ test("deleting the open reading closes it before its log is emptied", async () =
   assert.equal(rc.v.showImporter, true);
   assert.equal(file(fileOf("k", ":chat")), undefined);
 });
+
+test("a discussion whose log could not be read, opened again once it can be: the waiting messages land once, and the log shows each once", async () => {
+  const log = [{ id: "m0", role: "user", text: "said before" }];
+  const { bridge, file } = reverseBridge({ [fileOf("c")]: JSON.stringify(reading("c")), [fileOf("d")]: JSON.stringify(reading("d")), [fileOf("c", ":chat")]: JSON.stringify(log) });
+  bridge.__fake.fail("fs.readTextFile", "Permission denied", { match: "c_chat" });
+  const rc = context();
+  const store = createReadingStore(rc);
+  await store.loadIndex();
+  await store.openSession("c", { restore: false });
+  store.pushMessage({ id: "m1", role: "user", text: "one" });
+  await store.openSession("d", { restore: false });
+  bridge.__fake.clearFailures();
+  // opening it reads the log, which first lays the waiting message after the stored ones
+  assert.equal(await store.openSession("c", { restore: false }), true);
+  assert.deepEqual(rc.v.messages.map((m) => m.id), ["m0", "m1"]);
+  assert.equal(rc.chatWritable, true);
+  store.pushMessage({ id: "m2", role: "ai", text: "two" });
+  await eventually(() => assert.deepEqual(file(fileOf("c", ":chat")).map((m) => m.id), ["m0", "m1", "m2"]));
+  await wait(150);
+  assert.deepEqual(file(fileOf("c", ":chat")).map((m) => m.id), ["m0", "m1", "m2"]);
+  assert.deepEqual(unsavedRecords(), []);
+});

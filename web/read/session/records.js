@@ -84,18 +84,22 @@ export async function loadChat(id) {
 /**
  * Keeps the log of an open reading whose stored log could not be read: the
  * messages `made()` gives (those said since it was opened) are laid after the
- * stored ones as soon as the log can be read; `onLanded(stored)` is then told
- * the log as it was stored before them. A later call replaces a waiting one.
+ * stored ones as soon as the log can be read; `onLanded(written, laid)` is then
+ * told the log as written (with whatever else waited for it, such as a job's
+ * message) and the messages this step laid after the stored ones. A later
+ * call replaces a waiting one.
  */
 export function keepOpenLogForLater(id, made, onLanded) {
+  let laid = [];
   return changeKeptRecord(
     readChatKey(id),
     (stored) => {
       const list = made();
-      if (wasDeleted(id) || !list || !list.length) return undefined;
-      return [...(stored || []), ...list];
+      laid = wasDeleted(id) || !list ? [] : list;
+      if (!laid.length) return undefined;
+      return [...(stored || []), ...laid];
     },
-    { ...readingLogKind(), tag: "open-log", onLanded: (before) => onLanded(before || []) },
+    { ...readingLogKind(), tag: "open-log", onLanded: (before, after) => onLanded(after || [], laid) },
   );
 }
 

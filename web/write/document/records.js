@@ -152,6 +152,10 @@ export async function readMemory() {
 export function makeIndexWriter({ onIndex = () => {}, onFail = () => {} } = {}) {
   const pending = new Map(); // docId → the newest entry saved and not yet written
   const deleted = new Set();
+  // This writer's own tag: its waiting change gives way only to its own next
+  // one, never to another writer's (Write mode entered again makes a new
+  // writer, whose changes know nothing of this one's).
+  const tag = Symbol("document list");
   let first = null;
   let queued = false;
 
@@ -169,7 +173,7 @@ export function makeIndexWriter({ onIndex = () => {}, onFail = () => {} } = {}) 
       },
       {
         ...docIndexKind(),
-        tag: "index",
+        tag,
         onLanded: (before, after) => {
           if (taken) {
             for (const [id, entry] of taken.own) if (pending.get(id) === entry) pending.delete(id);
