@@ -67,7 +67,7 @@ test("words in a CID font without a map of its own are read through the library'
   assert.equal(containing(a, "全局设定当没有声明对应的斜体时，是否使用伪斜体；").length, 1);
 });
 
-test("the fi and fl ligatures of old TeX fonts are letters", { todo: "the PDF library's map of these fonts has no character for them and reads them as white space" }, async () => {
+test("the fi and fl ligatures of old TeX fonts are letters", async () => {
   const a = await article("york-thesis.pdf");
   assert.equal(containing(a, "This document specifies completely the changes the class file makes").length, 1);
 });
