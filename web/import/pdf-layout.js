@@ -149,7 +149,10 @@ const LINE_NUMBER_RE = /^(\d{1,5})\s/;
 /**
  * The lines of a column that are lines of a numbered listing: three lines or
  * more in a row, each opening with its number, one more than the line
- * before's, at the same place. Each is a line of code, kept as set.
+ * before's, at the same place; and after them, a line that opens with the
+ * next number at that place, with prose between (a documented source goes on
+ * a line or two at a time between its comments). Each is a line of code,
+ * kept as set.
  */
 export function numberedListingIndexes(lines) {
   const listing = new Set();
@@ -164,6 +167,15 @@ export function numberedListingIndexes(lines) {
     if (follows) continue;
     if (i - from >= 3) for (let k = from; k < i; k++) listing.add(k);
     from = i;
+  }
+  if (!listing.size) return listing;
+  let last = null;
+  for (let i = 0; i < lines.length; i++) {
+    if (listing.has(i)) last = lines[i];
+    else if (last && numberOf(lines[i]) === numberOf(last) + 1 && Math.abs(lines[i].x0 - last.x0) < 1) {
+      listing.add(i);
+      last = lines[i];
+    }
   }
   return listing;
 }

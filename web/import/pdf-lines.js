@@ -42,13 +42,21 @@ const ENDS_IN_SCHEME_RE = /(?:^|[\s(<"'“])https?:$/i;
  * words (`words`) to mend a word broken by a hyphen.
  */
 function joinLine(text, next, words) {
-  // Only the block's last word is looked at: the block grows line by line.
-  // Most lines end in a letter or a comma, which no broken address does.
-  const last = text.charCodeAt(text.length - 1);
-  if (BREAKS_URL_CODES.has(last) && /^[a-z0-9\/]/.test(next) &&
-    ENDS_IN_BROKEN_URL_RE.test(text.slice(text.lastIndexOf(" ") + 1))) return text + next;
-  if (last === 58 /* : */ && next.startsWith("//") && ENDS_IN_SCHEME_RE.test(text.slice(-9))) return text + next;
+  if (goesOnInAddress(text, next)) return text + next;
+  if (text.endsWith(":") && next.startsWith("//") && ENDS_IN_SCHEME_RE.test(text.slice(-9))) return text + next;
   return joinTextFragments(text, next, words);
+}
+
+/**
+ * Whether `text` ends inside a web address that `next` goes on with: its last
+ * word is an address broken after a mark ("…www.stats.ox." and "ac.uk/…").
+ * Its full stop then ends no sentence.
+ */
+function goesOnInAddress(text, next) {
+  // Only the last word is looked at: a block grows line by line. Most lines
+  // end in a letter or a comma, which no broken address does.
+  return BREAKS_URL_CODES.has(text.charCodeAt(text.length - 1)) && /^[a-z0-9\/]/.test(next) &&
+    ENDS_IN_BROKEN_URL_RE.test(text.slice(text.lastIndexOf(" ") + 1));
 }
 
 /**
@@ -435,12 +443,24 @@ function opensParagraph(lines, i, alone, lineStep) {
   return prev.y - line.y > 1.3 * lineStep || Math.abs(prev.height - line.height) > 0.15 * Math.max(prev.height, line.height);
 }
 
+/**
+ * A column's left margin: where most of its lines start, code lines (set in
+ * a code font, or numbered as a listing) left out while any other line is
+ * there: a listing set in from the text runs longer than the prose around it
+ * on many a page, and its indent is no margin.
+ */
+function textMargin(lines, codeLines, listing) {
+  const prose = [];
+  for (let i = 0; i < lines.length; i++) if (!(codeLines && lines[i].mono) && !listing.has(i)) prose.push(lines[i].x0);
+  return medianOf(prose.length ? prose : lines.map((l) => l.x0));
+}
+
 /** One column's lines → its paragraph blocks. */
 function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
-  const leftMargin = medianOf(lines.map((l) => l.x0));
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
   const rows = tableRowIndexes(lines);
   const listing = numberedListingIndexes(lines);
+  const leftMargin = textMargin(lines, codeLines, listing);
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
   const alone = new Set();
   const subheads = new Set();
@@ -505,7 +525,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       (spaced ||
       items.has(i) ||
       drop < -bodyHeight ||
-      (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
+      (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text)) && !goesOnInAddress(prev.text, line.text)) ||
       opensWithChineseIndent(line, leftMargin) ||
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
       headsParagraphBelow(prev, line, where) ||

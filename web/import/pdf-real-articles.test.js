@@ -134,6 +134,36 @@ test("a numbered listing keeps its lines and its place", () => {
   assert.deepEqual(numbers, Array.from({ length: 40 }, (_, k) => 25 + k));
 });
 
+test("a console session or a listing set in from the text keeps its lines, and the paragraphs around it stand apart", () => {
+  for (const [name, lines] of [
+    // texinfo: an R session indented under the prose; its first line ends in a comment in the roman font.
+    ["r-intro-matrix", [
+      "In this case we need a 3 by 2 subscript array, as in the following example.",
+      "> x <- array(1:20, dim=c(4,5)) # Generate a 4 by 5 array.",
+      "> x",
+      "[,1] [,2] [,3] [,4] [,5]",
+    ]],
+    // The page's first-line indents, measured from the prose's own edge, not the session's.
+    ["r-intro-matrix", [
+      "Negative indices are not allowed in index matrices. NA and zero values are allowed: rows in the index matrix containing a zero are ignored, and rows containing an NA produce an NA in the result.",
+      "As a less trivial example, suppose we wish to generate an (unreduced) design matrix for a block design defined by factors blocks (b levels) and varieties (v levels). Further suppose there are n plots in the experiment. We could proceed as follows:",
+      "> Xb <- matrix(0, n, b)",
+    ]],
+    // A documented source going on a line or two at a time between its comments, numbered on from its listing above.
+    ["amc-package-listing", [
+      "Text indicating draft exams:",
+      "93 \\def\\AMC@loc@draft{DRAFT}",
+      "Message at page bottom when compiled out of AMC gui:",
+      "94 \\def\\AMC@loc@message{For your examination, preferably print",
+      "95 documents compiled from auto-multiple-choice.}",
+    ]],
+  ]) {
+    const a = read[name].article;
+    const at = a.paras.indexOf(lines[0]);
+    assert.deepEqual(a.paras.slice(at, at + lines.length), lines, `${name}\n${a.paras.find((p) => p.includes(lines[0].slice(0, 30)))}`);
+  }
+});
+
 test("a listing in small type at a page's foot stays in its place, and is no footnote", () => {
   // texinfo: a console session set in at the foot of the page in a smaller code font, running on over the next page.
   const a = read["r-exts-listing"].article;

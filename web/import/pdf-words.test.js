@@ -45,6 +45,10 @@ test("web addresses: a line that is only an address stays, and one broken at a l
   const at = faq.paras.findIndex((p) => p.endsWith("can be found at the URL"));
   assert.equal(faq.paras[at + 1], "https://CRAN.R-project.org/");
   assert.equal(containing(faq, "See https://CRAN.R-project.org/mirrors.html for a complete list").length, 1);
+  // Entries set in from the text, one broken inside its address after a full stop: each a paragraph, whole.
+  const entry = faq.paras.findIndex((p) => p.startsWith("William N. Venables and Brian D. Ripley (2002)"));
+  assert.ok(faq.paras[entry].endsWith("ISBN 0-387-95457-0, https://www.stats.ox.ac.uk/pub/MASS4/."), faq.paras[entry]);
+  assert.ok(faq.paras[entry + 1].startsWith("Jose C. Pinheiro and Douglas M. Bates (2000)"), faq.paras[entry + 1]);
   // An address alone on a line near the top of a page is no page furniture.
   const policy = await article("debian-policy.pdf");
   assert.ok(policy.paras.includes("http://localhost/cgi-bin/.../cgi-bin-name"));
