@@ -219,9 +219,23 @@ export function isBodySizeHeadingLine(lines, i, { rightEdge, bodyHeight, lineSte
   if (!endsParagraph(lines[i - 1], l, lineStep)) return false;
   const next = lines[i + 1];
   if (!next) return true;
-  // A run of short numbered lines is a list, not a heading and its paragraph.
-  if (NUMBERED_HEADING_RE.test(next.text) && rightEdge - next.xEnd >= 2 * bodyHeight) return false;
-  return SENTENCE_START_RE.test(next.text);
+  // A run of short lines numbered alike is a list, not a heading and its
+  // paragraph; a section's number over a list item's letter is a heading over its list.
+  if (NUMBERED_HEADING_RE.test(next.text) && numbering(next.text) === numbering(text) && rightEdge - next.xEnd >= 2 * bodyHeight) return false;
+  // Chinese text has no capitals: its sentence may open with a command's name in lower case ("lexgrog 是…").
+  return SENTENCE_START_RE.test(next.text) || OPENS_CHINESE_RE.test(next.text);
+}
+
+/** A line whose first words are Chinese, or a Latin word or two before them. */
+const OPENS_CHINESE_RE = /^[^\u3400-\u9FFF]{0,16}[\u3400-\u9FFF]/;
+
+/**
+ * How a line is numbered, as a kind: "1.2" and "3.4" are alike ("9.9"), as
+ * are "A." and "B)", "1." and "2、"; "6.3.1" and "A." are not.
+ */
+function numbering(text) {
+  const m = /^(?:\d{1,2}(?:\.\d{1,2})*|[IVXLC]{2,6}|[A-Za-z]|[一二三四五六七八九十]{1,3}|[（(][一二三四五六七八九十]{1,3}[）)]|第[一二三四五六七八九十百零〇\d]+)/.exec(text);
+  return m ? m[0].replace(/\d{1,2}/g, "9").replace(/^[A-Za-z]$/, "a").replace(/[一二三四五六七八九十]+/g, "十") : "";
 }
 
 /**

@@ -413,11 +413,15 @@ const INTRODUCES_RE = /:\s*$/;
 
 /**
  * A line of Chinese text set in by about two characters from its column's
- * edge: the first line of a paragraph, whatever the line before ends with.
+ * edge, under a line that starts at the edge: the first line of a paragraph,
+ * whatever the line before ends with. Under a line set in as far or further
+ * (a quotation set in as a whole, the hanging lines of a list item), it goes
+ * on with that line.
  */
-function opensWithChineseIndent(line, leftMargin) {
-  const indent = (line.x0 - leftMargin) / (line.height || DEFAULT_HEIGHT);
-  return indent >= 1.6 && indent <= 2.4 && /^[\u3400-\u9FFF\u201C\u300C\uFF08]/.test(line.text);
+function opensWithChineseIndent(prev, line, leftMargin) {
+  const h = line.height || DEFAULT_HEIGHT;
+  const indent = (line.x0 - leftMargin) / h;
+  return indent >= 1.6 && indent <= 2.4 && prev.x0 - leftMargin < 0.5 * h && /^[\u3400-\u9FFF\u201C\u300C\uFF08]/.test(line.text);
 }
 
 /**
@@ -526,7 +530,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       items.has(i) ||
       drop < -bodyHeight ||
       (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text)) && !goesOnInAddress(prev.text, line.text)) ||
-      opensWithChineseIndent(line, leftMargin) ||
+      opensWithChineseIndent(prev, line, leftMargin) ||
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
       headsParagraphBelow(prev, line, where) ||
       rows.has(i) ||
