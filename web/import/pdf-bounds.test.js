@@ -223,6 +223,7 @@ test("a stream named only as a font's program is held to a font's larger bound; 
     ["past a font's bound", fileWith("/Length LEN /Length1 0 /Filter /FlateDecode", z(2600), "<< /Type /FontDescriptor /FontFile2 1 0 R >>"), "refused"],
     ["a page's contents too", fileWith("/Length LEN /Length1 0 /Filter /FlateDecode", z(2100), "<< /Type /FontDescriptor /FontFile2 1 0 R >>", PAGE_ON_1), "refused"],
     ["among a page's contents given as an array too", fileWith("/Length LEN /Filter /FlateDecode", z(2100), "<< /FontFile2 1 0 R >>", "<< /Type /Page /Contents 4 0 R >>", "[1 0 R]"), "refused"],
+    ["among a page's contents given as an array that is named as a font's program too", fileWith("/Length LEN /Filter /FlateDecode", z(2100), "<< /FontFile2 3 0 R >>", "[1 0 R]", "<< /Type /Page /Contents 3 0 R >>"), "refused"],
     ["a page's contents named in an object stream too", cat(fileWith("/Length LEN /Filter /FlateDecode", z(2100), "<< /FontFile2 1 0 R >>"), packedPage("4")), "refused"],
     ["a Type 3 glyph's procedure too", fileWith("/Length LEN /Filter /FlateDecode", z(2100), "<< /FontFile2 1 0 R >>", "<< /Type /Font /Subtype /Type3 /CharProcs << /a 1 0 R >> >>"), "refused"],
     ["a font's map too", fileWith("/Length LEN /Filter /FlateDecode", z(2100), "<< /FontFile3 1 0 R >>", "<< /Type /Font /ToUnicode 1 0 R >>"), "refused"],
