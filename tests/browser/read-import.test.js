@@ -227,6 +227,7 @@ test("a PDF embedding a whole CJK font, not the subset its page uses, is read wi
   await page.waitForFunction(() => document.querySelector(".rd-import-box").value.length > 0 || document.querySelector(".rd-import-error"), null, { timeout: 60000 });
   assert.equal(await page.$(".rd-import-error"), null, await page.textContent(".rd-import-error").catch(() => ""));
   assert.equal(await page.inputValue(".rd-import-box"), "全文嵌入的宋体字");
+  await screenshot(page, "read-whole-font-pdf");
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

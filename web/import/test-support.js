@@ -272,7 +272,8 @@ export function fontFace(collection, index) {
  * in a CID font whose whole program `program` (bytes of an OpenType font) is
  * embedded, packed with FlateDecode, as a word processor writes a font it
  * embeds whole. The codes shown are the characters' own, mapped back to them
- * by the font's ToUnicode map. The bytes of a file.
+ * by the font's ToUnicode map (the glyphs they draw are others: only the
+ * text is read here). The bytes of a file.
  */
 export function makeFontPdf({ program, text, fontName = "NotoSerifCJKsc-Regular" }) {
   const enc = new TextEncoder();
