@@ -215,13 +215,15 @@ export async function checkPdfStreams(bytes, bounds = PDF_BOUNDS) {
     if (!r.value) everyObject = false;
   }
   const decoded = (num) => named.read.has(num) || named.fontPrograms.has(num);
-  // a font's program only where every object it may be is named as one and as nothing else
+  // A font's program only where every object the stream may be is named as
+  // one and as nothing else (every name in the file seen), and is no form.
   const fontProgramOnly = (h) => everyObject && h.num !== null && named.fontPrograms.has(h.num) && !named.read.has(h.num) && !readThrough(h.dict);
   for (const s of streams) {
     if (done.has(s)) continue;
     const passed = s.heads.length > 0 && s.heads.every((h) => pictureOrFile(h.dict) && (encrypted || (everyObject && h.num !== null && !decoded(h.num))));
+    const bound = s.heads.length > 0 && s.heads.every(fontProgramOnly) ? bounds.fontProgramBytes : bounds.streamBytes;
     if (passed) counted.skipped++;
-    else await count(s, s.heads.length > 0 && s.heads.every(fontProgramOnly) ? bounds.fontProgramBytes : bounds.streamBytes, false);
+    else await count(s, bound, false);
   }
   counted.looked = table.reading.spent;
   return counted;
