@@ -302,6 +302,24 @@ test("a long text and a PDF go in through the worker beside the page, and the sa
   assert.equal(pdfTexts[0], pdfTexts[1], "the PDF's text too");
 });
 
+test("a Japanese manual whose fonts map through a standard character collection goes in with its words, and is found by them", async () => {
+  const page = await openApp(fake.ai);
+  await openPanel(page);
+  await page.setInputFiles(".kb-file-input", join(FIX, "cmaps/developers-reference-ja.pdf"));
+  await page.waitForSelector(".kb-job.done", { timeout: 60000 });
+  assert.equal(await page.textContent(".kb-job.done .kb-job-text"), "Added 1.");
+  const item = Object.entries((await fakeBridgeState(page)).appData).find(([n]) => n.startsWith("kb-item"));
+  const content = JSON.parse(item[1]).content.replace(/\s+/g, "");
+  for (const words of ["この文書が扱う範囲について", "メーリングリスト", "初めに明らかにしておきたいのですが、"]) assert.ok(content.includes(words), words);
+  assert.ok(page.workers().some((w) => w.url().endsWith("/kb-worker.js")), "read in the knowledge base's worker");
+  await page.fill(".kb-find-input", "範囲について");
+  await page.waitForSelector(".kb-count");
+  assert.match(await page.textContent(".kb-count"), /^\d+ places in 1 files$/);
+  await screenshot(page, "kb-japanese-manual");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
 test("PDFs that would make the reader work without end are skipped with the reason; the add finishes and the next one goes in", async () => {
   const dir = join(folder, "bombs");
   mkdirSync(dir, { recursive: true });

@@ -110,11 +110,22 @@ test("files: a PDF, then a scanned PDF that keeps the box, its title and styles,
   );
   assert.equal(await page.inputValue(".rd-import-box"), docxText, "the box keeps what it held");
 
+  // a Word or text file that fails changes nothing but the error line either
+  const failing = [
+    [{ name: "broken.docx", mimeType: "", buffer: Buffer.from("PK this is no zip archive") }, "Could not read that Word document: "],
+    [{ name: "empty.txt", mimeType: "text/plain", buffer: Buffer.from(" \n\n") }, "That text file appears to be empty."],
+  ];
+  for (const [file, line] of failing) {
+    await page.setInputFiles(".rd-file-input", file);
+    await page.waitForFunction((t) => document.querySelector(".rd-import-error")?.textContent.startsWith(t), line);
+    assert.equal(await page.inputValue(".rd-import-box"), docxText, file.name + ": the box keeps what it held");
+  }
+
   await page.click(".rd-start");
   await page.waitForSelector(".rd-reading");
   const index = await stored(page, "pm:read-session-index-v1");
   const fromWord = await stored(page, readingKey(index[0].id));
-  assert.equal(fromWord.customTitle, "Quarterly Review of the Records Office", "the Word file's title survived the failed PDF");
+  assert.equal(fromWord.customTitle, "Quarterly Review of the Records Office", "the Word file's title survived the failed imports");
   assert.ok(fromWord.paraStyles && fromWord.paraStyles.includes("h2"), "and its styles");
 
   await page.click(".rd-new-article");
@@ -158,6 +169,34 @@ test("a Chinese manual from PDF: its numbered headings are drawn as headings and
   assert.ok(heading.size > body.size && heading.weight >= 600, JSON.stringify([heading, body]));
   await page.hover(".rd-tidy-text-view.st-h2");
   await screenshot(page, "read-importer-chinese-manual");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("a Japanese manual whose fonts map through a standard character collection: its words reach the box, the map fetched once and only then", async () => {
+  const page = await openRead(app);
+  // every request of the page and its workers for the PDF library's data files
+  const fetched = [];
+  page.context().on("request", (r) => {
+    const path = new URL(r.url()).pathname;
+    if (/^\/vendor\/pdfjs\/(cmaps|standard_fonts)\//.test(path)) fetched.push(path);
+  });
+  // A PDF in Latin fonts asks for none.
+  await page.setInputFiles(".rd-file-input", join(FIXTURES, "judgment.pdf"));
+  await page.waitForFunction(() => document.querySelector(".rd-import-box").value.includes("Harlow v Minet"));
+  assert.deepEqual(fetched, []);
+
+  await page.setInputFiles(".rd-file-input", join(FIXTURES, "cmaps/developers-reference-ja.pdf"));
+  await page.waitForFunction(() => document.querySelector(".rd-import-box").value.includes("さあ、はじめよう"));
+  const box = (await page.inputValue(".rd-import-box")).replace(/\s+/g, "");
+  for (const words of ["目次", "第1章この文書が扱う範囲について", "Debianメンター(mentors)とスポンサー(sponsors)について", "初めに明らかにしておきたいのですが、"]) {
+    assert.ok(box.includes(words), words);
+  }
+  assert.equal(await page.$(".rd-import-error"), null, "no damaged-text warning");
+  assert.deepEqual(fetched, ["/vendor/pdfjs/cmaps/Adobe-Japan1-UCS2.bcmap"]);
+  await page.click(".rd-open-tidy");
+  await page.waitForSelector(".rd-tidy-para");
+  await screenshot(page, "read-importer-japanese-manual");
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

@@ -14,6 +14,9 @@ import {
   isSubheadingLine,
   descriptionItemIndexes,
   isRunInHeading,
+  numberedListingIndexes,
+  headsParagraphBelow,
+  wrapsIntoContentsEntry,
   isDisplayHeadLine,
 } from "./pdf-layout.js";
 
@@ -437,6 +440,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const leftMargin = medianOf(lines.map((l) => l.x0));
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
   const rows = tableRowIndexes(lines);
+  const listing = numberedListingIndexes(lines);
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
   const alone = new Set();
   const subheads = new Set();
@@ -476,8 +480,8 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
     const last = cur[cur.length - 1];
     if (last.endMark) block.endMark = last.endMark;
     if (kind) block.float = kind;
-    if (codeLines && cur[0].mono) block.code = true;
-    if (cur.length === 1 && cur[0].contentsEntry) block.contentsEntry = true;
+    if ((codeLines && cur[0].mono) || listing.has(start)) block.code = true;
+    if (cur[cur.length - 1].contentsEntry && (cur.length === 1 || (cur.length === 2 && wrapsIntoContentsEntry(cur[0], cur[1])))) block.contentsEntry = true;
     if (cur.length === 1 && subheads.has(cur[0])) block.subheading = true;
     if (runIn.has(start)) {
       // The run-in subheading is a heading block of its own, before its paragraph.
@@ -504,14 +508,17 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
       opensWithChineseIndent(line, leftMargin) ||
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
+      headsParagraphBelow(prev, line, where) ||
       rows.has(i) ||
       rows.has(i - 1) ||
       caption ||
       alone.has(i) ||
       alone.has(i - 1) ||
       runIn.has(i) ||
-      !!line.contentsEntry ||
+      (!!line.contentsEntry && !wrapsIntoContentsEntry(prev, line)) ||
       !!prev.contentsEntry ||
+      listing.has(i) ||
+      listing.has(i - 1) ||
       (codeLines && (!!line.mono || !!prev.mono)));
     if (breaks) {
       close();

@@ -12,6 +12,7 @@ import {
   pageEdgeIndexes,
   isFurnitureText,
   isPageFurniture,
+  findPageFurniture,
   printedTitleFrom,
 } from "./pdf-furniture.js";
 import { isTightNumberedHeading } from "./pdf-layout.js";
@@ -297,7 +298,7 @@ test("a running head whose words change with the chapter is furniture; a body li
     ...["a", "b", "c", "d"].map((s, i) => line(`${WORDS[(n * 4 + i) % WORDS.length]} words ${s} of page ${"abcdefghij"[n]}`, 760 - i * 14)),
   ]);
   assert.equal(findRepeatedEdgeLines(pages).size, 0);
-  assert.deepEqual([...findRunningHeadPrefixes(pages)], ["user guide"]);
+  assert.deepEqual([...findRunningHeadPrefixes(pages)].map(([prefix, slots]) => [prefix, [...slots]]), [["user guide", [399]]]);
   // Three pages that open "User Guide" at the head's height are not yet four.
   assert.equal(findRunningHeadPrefixes(pages.slice(0, 3).concat(pages.slice(3).map((p) => p.slice(1)))).size, 0);
   // Lines of the text that open alike at the page's foot are sentences, not heads; nor are heads looked for in a short file.
@@ -309,8 +310,30 @@ test("a running head whose words change with the chapter is furniture; a body li
   // A head drawn in the middle of the page's content (after its first column) is an edge line all the same.
   const midway = Array.from({ length: 10 }, (_, i) => line(`Body ${i}`, i === 5 ? 798 : 700 - i * 14));
   assert.deepEqual([...pageEdgeIndexes(midway)].sort((a, b) => a - b), [0, 1, 2, 5, 7, 8, 9]);
-  assert.ok(isFurnitureText("User Guide Chapter 9 Index 33", new Set(), new Set(["user guide"])));
-  assert.ok(!isFurnitureText("Users guided by the chapter", new Set(), new Set(["user guide"])));
+  const heads = findRunningHeadPrefixes(pages);
+  assert.ok(isFurnitureText("User Guide Chapter 9 Index 33", new Set(), heads, 798));
+  assert.ok(!isFurnitureText("Users guided by the chapter", new Set(), heads, 798));
+  // A line of the text lower down that opens with the head's words is the text's.
+  assert.ok(!isFurnitureText("User Guide readers will find the index at the end", new Set(), heads, 746));
+});
+
+test("a head or foot holding the page's number, or repeated over a stretch of pages, is furniture; the text beside it is not", () => {
+  const body = (n) => ["a", "b", "c", "d"].map((s, i) => line(`${WORDS[(n * 4 + i) % WORDS.length]} words ${s} of page ${n} run on as the text does`, 700 - i * 14));
+  const doc = (head, foot, count = 5) => Array.from({ length: count }, (_, n) => [...(head(n) ? [line(head(n), 760)] : []), ...body(n), ...(foot(n) ? [line(foot(n), 40)] : [])]);
+  const sections = ["Handling bugs", "Handling bugs", "Porting", "Porting", "Porting"];
+  const furnitureOf = (pages) => pages.map((p) => p.filter((l) => findPageFurniture(pages).has(l)).map((l) => l.text));
+  for (const [what, pages, want] of [
+    ["a foot with the section and the number, printed from 36", doc(() => "", (n) => `5.${n}. ${sections[n]} ${n + 36}`), sections.map((s, n) => [`5.${n}. ${s} ${n + 36}`])],
+    ["a head opening with the number", doc((n) => `${n + 30} Chapter 5. Managing Packages`, () => ""), sections.map((_, n) => [`${n + 30} Chapter 5. Managing Packages`])],
+    ["roman numbers of the front matter", doc(() => "", (n) => ["ii", "iii", "iv", "v", "vi"][n]), [["ii"], ["iii"], ["iv"], ["v"], ["vi"]]],
+    ["a Chinese head", doc((n) => `第3节 用户手册 ${n + 4}`, () => ""), sections.map((_, n) => [`第3节 用户手册 ${n + 4}`])],
+    ["a chapter's title alone on most of its pages", doc((n) => (n === 2 ? "" : n < 4 ? "The Root Filesystem" : "Memory Management"), () => ""), [["The Root Filesystem"], ["The Root Filesystem"], [], ["The Root Filesystem"], []]],
+    // Numbers that do not follow the pages, and a title on two pages only, are the text's.
+    ["numbers out of step", doc(() => "", (n) => `${WORDS[n]} as in table ${[3, 9, 4, 12, 5][n]}`), [[], [], [], [], []]],
+    ["a title on two pages", doc((n) => (n < 2 ? "Installing the system" : ""), () => ""), [[], [], [], [], []]],
+  ]) {
+    assert.deepEqual(furnitureOf(pages), want, what);
+  }
 });
 
 test("only the first and last three lines of a page can be furniture", () => {

@@ -61,7 +61,7 @@ test("a word broken by a hyphen is joined as the document writes it: never with 
   for (const a of [faq, policy]) assert.ok(!a.paras.some((p) => /\p{L}- \p{L}/u.test(p)), a.paras.find((p) => /\p{L}- \p{L}/u.test(p)));
 });
 
-test("words in a CID font without a map of its own are read through the library's character maps", { todo: "the PDF library is given its character maps in another branch" }, async () => {
+test("words in a CID font without a map of its own are read through the library's character maps", async () => {
   const a = await article("xecjk-manual.pdf");
   assert.equal(containing(a, "全局设定当没有声明对应的粗体时，是否使用伪粗体；").length, 1);
   assert.equal(containing(a, "全局设定当没有声明对应的斜体时，是否使用伪斜体；").length, 1);

@@ -3,8 +3,11 @@
 // and PDF writers for files made to measure.
 // Never imported by the page.
 import { readFileSync } from "node:fs";
+import { readFile } from "node:fs/promises";
+import { createRequire } from "node:module";
 import { join, dirname } from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { pdfAssetOptions } from "./pdf-assets.js";
 import { deflateRawSync, deflateSync, crc32 } from "node:zlib";
 
 export const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), "../../tests/fixtures/import");
@@ -21,12 +24,25 @@ export function fixtureBytes(name) {
   return new Uint8Array(readFileSync(join(FIXTURES, name)));
 }
 
-/** The PDF library's Node build, quiet, with the same document options the page forces. */
-export async function nodePdfLib() {
+/** The folder of the pinned PDF library's package, as a file address ending in "/". */
+export const PDF_PACKAGE_DIR = pathToFileURL(dirname(createRequire(import.meta.url).resolve("pdfjs-dist/package.json")) + "/").href;
+
+/** A file of the PDF library's package by its address (its character maps and font data), as bytes. */
+export const readPdfAsset = async (url) => new Uint8Array(await readFile(fileURLToPath(url)));
+
+/**
+ * The PDF library's Node build, quiet, with the same document options the page
+ * forces and gives: its character maps and standard font data from the pinned
+ * package, each file read by `load` (by default from the disk), and system
+ * fonts taken as the page's engine takes them (only the symbol fonts' data is
+ * read). `load` lets a test count what a document asks for.
+ */
+export async function nodePdfLib({ load = readPdfAsset } = {}) {
   const pdfjs = await import("pdfjs-dist/legacy/build/pdf.mjs");
   return {
     ...pdfjs,
-    getDocument: (params) => pdfjs.getDocument({ ...params, verbosity: 0, isEvalSupported: false }),
+    getDocument: (params) =>
+      pdfjs.getDocument({ ...params, ...pdfAssetOptions(PDF_PACKAGE_DIR, load), useSystemFonts: true, verbosity: 0, isEvalSupported: false }),
   };
 }
 
@@ -131,10 +147,7 @@ export function makePdf({ streams, pages = streams.length, pack = true, oneConte
   );
   if (!packPages) {
     for (const body of pageBodies) add(body);
-    return fileOf(bodies, (offsets, at) => {
-      const table = offsets.map((o) => String(o).padStart(10, "0") + " 00000 n \n").join("");
-      return `xref\n0 ${offsets.length + 1}\n0000000000 65535 f \n${table}trailer\n<< /Size ${offsets.length + 1} /Root 1 0 R >>\nstartxref\n${at}\n%%EOF\n`;
-    });
+    return fileOf(bodies, xrefTable);
   }
   // The pages packed in one object stream, found through a cross-reference stream.
   const heads = [];
@@ -180,6 +193,45 @@ function fileOf(bodies, tail, nums = null) {
   parts.push(typeof end === "string" ? enc.encode(end) : end);
   return concatBytes(parts);
 }
+
+/**
+ * A PDF whose text is set in CID fonts of a standard character collection,
+ * not embedded and without a Unicode table of their own, as a typesetter with
+ * a printer's resident fonts writes it: `fonts` (each { name, ordering:
+ * "Japan1" | "GB1" | "CNS1" | "Korea1", encoding: a predefined map's name })
+ * and `pages` (each a list of lines { font: index, hex: the line's character
+ * codes in that encoding }). The bytes of a file.
+ */
+export function makeCidPdf({ fonts, pages }) {
+  const enc = new TextEncoder();
+  const objects = [];
+  const add = (body) => objects.push(typeof body === "string" ? enc.encode(body) : body);
+  const fontId = (i) => 3 + i * 2;
+  const firstPage = 3 + fonts.length * 2;
+  const pageIds = pages.map((_, i) => firstPage + i * 2);
+  add("<< /Type /Catalog /Pages 2 0 R >>");
+  add(`<< /Type /Pages /Count ${pages.length} /Kids [${pageIds.map((id) => id + " 0 R").join(" ")}] >>`);
+  fonts.forEach((f, i) => {
+    add(`<< /Type /Font /Subtype /Type0 /BaseFont /${f.name}-${f.encoding} /Encoding /${f.encoding} /DescendantFonts [${fontId(i) + 1} 0 R] >>`);
+    add(`<< /Type /Font /Subtype /CIDFontType0 /BaseFont /${f.name} /CIDSystemInfo << /Registry (Adobe) /Ordering (${f.ordering}) /Supplement 2 >> /FontDescriptor << /Type /FontDescriptor /FontName /${f.name} /Flags 4 /FontBBox [0 -120 1000 880] /ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >> /DW 1000 >>`);
+  });
+  const fontRefs = fonts.map((_, i) => `/F${i} ${fontId(i)} 0 R`).join(" ");
+  pages.forEach((lines, p) => {
+    const ops = lines.map((l, i) => `BT /F${l.font} 12 Tf 72 ${700 - i * 20} Td <${l.hex}> Tj ET`).join("\n");
+    add(`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << ${fontRefs} >> >> /Contents ${pageIds[p] + 1} 0 R >>`);
+    add(`<< /Length ${ops.length} >>\nstream\n${ops}\nendstream`);
+  });
+  return fileOf(objects, xrefTable);
+}
+
+// A file's plain cross-reference table and trailer, after its objects.
+const xrefTable = (offsets, at) => {
+  const table = offsets.map((o) => String(o).padStart(10, "0") + " 00000 n \n").join("");
+  return `xref\n0 ${offsets.length + 1}\n0000000000 65535 f \n${table}trailer\n<< /Size ${offsets.length + 1} /Root 1 0 R >>\nstartxref\n${at}\n%%EOF\n`;
+};
+
+/** `text` as UTF-16 (big-endian) character codes in hex, as the Uni…-UTF16 maps read them. */
+export const utf16Hex = (text) => Array.from({ length: text.length }, (_, i) => text.charCodeAt(i).toString(16).padStart(4, "0")).join("");
 
 const BOMB_LINE = "BT /F1 12 Tf 72 700 Td (All work and no play) Tj ET\n";
 

@@ -38,9 +38,10 @@ const WS = /\s/;
  * `left` and `right` joined as they ran on the page or in the file. A word
  * broken by a hyphen at the end of `left` is put back together without a
  * space: without its hyphen when the rest begins in lower case
- * ("speci-" "fied"), with it otherwise ("Build-" "Depends", "978-"
- * "0521872652"), unless the document's own words (`words`, of
- * `documentWords`) write it the other way elsewhere.
+ * ("speci-" "fied") or when a word set in capitals goes on in capitals
+ * ("FIT-" "NESS": there the case tells nothing of the break), with it
+ * otherwise ("Build-" "Depends", "978-" "0521872652"), unless the document's
+ * own words (`words`, of `documentWords`) write it the other way elsewhere.
  */
 export function joinTextFragments(left, right, words) {
   const a = left == null ? "" : String(left);
@@ -50,7 +51,7 @@ export function joinTextFragments(left, right, words) {
   if (a.endsWith("-")) {
     const stem = BROKEN_STEM_RE.exec(a);
     const head = stem && WORD_HEAD_RE.exec(b);
-    const lower = /^[a-z]/.test(b);
+    const lower = /^[a-z]/.test(b) || (!!head && /^[A-Z]{2,}$/.test(stem[0]) && /^[A-Z]{2,}$/.test(head[0]));
     // Only the document's words can overturn the usual rule: a pair written
     // with its hyphen keeps it before a lower-case letter, a word written
     // whole loses it before a capital or a digit.

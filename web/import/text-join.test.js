@@ -8,6 +8,9 @@ test("two pieces of text are joined as they ran", () => {
     ["left", "", "left"],
     ["hyphen-", "ated", "hyphenated"], // a word broken at a line end
     ["Anglo-", "Saxon", "Anglo-Saxon"], // a hyphen before a capital stays, and no space comes in
+    ["OR FIT-", "NESS FOR", "OR FITNESS FOR"], // a word set in capitals is broken as a lower-case one
+    ["the MAC-", "SYMA system", "the MACSYMA system"],
+    ["a TCP-", "Stream", "a TCP-Stream"],
     ["pages 10-", "12", "pages 10-12"], // and before a digit
     ["ISBN 978-", "0521872652.", "ISBN 978-0521872652."],
     ["a dash -", "Then", "a dash - Then"], // a dash standing free is no broken word
@@ -26,12 +29,15 @@ test("a word broken by a hyphen is joined as the document writes it elsewhere, e
   const words = documentWords(() => [
     "Send it to the R-help mailing list, in a machine-readable form.",
     "The Build-Depends field. TERMS AND CONDITIONS",
+    "any warranties of title, non-infringement or fitness",
   ]);
   const cases = [
     ["the R-", "help list", "the R-help list"], // written hyphenated: the hyphen stays
     ["a machine-", "readable form", "a machine-readable form"],
     ["the Build-", "Depends field", "the Build-Depends field"],
     ["AND CON-", "DITIONS", "AND CONDITIONS"], // written whole: the hyphen goes
+    ["OF TITLE, NON-", "INFRINGEMENT", "OF TITLE, NON-INFRINGEMENT"], // in capitals, written hyphenated elsewhere
+    ["OR FIT-", "NESS", "OR FITNESS"],
     ["speci-", "fied", "specified"], // written nowhere else: the usual rule
     ["Trace-", "Monkey", "Trace-Monkey"],
   ];

@@ -33,6 +33,11 @@ test("navigation, printed pages' address lines and footer menus go; the text and
     ["Http://a.example.org/x 1/3", ""],
     ["Tabbed\there  too", "Tabbed\there too"],
     ["a > b >> c", "a > b >> c"],
+    // Brackets without words are no links: a matrix's column heads in a listing, citation numbers.
+    ["[,1] [,2] [,3] [,4] [,5]", "[,1] [,2] [,3] [,4] [,5]"],
+    ["[1], [2]", "[1], [2]"],
+    // A long text that holds the sign in passing is no trail (a manual's contents run on for pages).
+    ["Part II. Common Template Reference Common » Base Template Reference is.component is.section section.level Common » Table Template Reference", "Part II. Common Template Reference Common » Base Template Reference is.component is.section section.level Common » Table Template Reference"],
   ];
   for (const [input, want] of cases) assert.equal(clean(input), want, input);
 });
