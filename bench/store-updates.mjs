@@ -7,27 +7,17 @@
 // at 60 Hz, so a keystroke's save never drops a frame), beside the same for
 // the typing alone. Not a test; needs `make build` first.
 //   node bench/store-updates.mjs [keystrokes] [megabytes]
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
-import { ROOT } from "../scripts/bundle.mjs";
-import { startXvfb, makeHome, launch, startReportServer } from "../tests/shell/integration/harness.mjs";
+import { benchDisplay, startBenchPage } from "./desktop-page.mjs";
 
-const BUILD = join(ROOT, "build/native");
-const TESTSHELL = join(BUILD, "tests/shell/penmoor-testshell");
-const CERTS = join(BUILD, "test-certs");
 const KEYSTROKES = Number(process.argv[2] || 1000);
 const BYTES = Math.round(Number(process.argv[3] || 3) * 1024 * 1024);
 
-const xvfb = await startXvfb();
-const server = await startReportServer(CERTS, async () => {});
-const dirs = makeHome();
-let app;
+const display = await benchDisplay();
+let run = null;
 try {
-  mkdirSync(dirs.appData, { recursive: true });
-  writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, page: "store-bench.html", bytes: BYTES, singles: 5, keystrokes: KEYSTROKES }));
-  app = launch(TESTSHELL, dirs, { display: xvfb.display });
-  const got = await Promise.race([server.report(1), app.exited.then((e) => ({ error: "the program ended: " + e.stderr }))]);
-  if (got.error) throw new Error(got.error);
+  run = await startBenchPage(display, { page: "store-bench.html", orders: { bytes: BYTES, singles: 5, keystrokes: KEYSTROKES }, shot: "store-bench-failed" });
+  const got = await run.next(900000, "the saves' report");
+  if (got.error) await run.fail(got.error);
   const mb = (BYTES / 1024 / 1024).toFixed(1);
   console.log(`one ${mb} MB save (median of 5):       ${got.oneWriteMs.toFixed(1)} ms`);
   console.log(`${got.keystrokes} keystroke saves of ${mb} MB:     ${got.totalMs.toFixed(1)} ms`);
@@ -40,8 +30,6 @@ try {
   console.log(`longest hold of the page, with saves: ${got.holdMs.toFixed(1)} ms (target ≤ ${FRAME_MS.toFixed(1)} ms, one frame: ${got.holdMs <= FRAME_MS ? "within" : "over"})`);
   console.log(`longest hold, the typing alone:     ${got.typingHoldMs.toFixed(1)} ms`);
 } finally {
-  if (app) await app.stop();
-  server.close();
-  xvfb.stop();
-  dirs.remove();
+  if (run) await run.close();
+  display.close();
 }

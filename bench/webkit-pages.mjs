@@ -10,21 +10,18 @@
 // measure runs after and its ratio is printed beside.
 //   make build && node bench/webkit-pages.mjs [--rounds N] [--keys N] [--only NAME,...] [--chromium]
 import { execFileSync } from "node:child_process";
-import { mkdirSync, writeFileSync, readFileSync, copyFileSync } from "node:fs";
+import { readFileSync, copyFileSync } from "node:fs";
 import { join } from "node:path";
 import { ROOT } from "../scripts/bundle.mjs";
-import { startXvfb, makeHome, launch, startReportServer, xActions, giveUp, sleep } from "../tests/shell/integration/harness.mjs";
+import { sleep } from "../tests/shell/integration/harness.mjs";
 import { median, printPdfIntoRead } from "./page-measures.js";
 import { kbAddFolder } from "./kb-corpus.mjs";
+import { benchDisplay, startBenchPage } from "./desktop-page.mjs";
 
 const args = process.argv.slice(2);
 const opt = (name, fallback) => (args.includes(`--${name}`) ? args[args.indexOf(`--${name}`) + 1] : fallback);
 const ROUNDS = Number(opt("rounds", 3));
 const KEYS = Number(opt("keys", 60));
-const BUILD = join(ROOT, "build/native");
-const TESTSHELL = join(BUILD, "tests/shell/penmoor-testshell");
-const XWIN = join(BUILD, "tests/shell/penmoor-xwin");
-const CERTS = join(BUILD, "test-certs");
 
 // Each measure: its case and its floor's (the hash of app-bench.html), whether
 // the bench types, its target, and the Chromium bench that measures the same.
@@ -43,27 +40,25 @@ const PROBE = args.includes("--probe") ? ":probe" : "";
 const measures = only ? MEASURES.filter((m) => only.split(",").includes(m.name)) : MEASURES;
 const load = () => readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
 
-const xvfb = await startXvfb();
-const x = xActions(xvfb.display, XWIN);
-const server = await startReportServer(CERTS, async () => {});
-let reports = 0;
+const display = await benchDisplay();
+const { x } = display;
 
 /** One start of the test build on `hash`; resolves to the page's report. */
 async function runCase(hash) {
-  const dirs = makeHome();
-  let app;
+  const run = await startBenchPage(display, {
+    page: "app-bench.html#" + hash + PROBE,
+    orders: { keystrokes: KEYS + 10, rounds: Math.max(3, ROUNDS), css: process.env.WEBKIT_BENCH_CSS || "" },
+    env: process.env.WEBKIT_BENCH_ENV ? JSON.parse(process.env.WEBKIT_BENCH_ENV) : {},
+    shot: "webkit-bench-failed",
+    prepare(dirs) {
+      copyFileSync(join(ROOT, "bench/inputs/long-twocolumn.pdf"), join(dirs.appData, "bench.pdf"));
+      if (hash.startsWith("kb-add")) kbAddFolder(join(dirs.appData, "kb-bench"));
+    },
+  });
   try {
-    mkdirSync(dirs.appData, { recursive: true });
-    writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, page: "app-bench.html#" + hash + PROBE, keystrokes: KEYS + 10, rounds: Math.max(3, ROUNDS), css: process.env.WEBKIT_BENCH_CSS || "" }));
-    copyFileSync(join(ROOT, "bench/inputs/long-twocolumn.pdf"), join(dirs.appData, "bench.pdf"));
-    if (hash.startsWith("kb-add")) kbAddFolder(join(dirs.appData, "kb-bench"));
-    app = launch(TESTSHELL, dirs, { display: xvfb.display, env: process.env.WEBKIT_BENCH_ENV ? JSON.parse(process.env.WEBKIT_BENCH_ENV) : {} });
-    const next = () =>
-      Promise.race([
-        server.report(++reports),
-        app.exited.then((e) => ({ error: "the program ended: " + e.stderr })),
-        giveUp(900000, () => ({ error: "no report in 900 s: " + app.stderr() })),
-      ]);
+    // a case's own waits end in its report (the page's waits give up after two minutes);
+    // fifteen minutes is for the typing of a slow machine
+    const next = () => run.next(900000, "the case's report");
     let got = await next();
     if (got.ready) {
       // the keys go to the program's window through X, as a person's do
@@ -77,18 +72,13 @@ async function runCase(hash) {
       }
       if (!got.error && got.tick) got = await next();
     }
-    if (got.error) {
-      // what the program showed when the case failed
-      mkdirSync(join(ROOT, "test-output"), { recursive: true });
-      await x.screenshot(join(ROOT, "test-output", "webkit-bench-failed.png")).catch(() => {});
-      throw new Error(`${hash}: ${got.error} (screen: test-output/webkit-bench-failed.png)`);
-    }
+    // what the program showed when the case failed
+    if (got.error) await run.fail(got.error);
     if (got.probe) console.log(`  ${hash}: ${got.ms === undefined ? "" : got.ms.toFixed(1) + " ms; "}DOM calls: ${JSON.stringify(got.probe)}`);
     if (got.parts) console.log(`    each: ${got.parts.map((q) => Object.entries(q).map(([k, v]) => `${k} ${v.toFixed(0)}`).join(" + ")).join("; ")}`);
     return got;
   } finally {
-    if (app) await app.stop();
-    dirs.remove();
+    await run.close();
   }
 }
 
@@ -124,8 +114,7 @@ try {
     console.log(`${m.name}: ${r.ratios.map((x) => x.toFixed(2)).join(", ")}`);
   }
 } finally {
-  server.close();
-  xvfb.stop();
+  display.close();
 }
 loads.push(load());
 

@@ -236,6 +236,30 @@ function settingForBackup(name, text) {
   return changed ? JSON.stringify(out) : text;
 }
 
+/** How many data files are read at once. */
+export const READS_AT_ONCE = 16;
+
+/**
+ * Runs `work(i)` for every i below `count`, at most `atOnce` at a time;
+ * rejects with the first failure (the others then end unheeded).
+ */
+export async function inTurns(count, atOnce, work) {
+  let next = 0;
+  let failed = null;
+  const lane = async () => {
+    while (next < count && !failed) {
+      const i = next++;
+      try {
+        await work(i);
+      } catch (err) {
+        failed = failed || { err };
+      }
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(atOnce, count) }, lane));
+  if (failed) throw failed.err;
+}
+
 /**
  * Everything the application keeps, as { files, local }. A data file that
  * cannot be read, or a data folder that cannot be listed, fails the whole
@@ -252,12 +276,21 @@ async function snapshot(b) {
   } catch (err) {
     throw cannot(err);
   }
-  const files = {};
-  for (const entry of Array.isArray(entries) ? entries : []) {
-    if (!entry || entry.isDirectory || typeof entry.name !== "string" || !isLiveDataFile(entry.name)) continue;
-    const path = await inDir(b, dataDir, entry.name);
+  const names = (Array.isArray(entries) ? entries : [])
+    .filter((entry) => entry && !entry.isDirectory && typeof entry.name === "string" && isLiveDataFile(entry.name))
+    .map((entry) => entry.name);
+  // Each read is a call to the shell and back: one at a time, a folder of
+  // thousands of records spends most of the backup waiting between them.
+  // Several wait at once, the file service reading them on its own threads,
+  // and the paths are made here, not by a call each: the separator is the one
+  // the shell puts between a folder and a name.
+  const texts = new Array(names.length);
+  const first = names.length ? String(await inDir(b, dataDir, names[0])) : "";
+  const sep = first.startsWith(dataDir) && first.endsWith(names[0]) ? first.slice(dataDir.length, first.length - names[0].length) : null;
+  const readOne = async (i) => {
+    const path = sep === null ? await inDir(b, dataDir, names[i]) : dataDir + sep + names[i];
     try {
-      files[entry.name] = await readText(b, path);
+      texts[i] = await readText(b, path);
     } catch (err) {
       let gone = false;
       try {
@@ -267,7 +300,13 @@ async function snapshot(b) {
       }
       if (!gone) throw cannot(err);
     }
-  }
+  };
+  await inTurns(names.length, READS_AT_ONCE, readOne);
+  // in the folder's order, as one at a time put them
+  const files = {};
+  names.forEach((name, i) => {
+    if (texts[i] !== undefined) files[name] = texts[i];
+  });
   const local = {};
   try {
     const ls = pageStorage();

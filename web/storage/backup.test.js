@@ -254,6 +254,28 @@ test("a backup that cannot read everything writes nothing and records nothing", 
   });
 });
 
+test("the data files are read several at once, at most sixteen, and go into the backup whole in the folder's order", async (t) => {
+  // the later files answer first, so the answers come back out of order
+  const names = Array.from({ length: 30 }, (_, i) => `read-session-v1_r${String(i).padStart(2, "0")}.json`);
+  const data = Object.fromEntries(names.map((name, i) => [name, JSON.stringify({ id: i, text: "line\n".repeat(i) + '"quoted" 中文' })]));
+  const env = inShell(t, { data });
+  const read = env.bridge.fs.readTextFile;
+  let reading = 0;
+  let most = 0;
+  env.bridge.fs.readTextFile = async (path) => {
+    most = Math.max(most, ++reading);
+    const i = names.findIndex((n) => path.endsWith("/" + n));
+    await new Promise((r) => setTimeout(r, i < 0 ? 0 : 60 - 2 * i));
+    reading--;
+    return read(path);
+  };
+  const name = await writeBackup("");
+  const { files } = env.backupOf(name);
+  assert.deepEqual(Object.keys(files), Object.keys(env.dataFiles()));
+  for (const n of names) assert.equal(files[n], data[n]);
+  assert.ok(most > 1 && most <= 16, `${most} reads at once`);
+});
+
 // ---- listing and pruning ----------------------------------------------------------------------------
 
 const dayName = (i, tag = "") => `penmoor-backup-2025-01-${String(i).padStart(2, "0")}${tag ? "-" + tag : ""}.json`;

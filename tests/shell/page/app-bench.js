@@ -23,9 +23,10 @@ import {
   median,
   pdfIntoRead,
 } from "../../../bench/page-measures.js";
-import { readOrders, poster, waitFor as waitForSome } from "./page-kit.js";
+import { readOrders, poster, pageStarted, waitFor as waitForSome } from "./page-kit.js";
 
-const waitFor = (what, fn) => waitForSome(what, fn, 120000, () => (document.body ? document.body.innerText.slice(0, 500) : ""));
+const pageSays = () => (document.body ? document.body.innerText.slice(0, 500) : "");
+const waitFor = (what, fn) => waitForSome(what, fn, 120000, pageSays);
 const [kind, size, extra] = location.hash.slice(1).split(":");
 const bridge = window.__PENMOOR__;
 const core = bridge && bridge.core;
@@ -403,19 +404,42 @@ function framesSettle() {
   });
 }
 
-const CASES = { write: writeCase, "read-open": readOpenCase, "read-reveal": readRevealCase, "read-pdf": readPdfCase, "kb-add": kbAddCase };
+/**
+ * No measure: the bench's page as every case starts it (the welcome seen,
+ * Write open on an empty document in the page's store), until the
+ * application's first view; reports whether that is the document and no
+ * first-run guide (the desktop tests' check that the bench pages start).
+ */
+function startCase() {
+  sessionStorage.setItem("pm:welcome-seen", "1");
+  localStorage.setItem("pm:app-mode", "write");
+  timedStore(writeSeed(emptyWriteDocument()));
+  return async () => {
+    await waitFor("the document's section", () => document.querySelector(".wr-section .wr-box"));
+    return { section: true, guide: !!document.querySelector(".wg-overlay") };
+  };
+}
+
+const CASES = { start: startCase, write: writeCase, "read-open": readOpenCase, "read-reveal": readRevealCase, "read-pdf": readPdfCase, "kb-add": kbAddCase };
 
 const run = CASES[kind] ? CASES[kind]() : null;
 // the knowledge base keeps its records where the program does (a 3 MB text does not fit local storage)
 if (run && kind !== "kb-add") hideBridge();
 
 async function main() {
-  if (!run) return;
-  // the application has chosen its store once its first view is drawn
-  await waitFor("the application", () => document.querySelector(".mode-switch, .wr-section, .rd-import-box, .rd-library-btn"));
-  showBridge();
   const orders = await readOrders(bridge);
   const post = poster(orders);
+  await pageStarted(post, kind);
+  if (!run) return post("/report", { error: "no bench case " + JSON.stringify(kind) + " (the page's address ends in #" + location.hash.slice(1) + ")" });
+  // the application has chosen its store once its first view is drawn; a
+  // minute without it is an application that does not start
+  try {
+    await waitForSome("the application's first view", () => document.querySelector(".mode-switch, .wr-section, .rd-import-box, .rd-library-btn"), 60000, pageSays);
+  } catch (err) {
+    showBridge();
+    return post("/report", { error: String(err) });
+  }
+  showBridge();
   // WEBKIT_BENCH_CSS: a style added before the case runs, to try a change of look without a build
   if (orders.css) document.head.append(Object.assign(document.createElement("style"), { textContent: orders.css }));
   let report;

@@ -25,8 +25,23 @@ export async function readOrders(bridge) {
 }
 
 /** Posts `body` as JSON to the test's report server at `path`; resolves to the answer's text. */
-export const poster = (orders) => async (path, body) =>
-  (await netFetch(`https://127.0.0.1:${orders.port}` + path, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) })).text();
+export const poster = (orders) => async (path, body) => {
+  // the shell's HTTP service itself: a bench page hides the bridge from the
+  // page's modules while the application chooses its store
+  const http = window.__PENMOOR__ && window.__PENMOOR__.http;
+  const send = http && typeof http.fetch === "function" ? http.fetch : netFetch;
+  return (await send(`https://127.0.0.1:${orders.port}` + path, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) })).text();
+};
+
+/**
+ * A bench page's first report, { started: what }: its script runs. It ends
+ * the first script's watch for errors (page-start.js); the bench gives the
+ * page a minute to say it.
+ */
+export async function pageStarted(post, what = true) {
+  if (window.__pageStart) window.__pageStart.started();
+  await post("/report", { started: what });
+}
 
 /** Resolves once the window has painted what the page just drew. */
 export const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 400))));

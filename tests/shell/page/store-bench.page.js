@@ -7,7 +7,7 @@
 // the same typing went on without saves), measured by a probe that asks for a
 // turn again the moment it gets one.
 import { chooseStorage, shellBridge, storage } from "../../../web/storage/store.js";
-import { netFetch } from "../../../web/ai/call.js";
+import { readOrders, poster, pageStarted } from "./page-kit.js";
 
 const KEY = "shared-document-v5:bench";
 const now = () => performance.now();
@@ -40,9 +40,9 @@ function holdProbe() {
 async function main() {
   const bridge = shellBridge();
   const appData = await bridge.path.appDataDir();
-  const orders = JSON.parse(await bridge.fs.readTextFile(appData + "/shell-test.json"));
-  const post = async (body) =>
-    (await netFetch(`https://127.0.0.1:${orders.port}/report`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) })).text();
+  const orders = await readOrders(bridge);
+  const post = (body) => poster(orders)("/report", body);
+  await pageStarted(poster(orders));
   const report = {};
   try {
     // Count what reaches the file service.

@@ -65,6 +65,30 @@ export function findSection(doc, id) {
 const titleOf = (sec) => sec.title || "Document";
 const plainOf = (sec) => plainTextOf(sec && sec.text);
 
+// What the views read of a section's plain text besides the text itself: its
+// outline's collapsed length and opening, and, for a long section, its
+// chapters. Every call asks for all of it again (the chat's want and view,
+// the judgment call's view), while a section rarely changes between calls;
+// found line by line each time, a long document cost many times its length
+// per prompt. Remembered per text, for the texts seen last.
+const shapeMemo = new Map();
+const SHAPE_MEMO_MAX = 400;
+
+/** { length, opening, chapters } of a section's plain text: the collapsed text's length and first 70 characters, its chapters when long. */
+function shapeOf(plain) {
+  let shape = shapeMemo.get(plain);
+  if (shape) return shape;
+  const collapsed = plain.replace(/\s+/g, " ").trim();
+  shape = {
+    length: collapsed.length,
+    opening: collapsed.slice(0, OUTLINE_OPENING),
+    chapters: plain.length > SECTION_FULL_LIMIT ? chapterSpans(plain) : [],
+  };
+  if (shapeMemo.size >= SHAPE_MEMO_MAX) shapeMemo.delete(shapeMemo.keys().next().value);
+  shapeMemo.set(plain, shape);
+  return shape;
+}
+
 /** The section at hand: the caret's if it still exists, else the active one, else the first. */
 export function sectionAtHand(doc, caret, activeSectionId) {
   return findSection(doc, caret && caret.sectionId) || findSection(doc, activeSectionId) || (doc && doc.sections && doc.sections[0]);
@@ -123,7 +147,7 @@ export function addNamedParts(doc, want, text) {
     }
     const plain = plainOf(sec);
     if (plain.length <= SECTION_FULL_LIMIT) continue;
-    for (const ch of chapterSpans(plain)) {
+    for (const ch of shapeOf(plain).chapters) {
       const name = chapterOwnName(ch.title);
       if (hasKey(ch.keys) || (name.length >= 2 && said.includes(name))) {
         want.spans.push({ sectionId: sec.id, start: ch.start, end: Math.min(ch.end, ch.start + SECTION_FULL_LIMIT) });
@@ -158,15 +182,11 @@ export function mergeSpans(spans) {
 }
 
 function outlineLine(sec) {
-  const plain = plainOf(sec);
-  const collapsed = plain.replace(/\s+/g, " ").trim();
+  const { length, opening, chapters } = shapeOf(plainOf(sec));
   let line =
-    "- [" + sec.id + "] " + titleOf(sec) + " (" + collapsed.length + " characters): " +
-    (collapsed ? collapsed.slice(0, OUTLINE_OPENING) + (collapsed.length > OUTLINE_OPENING ? "…" : "") : "(empty)");
-  if (plain.length > SECTION_FULL_LIMIT) {
-    const chapters = chapterSpans(plain);
-    if (chapters.length) line += "\n  chapters inside it: " + chapters.map((c) => c.title + " (" + (c.end - c.start) + " characters)").join("; ");
-  }
+    "- [" + sec.id + "] " + titleOf(sec) + " (" + length + " characters): " +
+    (length ? opening.slice(0, OUTLINE_OPENING) + (length > OUTLINE_OPENING ? "…" : "") : "(empty)");
+  if (chapters.length) line += "\n  chapters inside it: " + chapters.map((c) => c.title + " (" + (c.end - c.start) + " characters)").join("; ");
   return line;
 }
 
@@ -215,14 +235,23 @@ export function caretFocusText(doc, at, sectionId) {
 
 // ---- reference passages ------------------------------------------------------------------------
 
-const chunkCache = new Map(); // file id → { len, chunks }
+// file id → { len, chunks }, for the files used last. The passages keep
+// their runs (below) alive too: kept for every file ever seen, they made the
+// page's heap, and the collector's work in every later call, grow with each
+// document opened.
+const chunkCache = new Map();
+const CHUNK_CACHE_MAX = 100;
 
 /** A file's passages of about 900 characters, cut once per file content. */
 export function refChunks(file) {
   const content = String((file && file.content) ?? "");
   const id = file && file.id;
   const hit = id ? chunkCache.get(id) : null;
-  if (hit && hit.len === content.length) return hit.chunks;
+  if (hit && hit.len === content.length) {
+    chunkCache.delete(id); // kept as the most recently used
+    chunkCache.set(id, hit);
+    return hit.chunks;
+  }
   const chunks = [];
   let buf = "";
   for (const raw of content.split(/(?:\r?\n)+/)) {
@@ -241,7 +270,11 @@ export function refChunks(file) {
     buf = buf ? buf + "\n" + p : p;
   }
   if (buf) chunks.push(buf);
-  if (id) chunkCache.set(id, { len: content.length, chunks });
+  if (id) {
+    chunkCache.delete(id);
+    if (chunkCache.size >= CHUNK_CACHE_MAX) chunkCache.delete(chunkCache.keys().next().value);
+    chunkCache.set(id, { len: content.length, chunks });
+  }
   return chunks;
 }
 
@@ -261,13 +294,15 @@ function passageRuns(chunks) {
   const hit = runCache.get(chunks);
   if (hit) return hit;
   const runs = new Map();
-  chunks.forEach((c, pi) => {
-    for (const m of c.toLowerCase().matchAll(RUN_RE)) {
-      const list = runs.get(m[0]);
-      if (!list) runs.set(m[0], [pi]);
+  // (the runs as plain strings: a match object for every word of a long file
+  // is garbage the collector then has to clear in the middle of the call)
+  for (let pi = 0; pi < chunks.length; pi++) {
+    for (const run of chunks[pi].toLowerCase().match(RUN_RE) || []) {
+      const list = runs.get(run);
+      if (!list) runs.set(run, [pi]);
       else if (list[list.length - 1] !== pi) list.push(pi);
     }
-  });
+  }
   runCache.set(chunks, runs);
   return runs;
 }
