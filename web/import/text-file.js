@@ -17,8 +17,10 @@ export const TEXT_SITE_AD_RE =
 
 const SENTENCE_END_RE = /[。！？!?…”」』;；.]["'”’」』)）]*$/;
 
-// How many bytes are decoded (or looked at) between two chances for the page to draw.
-const BYTES_PER_SLICE = 1 << 20;
+// How many bytes are looked at between two chances for the page to draw.
+const BYTES_PER_SLICE = 1 << 18;
+// How many are decoded (some engines decode a few megabytes a second only).
+const DECODE_BYTES_PER_SLICE = 1 << 16;
 
 /**
  * UTF-16 written without a byte-order mark: the zero high bytes of ASCII
@@ -44,8 +46,8 @@ function* decodeSteps(encoding, b, fatal) {
   const decoder = new TextDecoder(encoding, { fatal });
   const parts = [];
   try {
-    for (let i = 0; i < b.length; i += BYTES_PER_SLICE) {
-      parts.push(decoder.decode(b.subarray(i, i + BYTES_PER_SLICE), { stream: true }));
+    for (let i = 0; i < b.length; i += DECODE_BYTES_PER_SLICE) {
+      parts.push(decoder.decode(b.subarray(i, i + DECODE_BYTES_PER_SLICE), { stream: true }));
       yield;
     }
     parts.push(decoder.decode());
