@@ -113,6 +113,7 @@ test("a long text goes to the shell in calls of a bounded size, lands whole with
     assert.ok(files.get("/d/long.json").text === whole, "the file holds the whole text");
     assert.equal(files.get("/d/long.json").mode, 0o600);
     const mine = sent.slice(from);
+    // calls of about 128K characters: the literal's own pieces (each about that long), one or a few to a call
     assert.ok(mine.length >= Math.ceil(JSON.stringify(whole).length / (1 << 18)), `${mine.length} calls for ${whole.length} characters`);
     assert.ok(Math.max(...mine) < (1 << 18) + 300, `the longest call ${Math.max(...mine)} characters`);
     assert.deepEqual(calls.slice(-mine.length).map((c) => c.args.part), ["first", ...Array(mine.length - 2).fill("more"), "last"]);

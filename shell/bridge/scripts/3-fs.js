@@ -49,7 +49,7 @@
   // the file is never half written; a piece that fails gives the write up.
   // The pieces are the literal's own (cut where its maker cut it, never inside
   // an escape), each call's run of them closed by quotes of its own.
-  const WRITE_PIECE = 1 << 18;
+  const WRITE_PIECE = 1 << 17;
   const runsOf = (pieces) => {
     const runs = [];
     let run = [];

@@ -33,7 +33,7 @@ async function main() {
       report.skipped = [...document.querySelectorAll(".kb-skipped li")].map((li) => li.textContent);
     }
     const rec = await storage.get("kb-index-v1", true);
-    report.index = rec ? JSON.parse(rec.value).map((x) => ({ folder: x.folder, name: x.name, bytes: x.bytes, chars: x.chars })) : null;
+    report.index = rec ? JSON.parse(rec.value).map((x) => ({ id: x.id, folder: x.folder, name: x.name, bytes: x.bytes, chars: x.chars })) : null;
     report.groups = [...document.querySelectorAll(".kb-group")].map((g) => g.dataset.folder);
     // the heavy steps ran in the worker beside the page, served from the program's own files
     report.worker = await kbWorkerRuns();

@@ -7,6 +7,7 @@
 // the same typing went on without saves), measured by a probe that asks for a
 // turn again the moment it gets one.
 import { chooseStorage, shellBridge, storage } from "../../../web/storage/store.js";
+import { quoteInSlices } from "../../../web/storage/json-slices.js";
 import { readOrders, poster, pageStarted } from "./page-kit.js";
 
 const KEY = "shared-document-v5:bench";
@@ -18,14 +19,16 @@ const nextTask = () => new Promise((r) => setTimeout(r, 0));
  * (a message to itself, which no timer clamp delays) and keeps the longest
  * wait between two turns: the longest stretch anything else held the page.
  */
-function holdProbe() {
+function holdProbe(during = () => "") {
   const channel = new MessageChannel();
   let last = now();
   let longest = 0;
+  const over = [];
   let running = true;
   channel.port1.onmessage = () => {
     const t = now();
     longest = Math.max(longest, t - last);
+    if (t - last > FRAME_MS) over.push([Math.round(t - last), during()]);
     last = t;
     if (running) channel.port2.postMessage(0);
   };
@@ -33,9 +36,11 @@ function holdProbe() {
   return () => {
     running = false;
     channel.port1.close();
-    return longest;
+    return { longest, over };
   };
 }
+
+const FRAME_MS = 1000 / 60;
 
 async function main() {
   const bridge = shellBridge();
@@ -45,26 +50,52 @@ async function main() {
   await pageStarted(poster(orders));
   const report = {};
   try {
-    // Count what reaches the file service.
+    // Count what reaches the file service, and whether a write is on its way.
     const write = bridge.fs.writeTextFile;
     let writes = 0;
-    bridge.fs.writeTextFile = (path, text, o) => {
+    let writing = 0;
+    bridge.fs.writeTextFile = async (path, text, o) => {
       if (String(path).endsWith("shared-document-v5_bench.json")) writes++;
-      return write(path, text, o);
+      writing++;
+      try {
+        return await write(path, text, o);
+      } finally {
+        writing--;
+      }
     };
+    Object.assign(bridge.fs.writeTextFile, { quotedText: write.quotedText });
     chooseStorage();
     const doc = JSON.stringify({ docId: "bench", sections: [{ id: "s1", title: "Notes", text: "<p>" + "x".repeat(orders.bytes) + "</p>" }] });
     await storage.set(KEY, doc); // the folder is prepared, the file exists
 
     // The floor: one 3 MB save, the median of a few.
+    // Beside each, the same text handed to the file service as one call (its
+    // literal made in slices, as the store makes it), as every save went before
+    // the service took long texts in pieces.
     const singles = [];
+    const singleHolds = [];
+    const oneCallHolds = [];
+    const path = appData + "/shared-document-v5_bench.json";
     for (let i = 0; i < orders.singles; i++) {
+      const value = doc + i;
+      await nextTask();
+      let stop = holdProbe();
       const t = now();
-      await storage.set(KEY, doc + i);
+      await storage.set(KEY, value);
       singles.push(now() - t);
+      singleHolds.push(stop().longest);
+      const literal = await quoteInSlices(value + "!");
+      await nextTask();
+      stop = holdProbe();
+      await write(path, literal, { quoted: true });
+      oneCallHolds.push(stop().longest);
     }
-    singles.sort((a, b) => a - b);
-    report.oneWriteMs = singles[Math.floor(singles.length / 2)];
+    await storage.set(KEY, doc);
+    const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+    report.oneWriteMs = median(singles);
+    // the longest hold while one save alone goes on (no typing's garbage around it)
+    report.oneWriteHoldMs = median(singleHolds);
+    report.oneCallHoldMs = median(oneCallHolds);
 
     // Typing: one save per keystroke, each a task after the one before; and
     // the same typing without saves, what the page spends on the text alone.
@@ -92,10 +123,14 @@ async function main() {
     // count in the times above.
     let stop = holdProbe();
     await type(false);
-    report.typingHoldMs = stop();
-    stop = holdProbe();
+    const alone = stop();
+    report.typingHoldMs = alone.longest;
+    report.typingOver = alone.over;
+    stop = holdProbe(() => (writing ? "a write on its way" : "no write on its way"));
     await type(true);
-    report.holdMs = stop();
+    const saved = stop();
+    report.holdMs = saved.longest;
+    report.over = saved.over;
   } catch (err) {
     report.error = String(err && err.stack ? err.stack : err);
   }
