@@ -1,12 +1,14 @@
 // The page of bench/store-updates.mjs (the test build shows it as
 // store-bench.html): keystroke saves of a 3 MB document through the store and
-// the real file service, against single 3 MB writes measured in the same run.
+// the real file service, as Write saves it, against single 3 MB writes
+// measured in the same run.
 // Reports { oneWriteMs, typingMs, keystrokes, totalMs, writes, landed,
 // holdMs, typingHoldMs } to the bench: the hold is the longest the page's
 // thread was busy without a break while the keystrokes were saved (and while
 // the same typing went on without saves), measured by a probe that asks for a
 // turn again the moment it gets one.
 import { chooseStorage, shellBridge, storage } from "../../../web/storage/store.js";
+import { writeDocument } from "../../../web/write/document/records.js";
 import { quoteInSlices } from "../../../web/storage/json-slices.js";
 import { readOrders, poster, pageStarted } from "./page-kit.js";
 
@@ -65,7 +67,10 @@ async function main() {
     };
     Object.assign(bridge.fs.writeTextFile, { quotedText: write.quotedText });
     chooseStorage();
-    const doc = JSON.stringify({ docId: "bench", sections: [{ id: "s1", title: "Notes", text: "<p>" + "x".repeat(orders.bytes) + "</p>" }] });
+    // The document's one section, and the document Write holds around it.
+    const html = "<p>" + "x".repeat(orders.bytes) + "</p>";
+    const docOf = (text) => ({ docId: "bench", templateId: "blank", customTitle: null, refFiles: [], sections: [{ id: "s1", title: "Notes", hint: "", text }] });
+    const doc = JSON.stringify({ doc: docOf(html), version: 0 });
     await storage.set(KEY, doc); // the folder is prepared, the file exists
 
     // The floor: one 3 MB save, the median of a few.
@@ -97,15 +102,17 @@ async function main() {
     report.oneWriteHoldMs = median(singleHolds);
     report.oneCallHoldMs = median(oneCallHolds);
 
-    // Typing: one save per keystroke, each a task after the one before; and
-    // the same typing without saves, what the page spends on the text alone.
+    // Typing: each keystroke changes the section's text (a new string joined
+    // from the old one's pieces, as a long section's text is) and saves the whole document as Write does
+    // (`writeDocument`), each keystroke a task after the one before; and the
+    // same typing without saves, what the page spends on the text alone.
     const type = async (save) => {
       const saves = [];
-      let typed = doc;
+      let typed = html;
       const t = now();
       for (let i = 0; i < orders.keystrokes; i++) {
         typed = typed.slice(0, -5) + String.fromCharCode(97 + (i % 26)) + typed.slice(-5);
-        if (save) saves.push(storage.set(KEY, typed));
+        if (save) saves.push(writeDocument(docOf(typed), i + 1));
         await nextTask();
       }
       await Promise.all(saves);
@@ -117,7 +124,8 @@ async function main() {
     report.totalMs = ms;
     report.keystrokes = orders.keystrokes;
     report.writes = writes;
-    report.landed = (await bridge.fs.readTextFile(appData + "/shared-document-v5_bench.json")) === typed;
+    const stored = JSON.parse(await bridge.fs.readTextFile(appData + "/shared-document-v5_bench.json"));
+    report.landed = stored.version === orders.keystrokes && stored.doc.sections[0].text === typed;
 
     // The holds, in runs of their own: the probe's turns would otherwise
     // count in the times above.
