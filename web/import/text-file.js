@@ -188,9 +188,10 @@ export function* textToParagraphsSteps(text) {
   }
   if (!lengths.length) return [];
   const blankSeparated = lines.length - lengths.length >= 0.15 * lengths.length;
-  lengths.sort((a, b) => a - b);
+  // sorted as numbers by the engine itself (a comparator called a million times would hold the page)
+  const sorted = Float64Array.from(lengths).sort();
   yield;
-  const wrap = lengths[Math.floor(0.9 * lengths.length)] || 1;
+  const wrap = sorted[Math.floor(0.9 * sorted.length)] || 1;
   const shortBelow = (blankSeparated ? 0.6 : 0.75) * wrap;
 
   const paras = [];
@@ -221,5 +222,11 @@ export function* textToParagraphsSteps(text) {
     prev = t;
   }
   if (cur !== null) paras.push(cur);
-  return paras.filter((p) => !TEXT_SITE_AD_RE.test(p));
+  const kept = [];
+  n = 0;
+  for (const p of paras) {
+    if (++n % (4 * LINES_PER_SLICE) === 0) yield;
+    if (!TEXT_SITE_AD_RE.test(p)) kept.push(p);
+  }
+  return kept;
 }
