@@ -146,7 +146,7 @@ export function textToParagraphs(text) {
 }
 
 // How many lines between two chances for the page to draw.
-const LINES_PER_SLICE = 256;
+const LINES_PER_SLICE = 64;
 
 /**
  * The text's lines (CR LF and lone CR made line breaks), cut a slice at a
