@@ -1,12 +1,16 @@
 // Whether a change to the PDF reader leaves every PDF reading exactly as it
 // did: each PDF under tests/fixtures and bench/inputs (and the import bench's
 // own inputs under test-output/bench, once made) read in Node by the code of
-// an earlier commit and by the working tree, and their pages' lines (keys in
+// an earlier commit and by the working tree, each with the PDF library set up
+// as that revision's tests set it up, and their pages' lines (keys in
 // order), articles and plain texts compared byte for byte. A refusal counts
 // as its code. Exits with 1 when any PDF reads otherwise.
 //
-//   node bench/import-same.mjs [REVISION]   (default: main)
-import { readFileSync, readdirSync, statSync, existsSync, mkdirSync, rmSync } from "node:fs";
+//   node bench/import-same.mjs [REVISION] [--show]   (default: main)
+// With --show, the plain texts of each PDF that reads otherwise are written
+// to test-output/import-same-texts/ (NAME.before.txt, NAME.after.txt), one
+// paragraph a line, for a diff to say what changed.
+import { readFileSync, readdirSync, statSync, existsSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { execSync } from "node:child_process";
 import { pathToFileURL } from "node:url";
@@ -14,12 +18,22 @@ import { ROOT } from "../scripts/bundle.mjs";
 import { nodePdfLib } from "../web/import/test-support.js";
 import * as now from "../web/import/pdf-article.js";
 
-const rev = process.argv[2] || "main";
+const args = process.argv.slice(2);
+const show = args.includes("--show");
+const rev = args.find((a) => !a.startsWith("--")) || "main";
+const textsDir = join(ROOT, "test-output/import-same-texts");
+if (show) {
+  rmSync(textsDir, { recursive: true, force: true });
+  mkdirSync(textsDir, { recursive: true });
+}
 const oldTree = join(ROOT, "test-output/import-same");
 rmSync(oldTree, { recursive: true, force: true });
 mkdirSync(oldTree, { recursive: true });
 execSync(`git archive ${rev} web | tar -x -C ${JSON.stringify(oldTree)}`, { cwd: ROOT, shell: "/bin/sh" });
 const before = await import(pathToFileURL(join(oldTree, "web/import/pdf-article.js")).href);
+// Each revision reads with the PDF library as its own tests set it up (the
+// document options it gives, such as the character maps).
+const beforeSupport = await import(pathToFileURL(join(oldTree, "web/import/test-support.js")).href);
 
 const files = [];
 const walk = (dir) => {
@@ -34,10 +48,10 @@ for (const dir of ["tests/fixtures", "bench/inputs", "test-output/bench"]) walk(
 
 const sortedKeys = (value) =>
   JSON.stringify(value, (k, v) => (v && typeof v === "object" && !Array.isArray(v) ? Object.fromEntries(Object.keys(v).sort().map((key) => [key, v[key]])) : v));
-const pdfLib = await nodePdfLib();
+const libs = new Map([[before, await beforeSupport.nodePdfLib()], [now, await nodePdfLib()]]);
 async function reading(code, bytes) {
   try {
-    const lines = await code.readPdfPageLines(bytes.slice(), pdfLib);
+    const lines = await code.readPdfPageLines(bytes.slice(), libs.get(code));
     return [sortedKeys(lines), JSON.stringify(code.pdfLinesToArticle(lines)), JSON.stringify(code.pdfLinesToText(lines))];
   } catch (err) {
     return ["refused: " + (err.code || err.message)];
@@ -50,6 +64,12 @@ for (const path of files) {
   const [a, b] = [await reading(before, bytes), await reading(now, bytes)];
   const what = ["lines", "article", "text"].filter((_, i) => a[i] !== b[i]);
   if (what.length) differ++;
+  if (what.length && show) {
+    const name = path.slice(ROOT.length + 1).replace(/[\/]/g, "_").replace(/\.pdf$/i, "");
+    const plain = (r) => (r.length > 1 ? JSON.parse(r[1]).paras.join("\n") : r[0]);
+    writeFileSync(join(textsDir, name + ".before.txt"), plain(a) + "\n");
+    writeFileSync(join(textsDir, name + ".after.txt"), plain(b) + "\n");
+  }
   console.log(what.length ? `DIFFERS (${what.join(", ")})` : "same   ", path.slice(ROOT.length + 1));
 }
 console.log(`${files.length} PDFs, ${differ} read otherwise than at ${rev}`);

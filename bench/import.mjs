@@ -16,7 +16,7 @@
 import { existsSync, mkdirSync, writeFileSync, readFileSync, copyFileSync } from "node:fs";
 import { join, basename } from "node:path";
 import { execFileSync } from "node:child_process";
-import { ROOT, bundleScript } from "../scripts/bundle.mjs";
+import { ROOT, bundleScript, bundlePdfModule } from "../scripts/bundle.mjs";
 import { launchBrowser, serveApp, openPage } from "../tests/support/browser.js";
 import { largeReportDocx } from "./docx-maker.mjs";
 
@@ -142,7 +142,7 @@ async function main() {
   if (!existsSync(join(ROOT, "dist/index.html"))) throw new Error("dist/ is not built: run `make build` first");
   const { pdfs, docx } = inputs();
   const polyfill = await bundleScript(join(ROOT, "web/import/stream-polyfill.js"));
-  const pdfModule = readFileSync(join(ROOT, "web/import/pdf-module.js"), "utf8");
+  const pdfModule = await bundlePdfModule();
   const harness = await bundleScript(join(ROOT, "tests/browser/import-harness.js"));
   const srv = await serveApp({
     "/bench.html": {

@@ -6,7 +6,11 @@
 //   - against d3-hierarchy's `hierarchy()` plus `tree()` on the same large
 //     tree (target: no slower). d3-hierarchy cannot give the map's own
 //     positions (it packs subtrees together; `cluster()` puts a parent at the
-//     mean of its children); it is only the yardstick here.
+//     mean of its children); it is only the yardstick here;
+//   - on a map without ids 2,000 levels deep (each box the only child of the
+//     one above, every box then named by its path from the centre) against
+//     one 1,000 levels deep (target: at most 3 ×, that is close to linear in
+//     the depth: a path spelled out anew for each box made it 4 × and more).
 //
 //   node bench/mindmap-layout.mjs [--rounds N]
 //
@@ -63,6 +67,15 @@ const depthOf = (n) => (n.children.length ? 1 + Math.max(...n.children.map(depth
 
 const big = makeTree(2000, 4, 7);
 const small = makeTree(20, 4, 11);
+
+/** A map without ids, `levels` deep: each box the only child of the one above. */
+function makeChain(levels) {
+  let node = { label: "Deepest", detail: "", para: null, children: [] };
+  for (let i = levels - 1; i >= 0; i--) node = { label: `Box ${i}`, detail: "", para: null, children: [node] };
+  return node;
+}
+const deep = makeChain(2000);
+const half = makeChain(1000);
 const folded = new Set();
 
 // One sample: the fastest of several batches, each repeating the work for at
@@ -103,24 +116,29 @@ for (let i = 0; i < 5; i++) {
   sample(ours(big));
   sample(ours(small));
   sample(theirs(big));
+  sample(ours(deep));
+  sample(ours(half));
 }
 
 const loadAverage = () => (os.loadavg ? os.loadavg().map((x) => x.toFixed(1)).join(" ") : "?");
 const loadBefore = loadAverage();
-const times = { big: [], small: [], d3: [] };
-const ratios = { small: [], d3: [] };
+const times = { big: [], small: [], d3: [], deep: [], half: [] };
+const ratios = { small: [], d3: [], deep: [] };
 for (let r = 0; r < ROUNDS; r++) {
   // the order turns each round, so none of the three always runs first
   const order = [
     ["big", ours(big)],
     ["small", ours(small)],
     ["d3", theirs(big)],
+    ["deep", ours(deep)],
+    ["half", ours(half)],
   ];
-  for (let i = 0; i < r % 3; i++) order.push(order.shift());
+  for (let i = 0; i < r % order.length; i++) order.push(order.shift());
   const t = {};
   for (const [name, fn] of order) times[name].push((t[name] = sample(fn)));
   ratios.small.push(t.big / t.small);
   ratios.d3.push(t.big / t.d3);
+  ratios.deep.push(t.deep / t.half);
 }
 
 const us = (ms) => (ms * 1000).toFixed(1) + " µs";
@@ -132,9 +150,11 @@ console.log(`  trees: ${countBoxes(big)} boxes (${depthOf(big)} levels below the
 console.log(`  layoutMindMap, ${countBoxes(big)} boxes:  ${us(mBig)}`);
 console.log(`  layoutMindMap, ${countBoxes(small)} boxes:    ${us(mSmall)}`);
 console.log(`  d3 hierarchy() + tree(), ${countBoxes(big)} boxes: ${us(mD3)}`);
+console.log(`  layoutMindMap, no ids, 2,000 / 1,000 levels deep: ${us(median(times.deep))} / ${us(median(times.half))}`);
 const line = (label, r, each, target) =>
   console.log(
     `  ${label} ${r.toFixed(2)} ×, the rounds' ratios: median ${median(each).toFixed(2)} ×, min ${Math.min(...each).toFixed(2)} ×  (target at most ${target} ×) ${r <= target ? "met" : "MISSED"}`,
   );
 line("2,000 boxes / 20 boxes:", mBig / mSmall, ratios.small, 200);
 line("layoutMindMap / d3:     ", mBig / mD3, ratios.d3, 1);
+line("2,000 / 1,000 levels:   ", median(times.deep) / median(times.half), ratios.deep, 3);

@@ -1,9 +1,10 @@
 // Builds the page into dist/: index.html (markup, styles and scripts in one
-// file) and the vendor libraries, copied from node_modules at their pinned
-// versions under the names the desktop shell embeds.
-import { mkdirSync, readFileSync, writeFileSync, copyFileSync, rmSync, existsSync } from "node:fs";
+// file) and the vendor libraries with the PDF library's data files, copied
+// from node_modules at their pinned versions under the names the desktop
+// shell embeds.
+import { mkdirSync, readFileSync, writeFileSync, copyFileSync, cpSync, rmSync, existsSync } from "node:fs";
 import { join } from "node:path";
-import { ROOT, bundleScript, collectStyles } from "./bundle.mjs";
+import { ROOT, bundleScript, bundlePdfModule, collectStyles } from "./bundle.mjs";
 
 const DIST = join(ROOT, "dist");
 const VENDOR = [
@@ -13,16 +14,24 @@ const VENDOR = [
   ["node_modules/pdfjs-dist/legacy/build/pdf.min.mjs", "vendor/pdfjs/pdf.min.mjs"],
   ["node_modules/pdfjs-dist/legacy/build/pdf.worker.min.mjs", "vendor/pdfjs/pdf.worker.min.mjs"],
 ];
+// The PDF library's packed character maps (every one, with their licence),
+// fetched by the library one file at a time when a document's font asks.
+const VENDOR_DIRS = [["node_modules/pdfjs-dist/cmaps", "vendor/pdfjs/cmaps"]];
+// Of its standard font data, the files it reads where the engine has fonts of
+// its own, as every web view has (it draws the other standard fonts with
+// those): the symbol fonts', whose own encodings give their characters.
+const STANDARD_FONTS = ["FoxitSymbol.pfb", "FoxitDingbats.pfb", "LICENSE_FOXIT"].map((name) => [
+  `node_modules/pdfjs-dist/standard_fonts/${name}`,
+  `vendor/pdfjs/standard_fonts/${name}`,
+]);
 
 // Inline scripts of the page, in document order. Missing optional pieces are left out.
 const CLASSIC = (src) => `<script>${src.replace(/<\/script/gi, "<\\/script")}</script>`;
 const MODULE = (src) => `<script type="module">${src.replace(/<\/script/gi, "<\\/script")}</script>`;
 
-async function inlineScript(rel, { module = false } = {}) {
+async function inlineScript(rel) {
   const abs = join(ROOT, rel);
   if (!existsSync(abs)) return "";
-  // The PDF module only imports the vendor build by its relative address, so it goes in as written.
-  if (module) return MODULE(readFileSync(abs, "utf8"));
   return CLASSIC(await bundleScript(abs));
 }
 
@@ -30,13 +39,17 @@ export async function buildPage() {
   rmSync(DIST, { recursive: true, force: true });
   mkdirSync(join(DIST, "vendor/pdfjs"), { recursive: true });
   for (const [from, to] of VENDOR) copyFileSync(join(ROOT, from), join(DIST, to));
+  for (const [from, to] of VENDOR_DIRS) cpSync(join(ROOT, from), join(DIST, to), { recursive: true });
+  mkdirSync(join(DIST, "vendor/pdfjs/standard_fonts"), { recursive: true });
+  for (const [from, to] of STANDARD_FONTS) copyFileSync(join(ROOT, from), join(DIST, to));
 
   const template = readFileSync(join(ROOT, "web/index/index.html"), "utf8");
   const pieces = {
     STYLES: `<style>${collectStyles()}</style>`,
     APP_HEIGHT: await inlineScript("web/index/app-height.js"),
     STREAM_POLYFILL: await inlineScript("web/import/stream-polyfill.js"),
-    PDF_MODULE: await inlineScript("web/import/pdf-module.js", { module: true }),
+    // The PDF module imports the library's build by its address beside the page.
+    PDF_MODULE: MODULE(await bundlePdfModule()),
     MAIN: await inlineScript("web/index/main.js"),
   };
   const html = template.replace(/<!--\s*([A-Z_]+)\s*-->/g, (m, name) => (name in pieces ? pieces[name] : m));

@@ -47,6 +47,34 @@ export async function bundleScript(entry, { minify = process.env.PENMOOR_PAGE_MI
   return out.outputFiles[0].text;
 }
 
+/**
+ * The page's PDF module (web/import/pdf-module.js) as one module script (text):
+ * its own imports bundled in, the PDF library's build left to load by its
+ * address beside the page.
+ */
+export async function bundlePdfModule({ minify = process.env.PENMOOR_PAGE_MINIFY !== "0" } = {}) {
+  const out = await esbuild.build({
+    entryPoints: [join(ROOT, "web/import/pdf-module.js")],
+    bundle: true,
+    write: false,
+    format: "esm",
+    target: ["safari15", "chrome110"],
+    minify,
+    legalComments: "none",
+    charset: "utf8",
+    plugins: [
+      {
+        name: "pdf-library-beside-the-page",
+        setup(build) {
+          build.onResolve({ filter: /^\.\/vendor\/pdfjs\// }, (args) => ({ path: args.path, external: true }));
+        },
+      },
+    ],
+    logLevel: "silent",
+  });
+  return out.outputFiles[0].text;
+}
+
 /** The subsystem folders of the page, in the order their styles are applied. */
 export const STYLE_DIRS = [
   "web/index",

@@ -5,12 +5,18 @@
 //   make try                      a window on your display (or a private Xvfb)
 //   TRY_HOME=/tmp/x make try      keep the program's folders elsewhere
 //
-// Any key works; every AI answers with a short text that repeats the start of
-// what it was asked. The program's folders, session bus and keyring are its
-// own (build/try-home by default), so your real Penmoor data is never touched.
+// Any key works. Every AI answers in the shape its request asks for, with
+// short made-up content that quotes what it was given (scripts/try-answers.mjs),
+// so every feature can be tried: a chat answer with an edit, notes and
+// reactions while reading, a debate, a guide, a map… A chat answer looks in
+// the knowledge base first when the message names something in it, and with
+// any web-search key set, asking to "search" or "look up" something runs a
+// made-up search. The program's folders, session bus and keyring are its own
+// (build/try-home by default), so your real Penmoor data is never touched.
 import { existsSync, mkdirSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { makeHome, launch, startXvfb, startTryAi } from "../tests/shell/integration/harness.mjs";
+import { tryAnswer } from "./try-answers.mjs";
 
 const root = resolve(new URL("..", import.meta.url).pathname);
 const build = join(root, "build/native");
@@ -21,14 +27,7 @@ if (!existsSync(binary) || !existsSync(join(certs, "server.pem"))) {
   process.exit(1);
 }
 
-/** The stand-in's answer: a short text that shows what it was asked. */
-function answer(record) {
-  const asked = String(record.prompt || "").replace(/\s+/g, " ").trim();
-  const start = asked.length > 120 ? asked.slice(0, 120) + "…" : asked;
-  return { text: `(Stand-in AI on this computer.) You asked: ${start || "nothing"}` };
-}
-
-const ai = await startTryAi(certs, { fallback: answer });
+const ai = await startTryAi(certs, { fallback: tryAnswer, searchFallback: tryAnswer });
 let display = process.env.DISPLAY || process.env.WAYLAND_DISPLAY ? process.env.DISPLAY : null;
 let xvfb = null;
 if (!display) {

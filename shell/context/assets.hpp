@@ -59,7 +59,9 @@ class AssetTable {
 };
 
 // "text/html" for .html, "text/javascript" for .js and .mjs (module scripts and
-// module workers only run with a script type), and so on by extension.
+// module workers only run with a script type), and so on by extension; data
+// the page fetches as bytes (the PDF library's .bcmap character maps and .pfb
+// fonts) is "application/octet-stream".
 std::string content_type_for(std::string_view key);
 
 // Percent-decodes a request path; NUL and malformed escapes are kept as written.

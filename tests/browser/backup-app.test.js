@@ -22,14 +22,18 @@ test("the application makes its first daily backup 30 seconds after it starts, w
   }, list);
   await context.addInitScript(fakeBridgeScript({ keyring: { [REF1]: "sk-ant-daily-key" } }));
   // 10:00 local time, so an hour later is still the same day
-  await context.clock.install({ time: new Date(2025, 4, 6, 10, 0) });
+  const installed = new Date(2025, 4, 6, 10, 0).getTime();
+  await context.clock.install({ time: installed });
   const page = await context.newPage();
   await page.goto(app.url + "/");
   await page.waitForSelector(".mode-switch");
-  // The checks were scheduled with the first render, just now (at `drawn` on
-  // the page's clock); from the pause on, time moves only when told. On a busy
-  // machine the page's clock may pass the chosen moment before the pause
-  // reaches it: then pause a little later, and count from `drawn` all the same.
+  // The checks were scheduled with the first render: after the clock was
+  // installed and at the latest at `drawn`, on the page's clock; from the
+  // pause on, time moves only when told. On a busy machine the page's clock
+  // may pass the chosen moment before the pause reaches it: then pause a
+  // little later. Nothing may be written 27 seconds after the earliest moment
+  // the checks could have been set, and the backup is there 30 seconds after
+  // the latest.
   const drawn = await page.evaluate(() => Date.now());
   let paused;
   for (let tries = 0; ; tries++) {
@@ -43,7 +47,7 @@ test("the application makes its first daily backup 30 seconds after it starts, w
   }
 
   const backups = async () => Object.entries((await fakeBridgeState(page)).files).filter(([p]) => p.startsWith(BACKUPS));
-  const beforeDue = drawn + 27_000 - paused;
+  const beforeDue = installed + 27_000 - paused;
   if (beforeDue > 0) {
     await page.clock.runFor(beforeDue);
     assert.deepEqual(await backups(), [], "nothing is written before its 30 seconds");

@@ -123,6 +123,35 @@ test("Read: a text of 100,000 paragraphs is held beside the box and read whole",
   await page.close();
 });
 
+test("Read: a file chosen while a long text is held, then \"Clear\" before it is read: the importer is free again", async () => {
+  const page = await openRead(app, { "pm:app-mode": "read" }, { bridge: true });
+  // a disk that takes its time: "slow.txt" is read only when the test lets it
+  await page.evaluate(() => {
+    const read = File.prototype.arrayBuffer;
+    let letGo;
+    window.__slowRead = new Promise((r) => (letGo = r));
+    window.__letRead = letGo;
+    File.prototype.arrayBuffer = async function () {
+      if (this.name === "slow.txt") await window.__slowRead;
+      return read.call(this);
+    };
+  });
+  await chooseRead(page, LONG);
+  await page.waitForSelector(".rd-import-held", { timeout: 60000 });
+  await chooseRead(page, { name: "slow.txt", mimeType: "text/plain", buffer: Buffer.from("A later text.") });
+  await page.waitForSelector(".rd-choose-file:disabled");
+  await page.click(".rd-import-held-clear");
+  assert.equal(await page.isDisabled(".rd-choose-file"), false, "the chooser is free once the held text is let go");
+  // the file read after all changes nothing, and another one goes in
+  await page.evaluate(() => window.__letRead());
+  await page.waitForTimeout(300);
+  assert.equal(await page.inputValue(".rd-import-box"), "");
+  await chooseRead(page, { name: "next.txt", mimeType: "text/plain", buffer: Buffer.from("The next text.") });
+  await page.waitForFunction(() => document.querySelector(".rd-import-box")?.value === "The next text.");
+  assert.equal(await page.isDisabled(".rd-choose-file"), false);
+  await page.close();
+});
+
 const pickWrite = (page, file) => page.setInputFiles(".wr-picker .wr-file-input", file);
 
 test("Write: a 50 MB text, pictures named .txt and a 150 MB Word file are refused; the picker stays", async () => {

@@ -5,7 +5,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { ROOT, bundleScript } from "../../scripts/bundle.mjs";
+import { ROOT, bundleScript, bundlePdfModule } from "../../scripts/bundle.mjs";
 import { launchBrowser, serveApp, openPage } from "../support/browser.js";
 import { pdfLinesToArticle, readPdfPageLines } from "../../web/import/pdf-article.js";
 import { nodePdfLib, fixtureBytes } from "../../web/import/test-support.js";
@@ -17,7 +17,7 @@ let b;
 let srv;
 before(async () => {
   const polyfill = await bundleScript(join(ROOT, "web/import/stream-polyfill.js"));
-  const pdfModule = readFileSync(join(ROOT, "web/import/pdf-module.js"), "utf8");
+  const pdfModule = await bundlePdfModule();
   const harness = await bundleScript(join(ROOT, "tests/browser/import-harness.js"), { minify: false });
   const page = ({ mammoth = true } = {}) => ({
     body:
@@ -25,7 +25,11 @@ before(async () => {
       (mammoth ? `<script src="vendor/mammoth.browser.min.js"></script>` : "") +
       `<script>${polyfill}</script><script type="module">${pdfModule}</script><script>${harness}</script></body></html>`,
   });
-  const routes = { "/import.html": page(), "/import-no-word.html": page({ mammoth: false }) };
+  const routes = {
+    "/import.html": page(),
+    "/import-no-word.html": page({ mammoth: false }),
+    "/fixtures/cmaps/developers-reference-ja.pdf": { type: TYPES.pdf, body: readFileSync(join(FIXTURES, "cmaps/developers-reference-ja.pdf")) },
+  };
   for (const name of readdirSync(FIXTURES).filter((n) => n.includes(".") && !n.endsWith(".py"))) {
     routes[`/fixtures/${name}`] = {
       type: TYPES[name.split(".").pop()] || "application/octet-stream",
@@ -88,7 +92,7 @@ test("PDF articles in the page match those read under Node, through the worker",
   const workers = [];
   page.on("worker", (w) => workers.push(new URL(w.url()).pathname));
   const pdfLib = await nodePdfLib();
-  for (const name of ["paper.pdf", "chinese.pdf", "judgment.pdf"]) {
+  for (const name of ["paper.pdf", "chinese.pdf", "judgment.pdf", "cmaps/developers-reference-ja.pdf"]) {
     const inPage = await page.evaluate(async (n) => __imp.pdfFileToArticle(await __imp.fixture(n)), name);
     const inNode = pdfLinesToArticle(await readPdfPageLines(fixtureBytes(name), pdfLib));
     assert.deepEqual(inPage, inNode, name);

@@ -5,7 +5,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { ROOT, bundleScript } from "../../scripts/bundle.mjs";
+import { ROOT, bundleScript, bundlePdfModule } from "../../scripts/bundle.mjs";
 import { launchBrowser, serveApp, openPage } from "../support/browser.js";
 import { PAPERS, PAPER_GOALS, scoreArticle, formatScore } from "../../web/import/paper-score.js";
 
@@ -15,7 +15,7 @@ let b;
 let srv;
 before(async () => {
   const polyfill = await bundleScript(join(ROOT, "web/import/stream-polyfill.js"));
-  const pdfModule = readFileSync(join(ROOT, "web/import/pdf-module.js"), "utf8");
+  const pdfModule = await bundlePdfModule();
   const harness = await bundleScript(join(ROOT, "tests/browser/import-harness.js"));
   const routes = {
     "/papers.html": {

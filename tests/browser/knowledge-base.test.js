@@ -16,8 +16,12 @@ import { fakeBridgeState } from "../support/fake-bridge.js";
 import { gate } from "../support/fake-ai.js";
 import { useFakeAi } from "./settings-harness.js";
 import { ADA, aiCalls, startTopic } from "./think-harness.js";
+<<<<<<< HEAD
 import { pdfBombs } from "../../web/import/test-support.js";
 import { plainTextOfBytes } from "../../web/import/text-file.js";
+=======
+import { pdfBombs, pdfBombVariants } from "../../web/import/test-support.js";
+>>>>>>> main
 
 const app = appUnderTest();
 const fake = useFakeAi();
@@ -308,10 +312,30 @@ test("a long text and a PDF go in through the worker beside the page, and the sa
   assert.equal(pdfTexts[0], pdfTexts[1], "the PDF's text too");
 });
 
+test("a Japanese manual whose fonts map through a standard character collection goes in with its words, and is found by them", async () => {
+  const page = await openApp(fake.ai);
+  await openPanel(page);
+  await page.setInputFiles(".kb-file-input", join(FIX, "cmaps/developers-reference-ja.pdf"));
+  await page.waitForSelector(".kb-job.done", { timeout: 60000 });
+  assert.equal(await page.textContent(".kb-job.done .kb-job-text"), "Added 1.");
+  const item = Object.entries((await fakeBridgeState(page)).appData).find(([n]) => n.startsWith("kb-item"));
+  const content = JSON.parse(item[1]).content.replace(/\s+/g, "");
+  for (const words of ["この文書が扱う範囲について", "メーリングリスト", "初めに明らかにしておきたいのですが、"]) assert.ok(content.includes(words), words);
+  assert.ok(page.workers().some((w) => w.url().endsWith("/kb-worker.js")), "read in the knowledge base's worker");
+  await page.fill(".kb-find-input", "範囲について");
+  await page.waitForSelector(".kb-count");
+  assert.match(await page.textContent(".kb-count"), /^\d+ places in 1 files$/);
+  await screenshot(page, "kb-japanese-manual");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
 test("PDFs that would make the reader work without end are skipped with the reason; the add finishes and the next one goes in", async () => {
   const dir = join(folder, "bombs");
   mkdirSync(dir, { recursive: true });
-  const bombs = pdfBombs().map((b) => {
+  // the audit's files, and 20 MB of spaces packed with LZW (the page is read to its end otherwise)
+  const hostile = [...pdfBombs(), pdfBombVariants().find((b) => b.name === "bomb-lzw.pdf")];
+  const bombs = hostile.map((b) => {
     writeFileSync(join(dir, b.name), b.make());
     return join(dir, b.name);
   });
@@ -319,18 +343,16 @@ test("PDFs that would make the reader work without end are skipped with the reas
   writeFileSync(join(dir, "later.txt"), "A later add names the axolotl clause.");
   const page = await openApp(fake.ai);
   await openPanel(page);
-  const started = Date.now();
   await page.setInputFiles(".kb-file-input", [...bombs, join(dir, "after.txt")]);
   // the page answers while the files are read
   assert.equal(await page.evaluate(() => 1 + 1), 2);
   await page.waitForSelector(".kb-job.done", { timeout: 60000 });
-  assert.ok(Date.now() - started < 30000, `${Date.now() - started} ms for three bombs`);
-  assert.equal(await page.textContent(".kb-job.done .kb-job-text"), "Added 1. Skipped 3. ");
+  assert.equal(await page.textContent(".kb-job.done .kb-job-text"), "Added 1. Skipped 4. ");
   await page.click(".kb-job-which");
   const skipped = await page.$$eval(".kb-skipped li", (els) => els.map((el) => el.textContent));
   assert.deepEqual(
     skipped,
-    pdfBombs().map((b) => b.name + " —— it holds more than can be read here — split it into smaller files first"),
+    hostile.map((b) => b.name + " —— it holds more than can be read here — split it into smaller files first"),
   );
   await screenshot(page, "kb-pdf-bombs-skipped");
   // the buttons came back: another add goes in

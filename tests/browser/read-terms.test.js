@@ -35,6 +35,17 @@ function lease() {
 }
 
 const field = (page, name) => page.inputValue(`.tb-draft [name="${name}"]`);
+
+/** The data folder's record of `key` once `ok(record)` holds for it (the write may still be on its way). */
+async function storedWhen(page, key, ok, timeout = 10000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const record = await dataFile(page, key);
+    if (record && ok(record)) return record;
+    if (Date.now() > end) throw new Error(`${key} never came to hold what was waited for: ${JSON.stringify(record)}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
 const bank = (page) => dataFile(page, "term-bank-v1");
 
 async function keepFromSelection(page, para, text) {
@@ -92,7 +103,8 @@ test("keeping terms: from a selection across a line break and from a note, the A
   await page.click(".tb-keep");
   await page.waitForSelector('.rd-note-card[data-ann="n1"] .rd-note-term:text-is("Kept ✓")');
   assert.equal(await page.textContent(".tb-kept"), "Kept “Estoppel” — 2 terms in your list");
-  const stored = await dataFile(page, readingKey("lease").slice(3));
+  // the note's mark is saved with the reading, its write on its way: waited for, not assumed done
+  const stored = await storedWhen(page, readingKey("lease").slice(3), (r) => r.annotations.find((a) => a.id === "n1").termSaved === true);
   assert.equal(stored.annotations.find((a) => a.id === "n1").termSaved, true);
 
   // the same term, another case and a full stop: the first entry is updated in place; no AI answer: the card says so

@@ -95,6 +95,64 @@ test("a first start: template, typing, formatting from the bar, reshaping sectio
   await page.context().close();
 });
 
+test("after naming a section (Enter, a click beside the field, or Escape) the typing goes on into its text", async () => {
+  const page = await openWrite(app);
+  await page.click('[data-template="blogpost"]');
+  await page.waitForSelector(".wr-box");
+  // a spot beside the field that takes no focus: the page's own background, right of the section
+  const blank = async (id) => {
+    const r = await page.locator(`.wr-section[data-section="${id}"] .wr-sec-head`).boundingBox();
+    const at = { x: Math.round(r.x + r.width + 12), y: Math.round(r.y + r.height / 2) };
+    const focusable = await page.evaluate(({ x, y }) => {
+      const el = document.elementFromPoint(x, y);
+      return !el || !!el.closest("button, input, textarea, select, a, [contenteditable], [tabindex]");
+    }, at);
+    assert.equal(focusable, false, "the spot beside the field takes no focus");
+    return at;
+  };
+  const endings = [
+    // [how the naming ends, the title kept]
+    ["Enter", (p) => p.keyboard.press("Enter"), "Methods"],
+    ["a click beside the field", async (p, id) => {
+      const at = await blank(id);
+      await p.mouse.click(at.x, at.y);
+    }, "Methods"],
+    ["Escape", (p) => p.keyboard.press("Escape"), ""],
+  ];
+  for (const [how, end, title] of endings) {
+    const before = await sectionIdsOnScreen(page);
+    await page.click('[data-section="body2"] .wr-add-sec');
+    await page.waitForSelector(".wr-sec-rename");
+    const added = (await sectionIdsOnScreen(page)).find((id) => !before.includes(id));
+    await page.keyboard.type("Methods");
+    await end(page, added);
+    await page.waitForSelector(".wr-sec-rename", { state: "detached" });
+    await page.waitForFunction((id) => document.activeElement?.closest("[data-section]")?.dataset.section === id, added);
+    const scrolled = await page.evaluate(() => [window.scrollY, ...[...document.querySelectorAll("*")].filter((el) => el.scrollTop > 0).map((el) => el.scrollTop)]);
+    await page.keyboard.type("The first words of it");
+    assert.equal(await boxHtml(page, added), "<p>The first words of it</p>", how + ": the typing is in the new section");
+    assert.deepEqual(
+      await page.evaluate(() => [window.scrollY, ...[...document.querySelectorAll("*")].filter((el) => el.scrollTop > 0).map((el) => el.scrollTop)]),
+      scrolled,
+      how + ": its spaces scrolled nothing",
+    );
+    await waitStored(page, (d) => d.sections.some((x) => x.id === added && x.title === title && x.text === "<p>The first words of it</p>"), how);
+    await page.click(`[data-section="${added}"] .wr-tool-btn.danger`);
+    await page.click(".wr-confirm .wr-danger-btn");
+  }
+
+  // renaming a section that has text: the caret goes to the start of its text
+  await box(page, "hook").click();
+  await page.keyboard.type("An opening line");
+  await page.click('[data-section="hook"] .wr-sec-title');
+  await page.locator(".wr-sec-rename").fill("Opening");
+  await page.keyboard.press("Enter");
+  await page.keyboard.type("Lead: ");
+  assert.equal(await boxHtml(page, "hook"), "<p>Lead: An opening line</p>");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
 test("chapters pasted as paragraphs: the hint, the split, Undo restores the list (ids too) after a click elsewhere, typing withdraws it", async () => {
   const page = await openWrite(app);
   await page.click('[data-template="blogpost"]');

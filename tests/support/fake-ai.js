@@ -55,8 +55,10 @@ const DEFAULT_USAGE = { in: 12, out: 5 };
 /**
  * Starts the fake on 127.0.0.1; with `tls` ({ key, cert }, PEM) it speaks
  * HTTPS, as the desktop program's HTTP service requires (make try).
+ * `fallback` answers what no queued reply answers; a web search it does not
+ * answer (no results), unless `searchFallback` does.
  */
-export async function startFakeAi({ fallback = { text: "OK" }, tls = null, port = 0 } = {}) {
+export async function startFakeAi({ fallback = { text: "OK" }, searchFallback = { results: [] }, tls = null, port = 0 } = {}) {
   const requests = [];
   const queues = []; // { match, specs: [] }, the catch-all last
   const anyQueue = { match: () => true, specs: [] };
@@ -115,7 +117,7 @@ export async function startFakeAi({ fallback = { text: "OK" }, tls = null, port 
     const { spec: picked, queue } = takeSpec(record);
     let spec = picked;
     if (typeof spec === "function") spec = await spec(record);
-    if (spec === null || spec === undefined) spec = record.format === "tavily" ? { results: [] } : fallback;
+    if (spec === null || spec === undefined) spec = record.format === "tavily" ? searchFallback : fallback;
     if (typeof spec === "function") spec = await spec(record);
     if (typeof spec === "string") spec = { text: spec };
     record.reply = spec;

@@ -16,7 +16,8 @@ const NUMBERING_ONLY_RE =
 export const HEADING_WORDS_RE =
   /^(?:abstract|introduction|conclusions?|references|bibliography|notes|acknowledge?ments?|appendix(?:\s+[a-z0-9]+)?|摘\s*要|引\s*言|结\s*语|结\s*论|参考文献|注\s*释)$/i;
 
-const WORDS_IN_A_ROW = /[A-Za-z]{2}|[\u3400-\u9FFF]{2}/;
+/** Two letters or two CJK characters (kana among them: a Japanese heading may be all katakana) in a row. */
+const WORDS_IN_A_ROW = /[A-Za-z]{2}|[\u3040-\u30FF\u3400-\u9FFF]{2}/;
 
 /** One person's name: two to four capitalised words or initials, with any affiliation marks after it. */
 const NAME = String.raw`(?:\p{Lu}\.|\p{Lu}[\p{Ll}'’-]+)(?:\s+(?:\p{Lu}\.|\p{Lu}[\p{Ll}'’-]+|van|von|de|der|da|di|du|le|la)){1,3}(?:\d{1,2}(?:,\d{1,2})*)?(?:,?[*∗†‡§¶]+)?`;

@@ -6,16 +6,9 @@
 // at the end, headings are recognised, the references list is kept entry by
 // entry, and paragraphs cut by a page break are joined again. The pages'
 // lines are read from the file in pdf-read.js.
-import { joinTextFragments, medianOf, percentileOf, appendNotes, CJK_RE } from "./text-join.js";
+import { joinTextFragments, documentWords, medianOf, percentileOf, appendNotes, CJK_RE, SENTENCE_END_RE } from "./text-join.js";
 import { linesToParaBlocks, endsLikeSentence } from "./pdf-lines.js";
-import {
-  findRepeatedEdgeLines,
-  pageEdgeIndexes,
-  isFurnitureText,
-  findRunningHeadPrefixes,
-  looksLikePageFurniture,
-  printedTitleFrom,
-} from "./pdf-furniture.js";
+import { findPageFurniture, looksLikePageFurniture, printedTitleFrom, drawnAlikeOnOtherPages } from "./pdf-furniture.js";
 import { splitColumns, sideLinesOf, joinWrappedCells, isTightNumberedHeading } from "./pdf-layout.js";
 import { looksLikeHeading, readsAsNames, NUMBERED_HEADING_RE } from "./headings.js";
 import { cleanWebClutter } from "./web-clutter.js";
@@ -25,9 +18,9 @@ import { pdfLibrary, readPdfPageLines } from "./pdf-read.js";
 /** The cover sheet JSTOR and HeinOnline put in front of a download. */
 export const COVER_PAGE_RE =
   /JSTOR is a not-for-profit service|Your use of the JSTOR archive indicates|Content downloaded\/printed from\s*HeinOnline|Your use of this HeinOnline PDF indicates/i;
-/** A footnote's own mark at the start of its line, followed by text. */
+/** A footnote's own mark at the start of its line, followed by text (∗ is the asterisk of math fonts). */
 export const NOTE_MARK_RE =
-  /^(?:\d{1,3}(?:\.\s*|\s+)|[*†‡§¶]{1,3}\s*|[\u2460-\u2473\u2474-\u2487\u2776-\u277f]\s*)(?=\S)/;
+  /^(?:\d{1,3}(?:\.\s*|\s+)|[*∗†‡§¶]{1,3}\s*|[\u2460-\u2473\u2474-\u2487\u2776-\u277f]\s*)(?=\S)/;
 /**
  * A note number set tight against the Chinese text of its note ("1本文所引…"),
  * as CJK typesetting does; one to three digits, so a year is not one.
@@ -85,6 +78,40 @@ function moveMarginNumbers(lines) {
   return out;
 }
 
+/** A note's mark alone: one to three digits or signs. */
+const BARE_MARK_RE = /^(?:\d{1,3}|[*∗†‡§¶]{1,3})$/;
+
+/**
+ * A note's mark that the typesetter raised above its note's first line, read
+ * as a line of its own ("2" over "To be clear, /etc may…"), put back in front
+ * of that line: a bare mark in small type, the next line starting just right
+ * of it and standing less than half a body height below it. Such a line
+ * (`raisedMark`) opens a note wherever it starts.
+ */
+function joinRaisedNoteMarks(lines, bodyHeight) {
+  if (!lines.some((l) => BARE_MARK_RE.test(l.text))) return lines;
+  const out = [];
+  for (let i = 0; i < lines.length; i++) {
+    const mark = lines[i];
+    const next = lines[i + 1];
+    const raised =
+      next &&
+      BARE_MARK_RE.test(mark.text) &&
+      mark.height < 0.88 * bodyHeight &&
+      mark.y - next.y > 0 &&
+      mark.y - next.y < 0.5 * bodyHeight &&
+      next.x0 >= mark.xEnd - 1 &&
+      next.x0 - mark.xEnd < bodyHeight;
+    if (!raised) {
+      out.push(mark);
+      continue;
+    }
+    out.push({ ...next, x0: mark.x0, text: `${mark.text} ${next.text}`, raisedMark: true });
+    i++;
+  }
+  return out;
+}
+
 /**
  * Whether `line` stands apart from the text above it as notes do: by a gap of
  * 1.15 body steps, or, in small type right under a body-size line, by a full
@@ -98,9 +125,10 @@ function setOffAsNote(above, line, bodyHeight, bodyStep) {
 
 /**
  * Where the page's footnotes start: the index of the zone's first line, or -1.
- * `left` is set on `out` to the text's left edge on the page.
+ * `left` is set on `out` to the text's left edge on the page. `codeLines`:
+ * whether a line in a code font is code (the body is set in another font).
  */
-function findFootnoteStart(lines, bodyHeight, bodyStep, previousHadNotes, out) {
+function findFootnoteStart(lines, bodyHeight, bodyStep, previousHadNotes, codeLines, out) {
   const n = lines.length;
   const small = (l) => l.height < 0.88 * bodyHeight;
   let cand = -1;
@@ -120,6 +148,8 @@ function findFootnoteStart(lines, bodyHeight, bodyStep, previousHadNotes, out) {
   const indented = (l) => l.x0 >= left + 0.6 * bodyHeight;
   for (let i = cand; i < n; i++) {
     const l = lines[i];
+    // A line of code in small type, set in at the page's foot, is a listing: notes are prose.
+    if (codeLines && l.mono) continue;
     if (!setOffAsNote(lines[i - 1], l, bodyHeight, bodyStep)) continue;
     if (hasNoteMark(l.text)) return i;
     if (indented(l) && l.text.length >= 25 && !looksLikeHeading(l.text)) return i;
@@ -183,7 +213,27 @@ function documentStats(pages) {
     all += lines.length;
     for (const l of lines) if (l.mono) mono++;
   }
-  return { bodyHeight, lineStep: drops.length ? medianOf(drops) : 1.35 * bodyHeight, monoBody: mono > 0.5 * all };
+  // The document's own words, to mend a word broken by a hyphen at a line's end.
+  const words = documentWords(function* () {
+    for (const lines of pages) for (const l of lines) yield l.text;
+  });
+  return { bodyHeight, lineStep: drops.length ? medianOf(drops) : 1.35 * bodyHeight, monoBody: mono > 0.5 * all, words };
+}
+
+/**
+ * A figure's own words (labels drawn in it, "Test Figure") read as short
+ * blocks just above its caption, where the figure stands at a column's top or
+ * after another float: part of the float, so the paragraph the figure
+ * interrupts still runs on past it.
+ */
+function markFigureWords(blocks) {
+  for (let k = 1; k < blocks.length; k++) {
+    if (blocks[k].float !== "caption") continue;
+    let j = k - 1;
+    while (j >= 0 && !blocks[j].float && blocks[j].lines <= 2 && blocks[j].text.length <= 40 && !endsLikeSentence(blocks[j])) j--;
+    if (j === k - 1 || (j >= 0 && !blocks[j].float)) continue;
+    for (let i = j + 1; i < k; i++) blocks[i].float = "figure";
+  }
 }
 
 /** Whether a paragraph could be the article's title. */
@@ -226,7 +276,7 @@ function indentsChineseParagraphs(columnBlocks) {
  * standing at the top or the foot of a column is passed over, so the
  * paragraph it interrupts is still joined. A line of code is never joined.
  */
-function stitchColumns(columnBlocks) {
+function stitchColumns(columnBlocks, words) {
   const indents = indentsChineseParagraphs(columnBlocks);
   const blocks = [];
   let lastBody = null;
@@ -250,7 +300,7 @@ function stitchColumns(columnBlocks) {
           (indents && b.indented === false && CJK_START_RE.test(b.text) && CJK_END_RE.test(last.text)));
       opening = false;
       if (continues) {
-        last.text = joinTextFragments(last.text, b.text);
+        last.text = joinTextFragments(last.text, b.text, words);
         if (b.endMark) last.endMark = b.endMark;
         else delete last.endMark;
       } else {
@@ -338,22 +388,25 @@ export function pdfLinesToArticle(pageLines) {
   }
   if (!title) title = printedTitleFrom(pages);
 
-  const repeated = findRepeatedEdgeLines(pages);
-  const headPrefixes = findRunningHeadPrefixes(pages);
   const stats = documentStats(pages);
   const { bodyHeight, lineStep: bodyStep } = stats;
+  // A raised note mark is put back on its line before anything is told apart: alone, it reads as a page number.
+  pages = pages.map((lines) => joinRaisedNoteMarks(lines, bodyHeight));
+  const furniture = findPageFurniture(pages);
 
   let pageNow = 0;
   // The blocks are fresh from `linesToParaBlocks` and are marked where they
   // stand: copying each, with its many optional keys, cost a tenth of the assembly.
   const paraBlocks = (lines) => {
     const blocks = linesToParaBlocks(lines, stats);
+    markFigureWords(blocks);
     for (const b of blocks) {
       b.page = pageNow;
       b.heading =
         !b.contentsEntry && (!!b.subheading || looksLikeHeading(b.text, b, bodyHeight) || isTightNumberedHeading(b, bodyHeight));
       // A block in small type inside the text (a framed notice, a side box) is set apart from it: a float.
-      if (!b.float && !b.subheading && b.height < 0.88 * bodyHeight) b.float = "box";
+      // Code in small type is a listing in the flow: the paragraph before it does not run on past it.
+      if (!b.float && !b.subheading && !b.code && b.height < 0.88 * bodyHeight) b.float = "box";
     }
     return blocks;
   };
@@ -366,13 +419,15 @@ export function pdfLinesToArticle(pageLines) {
   let previousHadNotes = false;
   pages.forEach((raw, pageIndex) => {
     pageNow = pageIndex;
-    const numbered = moveMarginNumbers(raw);
-    const edges = pageEdgeIndexes(numbered);
     const lines = joinWrappedCells(
-      numbered.filter((l, i) => {
+      moveMarginNumbers(raw).filter((l, i) => {
         const keptTitle =
-          pageIndex === 0 && i < 3 && l.height >= 1.08 * bodyHeight && !looksLikePageFurniture(l.text);
-        return keptTitle || !edges.has(i) || !isFurnitureText(l.text, repeated, headPrefixes);
+          pageIndex === 0 &&
+          i < 3 &&
+          l.height >= 1.08 * bodyHeight &&
+          !looksLikePageFurniture(l.text) &&
+          !drawnAlikeOnOtherPages(l, pages);
+        return keptTitle || !furniture.has(l);
       }),
     );
 
@@ -386,7 +441,7 @@ export function pdfLinesToArticle(pageLines) {
       let body = column;
       if (!inReferences) {
         const zone = {};
-        const start = findFootnoteStart(column, bodyHeight, bodyStep, previousHadNotes, zone);
+        const start = findFootnoteStart(column, bodyHeight, bodyStep, previousHadNotes, !stats.monoBody, zone);
         previousHadNotes = start >= 0;
         if (start >= 0) {
           zones.push({ lines: column.slice(start), left: zone.left });
@@ -421,21 +476,32 @@ export function pdfLinesToArticle(pageLines) {
 
   // Footnotes, zone by zone in page order; a note runs on across a page break.
   const noteHeight = medianOf(zones.flatMap((z) => z.lines.map((l) => l.height)));
+  // The usual step from one line of a note to the next.
+  const noteStep = medianOf(zones.flatMap((z) => z.lines.slice(1).map((l, k) => z.lines[k].y - l.y).filter((d) => d > 0))) || bodyStep;
   const notes = [];
+  // A note numbered next after the note before opens a note wherever it starts (texinfo sets marks at the text's edge).
+  const numberOf = (text) => Number((/^\d{1,3}(?!\d)/.exec(text) || [])[0]);
   for (const zone of zones) {
     zone.lines.forEach((l, k) => {
       const indented = l.x0 >= zone.left + 0.6 * bodyHeight;
+      // A gap inside the zone after a note's last sentence sets what follows apart (a box, such as a copyright notice).
+      const apart =
+        k > 0 &&
+        zone.lines[k - 1].y - l.y >= Math.max(1.8 * noteStep, bodyStep) &&
+        SENTENCE_END_RE.test(notes[notes.length - 1] || "");
+      const numberedNext = notes.length > 0 && numberOf(l.text) === numberOf(notes[notes.length - 1]) + 1;
       const opens =
         CIRCLED_MARK_RE.test(l.text) ||
-        (hasNoteMark(l.text) && (indented || k === 0)) ||
+        (hasNoteMark(l.text) && (indented || k === 0 || l.raisedMark || numberedNext)) ||
         (LETTER_MARK_RE.test(l.text) && (indented || l.height > 1.08 * noteHeight)) ||
-        (k === 0 && (indented || !notes.length));
+        (k === 0 && (indented || !notes.length)) ||
+        apart;
       if (opens || !notes.length) notes.push(l.text);
-      else notes[notes.length - 1] = joinTextFragments(notes[notes.length - 1], l.text);
+      else notes[notes.length - 1] = joinTextFragments(notes[notes.length - 1], l.text, stats.words);
     });
   }
 
-  const blocks = stitchColumns(columnBlocks);
+  const blocks = stitchColumns(columnBlocks, stats.words);
 
   const paras = [];
   for (const b of blocks) {

@@ -78,6 +78,26 @@ test("footnotes leave the page flow; a paragraph cut by the page break is joined
   assert.ok(!a.paras.some((p) => /- 1 -/.test(p)));
 });
 
+test("a note whose mark the typesetter raised onto a line of its own leaves the sentence it followed", () => {
+  // As FOP sets a note: the mark "2" in small type, 3.6 above its note's first line, at the text's left edge.
+  const mark = (n, drop) => [n, { h: 6, drop, xEnd: 77 }];
+  const p1 = page([
+    ...body(6, "one"),
+    "and so it ends.",
+    "No binaries may be located under /etc.",
+    mark("2", 30),
+    ["To be clear, /etc may contain executable scripts, such as command scripts.", { h: 8, drop: 3.6, x0: 77 }],
+    mark("3", 10),
+    ["Systems that use the shadow password suite will have more files.", { h: 8, drop: 3.6, x0: 77 }],
+  ]);
+  const a = pdfLinesToArticle([p1, page(body(6, "two"))]);
+  assert.ok(a.paras.some((p) => p.endsWith("No binaries may be located under /etc.")), a.paras.join("\n"));
+  assert.deepEqual(a.paras.filter((_, i) => a.styles[i] === "note"), [
+    "2 To be clear, /etc may contain executable scripts, such as command scripts.",
+    "3 Systems that use the shadow password suite will have more files.",
+  ]);
+});
+
 test("a narrow side column beside the abstract is its own paragraphs, never joined to the text beside it", () => {
   const side = { x0: 56, h: 9 };
   const wide = (text, drop = 11) => [text, { x0: 210, xEnd: 540, h: 9, drop }];

@@ -4,8 +4,11 @@
 // A file beyond any bound is refused as holding more than can be read here
 // (the importer's "tooLarge"), early: before the PDF library opens it when its
 // packed streams unpack to more than a document's page contents ever do, else
-// as soon as the text read so far passes a bound.
-import { importFailure, logImportDetail } from "./failures.js";
+// as soon as the text read so far passes a bound. A refusal carries what was
+// counted until then (`counted`).
+import { importFailure } from "./failures.js";
+import { streamsIn, objectTable, dataEnd, endstreamsIn, decodedObjects, boundedValue } from "./pdf-objects.js";
+import { filterSteps, unpackedSize, unpackedBytes } from "./pdf-unpack.js";
 
 export const PDF_BOUNDS = {
   /** The longest books run to a few thousand pages. */
@@ -17,204 +20,229 @@ export const PDF_BOUNDS = {
   /** Text runs and characters of the whole file: a few thousand full pages. */
   items: 1_000_000,
   chars: 20_000_000,
-  /** One unpacked stream of page contents, fonts' maps or objects: a real one is a few MB at most. */
+  /** One unpacked stream of page contents, fonts' programs and maps or objects: a real one is a few MB at most. */
   streamBytes: 16 * 1024 * 1024,
   /** All such streams together. */
   streamsBytes: 256 * 1024 * 1024,
 };
 
-/** Deflate gives at most about this many bytes out for one byte in. */
-const MAX_DEFLATE_RATIO = 1100;
+const tooLarge = (counted) => Object.assign(importFailure("tooLarge"), { counted });
 
-const enc = (s) => Array.from(s, (c) => c.charCodeAt(0));
-const STREAM = enc("stream");
-const ENDSTREAM = enc("endstream");
-const END = enc("end");
-/** Bytes searched between two turns for the page. */
-const SCAN_SLICE = 2 * 1024 * 1024;
-
-function matchesAt(u8, at, word) {
-  if (at < 0 || at + word.length > u8.length) return false;
-  for (let k = 0; k < word.length; k++) if (u8[at + k] !== word[k]) return false;
-  return true;
-}
-
-// Where `word` next occurs from `from` (-1: nowhere), yielding null once the
-// search has gone past another slice of the file, so that the caller can give
-// the page a turn. Each next place of the word's first byte is found by the
-// engine's own search of the bytes (a file may hold millions of that byte).
-function* seek(u8, word, from) {
-  const first = word[0];
-  const last = u8.length - word.length;
-  let slice = from + SCAN_SLICE;
-  for (let at = Math.max(0, from); at <= last; at++) {
-    at = u8.indexOf(first, at);
-    if (at < 0 || at > last) return -1;
-    if (at >= slice) {
-      yield null;
-      slice = at + SCAN_SLICE;
-    }
-    let k = 1;
-    while (k < word.length && u8[at + k] === word[k]) k++;
-    if (k === word.length) return at;
-  }
-  return -1;
-}
-
-const latin1 = (u8, from, to) => String.fromCharCode.apply(null, u8.subarray(from, to));
-
-const OBJ = enc("obj");
-
-/** Where `word` last occurs wholly within u8[from, to), or -1 (the bytes' own `lastIndexOf`, without making them text). */
-function lastIndexIn(u8, word, from, to) {
-  for (let at = to - word.length; at >= from; at--) if (matchesAt(u8, at, word)) return at;
-  return -1;
-}
-
-// Streams the PDF library never reads through for text: pictures, embedded
-// files and font programs (each read, if at all, by its own decoder).
-const NOT_READ_RE = /\/Subtype\s*\/(?:Image|Type1C|CIDFontType0C|OpenType)\b|\/Type\s*\/EmbeddedFile\b|\/Length[123]\b/;
-const FLATE_FIRST_RE = /\/Filter\s*\[?\s*\/(?:FlateDecode|Fl)\b/;
-const ANY_FILTER_RE = /\/Filter\b/;
-const LENGTH_RE = /\/Length\s+(\d+)(?!\s+\d+\s+R)/;
-/** How far before its keyword a stream's dictionary is looked for. */
-const DICT_REACH = 4096;
-
-/**
- * The streams of the PDF in `u8` that its reader works through, each
- * `{ start, end, deflated, filtered }` (where its data lies, whether it is
- * deflated first, whether it is packed at all), with null yielded between
- * slices of the search. Found in the file's bytes as they stand (as the PDF
- * library also recovers them when the file's table is broken): each "stream"
- * keyword, its dictionary before it, its data up to its declared length or
- * the next "endstream".
- */
-function* streamsIn(u8) {
-  let from = 0;
-  for (;;) {
-    const at = yield* seek(u8, STREAM, from);
-    if (at < 0) return;
-    from = at + STREAM.length;
-    if (matchesAt(u8, at - END.length, END)) continue;
-    let start = from;
-    if (u8[start] === 0x0d) start++;
-    if (u8[start] === 0x0a) start++;
-    // The dictionary: from the last "obj" within reach before the keyword (or all of the reach).
-    const reach = Math.max(0, at - DICT_REACH);
-    const objAt = lastIndexIn(u8, OBJ, reach, at);
-    const dict = latin1(u8, objAt >= 0 ? objAt : reach, at);
-    const declared = LENGTH_RE.exec(dict);
-    let end = declared ? start + Number(declared[1]) : -1;
-    if (end < start || end > u8.length) {
-      end = yield* seek(u8, ENDSTREAM, start);
-      if (end < 0) end = u8.length;
-    }
-    from = Math.max(from, end);
-    if (!NOT_READ_RE.test(dict)) yield { start, end, deflated: FLATE_FIRST_RE.test(dict), filtered: ANY_FILTER_RE.test(dict) };
-  }
-}
-
-/** The streams of the PDF in `bytes` that its reader works through (see `streamsIn`). */
-export function pdfStreamsOf(bytes) {
-  const u8 = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-  return [...streamsIn(u8)].filter(Boolean);
-}
+/** Cells of the decoding tables a stream's Flate data builds for one byte of it, past which it is no real one. */
+const TABLE_WORK_PER_BYTE = 64;
+/** Bytes the filters may take in, all streams together, for each byte of the file (a real file's are read once). */
+const READ_PER_BYTE = 16;
 
 const aTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-// The unpacked size of deflated `data` (zlib form, as PDF writes it), read
-// and dropped in pieces; counting stops past `limit`. A stream that breaks
-// counts what came out before the break, as the PDF library reads it so far.
-async function inflatedSize(data, limit) {
-  let reader;
-  try {
-    reader = new Blob([data]).stream().pipeThrough(new DecompressionStream("deflate")).getReader();
-  } catch (err) {
-    logImportDetail("pdf stream", err);
-    return 0;
-  }
-  let total = 0;
-  try {
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      total += value.length;
-      if (total > limit) {
-        reader.cancel().catch(() => {});
-        break;
-      }
-    }
-  } catch {
-    // a broken or truncated stream: what came out is what counts
-  }
-  return total;
+const nameOf = (v) => (v && typeof v.name === "string" ? v.name : null);
+
+// A value of a dictionary as the library takes it: a reference followed to
+// what it refers to; UNKNOWN for a reference to nothing, to a stream, or to
+// an object defined more than once and differently.
+const UNKNOWN = Symbol("unknown");
+const mapsAsEntries = (k, v) => (v instanceof Map ? [...v] : v);
+function followed(value, table) {
+  if (!value || typeof value.ref !== "number") return value;
+  const defs = table.lookup(value.ref);
+  if (!defs || !defs.length || defs.some((d) => d.stream)) return UNKNOWN;
+  const first = JSON.stringify(defs[0].value, mapsAsEntries);
+  return defs.every((d) => JSON.stringify(d.value, mapsAsEntries) === first) ? defs[0].value : UNKNOWN;
 }
 
-const canInflate = () => {
-  try {
-    return typeof DecompressionStream === "function" && !!new DecompressionStream("deflate");
-  } catch {
-    return false;
+// The names of a stream's filters as the library reads them (its /F, else its
+// /Filter: a name, or an array whose names may each be referred to), or UNKNOWN.
+function filterNames(dict, table) {
+  const given = followed(dict.has("F") ? dict.get("F") : dict.get("Filter"), table);
+  if (given === UNKNOWN) return UNKNOWN;
+  if (nameOf(given)) return [nameOf(given)];
+  if (!given || !Array.isArray(given.array)) return [];
+  const names = [];
+  for (const item of given.array) {
+    const name = nameOf(followed(item, table));
+    if (!name) return UNKNOWN;
+    names.push(name);
   }
-};
+  return names;
+}
+
+// Where a stream's data may end: the furthest of the ends the library finds
+// for the lengths its dictionaries give (a length referred to, at each of its
+// definitions); the end of the file where a length cannot be known, as each
+// filter stops at its own end.
+function furthestEnd(u8, stream, table, ends) {
+  let end = -1;
+  for (const { dict } of stream.heads) {
+    const given = dict.get("Length");
+    let lengths = [given];
+    if (given && typeof given.ref === "number") {
+      const defs = table.lookup(given.ref);
+      if (!defs || !defs.length || defs.some((d) => !Number.isInteger(d.value))) return u8.length;
+      lengths = defs.map((d) => d.value);
+    }
+    for (const length of lengths) {
+      const e = dataEnd(u8, stream.start, length, ends);
+      if (e < 0) return u8.length;
+      end = Math.max(end, e);
+    }
+  }
+  return end < 0 ? u8.length : end;
+}
+
+const isObjectStream = (dict) => nameOf(dict.get("Type")) === "ObjStm" || (Number.isInteger(dict.get("N")) && Number.isInteger(dict.get("First")));
+
+// Whether a stream's own dictionary makes it one the library never reads
+// through for text: a picture (a page's thumbnail names no kind but its
+// size) or an attached file, and nothing the library reads as a form, as
+// packed objects or as the file's table.
+function pictureOrFile(dict) {
+  if (nameOf(dict.get("Subtype")) === "Form" || nameOf(dict.get("Type")) === "XRef" || isObjectStream(dict)) return false;
+  if (["W", "Index", "Size", "Prev", "N", "First"].some((k) => dict.has(k))) return false;
+  return nameOf(dict.get("Subtype")) === "Image" || nameOf(dict.get("Type")) === "EmbeddedFile" || (dict.has("Width") && dict.has("Height"));
+}
+
+// Whether the file's table says it is encrypted, as the PDF library reads
+// it: an /Encrypt in a trailer's dictionary or in a cross-reference stream's
+// (the trailers read within `reading`, as `table` counts it; past it, not).
+const TRAILER = Array.from("trailer", (c) => c.charCodeAt(0));
+function encryptedBy(u8, streams, reading) {
+  if (streams.some((s) => s.heads.some((h) => nameOf(h.dict.get("Type")) === "XRef" && h.dict.has("Encrypt")))) return true;
+  for (let at = u8.indexOf(0x74); at >= 0 && reading.left > 0; at = u8.indexOf(0x74, at + 1)) {
+    let k = 1;
+    while (k < TRAILER.length && u8[at + k] === TRAILER[k]) k++;
+    if (k < TRAILER.length) continue;
+    const trailer = boundedValue(u8, at + TRAILER.length, reading);
+    if (trailer && trailer.value.dict && trailer.value.dict.has("Encrypt")) return true;
+  }
+  return false;
+}
 
 /**
  * Refuses (`tooLarge`) a PDF whose streams unpack to more than a document's
  * page contents hold: one stream past `streamBytes`, or all of them past
- * `streamsBytes`. A stream too short to unpack past the one bound is not
- * unpacked. Where this system cannot unpack, the text bounds of the reading
- * alone hold.
+ * `streamsBytes`. Every stream the PDF library may decode while it reads the
+ * text is counted, unpacked as the library unpacks it. A stream is passed
+ * over only where its dictionary makes it a picture or an attached file and
+ * nothing names it where the library decodes whatever it is given (a page's
+ * contents, a font's program or maps). A stream whose unpacked size cannot be
+ * known here (a picture's codec on a stream that is read, a filter given by
+ * an object that cannot be found, a dictionary that cannot be read) is taken
+ * as past the bound. An encrypted file's data cannot be unpacked here: there
+ * the text bounds of the reading hold.
+ *
+ * Returns what it counted, `{ streams, skipped, unpacked, read, looked }`:
+ * streams unpacked or measured, streams passed over, bytes unpacked, bytes
+ * the filters took in, bytes read in looking objects up.
  */
 export async function checkPdfStreams(bytes, bounds = PDF_BOUNDS) {
   const u8 = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-  const inflate = canInflate();
-  let total = 0;
+  const counted = { streams: 0, skipped: 0, unpacked: 0, read: 0 };
+  const table = objectTable(u8);
+  const ends = endstreamsIn(u8);
+  const streams = [];
   for (const s of streamsIn(u8)) {
-    if (!s) {
-      await aTurn();
-      continue;
-    }
-    const packed = s.end - s.start;
-    let size = 0;
-    if (!s.filtered) size = packed;
-    else if (s.deflated && inflate) {
-      if (packed * MAX_DEFLATE_RATIO <= bounds.streamBytes) continue;
-      size = await inflatedSize(u8.subarray(s.start, s.end), bounds.streamBytes);
-    }
-    total += size;
-    if (size > bounds.streamBytes || total > bounds.streamsBytes) throw importFailure("tooLarge");
+    if (s) streams.push(s);
+    else await aTurn();
   }
+  const encrypted = encryptedBy(u8, streams, table.reading);
+
+  // Counts one stream, and gives its unpacked bytes when `keep`; past a bound, refuses.
+  const count = async (stream, keep) => {
+    counted.streams++;
+    const end = furthestEnd(u8, stream, table, ends);
+    const data = u8.subarray(stream.start, end);
+    const chains = stream.heads.map((h) => filterNames(h.dict, table));
+    const known = chains.length > 0 && chains.every((c) => c !== UNKNOWN && c.join("/") === chains[0].join("/"));
+    const steps = known ? filterSteps(chains[0]) : null;
+    const room = Math.min(bounds.streamBytes, bounds.streamsBytes - counted.unpacked);
+    let size;
+    let kept = null;
+    if (!steps) size = encrypted ? 0 : Infinity;
+    else if (!steps.length) {
+      size = data.length;
+      kept = data;
+    } else if (keep) {
+      kept = await unpackedBytes(steps, data, room);
+      size = kept ? kept.length : Infinity;
+      counted.read += data.length;
+    } else {
+      const out = await unpackedSize(steps, data, room, end === u8.length);
+      size = out.work > TABLE_WORK_PER_BYTE * data.length + (1 << 20) && !encrypted ? Infinity : out.size;
+      counted.read += out.read;
+    }
+    counted.unpacked += Math.min(size, room + 1);
+    const overRead = counted.read > READ_PER_BYTE * u8.length + (1 << 26);
+    if (size > bounds.streamBytes || counted.unpacked > bounds.streamsBytes || overRead) throw tooLarge(counted);
+    return kept;
+  };
+
+  // Object streams first: the objects packed in them say what the others are.
+  let everyObject = !encrypted;
+  const packed = [];
+  const done = new Set();
+  for (const s of streams) {
+    const head = s.heads.find((h) => isObjectStream(h.dict));
+    if (!head) continue;
+    done.add(s);
+    const kept = await count(s, true);
+    const n = head.dict.get("N");
+    const first = head.dict.get("First");
+    if (kept && Number.isInteger(n) && Number.isInteger(first)) {
+      table.addObjectStream(kept, n, first);
+      packed.push(kept);
+    } else everyObject = false;
+  }
+  // The objects the library decodes whatever they are, named in the file or in its object streams.
+  const decoded = new Set();
+  const opened = new Set();
+  for (const where of [u8, ...packed]) {
+    const looking = decodedObjects(where, table, decoded, opened);
+    let r = looking.next();
+    for (; !r.done; r = looking.next()) await aTurn();
+    if (!r.value) everyObject = false;
+  }
+  for (const s of streams) {
+    if (done.has(s)) continue;
+    const passed =
+      s.heads.length > 0 && s.heads.every((h) => pictureOrFile(h.dict) && (encrypted || (everyObject && h.num !== null && !decoded.has(h.num))));
+    if (passed) counted.skipped++;
+    else await count(s, false);
+  }
+  counted.looked = table.reading.spent;
+  return counted;
 }
 
 /**
  * A count of the text read so far, against the bounds: `pages(count)` once
  * the file's page count is known, `page()` as each page begins, `items(list)`
  * for each piece of a page's runs as it arrives. `pages` and `items` throw
- * `tooLarge` once a bound is passed. `page()` gives the page's own count
- * (`items(list)` on it), for pages read side by side; `items` on the budget
- * counts into the page begun last.
+ * `tooLarge` once a bound is passed, carrying `counted`: `{ pages, items,
+ * chars }` (pages begun, runs and characters taken). `page()` gives the
+ * page's own count (`items(list)` on it), for pages read side by side;
+ * `items` on the budget counts into the page begun last.
  */
 export function pdfTextBudget(bounds = PDF_BOUNDS) {
-  let items = 0;
-  let chars = 0;
+  const counted = { pages: 0, items: 0, chars: 0 };
   let last = null;
   const budget = {
+    counted,
     pages(count) {
-      if (count > bounds.pages) throw importFailure("tooLarge");
+      if (count > bounds.pages) throw tooLarge(counted);
     },
     page() {
       let pageItems = 0;
       let pageChars = 0;
+      counted.pages++;
       last = {
         items(list) {
           let n = 0;
           for (const it of list) n += it && typeof it.str === "string" ? it.str.length : 0;
           pageItems += list.length;
-          items += list.length;
+          counted.items += list.length;
           pageChars += n;
-          chars += n;
-          if (pageItems > bounds.pageItems || pageChars > bounds.pageChars || items > bounds.items || chars > bounds.chars) {
-            throw importFailure("tooLarge");
+          counted.chars += n;
+          if (pageItems > bounds.pageItems || pageChars > bounds.pageChars || counted.items > bounds.items || counted.chars > bounds.chars) {
+            throw tooLarge(counted);
           }
         },
       };

@@ -1,15 +1,17 @@
 // PDFs that would make the reader work without end: each is refused with the
-// importer's own reason, in a child process of its own so that its time and
-// peak memory are its own (the files are made here, in this process).
+// importer's own reason, by the bound it passes, having done no more work
+// than that bound allows (what the check counted), in a child process of its
+// own so that its peak memory is its own (the files are made here).
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
+import { spawn } from "node:child_process";
 import { mkdtempSync, writeFileSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { makePdf, repeatedBytes, pdfBombs, nodePdfLib } from "./test-support.js";
-import { pdfStreamsOf, checkPdfStreams, pdfTextBudget, PDF_BOUNDS } from "./pdf-bounds.js";
+import { deflateSync } from "node:zlib";
+import { makePdf, repeatedBytes, pdfBombs, pdfBombVariants, nodePdfLib, lzwEncode } from "./test-support.js";
+import { checkPdfStreams, pdfTextBudget, PDF_BOUNDS } from "./pdf-bounds.js";
 
 const TOO_LARGE = "it holds more than can be read here — split it into smaller files first.";
 const READ_TOO_LARGE = "Could not read that PDF: " + TOO_LARGE;
@@ -18,102 +20,216 @@ const LINE = "BT /F1 12 Tf 72 700 Td (All work and no play) Tj ET\n";
 const wordOf = (i) => Array.from(i.toString(26), (d) => String.fromCharCode(97 + parseInt(d, 26))).join("");
 const page = (i) => `BT /F1 12 Tf 72 700 Td (Page ${wordOf(i)} opens here) Tj ET\nBT /F1 12 Tf 72 680 Td (and goes on with ${wordOf(i + 7)}.) Tj ET\n`;
 
-// ---- in a child process: one file through the importer, and what it cost ------------------
+// ---- in a child process: files through the importer and through Read's import ------------
 
 if (process.env.PDF_BOUNDS_CHILD) {
   globalThis.__penmoorQuietImport = true;
-  const [path, how] = process.env.PDF_BOUNDS_CHILD.split("\n");
-  const bytes = readFileSync(path);
   const pdfLib = await nodePdfLib();
-  const started = performance.now();
-  let message;
-  if (how === "read") {
-    const { importPdfFile } = await import("../read/import/import-files.js");
-    const out = await importPdfFile(new File([bytes], "x.pdf", { type: "application/pdf" }), pdfLib);
-    message = out.error || "read " + out.text.length + " chars";
-  } else {
-    const { fileToPlainText } = await import("./any-file.js");
+  const { fileToPlainText } = await import("./any-file.js");
+  const { importPdfFile } = await import("../read/import/import-files.js");
+  const outs = [];
+  for (const path of process.env.PDF_BOUNDS_CHILD.split("\n")) {
+    const bytes = readFileSync(path);
+    let message;
+    let counted = null;
     try {
       message = "read " + (await fileToPlainText(new File([bytes], "x.pdf"), { pdfLib })).length + " chars";
     } catch (err) {
       message = err.message;
+      counted = err.counted || null;
     }
+    const read = await importPdfFile(new File([bytes], "x.pdf", { type: "application/pdf" }), pdfLib);
+    outs.push({ message, counted, readMessage: read.error || "read " + read.text.length + " chars" });
   }
-  const ms = performance.now() - started;
-  process.stdout.write(JSON.stringify({ message, ms, peakMb: process.resourceUsage().maxRSS / 1024 }));
+  process.stdout.write(JSON.stringify({ outs, peakMb: process.resourceUsage().maxRSS / 1024 }));
   process.exit(0);
 }
 
-function readInChild(bytes, how = "any") {
+// The files through `jobs` children, each taking its share one after another.
+// Each file's peak memory is at most its child's (`peakMb`).
+async function readInChildren(files, jobs = 3) {
   const dir = mkdtempSync(join(tmpdir(), "pdf-bounds-"));
   try {
-    const path = join(dir, "x.pdf");
-    writeFileSync(path, bytes);
-    const r = spawnSync(process.execPath, [fileURLToPath(import.meta.url)], {
-      env: { ...process.env, PDF_BOUNDS_CHILD: path + "\n" + how, NODE_TEST_CONTEXT: "" },
-      encoding: "utf8",
-      timeout: 120_000,
+    const paths = files.map((bytes, i) => {
+      const path = join(dir, i + ".pdf");
+      writeFileSync(path, bytes);
+      return path;
     });
-    assert.equal(r.status, 0, r.stderr);
-    return JSON.parse(r.stdout);
+    const shares = Array.from({ length: Math.min(jobs, files.length) }, (_, j) => paths.map((_, i) => i).filter((i) => i % jobs === j));
+    const results = new Array(files.length);
+    await Promise.all(
+      shares.map(
+        (share) =>
+          new Promise((resolve, reject) => {
+            const env = { ...process.env, PDF_BOUNDS_CHILD: share.map((i) => paths[i]).join("\n"), NODE_TEST_CONTEXT: "" };
+            const child = spawn(process.execPath, [fileURLToPath(import.meta.url)], { env });
+            let out = "";
+            let err = "";
+            child.stdout.on("data", (d) => (out += d));
+            child.stderr.on("data", (d) => (err += d));
+            child.on("error", reject);
+            child.on("close", (code) => {
+              if (code !== 0) return reject(new Error(`child ${code}: ${err}`));
+              const { outs, peakMb } = JSON.parse(out);
+              share.forEach((i, k) => (results[i] = { ...outs[k], peakMb }));
+              resolve();
+            });
+          }),
+      ),
+    );
+    return results;
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
 }
 
+// What each is refused by: the count of its streams, before the PDF library
+// opens it (`streams`), or the count of the text read (`text`), with the
+// work that count allows.
+const byStreams = (c) => c && c.unpacked <= PDF_BOUNDS.streamsBytes + 1 && !("pages" in c);
 const HOSTILE = [
-  ...pdfBombs(),
-  { how: "2,000 pages sharing one 3 MB stream (each page's runs past a page's)", make: () => makePdf({ pages: 2000, streams: [repeatedBytes(LINE, 3e6)] }) },
-  { how: "6,000 pages", make: () => makePdf({ pages: 6000, streams: [LINE] }) },
-  { how: "an unpacked stream of 40 MB", make: () => makePdf({ streams: [repeatedBytes(LINE, 40e6)], pack: false }) },
+  ...[...pdfBombs(), ...pdfBombVariants()].map((b) => ({ ...b, within: byStreams })),
+  {
+    how: "2,000 pages sharing one 3 MB stream (each page's runs past a page's)",
+    make: () => makePdf({ pages: 2000, streams: [repeatedBytes(LINE, 3e6)] }),
+    within: (c) => c && c.pages <= 4 && c.items <= 2 * PDF_BOUNDS.pageItems,
+  },
+  { how: "6,000 pages", make: () => makePdf({ pages: 6000, streams: [LINE] }), within: (c) => c && c.pages === 0 && c.items === 0 },
+  { how: "an unpacked stream of 40 MB", make: () => makePdf({ streams: [repeatedBytes(LINE, 40e6)], pack: false }), within: byStreams },
 ];
 
-test("hostile PDFs are refused with the importer's reason, within seconds and without gigabytes", { timeout: 600_000 }, (t) => {
-  for (const h of HOSTILE) {
-    const bytes = h.make();
-    const out = readInChild(bytes);
-    t.diagnostic(`${h.how} (${Math.round(bytes.length / 1024)} KB): ${Math.round(out.ms)} ms, peak ${Math.round(out.peakMb)} MB`);
+test("hostile PDFs are refused with the importer's reason by the bound they pass, in the importer and in Read, without gigabytes", { timeout: 600_000 }, async (t) => {
+  const outs = await readInChildren(HOSTILE.map((h) => h.make()));
+  HOSTILE.forEach((h, i) => {
+    const out = outs[i];
+    t.diagnostic(`${h.how}: ${JSON.stringify(out.counted)}, peak ${Math.round(out.peakMb)} MB`);
     assert.equal(out.message, TOO_LARGE, h.how);
-    assert.ok(out.ms < 10_000, `${h.how}: ${Math.round(out.ms)} ms`);
+    assert.equal(out.readMessage, READ_TOO_LARGE, h.how);
+    assert.ok(h.within(out.counted), `${h.how}: counted ${JSON.stringify(out.counted)}`);
     assert.ok(out.peakMb < 512, `${h.how}: peak ${Math.round(out.peakMb)} MB`);
-  }
+  });
 });
 
-test("Read's PDF import refuses them with the same reason", { timeout: 300_000 }, () => {
-  for (const h of HOSTILE.slice(0, 3)) {
-    const out = readInChild(h.make(), "read");
-    assert.equal(out.message, READ_TOO_LARGE, h.how);
-    assert.ok(out.peakMb < 512, `${h.how}: peak ${Math.round(out.peakMb)} MB`);
-  }
-});
-
-test("a long ordinary PDF within the bounds is read whole", { timeout: 120_000 }, async () => {
+test("ordinary PDFs within the bounds are read whole: a long one, and pages drawing a large picture, also from pages packed in an object stream", { timeout: 120_000 }, async () => {
   const streams = Array.from({ length: 300 }, (_, i) => page(i + 1));
-  const out = readInChild(makePdf({ streams }));
-  assert.match(out.message, /^read \d+ chars$/);
+  const picture = { data: repeatedBytes("\x10\x80\xf0\x33", 18e6), width: 4500, height: 4000 };
+  const pdfLib = await nodePdfLib();
   const { fileToPlainText } = await import("./any-file.js");
-  const text = await fileToPlainText(new File([makePdf({ streams: streams.slice(0, 3) })], "x.pdf"), { pdfLib: await nodePdfLib() });
-  assert.match(text, /Page b opens here and goes on with i\./);
-  assert.match(text, /Page d opens here/);
+  const { importPdfFile } = await import("../read/import/import-files.js");
+  for (const [what, bytes, pages] of [
+    ["300 pages", makePdf({ streams }), 300],
+    ["a picture", makePdf({ streams: streams.slice(0, 2), pictures: [picture] }), 2],
+    ["a picture, the pages packed", makePdf({ streams: streams.slice(0, 2), pictures: [picture], packPages: true }), 2],
+  ]) {
+    const text = await fileToPlainText(new File([bytes], "x.pdf"), { pdfLib });
+    assert.match(text, /^Page b opens here and goes on with i\./, what);
+    assert.equal(text.match(/opens here/g).length, pages, what);
+    const read = await importPdfFile(new File([bytes], "x.pdf", { type: "application/pdf" }), pdfLib);
+    assert.equal(read.error, "", what);
+    assert.match(read.text, /Page c opens here/, what);
+  }
 });
 
-test("the streams a reader works through are found and measured; pictures, fonts and attachments are not", async () => {
-  const enc = new TextEncoder();
-  const file = (dict, body) => enc.encode(`%PDF-1.4\n1 0 obj\n<< ${dict} >>\nstream\n${body}\nendstream\nendobj\n`);
-  assert.deepEqual(pdfStreamsOf(file("/Length 5", "abcde")).map((s) => [s.end - s.start, s.deflated, s.filtered]), [[5, false, false]]);
-  // a wrong length: the data runs to "endstream"
-  assert.equal(pdfStreamsOf(file("/Length 900", "abcde\n"))[0].end - pdfStreamsOf(file("/Length 900", "abcde\n"))[0].start, 7);
-  assert.equal(pdfStreamsOf(file("/Length 5 /Filter [/FlateDecode]", "abcde"))[0].deflated, true);
-  for (const dict of ["/Type /XObject /Subtype /Image /Length 5", "/Type /EmbeddedFile /Length 5", "/Length 5 /Length1 9", "/Subtype /Type1C /Length 5"]) {
-    assert.deepEqual(pdfStreamsOf(file(dict, "abcde")), [], dict);
+// ---- what the stream count unpacks, passes over and refuses -------------------------------
+
+const enc = new TextEncoder();
+const cat = (...parts) => {
+  const bytes = parts.map((p) => (typeof p === "string" ? enc.encode(p) : p));
+  const out = new Uint8Array(bytes.reduce((n, b) => n + b.length, 0));
+  let at = 0;
+  for (const b of bytes) {
+    out.set(b, at);
+    at += b.length;
   }
-  const small = { ...PDF_BOUNDS, streamBytes: 1000, streamsBytes: 1500 };
-  await checkPdfStreams(file("/Length 900", "x".repeat(900)), small);
-  await assert.rejects(checkPdfStreams(file("/Length 1001", "x".repeat(1001)), small), { message: TOO_LARGE });
-  const two = new Uint8Array([...file("/Length 900", "x".repeat(900)), ...file("/Length 900", "x".repeat(900))]);
-  await assert.rejects(checkPdfStreams(two, small), { message: TOO_LARGE });
-  // a broken deflated stream counts what came out before the break
-  await checkPdfStreams(file("/Length 5 /Filter /FlateDecode", "abcde"), small);
+  return out;
+};
+// A file of stream object 1 (`dict`, `data`), then `more` (object texts, numbered from 2).
+const fileWith = (dict, data, ...more) =>
+  cat("%PDF-1.4\n1 0 obj\n<< ", dict.replace("LEN", String(data.length)), " >>\nstream\n", data, "\nendstream\nendobj\n", ...more.map((m, i) => `${i + 2} 0 obj\n${m}\nendobj\n`));
+const z = (n) => new Uint8Array(deflateSync(repeatedBytes(LINE, n)));
+const hexOf = (b) => enc.encode(Buffer.from(b).toString("hex") + ">");
+const a85Of = (b) => {
+  let out = "";
+  for (let i = 0; i < b.length; i += 4) {
+    const chunk = [...b.subarray(i, i + 4)];
+    const n = chunk.length;
+    while (chunk.length < 4) chunk.push(0);
+    let v = ((chunk[0] << 24) | (chunk[1] << 16) | (chunk[2] << 8) | chunk[3]) >>> 0;
+    const digits = [];
+    for (let k = 0; k < 5; k++) {
+      digits.unshift(String.fromCharCode(33 + (v % 85)));
+      v = Math.floor(v / 85);
+    }
+    out += digits.slice(0, n + 1).join("");
+  }
+  return enc.encode(out + "~>");
+};
+const SMALL = { ...PDF_BOUNDS, streamBytes: 2000, streamsBytes: 3000 };
+const PAGE_ON_1 = "<< /Type /Page /Contents 1 0 R >>";
+const PICTURE = "/Type /XObject /Subtype /Image /Width 10 /Height 10 /BitsPerComponent 8 /ColorSpace /DeviceGray /Length LEN";
+
+test("every stream the library may decode is unpacked as it decodes it and counted; only pictures and attachments nothing reads are passed over", async () => {
+  // [what, file, bytes counted, or "refused"]
+  const cases = [
+    ["plain data", fileWith("/Length LEN", repeatedBytes(LINE, 1500)), 1508],
+    ["Flate", fileWith("/Length LEN /Filter /FlateDecode", z(1500)), 1508],
+    ["Flate past the bound", fileWith("/Length LEN /Filter /FlateDecode", z(2100)), "refused"],
+    ["hex then Flate", fileWith("/Length LEN /Filter [/ASCIIHexDecode /FlateDecode]", hexOf(z(2100))), "refused"],
+    ["ASCII85 then Flate", fileWith("/Length LEN /Filter [/A85 /Fl]", a85Of(z(2100))), "refused"],
+    ["LZW", fileWith("/Length LEN /Filter /LZWDecode", lzwEncode(repeatedBytes(" ", 2100))), "refused"],
+    ["LZW within the bound", fileWith("/Length LEN /Filter /LZWDecode", lzwEncode(repeatedBytes(" ", 1900))), 1900],
+    ["run-length", fileWith("/Length LEN /Filter /RunLengthDecode", new Uint8Array(Array(15).fill([129, 32]).flat().concat([128]))), 15 * 128],
+    ["the filter's short name /F", fileWith("/Length LEN /F /Fl", z(2100)), "refused"],
+    ["a name written with #", fileWith("/Length LEN /Filter /Fl#61teDecode", z(2100)), "refused"],
+    ["the filter given by another object", fileWith("/Length LEN /Filter 2 0 R", z(2100), "/FlateDecode"), "refused"],
+    ["each filter of the chain given by another object", fileWith("/Length LEN /Filter [2 0 R 3 0 R]", hexOf(z(2100)), "/AHx", "/Fl"), "refused"],
+    ["a filter object defined twice, differently", cat(fileWith("/Length LEN /Filter 2 0 R", z(100), "/FlateDecode"), "2 0 obj\n/Crypt\nendobj\n"), "refused"],
+    ["a filter object defined nowhere", fileWith("/Length LEN /Filter 9 0 R", z(100)), "refused"],
+    ["a font program", fileWith("/Length LEN /Length1 0 /Filter /FlateDecode", z(2100)), "refused"],
+    ["a picture nothing draws as contents", fileWith(PICTURE + " /Filter /FlateDecode", z(2100)), 0],
+    ["a thumbnail (a size, no kind)", fileWith("/Width 10 /Height 10 /Length LEN /Filter /FlateDecode", z(2100)), 0],
+    ["a picture that is a page's contents", fileWith(PICTURE + " /Filter /FlateDecode", z(2100), PAGE_ON_1), "refused"],
+    ["a picture that is a font's program", fileWith(PICTURE + " /Filter /FlateDecode", z(2100), "<< /Type /FontDescriptor /FontFile2 1 0 R >>"), "refused"],
+    ["a picture among a page's contents given as an array", fileWith(PICTURE + " /Filter /FlateDecode", z(2100), "<< /Type /Page /Contents 3 0 R >>", "[1 0 R]"), "refused"],
+    ["a picture whose kind is said twice, Form last", fileWith(PICTURE + " /Subtype /Form /Filter /FlateDecode", z(2100)), "refused"],
+    ["a picture's codec on a page's contents", fileWith("/Length LEN /Filter /DCTDecode", z(100), PAGE_ON_1), "refused"],
+    ["a broken Flate stream counts what came out before the break", fileWith("/Length LEN /Filter /FlateDecode", z(1500).subarray(0, 40)), "some"],
+  ];
+  for (const [what, file, want] of cases) {
+    let got;
+    try {
+      got = (await checkPdfStreams(file, SMALL)).unpacked;
+    } catch (err) {
+      assert.equal(err.message, TOO_LARGE, what);
+      got = "refused";
+    }
+    if (want === "some") assert.ok(got > 0 && got < 1508, `${what}: ${got}`);
+    else assert.equal(got, want, what);
+  }
+});
+
+test("where a stream's data ends: its length where \"endstream\" follows it, else the first \"endstream\", else the file's end", async () => {
+  const data = repeatedBytes(LINE, 1500);
+  // a wrong length: the data runs to "endstream" (the line's end before it too)
+  assert.equal((await checkPdfStreams(fileWith("/Length 9", data), SMALL)).unpacked, 1509);
+  // a length given by another object, past an "endstream" inside the data
+  const inside = cat(repeatedBytes(LINE, 500), "endstream", repeatedBytes(LINE, 1600));
+  await assert.rejects(checkPdfStreams(fileWith("/Length 2 0 R", inside, String(inside.length)), SMALL), { message: TOO_LARGE });
+  // a length that cannot be found: counted to the file's end
+  await assert.rejects(checkPdfStreams(fileWith("/Length 7 0 R", inside), SMALL), { message: TOO_LARGE });
+  // many streams each within the bound, together past the file's
+  const three = cat(fileWith("/Length LEN /Filter /FlateDecode", z(1200)), fileWith("/Length LEN /Filter /FlateDecode", z(1200)), fileWith("/Length LEN /Filter /FlateDecode", z(1200)));
+  await assert.rejects(checkPdfStreams(three, SMALL), (err) => err.message === TOO_LARGE && err.counted.unpacked === 3001);
+});
+
+test("the check's own reading is bounded by what the file holds: objects looked up, and bytes the filters take in", async () => {
+  // keys naming what the library decodes, each followed by a value that never ends
+  const unending = enc.encode("%PDF-1.4\n" + "/Contents [(".repeat(20000));
+  const looked = await checkPdfStreams(unending);
+  assert.ok(looked.looked <= 8 * unending.length + (1 << 22), `looked ${looked.looked}`);
+  // streams of hex whose length cannot be known and whose data never ends, each read to the file's end
+  const open = enc.encode("%PDF-1.4\n" + "1 0 obj << /Length 9 0 R /Filter [/AHx /Fl] >> stream\nzz".repeat(20000) + "z".repeat(1 << 20));
+  await assert.rejects(checkPdfStreams(open), (err) => err.message === TOO_LARGE && err.counted.read <= 16 * open.length + (1 << 26) + open.length);
 });
 
 test("the text budget: pages, a page's runs and characters, and the whole file's", () => {

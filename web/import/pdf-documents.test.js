@@ -35,12 +35,12 @@ test("a manual's running heads and page numbers leave the text, and a paragraph 
   assert.ok(!articles["user-guide"].paras.some((p) => /User Guide|^\d+$/.test(p)), report);
 });
 
-test("an address inside a sentence stays; an address line of its own goes", () => {
+test("an address inside a sentence stays, and so does an address on a line of its own", () => {
   const a = articles["user-guide"];
   for (const url of truthOf("user-guide").addresses) {
     assert.ok(a.paras.some((p) => p.includes(`mirror sites (${url}) before you go on.`)), url);
   }
-  assert.ok(!a.paras.some((p) => p.includes("print.html")));
+  assert.ok(a.paras.includes("https://example.org/guide/graphics/print.html"));
 });
 
 test("note marks leave the sentences they stand in; the notes are kept", () => {

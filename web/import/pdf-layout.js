@@ -125,13 +125,47 @@ export function joinWrappedCells(lines) {
   return out;
 }
 
-/** The lines of a column that are table rows: lines of cells that line up with the row above or below. */
+/**
+ * The lines of a column that are table rows: lines of cells that line up with
+ * the row above or below, and the lines of cells in the same type right next
+ * to such rows (a column aligned on its decimal point lines up by no edge).
+ */
 export function tableRowIndexes(lines) {
   const rows = new Set();
   for (let i = 1; i < lines.length; i++) {
     if (cellsAlign(lines[i - 1], lines[i])) rows.add(i - 1).add(i);
   }
+  if (!rows.size) return rows;
+  const nextTo = (a, b) =>
+    b.cells && b.cells.length >= 2 && Math.abs(a.height - b.height) <= 0.1 * a.height && Math.abs(a.y - b.y) < 1.6 * a.height;
+  for (let i = 1; i < lines.length; i++) if (rows.has(i - 1) && nextTo(lines[i - 1], lines[i])) rows.add(i);
+  for (let i = lines.length - 2; i >= 0; i--) if (rows.has(i + 1) && nextTo(lines[i + 1], lines[i])) rows.add(i);
   return rows;
+}
+
+/** A listing line's own number at its start, then the code: "2048 \\def\\AMCotextGoto{}". */
+const LINE_NUMBER_RE = /^(\d{1,5})\s/;
+
+/**
+ * The lines of a column that are lines of a numbered listing: three lines or
+ * more in a row, each opening with its number, one more than the line
+ * before's, at the same place. Each is a line of code, kept as set.
+ */
+export function numberedListingIndexes(lines) {
+  const listing = new Set();
+  const numberOf = (l) => {
+    const m = LINE_NUMBER_RE.exec(l.text);
+    return m ? Number(m[1]) : NaN;
+  };
+  let from = 0;
+  for (let i = 1; i <= lines.length; i++) {
+    const follows =
+      i < lines.length && numberOf(lines[i]) === numberOf(lines[i - 1]) + 1 && Math.abs(lines[i].x0 - lines[i - 1].x0) < 1;
+    if (follows) continue;
+    if (i - from >= 3) for (let k = from; k < i; k++) listing.add(k);
+    from = i;
+  }
+  return listing;
 }
 
 /**
@@ -176,6 +210,32 @@ export function isBodySizeHeadingLine(lines, i, { rightEdge, bodyHeight, lineSte
   // A run of short numbered lines is a list, not a heading and its paragraph.
   if (NUMBERED_HEADING_RE.test(next.text) && rightEdge - next.xEnd >= 2 * bodyHeight) return false;
   return SENTENCE_START_RE.test(next.text);
+}
+
+/**
+ * Whether `prev` is a heading set a size larger than the body over `line`, the
+ * first line of its paragraph ("1 INTRODUCTION" in 10.9 over a body of 9,
+ * "Materials and Methods" over "Selection of the Subjects"): at least 1.15
+ * times the body's type and more than 15 % taller than the line, reading like
+ * a heading in that type, and stopping short of the column's edge as running
+ * text does not (a line with one tall sign in it runs to the edge).
+ */
+export function headsParagraphBelow(prev, line, { rightEdge, bodyHeight }) {
+  if (prev.height < 1.15 * bodyHeight || prev.height - line.height <= 0.15 * prev.height) return false;
+  if (rightEdge - prev.xEnd < 2 * bodyHeight) return false;
+  return looksLikeHeading(prev.text, { lines: 1, height: prev.height }, bodyHeight);
+}
+
+/**
+ * Whether `prev` is the first line of a contents entry that wraps onto `line`
+ * ("Appendix A Essential and useful other" / "programs under a Unix-alike
+ * . . . 41"): no entry itself, in the entry's type, right above it, not set
+ * further in, and not ending a sentence. The two are one entry.
+ */
+export function wrapsIntoContentsEntry(prev, line) {
+  if (prev.contentsEntry || !line.contentsEntry || SENTENCE_END_RE.test(prev.text)) return false;
+  const drop = prev.y - line.y;
+  return Math.abs(prev.height - line.height) <= 0.1 * line.height && drop > 0 && drop < 1.6 * line.height && line.x0 >= prev.x0 - 1;
 }
 
 /**
@@ -234,7 +294,7 @@ export function isSubheadingLine(lines, i, { rightEdge, bodyHeight, lineStep }) 
   if (rightEdge - l.xEnd < 4 * bodyHeight || Math.abs(l.height - next.height) > 0.15 * next.height) return false;
   if (text.split(/\s+/).length > 10 || /[.,;:!?。，；：！？]$/.test(text) || !/^[\p{Lu}\p{Lo}]/u.test(text)) return false;
   // The next line runs on as a paragraph does: to the edge, opening a sentence.
-  return rightEdge - next.xEnd < 2 * bodyHeight && SENTENCE_START_RE.test(next.text) && /[A-Za-z]{2}|[\u3400-\u9FFF]{2}/.test(text);
+  return rightEdge - next.xEnd < 2 * bodyHeight && SENTENCE_START_RE.test(next.text) && /[A-Za-z]{2}|[\u3040-\u30FF\u3400-\u9FFF]{2}/.test(text);
 }
 
 /** The start of a sentence or of a list item: a capital, a CJK character, a quote or an opening bracket, "c)", "2.". */
@@ -250,7 +310,7 @@ export function isRunInHeading(line) {
   const lead = line.lead;
   if (!lead || line.cells || CAPTION_RE.test(line.text)) return false;
   if (lead.split(" ").length > 10 || /[:;,：；，、]$/.test(lead) || !/^[\p{Lu}\p{Lo}\d]/u.test(lead)) return false;
-  if (!/[A-Za-z]{2}|[\u3400-\u9FFF]{2}/.test(lead)) return false;
+  if (!/[A-Za-z]{2}|[\u3040-\u30FF\u3400-\u9FFF]{2}/.test(lead)) return false;
   const rest = line.text.slice(lead.length).trim();
   // Latin words set in their own font beside Chinese text are one script's font, not a head.
   if (CJK_CHAR_RE.test(lead[lead.length - 1]) !== CJK_CHAR_RE.test(rest[0])) return false;
@@ -260,7 +320,8 @@ export function isRunInHeading(line) {
 /** What follows a run-in head: a sentence opening with a capital or a CJK character, perhaps quoted. */
 const RUN_IN_NEXT_RE = /^[\p{Pi}\p{Pf}"'(（]?[\p{Lu}\p{Lo}]/u;
 
-const CJK_CHAR_RE = /[\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]/;
+/** A CJK character, kana among them ("Auto Multiple Choice はフリー…" is one script's font beside another's). */
+const CJK_CHAR_RE = /[\u3040-\u30FF\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]/;
 
 /**
  * A display head set letter-spaced on a line of its own ("a r t i c l e  i n f o"):

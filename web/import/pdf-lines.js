@@ -14,6 +14,9 @@ import {
   isSubheadingLine,
   descriptionItemIndexes,
   isRunInHeading,
+  numberedListingIndexes,
+  headsParagraphBelow,
+  wrapsIntoContentsEntry,
   isDisplayHeadLine,
 } from "./pdf-layout.js";
 
@@ -29,17 +32,23 @@ const ENDS_IN_BROKEN_URL_RE = /(?:https?:\/\/|www\.)[^\s<>"'）)】\]]*[\/.\-_?=
 /** The marks a broken address ends with (the last of `ENDS_IN_BROKEN_URL_RE`). */
 const BREAKS_URL_CODES = new Set(Array.from("/.-_?=&#~%", (c) => c.charCodeAt(0)));
 
+/** A line that ends in an address's scheme, its two slashes opening the next line ("via https:" and "//db.debian.org/…"). */
+const ENDS_IN_SCHEME_RE = /(?:^|[\s(<"'“])https?:$/i;
+
 /**
  * The next line of a paragraph joined to its text: an address broken at the
- * line's end ("…/guide/start." and "html) …") goes on without a space;
- * otherwise the shared join rule.
+ * line's end ("…/guide/start." and "html) …", "https:" and "//db…") goes on
+ * without a space; otherwise the shared join rule, with the document's own
+ * words (`words`) to mend a word broken by a hyphen.
  */
-function joinLine(text, next) {
+function joinLine(text, next, words) {
   // Only the block's last word is looked at: the block grows line by line.
   // Most lines end in a letter or a comma, which no broken address does.
-  if (BREAKS_URL_CODES.has(text.charCodeAt(text.length - 1)) && /^[a-z0-9\/]/.test(next) &&
+  const last = text.charCodeAt(text.length - 1);
+  if (BREAKS_URL_CODES.has(last) && /^[a-z0-9\/]/.test(next) &&
     ENDS_IN_BROKEN_URL_RE.test(text.slice(text.lastIndexOf(" ") + 1))) return text + next;
-  return joinTextFragments(text, next);
+  if (last === 58 /* : */ && next.startsWith("//") && ENDS_IN_SCHEME_RE.test(text.slice(-9))) return text + next;
+  return joinTextFragments(text, next, words);
 }
 
 /**
@@ -107,6 +116,47 @@ function remember(line, str, x, y) {
 }
 
 /**
+ * A character of a full-width script (CJK ideographs and punctuation, kana,
+ * Hangul, full-width forms): set in a font of equal widths, as every such
+ * font is, and never code.
+ */
+const FULL_WIDTH_RE = /[\u1100-\u115F\u2E80-\uA4CF\uAC00-\uD7AF\uF900-\uFAFF\uFE30-\uFE4F\uFF00-\uFF60\uFFE0-\uFFE6]/;
+
+/**
+ * Whether a run is set in a code font: one the PDF library calls monospaced
+ * (all its widths equal), holding half-width text only, each character
+ * advancing about half to two thirds of the type size, as a typewriter or
+ * code font does (Courier 0.6, Latin Modern Mono 0.525). A CJK font's widths
+ * are all equal too, a full em each: that tells nothing.
+ */
+function setInCodeFont(style, str, w, h) {
+  if (!style || style.fontFamily !== "monospace" || FULL_WIDTH_RE.test(str)) return false;
+  const advance = w / (str.length * h);
+  return advance >= 0.47 && advance <= 0.68;
+}
+
+/** A spacing accent (as TeX sets one over a letter) → the combining mark it stands for. */
+const COMBINING = new Map([
+  ["\u0060", "\u0300"], ["\u00B4", "\u0301"], ["\u02C6", "\u0302"], ["\u02DC", "\u0303"],
+  ["\u00AF", "\u0304"], ["\u02D8", "\u0306"], ["\u02D9", "\u0307"], ["\u00A8", "\u0308"],
+  ["\u02DA", "\u030A"], ["\u02DD", "\u030B"], ["\u02C7", "\u030C"], ["\u00B8", "\u0327"],
+  ["\u02DB", "\u0328"],
+]);
+
+/**
+ * A line's text ending in a spacing accent, and the run drawn back over it
+ * (the accent set over the next letter, "universit¨" and "at Wien"): the
+ * accent and the letter made one ("universität"). Null when the line does not
+ * end in an accent or the run does not open with a letter.
+ */
+function withAccentOver(text, str) {
+  const mark = COMBINING.get(text[text.length - 1]);
+  if (!mark || !/^\p{L}/u.test(str)) return null;
+  const letter = String.fromCodePoint(str.codePointAt(0));
+  return text.slice(0, -1) + (letter + mark).normalize("NFC") + str.slice(letter.length);
+}
+
+/**
  * A gap between two runs at least this many type heights wide separates the
  * cells of a table row: such a line keeps `cells`, the start and end of each.
  */
@@ -144,7 +194,7 @@ export function pdfItemsToLines(items, styles) {
     if (!Number.isFinite(x) || !Number.isFinite(y)) continue;
     const h = Math.abs(Number(t[3])) || Math.abs(Number(it.height)) || DEFAULT_HEIGHT;
     const w = Number(it.width) || 0;
-    const mono = !!(styles && styles[it.fontName] && styles[it.fontName].fontFamily === "monospace");
+    const mono = !!styles && setInCodeFont(styles[it.fontName], it.str, w, h);
     const font = it.fontName;
     if (font !== countedFont) {
       if (counted) fontChars.set(countedFont, (fontChars.get(countedFont) || 0) + counted);
@@ -182,7 +232,9 @@ export function pdfItemsToLines(items, styles) {
         cur.leadGap = x - cur.xEnd;
       }
       const gap = x - cur.xEnd;
-      if (touchesOnBaseline(cur, gap, y, h)) cur.text += str;
+      const accented = gap < -0.1 * h ? withAccentOver(cur.text, str) : null;
+      if (accented !== null) cur.text = accented;
+      else if (touchesOnBaseline(cur, gap, y, h)) cur.text += str;
       else cur.text = gap > 0.28 * h ? squashSpaces(joinTextFragments(cur.text, " " + str)) : joinTextFragments(cur.text, str);
       if (gap > CELL_GAP * h) {
         if (!cur.cells) cur.cells = [[cur.x0, cur.xEnd]];
@@ -302,7 +354,8 @@ function touchesOnBaseline(line, gap, y, h) {
 /**
  * One page's lines (already free of furniture) → paragraph blocks
  * (`ParaBlock`: text, height, lines, x0). `docStats` carries the document's
- * `bodyHeight` and `lineStep`; either may be missing.
+ * `bodyHeight` and `lineStep`, and its `words` (of `documentWords`) for a word
+ * broken by a hyphen at a line's end; any may be missing.
  *
  * Each column of the page (see `splitColumns`) has its own left margin, so a
  * first-line indent is seen in either column of a two-column page. A block
@@ -332,7 +385,7 @@ export function linesToParaBlocks(lines, docStats = {}) {
   let offset = 0;
   splitColumns(lines, bodyHeight).forEach((column, c) => {
     const from = blocks.length;
-    for (const b of columnBlocks(column, bodyHeight, lineStep, !stats.monoBody)) {
+    for (const b of columnBlocks(column, bodyHeight, lineStep, !stats.monoBody, stats.words)) {
       b.line += offset;
       blocks.push(b);
     }
@@ -383,10 +436,11 @@ function opensParagraph(lines, i, alone, lineStep) {
 }
 
 /** One column's lines → its paragraph blocks. */
-function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
+function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const leftMargin = medianOf(lines.map((l) => l.x0));
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
   const rows = tableRowIndexes(lines);
+  const listing = numberedListingIndexes(lines);
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
   const alone = new Set();
   const subheads = new Set();
@@ -426,8 +480,8 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
     const last = cur[cur.length - 1];
     if (last.endMark) block.endMark = last.endMark;
     if (kind) block.float = kind;
-    if (codeLines && cur[0].mono) block.code = true;
-    if (cur.length === 1 && cur[0].contentsEntry) block.contentsEntry = true;
+    if ((codeLines && cur[0].mono) || listing.has(start)) block.code = true;
+    if (cur[cur.length - 1].contentsEntry && (cur.length === 1 || (cur.length === 2 && wrapsIntoContentsEntry(cur[0], cur[1])))) block.contentsEntry = true;
     if (cur.length === 1 && subheads.has(cur[0])) block.subheading = true;
     if (runIn.has(start)) {
       // The run-in subheading is a heading block of its own, before its paragraph.
@@ -454,14 +508,17 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
       (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
       opensWithChineseIndent(line, leftMargin) ||
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
+      headsParagraphBelow(prev, line, where) ||
       rows.has(i) ||
       rows.has(i - 1) ||
       caption ||
       alone.has(i) ||
       alone.has(i - 1) ||
       runIn.has(i) ||
-      !!line.contentsEntry ||
+      (!!line.contentsEntry && !wrapsIntoContentsEntry(prev, line)) ||
       !!prev.contentsEntry ||
+      listing.has(i) ||
+      listing.has(i - 1) ||
       (codeLines && (!!line.mono || !!prev.mono)));
     if (breaks) {
       close();
@@ -472,7 +529,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines) {
       spaceAbove = spaced;
     } else {
       cur.push(line);
-      text = joinLine(text, line.text);
+      text = joinLine(text, line.text, words);
     }
   }
   close();

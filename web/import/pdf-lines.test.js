@@ -12,6 +12,7 @@ import {
   pageEdgeIndexes,
   isFurnitureText,
   isPageFurniture,
+  findPageFurniture,
   printedTitleFrom,
 } from "./pdf-furniture.js";
 import { isTightNumberedHeading } from "./pdf-layout.js";
@@ -163,6 +164,38 @@ test("lines in a monospaced font are code, kept line by line, unless the whole t
   assert.equal(texts({ monoBody: true }).length, 1);
 });
 
+test("a line is code only when half-width and advancing as a code font does", () => {
+  // The PDF library calls a font monospace when all its widths are equal: so is every CJK font.
+  const styles = { mono: { fontFamily: "monospace" } };
+  const isCode = (str, advance) => !!pdfItemsToLines([{ ...run(str, 72, 500, { h: 10, w: str.length * 10 * advance }), fontName: "mono" }], styles)[0].mono;
+  const cases = [
+    ["$ debuild", 0.6, true], // Courier, Liberation Mono
+    ["\\begin{document}", 0.525, true], // Latin Modern Mono
+    ["如果跳过了对生成的配置文件的手工调整流程", 1, false],
+    ["debmake命令设计", 0.8, false],
+    ["ＡＢＣ", 1, false], // full-width Latin
+    ["설정 파일", 1, false],
+    ["Wide letters", 0.9, false], // equal widths, but no code font's
+    ["iiii", 0.3, false],
+  ];
+  for (const [str, advance, code] of cases) assert.equal(isCode(str, advance), code, str);
+});
+
+test("a spacing accent drawn back over the next letter is one letter with it", () => {
+  // As pdfTeX sets \\"a, \\c{c}, \\'e: the accent ends a run, the next run starts back over it.
+  const text = (before, after, back) =>
+    pdfItemsToLines([run(before, 100, 500, { h: 10.9, w: 100 }), run(after, 200 - back, 500, { h: 10.9, w: 60 })])[0].text;
+  const cases = [
+    ["Wirtschaftsuniversit\u00A8", "at Wien", 5.45, "Wirtschaftsuniversität Wien"],
+    ["Fran\u00B8", "cois Pinard", 4.84, "François Pinard"],
+    ["c(\"Jos\u00B4", "e\", \"C.\")", 5.7, "c(\"José\", \"C.\")"],
+    ["Yucat\u00B4", "an", 5, "Yucatán"],
+    ["a quote \u00B4", "is", -3, "a quote \u00B4 is"], // not drawn back: a mark of its own
+    ["code `", "make`", -3, "code ` make`"],
+  ];
+  for (const [before, after, back, want] of cases) assert.equal(text(before, after, back), want, before);
+});
+
 test("a run-in subheading in another font opens a paragraph as a heading of its own; a label, a caption or Latin beside Chinese does not", () => {
   const stats = { bodyHeight: 10, lineStep: 12 };
   // Runs of a line, each [text, font]; the line is at `y`, the fonts "bf" (bold) and "rm" (the page's body).
@@ -232,9 +265,9 @@ test("page furniture: numbers, counters, print stamps, addresses", () => {
   const yes = [
     "12", "- 3 -", "— 14 —", "第 3 页", "第3页，共 12 页", "Page 3 of 16", "3 of 16", "3/16", "page 3 / 16",
     "Page 3 of 16 Printed for the court", "12/16/26, 11:50 AM Harlow v Minet", "2024年3月14日 14:05",
-    "https://courts.example.org/ca/2021/17.html 1/2", "www.example.com",
+    "https://courts.example.org/ca/2021/17.html 1/2",
   ];
-  const no = ["Introduction", "12345", "Page three", "See https://example.org for more", "3 of the 16 cases"];
+  const no = ["Introduction", "12345", "Page three", "See https://example.org for more", "3 of the 16 cases", "www.example.com"];
   for (const t of yes) assert.equal(looksLikePageFurniture(t), true, t);
   for (const t of no) assert.equal(looksLikePageFurniture(t), false, t);
   assert.equal(furnitureKey("  Journal of Law   Vol. 12, p. 345 "), "journal of law vol. #, p. #");
@@ -265,7 +298,7 @@ test("a running head whose words change with the chapter is furniture; a body li
     ...["a", "b", "c", "d"].map((s, i) => line(`${WORDS[(n * 4 + i) % WORDS.length]} words ${s} of page ${"abcdefghij"[n]}`, 760 - i * 14)),
   ]);
   assert.equal(findRepeatedEdgeLines(pages).size, 0);
-  assert.deepEqual([...findRunningHeadPrefixes(pages)], ["user guide"]);
+  assert.deepEqual([...findRunningHeadPrefixes(pages)].map(([prefix, slots]) => [prefix, [...slots]]), [["user guide", [399]]]);
   // Three pages that open "User Guide" at the head's height are not yet four.
   assert.equal(findRunningHeadPrefixes(pages.slice(0, 3).concat(pages.slice(3).map((p) => p.slice(1)))).size, 0);
   // Lines of the text that open alike at the page's foot are sentences, not heads; nor are heads looked for in a short file.
@@ -277,8 +310,30 @@ test("a running head whose words change with the chapter is furniture; a body li
   // A head drawn in the middle of the page's content (after its first column) is an edge line all the same.
   const midway = Array.from({ length: 10 }, (_, i) => line(`Body ${i}`, i === 5 ? 798 : 700 - i * 14));
   assert.deepEqual([...pageEdgeIndexes(midway)].sort((a, b) => a - b), [0, 1, 2, 5, 7, 8, 9]);
-  assert.ok(isFurnitureText("User Guide Chapter 9 Index 33", new Set(), new Set(["user guide"])));
-  assert.ok(!isFurnitureText("Users guided by the chapter", new Set(), new Set(["user guide"])));
+  const heads = findRunningHeadPrefixes(pages);
+  assert.ok(isFurnitureText("User Guide Chapter 9 Index 33", new Set(), heads, 798));
+  assert.ok(!isFurnitureText("Users guided by the chapter", new Set(), heads, 798));
+  // A line of the text lower down that opens with the head's words is the text's.
+  assert.ok(!isFurnitureText("User Guide readers will find the index at the end", new Set(), heads, 746));
+});
+
+test("a head or foot holding the page's number, or repeated over a stretch of pages, is furniture; the text beside it is not", () => {
+  const body = (n) => ["a", "b", "c", "d"].map((s, i) => line(`${WORDS[(n * 4 + i) % WORDS.length]} words ${s} of page ${n} run on as the text does`, 700 - i * 14));
+  const doc = (head, foot, count = 5) => Array.from({ length: count }, (_, n) => [...(head(n) ? [line(head(n), 760)] : []), ...body(n), ...(foot(n) ? [line(foot(n), 40)] : [])]);
+  const sections = ["Handling bugs", "Handling bugs", "Porting", "Porting", "Porting"];
+  const furnitureOf = (pages) => pages.map((p) => p.filter((l) => findPageFurniture(pages).has(l)).map((l) => l.text));
+  for (const [what, pages, want] of [
+    ["a foot with the section and the number, printed from 36", doc(() => "", (n) => `5.${n}. ${sections[n]} ${n + 36}`), sections.map((s, n) => [`5.${n}. ${s} ${n + 36}`])],
+    ["a head opening with the number", doc((n) => `${n + 30} Chapter 5. Managing Packages`, () => ""), sections.map((_, n) => [`${n + 30} Chapter 5. Managing Packages`])],
+    ["roman numbers of the front matter", doc(() => "", (n) => ["ii", "iii", "iv", "v", "vi"][n]), [["ii"], ["iii"], ["iv"], ["v"], ["vi"]]],
+    ["a Chinese head", doc((n) => `第3节 用户手册 ${n + 4}`, () => ""), sections.map((_, n) => [`第3节 用户手册 ${n + 4}`])],
+    ["a chapter's title alone on most of its pages", doc((n) => (n === 2 ? "" : n < 4 ? "The Root Filesystem" : "Memory Management"), () => ""), [["The Root Filesystem"], ["The Root Filesystem"], [], ["The Root Filesystem"], []]],
+    // Numbers that do not follow the pages, and a title on two pages only, are the text's.
+    ["numbers out of step", doc(() => "", (n) => `${WORDS[n]} as in table ${[3, 9, 4, 12, 5][n]}`), [[], [], [], [], []]],
+    ["a title on two pages", doc((n) => (n < 2 ? "Installing the system" : ""), () => ""), [[], [], [], [], []]],
+  ]) {
+    assert.deepEqual(furnitureOf(pages), want, what);
+  }
 });
 
 test("only the first and last three lines of a page can be furniture", () => {

@@ -34,18 +34,82 @@ export function endsLikeSentence(item) {
 
 const WS = /\s/;
 
-/** `left` and `right` joined as they ran on the page or in the file. */
-export function joinTextFragments(left, right) {
+/**
+ * `left` and `right` joined as they ran on the page or in the file. A word
+ * broken by a hyphen at the end of `left` is put back together without a
+ * space: without its hyphen when the rest begins in lower case
+ * ("speci-" "fied") or when a word set in capitals goes on in capitals
+ * ("FIT-" "NESS": there the case tells nothing of the break), with it
+ * otherwise ("Build-" "Depends", "978-" "0521872652"), unless the document's
+ * own words (`words`, of `documentWords`) write it the other way elsewhere.
+ */
+export function joinTextFragments(left, right, words) {
   const a = left == null ? "" : String(left);
   const b = right == null ? "" : String(right);
   if (!a) return b;
   if (!b) return a;
-  if (a.endsWith("-") && /^[a-z]/.test(b)) return a.slice(0, -1) + b;
+  if (a.endsWith("-")) {
+    const stem = BROKEN_STEM_RE.exec(a);
+    const head = stem && WORD_HEAD_RE.exec(b);
+    const lower = /^[a-z]/.test(b) || (!!head && /^[A-Z]{2,}$/.test(stem[0]) && /^[A-Z]{2,}$/.test(head[0]));
+    // Only the document's words can overturn the usual rule: a pair written
+    // with its hyphen keeps it before a lower-case letter, a word written
+    // whole loses it before a capital or a digit.
+    if (head && words) {
+      const before = stem[0].toLowerCase();
+      const after = head[0].toLowerCase();
+      if (lower ? words.hyphenated(before + "-" + after) : !words.whole(before + after)) return a + b;
+      return a.slice(0, -1) + b;
+    }
+    if (lower) return a.slice(0, -1) + b;
+    if (head) return a + b;
+  }
   const last = a[a.length - 1];
   const first = b[0];
   if (WS.test(last) || WS.test(first)) return a + b;
   if (isCjkChar(last) || isCjkChar(first)) return a + b;
   return a + " " + b;
+}
+
+/** The word before a hyphen that ends a text, and the word that opens a text. */
+const BROKEN_STEM_RE = /[\p{L}\p{N}]+(?=-$)/u;
+const WORD_HEAD_RE = /^[\p{L}\p{N}]+/u;
+/** A word as a document writes it, hyphenated compounds whole ("machine-readable", "R-help"). */
+const WORD_RE = /[\p{L}\p{N}]+(?:-[\p{L}\p{N}]+)*/gu;
+
+/**
+ * The words a document writes, for mending a word broken at a line end:
+ * `hyphenated(form)` for a pair of words joined by a hyphen, `whole(form)` for
+ * a word written in one piece, both in lower case. `texts` gives the
+ * document's texts (its lines). Each list is gathered on the first question
+ * it answers: the hyphenated pairs from the texts that hold a hyphen, the
+ * whole words (asked only for a break before a capital or a digit) from all.
+ */
+export function documentWords(texts) {
+  let hyphenated = null;
+  let whole = null;
+  return {
+    hyphenated(form) {
+      if (!hyphenated) {
+        hyphenated = new Set();
+        for (const text of texts()) {
+          if (!text.includes("-")) continue;
+          for (const word of text.toLowerCase().match(WORD_RE) || []) {
+            const parts = word.split("-");
+            for (let i = 1; i < parts.length; i++) hyphenated.add(parts[i - 1] + "-" + parts[i]);
+          }
+        }
+      }
+      return hyphenated.has(form);
+    },
+    whole(form) {
+      if (!whole) {
+        whole = new Set();
+        for (const text of texts()) for (const word of text.toLowerCase().match(WORD_RE) || []) whole.add(word);
+      }
+      return whole.has(form);
+    },
+  };
 }
 
 /**

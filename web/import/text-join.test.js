@@ -1,14 +1,20 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { joinTextFragments, isCjkChar, medianOf, percentileOf, notesHeadingFor, squashSpaces } from "./text-join.js";
+import { joinTextFragments, documentWords, isCjkChar, medianOf, percentileOf, notesHeadingFor, squashSpaces } from "./text-join.js";
 
 test("two pieces of text are joined as they ran", () => {
   const cases = [
     ["", "right", "right"],
     ["left", "", "left"],
     ["hyphen-", "ated", "hyphenated"], // a word broken at a line end
-    ["Anglo-", "Saxon", "Anglo- Saxon"], // a hyphen before a capital stays
-    ["pages 10-", "12", "pages 10- 12"], // and before a digit
+    ["Anglo-", "Saxon", "Anglo-Saxon"], // a hyphen before a capital stays, and no space comes in
+    ["OR FIT-", "NESS FOR", "OR FITNESS FOR"], // a word set in capitals is broken as a lower-case one
+    ["the MAC-", "SYMA system", "the MACSYMA system"],
+    ["a TCP-", "Stream", "a TCP-Stream"],
+    ["pages 10-", "12", "pages 10-12"], // and before a digit
+    ["ISBN 978-", "0521872652.", "ISBN 978-0521872652."],
+    ["a dash -", "Then", "a dash - Then"], // a dash standing free is no broken word
+    ["a dash -", "then", "a dash then"],
     ["ends ", "starts", "ends starts"],
     ["ends", " starts", "ends starts"],
     ["电子证据", "的审查", "电子证据的审查"],
@@ -17,6 +23,32 @@ test("two pieces of text are joined as they ran", () => {
     ["one", "two", "one two"],
   ];
   for (const [l, r, want] of cases) assert.equal(joinTextFragments(l, r), want, `${l} + ${r}`);
+});
+
+test("a word broken by a hyphen is joined as the document writes it elsewhere, else by the usual rule", () => {
+  const words = documentWords(() => [
+    "Send it to the R-help mailing list, in a machine-readable form.",
+    "The Build-Depends field. TERMS AND CONDITIONS",
+    "any warranties of title, non-infringement or fitness",
+  ]);
+  const cases = [
+    ["the R-", "help list", "the R-help list"], // written hyphenated: the hyphen stays
+    ["a machine-", "readable form", "a machine-readable form"],
+    ["the Build-", "Depends field", "the Build-Depends field"],
+    ["AND CON-", "DITIONS", "AND CONDITIONS"], // written whole: the hyphen goes
+    ["OF TITLE, NON-", "INFRINGEMENT", "OF TITLE, NON-INFRINGEMENT"], // in capitals, written hyphenated elsewhere
+    ["OR FIT-", "NESS", "OR FITNESS"],
+    ["speci-", "fied", "specified"], // written nowhere else: the usual rule
+    ["Trace-", "Monkey", "Trace-Monkey"],
+  ];
+  for (const [l, r, want] of cases) assert.equal(joinTextFragments(l, r, words), want, `${l} + ${r}`);
+  // The texts are read once, when a break first asks.
+  let reads = 0;
+  const counted = documentWords(() => (reads++, ["R-help"]));
+  assert.equal(reads, 0);
+  joinTextFragments("R-", "help", counted);
+  joinTextFragments("R-", "help", counted);
+  assert.equal(reads, 1);
 });
 
 test("CJK characters are the ideographs, CJK punctuation and full-width forms", () => {

@@ -1,8 +1,8 @@
 // What a web page printed to PDF drags along: link bars, breadcrumbs, address
 // lines, bracketed navigation links and the footer menu glued to the end of
 // the text. Each paragraph (split at blank lines) is cleaned on its own. An
-// address that stands inside a sentence is part of what the sentence says and
-// stays.
+// address that stands inside a sentence, or alone on its line, is part of what
+// the text says and stays.
 import { URL_RE } from "./pdf-lines.js";
 
 /** The labels of navigation links. */
@@ -21,7 +21,10 @@ export const SITE_FOOTER_RE =
 const LABELLED_URL_RE = new RegExp(`(?:\\bPerm\\.\\s*Link|\\bPermalink|\\bURL|\\bLink)\\.?\\s*[:：]\\s*(?:${URL_RE.source})`, "gi");
 /** Page counters a printed page sets beside its address ("1/3"). */
 const COUNTER_RE = /\b\d+\s*\/\s*\d+\b/g;
+const HAS_COUNTER_RE = /\b\d+\s*\/\s*\d+\b/;
 const CRUMB_SEP_RE = /\s>>\s|\s»\s/g;
+/** A breadcrumb's steps are a few words each, all but the page it ends on. */
+const CRUMB_STEP_WORDS = 6;
 const CITE_AS_RE = /\bCite as\s*[:：]/i;
 const SINGLE_LINK_RE = /\[((?:[^\[\]]|\[[^\[\]]*\]){1,80})\]/g;
 const PURCHASE_RE = /^(buy|view|download|order)\b.*\b(report|summary|pdf|rtf|version)\b/;
@@ -35,19 +38,41 @@ function isNavLabel(inner) {
   return NAV_LABELS.has(s) || PURCHASE_RE.test(s);
 }
 
-/** Whether the paragraph is nothing but two or more top-level [bracketed] groups and separators. */
+/**
+ * Whether the paragraph is nothing but two or more top-level [bracketed]
+ * groups, each naming a link in words, and separators. Brackets holding no
+ * word ("[,1] [,2]", a matrix's column heads in a listing) are no links.
+ */
 function isLinkBar(p) {
   let depth = 0;
   let groups = 0;
   let outside = "";
+  let inside = "";
+  let named = true;
   for (const ch of p) {
     if (ch === "[") depth++;
     else if (ch === "]") {
       if (depth === 0) outside += ch;
-      else if (--depth === 0) groups++;
+      else if (--depth === 0) {
+        groups++;
+        if (!/\p{L}/u.test(inside)) named = false;
+        inside = "";
+      }
     } else if (depth === 0) outside += ch;
+    else inside += ch;
   }
-  return groups >= 2 && /^[\s|·•,，]*$/.test(outside);
+  return groups >= 2 && named && /^[\s|·•,，]*$/.test(outside);
+}
+
+/**
+ * Whether the paragraph is a breadcrumb trail ("Courts » Court of Appeal »
+ * 2021 » …"): two separators or more, each step before the last a few words.
+ * A long text that holds the sign in passing ("Common » Base Template
+ * Reference" in a manual's contents run on for pages) is no trail.
+ */
+function isBreadcrumb(p) {
+  const steps = p.split(CRUMB_SEP_RE);
+  return steps.length >= 3 && steps.slice(0, -1).every((s) => s.trim().split(/\s+/).length <= CRUMB_STEP_WORDS);
 }
 
 /** The first piece of a footer menu, kept up to and including its last sentence end. */
@@ -60,10 +85,11 @@ function beforeFooter(first) {
 function cleanParagraph(original) {
   if (!MAY_HOLD_CLUTTER_RE.test(original)) return original;
   let p = original.replace(LABELLED_URL_RE, "");
-  // An address line (addresses, page counters, separators) goes whole; an address inside a sentence stays.
+  // A printed page's address line (addresses beside its page counter) goes whole. An
+  // address alone, or inside a sentence, is part of the text and stays.
   const bare = p.replace(URL_RE, "");
-  if (bare !== p && ONLY_PUNCTUATION_RE.test(bare.replace(COUNTER_RE, ""))) p = "";
-  if ((p.match(CRUMB_SEP_RE) || []).length >= 2) {
+  if (bare !== p && HAS_COUNTER_RE.test(bare) && ONLY_PUNCTUATION_RE.test(bare.replace(COUNTER_RE, ""))) p = "";
+  if (isBreadcrumb(p)) {
     const at = p.search(CITE_AS_RE);
     p = at >= 0 ? p.slice(at) : "";
   }

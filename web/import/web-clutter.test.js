@@ -4,7 +4,7 @@ import { cleanWebClutter } from "./web-clutter.js";
 
 const clean = (t) => cleanWebClutter(t).text;
 
-test("navigation, addresses and footer menus go; the text and editorial marks stay", () => {
+test("navigation, printed pages' address lines and footer menus go; the text and editorial marks stay", () => {
   const cases = [
     ["[Home] [Databases] [WorldLII] [Search] [Feedback]", ""], // a link bar
     ["[Home] | [Help] · [Context]", ""],
@@ -15,7 +15,7 @@ test("navigation, addresses and footer menus go; the text and editorial marks st
     ["Home >> Cases >> 2021", ""],
     ["The full text is online. URL: https://courts.example.org/ca/17.html", "The full text is online."],
     ["Permalink: www.example.org/x and more", "and more"],
-    ["www.example.org", ""],
+    ["www.example.org", "www.example.org"], // an address alone on its line is part of the text
     ["https://a.example.org/x | https://b.example.org/y 1/3", ""], // an address line of a printed page
     // An address inside a sentence is what the sentence says.
     ["Choose one of the Debian mirror sites (https://www.debian.org/mirror/list).", "Choose one of the Debian mirror sites (https://www.debian.org/mirror/list)."],
@@ -27,12 +27,17 @@ test("navigation, addresses and footer menus go; the text and editorial marks st
     ["An omission ... marked    with dots", "An omission ... marked with dots"],
     ["[unclosed [Home] text", "[unclosed text"],
     // Addresses in capitals, and the marks that alone let a paragraph be looked at.
-    ["HTTPS://COURTS.EXAMPLE.ORG/CA/17", ""],
+    ["HTTPS://COURTS.EXAMPLE.ORG/CA/17", "HTTPS://COURTS.EXAMPLE.ORG/CA/17"],
     ["See WWW.EXAMPLE.ORG", "See WWW.EXAMPLE.ORG"],
     ["WWW.EXAMPLE.ORG 2/3", ""],
     ["Http://a.example.org/x 1/3", ""],
     ["Tabbed\there  too", "Tabbed\there too"],
     ["a > b >> c", "a > b >> c"],
+    // Brackets without words are no links: a matrix's column heads in a listing, citation numbers.
+    ["[,1] [,2] [,3] [,4] [,5]", "[,1] [,2] [,3] [,4] [,5]"],
+    ["[1], [2]", "[1], [2]"],
+    // A long text that holds the sign in passing is no trail (a manual's contents run on for pages).
+    ["Part II. Common Template Reference Common » Base Template Reference is.component is.section section.level Common » Table Template Reference", "Part II. Common Template Reference Common » Base Template Reference is.component is.section section.level Common » Table Template Reference"],
   ];
   for (const [input, want] of cases) assert.equal(clean(input), want, input);
 });

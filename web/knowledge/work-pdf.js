@@ -2,10 +2,12 @@
 // by page messages and objects then live and die there, not on the page, whose
 // collector would otherwise spend frames clearing them away after a long PDF.
 // The library is loaded from beside the worker's script, with the same
-// settings as on the page (no script evaluation, no forms). Where it cannot be
+// settings as on the page (no script evaluation, no forms, its character maps
+// and standard font data from beside it). Where it cannot be
 // loaded (no dynamic loading in this engine's workers, or on the page itself)
 // the step fails with NO_PDF_HERE and the caller reads the PDF the usual way.
 import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle } from "../import/pdf-article.js";
+import { pdfAssetOptions } from "../import/pdf-assets.js";
 
 /** The code of a failure to load the PDF library where the step runs. */
 export const NO_PDF_HERE = "KbNoPdfHere";
@@ -22,10 +24,10 @@ function loadLibrary() {
   if (!inWorker) return Promise.reject(noPdfHere());
   if (!loading) {
     loading = (async () => {
-      const base = self.location.href;
-      const pdfjs = await import(new URL("./vendor/pdfjs/pdf.min.mjs", base).href);
-      pdfjs.GlobalWorkerOptions.workerSrc = new URL("./vendor/pdfjs/pdf.worker.min.mjs", base).href;
-      return { ...pdfjs, getDocument: (params) => pdfjs.getDocument({ ...params, isEvalSupported: false, enableXfa: false }) };
+      const dir = new URL("./vendor/pdfjs/", self.location.href).href;
+      const pdfjs = await import(dir + "pdf.min.mjs");
+      pdfjs.GlobalWorkerOptions.workerSrc = dir + "pdf.worker.min.mjs";
+      return { ...pdfjs, getDocument: (params) => pdfjs.getDocument({ ...params, ...pdfAssetOptions(dir), isEvalSupported: false, enableXfa: false }) };
     })().catch((err) => {
       loading = null;
       throw noPdfHere(err && err.message ? err.message : String(err));

@@ -341,36 +341,29 @@ export function layoutMindMap(root, collapsed) {
   const links = [];
   let leaves = 0;
   let deepest = 0;
-  // The child indices from the centre to the box being walked: its path is
-  // spelled out only for a box without an id.
-  const trail = [];
   // The placed children of every box still being walked, so no box needs a list of its own.
   const placedKids = [];
 
-  const pathHere = () => {
-    let p = "r";
-    for (let i = 0; i < trail.length; i++) p += "." + trail[i];
-    return p;
-  };
-
-  // The boxes on the way down from the centre, each with the children still to walk.
+  // The boxes on the way down from the centre, each with the children still
+  // to walk and its path, made from its parent's path as the walk goes down
+  // (spelling each path out from the centre made a deep map's layout take
+  // time in the square of its depth).
   const frames = [];
-  const enter = (node, depth, parentId, branch) => {
-    const id = node.id || pathHere();
+  const enter = (node, depth, parentId, branch, path) => {
+    const id = node.id || path;
     const kids = Array.isArray(node.children) ? node.children : EMPTY;
     const isFolded = anyFolded && folded.has(id);
     if (depth > deepest) deepest = depth;
     const walked = kids.length && !isFolded ? kids.length : 0;
-    frames.push({ node, depth, parentId, branch, id, kids, isFolded, walked, from: placedKids.length, i: 0 });
+    frames.push({ node, depth, parentId, branch, id, path, kids, isFolded, walked, from: placedKids.length, i: 0 });
   };
 
-  if (root) enter(root, 0, null, -1);
+  if (root) enter(root, 0, null, -1, "r");
   while (frames.length) {
     const f = frames[frames.length - 1];
     if (f.i < f.walked) {
       const i = f.i++;
-      trail.push(i);
-      enter(f.kids[i], f.depth + 1, f.id, f.depth === 0 ? i : f.branch);
+      enter(f.kids[i], f.depth + 1, f.id, f.depth === 0 ? i : f.branch, f.path + "." + i);
       continue;
     }
     frames.pop();
@@ -382,10 +375,7 @@ export function layoutMindMap(root, collapsed) {
     nodes.push(placed);
     for (let i = from; i < from + walked; i++) links.push({ from: placed, to: placedKids[i] });
     placedKids.length = from;
-    if (frames.length) {
-      trail.pop();
-      placedKids.push(placed);
-    }
+    if (frames.length) placedKids.push(placed);
   }
 
   return {

@@ -422,7 +422,48 @@ test("a stored map is drawable only as a box no deeper than the bound", () => {
   assert.equal(mapDepth(chain(10000), Infinity), 10000);
 });
 
-test("every walk takes a tree 10,000 levels deep without running out of stack", () => {
+// An AI's reply of `levels` boxes, each the only child of the one above, as the text it arrives in.
+function chainReply(levels) {
+  return '{"label":"L0","children":['.repeat(levels) + '{"label":"L' + levels + '"}' + "]}".repeat(levels);
+}
+
+test("a deep reply: past the cap it is refused, at the cap every box gets an id, is found, changed, laid out and written out", () => {
+  // past the cap, however deep: the cleaning walks it without running out of stack and refuses it
+  for (const levels of [MAP_DEPTH_MAX + 1, 10000]) assert.equal(cleanMindMap(JSON.parse(chainReply(levels))), null, levels + " levels");
+
+  // at the cap: what the dialog builds from the reply and does with it
+  const cleaned = cleanMindMap(JSON.parse(chainReply(MAP_DEPTH_MAX)));
+  assert.equal(mapDepth(cleaned, Infinity), MAP_DEPTH_MAX);
+  assert.ok(mapDrawable(cleaned));
+  const t = withMapIds(cleaned);
+  const seen = new Set();
+  for (let n = t; n; n = n.children[0]) seen.add(n.id);
+  assert.equal(seen.size, MAP_DEPTH_MAX + 1, "every box has an id of its own");
+  let deepest = t;
+  while (deepest.children.length) deepest = deepest.children[0];
+  assert.equal(mapFind(t, deepest.id), deepest);
+  assert.equal(mapFindParent(t, deepest.id).children[0], deepest);
+  assert.equal(mapLevelOf(t, deepest.id), MAP_DEPTH_MAX);
+  const changed = mapUpdate(t, deepest.id, (n) => ({ ...n, label: "changed" }));
+  assert.equal(mapFind(changed, deepest.id).label, "changed");
+  assert.equal(mapFind(t, deepest.id).label, "L" + MAP_DEPTH_MAX, "the old tree is untouched");
+
+  const layout = layoutMindMap(t, new Set());
+  assert.equal(layout.nodes.length, MAP_DEPTH_MAX + 1);
+  assert.equal(layout.nodes[0].node, deepest, "post-order: the deepest box first");
+  assert.equal(layout.width, mapNodeX(MAP_DEPTH_MAX) + mapNodeWidth(MAP_DEPTH_MAX) + 24);
+  // a fold deep down hides what is under it
+  assert.equal(layoutMindMap(t, new Set([mapFindParent(t, deepest.id).id])).nodes.length, MAP_DEPTH_MAX);
+  // without ids, each box goes by its path, spelled out to the deepest
+  const paths = layoutMindMap(cleaned).nodes.map((n) => n.id);
+  assert.deepEqual(paths, Array.from({ length: MAP_DEPTH_MAX + 1 }, (_, i) => "r" + ".0".repeat(MAP_DEPTH_MAX - i)));
+
+  const text = mindMapAsText(t).split("\n");
+  assert.equal(text.length, MAP_DEPTH_MAX + 3);
+  assert.equal(text[text.length - 2], "  ".repeat(MAP_DEPTH_MAX - 1) + "- L" + MAP_DEPTH_MAX);
+});
+
+test("every walk keeps its own list of boxes to visit: a tree 10,000 levels deep runs out of no stack", () => {
   const levels = 10000;
   const t = withMapIds(chain(levels));
   let deepest = t;
@@ -432,24 +473,12 @@ test("every walk takes a tree 10,000 levels deep without running out of stack", 
   assert.equal(mapFindParent(t, deepest.id).children[0], deepest);
   assert.equal(mapLevelOf(t, deepest.id), levels);
   assert.equal(mapLevelOf(t, "nowhere"), -1);
-
-  const changed = mapUpdate(t, deepest.id, (n) => ({ ...n, label: "changed" }));
-  assert.equal(mapFind(changed, deepest.id).label, "changed");
-  assert.equal(mapFind(t, deepest.id).label, "L" + levels, "the old tree is untouched");
+  assert.equal(mapFind(mapUpdate(t, deepest.id, (n) => ({ ...n, label: "changed" })), deepest.id).label, "changed");
   assert.equal(mapUpdate(t, "nowhere", (n) => n), t);
   const beside = withMapIds(box("c", [chain(levels), leaf("side")]));
   const edited = mapUpdate(beside, beside.children[0].id, (n) => ({ ...n, label: "x" }));
   assert.equal(edited.children[1], beside.children[1], "the untouched branch is shared");
-
-  const layout = layoutMindMap(t, new Set());
-  assert.equal(layout.nodes.length, levels + 1);
-  assert.equal(layout.links.length, levels);
-  assert.equal(layout.nodes[0].node, deepest, "post-order: the deepest box first");
-  assert.equal(layout.width, mapNodeX(levels) + mapNodeWidth(levels) + 24);
-  assert.equal(layout.height, 48);
-  assert.equal(layoutMindMap(chain(levels)).nodes[0].id, "r" + ".0".repeat(levels), "a path id spelled out at depth");
-
-  const text = mindMapAsText(t).split("\n");
-  assert.equal(text.length, levels + 3);
-  assert.equal(text[text.length - 2], "  ".repeat(levels - 1) + "- L" + levels);
+  assert.equal(layoutMindMap(t, new Set()).nodes.length, levels + 1);
+  assert.equal(layoutMindMap(chain(levels)).nodes[0].id.length, 1 + 2 * levels, "a path spelled out at depth");
+  assert.equal(mindMapAsText(t).split("\n").length, levels + 3);
 });

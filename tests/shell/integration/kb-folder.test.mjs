@@ -2,7 +2,8 @@
 // The web view's own chooser there picks files only, so the shell's Open
 // dialog picks the folder and the page reads the files through the file
 // service: sub-folders keep their paths, a Word file's bytes arrive whole, a
-// PDF is read by the PDF library inside the knowledge base's worker,
+// PDF is read by the PDF library inside the knowledge base's worker (a
+// Japanese one with the library's character maps from the program's files),
 // hidden files and folders and a link leading outside are passed over, and a
 // file that cannot be read (a PDF whose pages share a 20 MB stream among
 // them) is listed with its reason. The test build's page
@@ -38,6 +39,8 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     copyFileSync(join(FIX, "report.docx"), join(cases, "2019", "report.docx"));
     // read by the PDF library inside the worker (this test page loads none of its own)
     copyFileSync(join(FIX, "judgment.pdf"), join(cases, "2019", "judgment.pdf"));
+    // a Japanese manual whose fonts map through Adobe-Japan1: read with the maps from the program's files
+    copyFileSync(join(FIX, "cmaps/developers-reference-ja.pdf"), join(cases, "2019", "developers-reference-ja.pdf"));
     // 1,000 pages over one 20 MB stream: refused as too large, and the add goes on
     const bomb = pdfBombs().find((b) => b.name === "bomb-pages.pdf");
     writeFileSync(join(cases, "2019", bomb.name), bomb.make());
@@ -72,7 +75,7 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     const got = await s.report(2, 120_000);
     assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
     assert.equal(got.error, undefined, got.error);
-    assert.equal(got.job, "Added 5. Skipped 4. ", JSON.stringify(got.skipped));
+    assert.equal(got.job, "Added 6. Skipped 4. ", JSON.stringify(got.skipped));
     assert.deepEqual(got.skipped.map((s) => s.split(" —— ")[0]).sort(), ["Cases/2019/bomb-pages.pdf", "Cases/2019/old.doc", "Cases/huge.txt", "Cases/locked.txt"]);
     assert.equal(got.skipped.find((s) => s.startsWith("Cases/huge.txt")), "Cases/huge.txt —— it holds more than can be read here — split it into smaller files first");
     assert.equal(
@@ -82,7 +85,7 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     assert.match(got.skipped.find((s) => s.startsWith("Cases/locked.txt")), /Permission denied/);
     assert.deepEqual(
       got.index.map((e) => [e.folder, e.name]).sort(),
-      [["Cases", "judgment.txt"], ["Cases", "long.txt"], ["Cases/2019", "judgment.pdf"], ["Cases/2019", "notes.md"], ["Cases/2019", "report.docx"]],
+      [["Cases", "judgment.txt"], ["Cases", "long.txt"], ["Cases/2019", "developers-reference-ja.pdf"], ["Cases/2019", "judgment.pdf"], ["Cases/2019", "notes.md"], ["Cases/2019", "report.docx"]],
     );
     const longEntry = got.index.find((e) => e.name === "long.txt");
     assert.equal(longEntry.chars, plainTextOfBytes(new TextEncoder().encode(long)).length);
@@ -94,6 +97,8 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     const docx = got.index.find((e) => e.name === "report.docx");
     assert.ok(docx.chars > 0 && docx.bytes > 0, "the Word file's bytes arrived whole and were read");
     assert.ok(got.index.find((e) => e.name === "judgment.pdf").chars > 500, "the PDF was read in the worker");
+    const japanese = got.contents["developers-reference-ja.pdf"].replace(/\s+/g, "");
+    for (const words of ["この文書が扱う範囲について", "メーリングリスト", "初めに明らかにしておきたいのですが、"]) assert.ok(japanese.includes(words), words);
     assert.deepEqual(got.groups, ["Cases", "Cases/2019"]);
   });
 });

@@ -4,7 +4,7 @@
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { ROOT, bundleScript, collectStyles } from "../../../scripts/bundle.mjs";
+import { ROOT, bundleScript, bundlePdfModule, collectStyles } from "../../../scripts/bundle.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const out = process.argv[2];
@@ -24,13 +24,21 @@ const safe = (s) => s.replace(/<\/script/gi, "<\\/script");
 const startWatch = `<script>${safe(await bundleScript(join(here, "page-start.js"), { minify: false }))}</script>`;
 
 // Further pages for tests that drive the application's views in the program:
-// NAME.page.js becomes NAME.html, with the page's styles and the UI library.
+// NAME.page.js becomes NAME.html, with the page's styles and the UI library
+// (and the page's PDF module where the page reads PDFs as the application's
+// page does).
+const WITH_PDF_MODULE = new Set(["read-pdf.page.js"]);
+const pdfModule =
+  `<script>${await bundleScript(join(ROOT, "web/import/stream-polyfill.js"))}</script>` +
+  `<script type="module">${await bundlePdfModule({ minify: false })}</script>\n`;
 for (const file of readdirSync(here).filter((n) => n.endsWith(".page.js"))) {
   const script = await bundleScript(join(here, file), { minify: false });
+  const pdf = WITH_PDF_MODULE.has(file) ? pdfModule : "";
   writeFileSync(
     join(out, file.replace(/\.page\.js$/, ".html")),
     `<!doctype html>\n<html lang="en"><head><meta charset="utf-8"><title>Penmoor shell check</title>\n${file.endsWith("-bench.page.js") ? startWatch + "\n" : ""}<style>${safe(collectStyles())}</style></head>\n` +
       `<body><div id="root"></div>\n<script src="vendor/react.production.min.js"></script><script src="vendor/react-dom.production.min.js"></script>\n` +
+      pdf +
       `<script>${safe(script)}</script></body></html>\n`,
   );
 }

@@ -10,6 +10,7 @@ import { waitFor as waitForSome, readOrders, poster, painted, drawn } from "./pa
 
 const waitFor = (what, fn) => waitForSome(what, fn, 60000);
 import { kbWorkerRuns } from "../../../web/knowledge/work-client.js";
+import { kbItemKey } from "../../../web/knowledge/store.js";
 
 
 async function main() {
@@ -34,6 +35,12 @@ async function main() {
     }
     const rec = await storage.get("kb-index-v1", true);
     report.index = rec ? JSON.parse(rec.value).map((x) => ({ id: x.id, folder: x.folder, name: x.name, bytes: x.bytes, chars: x.chars })) : null;
+    // the stored text of each PDF
+    report.contents = {};
+    for (const x of (report.index || []).filter((x) => x.name.endsWith(".pdf"))) {
+      const item = await storage.get(kbItemKey(x.id), true);
+      report.contents[x.name] = item ? JSON.parse(item.value).content : null;
+    }
     report.groups = [...document.querySelectorAll(".kb-group")].map((g) => g.dataset.folder);
     // the heavy steps ran in the worker beside the page, served from the program's own files
     report.worker = await kbWorkerRuns();

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "shell/context/app_context.hpp"
 #include "shell/context/assets.hpp"
@@ -91,6 +94,8 @@ TEST(PageServer, ContentTypesFollowTheExtension) {
   EXPECT_EQ(content_type_for("/a.css"), "text/css");
   EXPECT_EQ(content_type_for("/a.json"), "application/json");
   EXPECT_EQ(content_type_for("/a.svg"), "image/svg+xml");
+  EXPECT_EQ(content_type_for("/vendor/pdfjs/cmaps/UniJIS-UTF16-H.bcmap"), "application/octet-stream");
+  EXPECT_EQ(content_type_for("/vendor/pdfjs/standard_fonts/FoxitSymbol.pfb"), "application/octet-stream");
   EXPECT_EQ(content_type_for("/vendor.d/file"), "application/octet-stream");
   EXPECT_EQ(content_type_for("/noext"), "application/octet-stream");
 }
@@ -117,4 +122,31 @@ TEST(EmbeddedAssets, HoldTheWholePageCompressedWithTheScriptHashes) {
   auto worker = t.serve("/vendor/pdfjs/pdf.worker.min.mjs");
   ASSERT_TRUE(worker);
   EXPECT_EQ(worker->content_type, "text/javascript");
+}
+
+// The PDF library fetches its character maps and standard font data one file
+// at a time from beside itself: every map of the pinned package, and the
+// symbol fonts' data (the only font data it reads where the engine has fonts
+// of its own), is in the table under its own key, byte for byte, served as
+// bytes (an unknown path would get the application page, which is never a map).
+TEST(EmbeddedAssets, HoldEveryCharacterMapAndTheSymbolFontsOfThePdfLibrary) {
+  namespace fs = std::filesystem;
+  AssetTable t(embedded_assets());
+  const fs::path package(PENMOOR_PDF_PACKAGE);
+  std::vector<fs::path> files;
+  for (const auto& f : fs::directory_iterator(package / "cmaps"))
+    if (f.is_regular_file()) files.push_back(fs::relative(f.path(), package));
+  EXPECT_GT(files.size(), 160u);
+  for (const char* font : {"FoxitSymbol.pfb", "FoxitDingbats.pfb"}) files.push_back(fs::path("standard_fonts") / font);
+  for (const auto& rel : files) {
+    const std::string key = "/vendor/pdfjs/" + rel.generic_string();
+    std::ifstream in(package / rel, std::ios::binary);
+    std::ostringstream want;
+    want << in.rdbuf();
+    auto served = t.serve(key);
+    ASSERT_TRUE(served) << key;
+    EXPECT_EQ(served->key, key);
+    EXPECT_TRUE(served->bytes == want.str()) << key;
+    EXPECT_EQ(served->content_type, "application/octet-stream") << key;
+  }
 }

@@ -32,6 +32,10 @@ function styleMap(paras, styles) {
   return map;
 }
 
+/** What "Choose a file…" offers: PDF, Word (.docx), plain text and Markdown. */
+export const READ_FILE_TYPES =
+  ".pdf,.docx,.txt,.md,application/pdf,application/vnd.openxmlformats-officedocument.wordprocessingml.document,text/plain";
+
 /** Which import a chosen file goes to: "pdf", "docx" or "text". */
 export function importKindOf(file) {
   const name = String((file && file.name) || "").toLowerCase();
@@ -83,7 +87,6 @@ export async function importPdfFile(file, givenLib) {
 }
 
 export async function importDocxFile(file, converter = typeof window !== "undefined" ? window.mammoth : null) {
-  const cleared = { title: "", styles: null, error: "" };
   try {
     const buffer = await file.arrayBuffer();
     let text = "";
@@ -96,17 +99,17 @@ export async function importDocxFile(file, converter = typeof window !== "undefi
       title = article.title || "";
     } catch {
       if (!converter || typeof converter.extractRawText !== "function") {
-        return { ...cleared, error: L("Word document support did not load correctly — try pasting the text instead.", "Word 文档支持没有正常加载 —— 试试直接粘贴文字。") };
+        return { error: L("Word document support did not load correctly — try pasting the text instead.", "Word 文档支持没有正常加载 —— 试试直接粘贴文字。") };
       }
       const raw = await converter.extractRawText({ arrayBuffer: buffer });
       text = String((raw && raw.value) || "").trim();
       styles = null;
       title = "";
     }
-    if (!text) return { ...cleared, error: L("Could not find any text in that Word document.", "这份 Word 文档里没找到文字。") };
+    if (!text) return { error: L("Could not find any text in that Word document.", "这份 Word 文档里没找到文字。") };
     return { text, title, styles, error: "" };
   } catch (err) {
-    return { ...cleared, error: L("Could not read that Word document: ", "读不了这份 Word 文档：") + reasonOf(err, "docx") };
+    return { error: L("Could not read that Word document: ", "读不了这份 Word 文档：") + reasonOf(err, "docx") };
   }
 }
 
@@ -116,13 +119,13 @@ export async function importDocxFile(file, converter = typeof window !== "undefi
  * awaited between slices so the page keeps drawing.
  */
 export async function importTxtFile(file, pause) {
-  const cleared = { title: "", styles: null, error: "" };
   try {
     const text = await joinedInSlices(await drainSliced(textToParagraphsSteps(await readPlainTextFile(file, pause)), pause), "\n\n", pause);
-    if (!text.trim()) return { ...cleared, error: L("That text file appears to be empty.", "这个文本文件好像是空的。") };
-    return { ...cleared, text };
+    if (!text.trim()) return { error: L("That text file appears to be empty.", "这个文本文件好像是空的。") };
+    // a new text has no title and no styles of its own: those of the import before go
+    return { title: "", styles: null, error: "", text };
   } catch (err) {
-    return { ...cleared, error: L("Could not read that file: ", "读不了这个文件：") + reasonOf(err, "txt") };
+    return { error: L("Could not read that file: ", "读不了这个文件：") + reasonOf(err, "txt") };
   }
 }
 

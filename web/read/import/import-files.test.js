@@ -4,7 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { importPdfFile, importDocxFile, importTxtFile } from "./import-files.js";
-import { nodePdfLib } from "../../import/test-support.js";
+import { nodePdfLib, makeZip } from "../../import/test-support.js";
 
 globalThis.__penmoorQuietImport = true;
 
@@ -28,4 +28,33 @@ test("a file that cannot be read gives the importer's reason on every path", asy
     assert.equal(got.error, error, what);
     assert.equal(got.text, undefined, `${what}: the box keeps its text`);
   }
+});
+
+const W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"';
+const docx = (body) => new File([makeZip([{ name: "word/document.xml", data: `<w:document ${W}><w:body>${body}</w:body></w:document>` }])], "x.docx");
+const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52, 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0]);
+
+test("a failed import changes nothing but the error line: no text, title or styles come back", async () => {
+  const lib = await nodePdfLib();
+  const noConverter = {};
+  const cases = [
+    ["a PDF the library cannot open", await importPdfFile(file("%PDF-1.4\nnot a document at all", "x.pdf"), lib)],
+    ["a Word file with no text", await importDocxFile(docx("<w:p/>"), noConverter)],
+    ["a Word file neither reader can open", await importDocxFile(file("PK not a zip", "x.docx"), { extractRawText: async () => { throw new Error("broken"); } })],
+    ["a Word file, and no converter to fall back on", await importDocxFile(file("PK not a zip", "x.docx"), noConverter)],
+    ["a Word file whose bytes fail", await importDocxFile(unreadable("x.docx"), noConverter)],
+    ["an empty text file", await importTxtFile(file(" \n\n ", "x.txt"))],
+    ["a picture named .txt", await importTxtFile(new File([PNG], "x.txt"))],
+    ["a text file whose bytes fail", await importTxtFile(unreadable("x.txt"))],
+  ];
+  for (const [what, got] of cases) {
+    assert.ok(got.error, what);
+    assert.deepEqual(Object.keys(got), ["error"], what);
+  }
+  // a text that comes in clears the title and styles of the import before it
+  const ok = await importTxtFile(file("One.\n\nTwo.", "x.txt"));
+  assert.deepEqual(ok, { title: "", styles: null, error: "", text: "One.\n\nTwo." });
+  const word = await importDocxFile(docx("<w:p><w:r><w:t>Only line.</w:t></w:r></w:p>"), noConverter);
+  assert.equal(word.text, "Only line.");
+  assert.deepEqual(Object.keys(word).sort(), ["error", "styles", "text", "title"]);
 });

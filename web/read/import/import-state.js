@@ -64,6 +64,7 @@ export function useImporter(store, readingShown = false) {
     setImportError("");
     setImportBusy(true);
     const result = await importFile(file, makeSlicer().pause);
+    // a later import, a start or "Clear" took over: it says whether the importer is busy
     if (mine !== importSeq.current) return;
     setImportBusy(false);
     if ("title" in result) setImportTitle(result.title);
@@ -76,9 +77,10 @@ export function useImporter(store, readingShown = false) {
     setImportError(result.warning || result.error || "");
   };
 
-  /** Lets go of a held text: the box is empty again. */
+  /** Lets go of a held text: the box is empty again, and a file still being read is dropped. */
   const clearHeld = () => {
     importSeq.current++;
+    setImportBusy(false);
     setImportHeld(null);
     setImportText("");
     setImportTitle("");

@@ -10,9 +10,7 @@ import { PARA_STYLES, paraStyleLabel, draftSetStyle, draftMergeWithPrevious, dra
 import { ConfirmDialog } from "../dialog.js";
 import { LibraryButton } from "../session/library-view.js";
 import { CHUNK, EAGER_CHUNKS, estimatedHeight } from "../article/article-chunks.js";
-
-const FILE_TYPES =
-  ".pdf,.docx,.txt,.md,application/pdf,application/vnd.openxmlformats-officedocument.wordprocessingml.document,text/plain";
+import { READ_FILE_TYPES as FILE_TYPES } from "./import-files.js";
 
 function StartButton({ imp, disabled }) {
   return e(

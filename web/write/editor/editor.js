@@ -298,21 +298,45 @@ export function useSectionEditor(life, aiRef) {
 
   const startRenameSection = useCallback((sec) => setRenaming({ id: sec.id, draft: sec.title || "" }), []);
 
+  /** The caret into a section's text, at its start unless it is in there already. */
+  const caretIntoText = useCallback((id) => {
+    const box = boxes.current.get(id);
+    if (!box || !box.isConnected) return;
+    box.focus();
+    const sel = box.ownerDocument.getSelection();
+    if (!sel || !sel.rangeCount || !box.contains(sel.anchorNode)) caretToStart(box);
+  }, []);
+
   const renamingRef = useRef(renaming);
   renamingRef.current = renaming;
+  /**
+   * Ends the renaming, keeping the draft when `save`. `caret` says where the
+   * typing goes next, as after naming a heading: "now" (Enter, Escape) puts
+   * the caret in the section's text; "if-idle" (the field lost the focus to
+   * nothing, as a click beside it does) does so once the click is over, if
+   * nothing else took the focus meanwhile; otherwise the focus is left where
+   * it went.
+   */
   const finishRenameSection = useCallback(
-    (save) => {
+    (save, caret) => {
       const r = renamingRef.current;
       if (!r) return;
       renamingRef.current = null;
       setRenaming(null);
+      if (caret === "now") caretIntoText(r.id);
+      else if (caret === "if-idle") {
+        setTimeout(() => {
+          const active = document.activeElement;
+          if (!active || active === document.body || !active.isConnected) caretIntoText(r.id);
+        }, 0);
+      }
       if (!save) return;
       const title = r.draft.replace(/\s+/g, " ").trim().slice(0, TITLE_MAX);
       const sec = docRef.current && docRef.current.sections.find((s) => s.id === r.id);
       if (!sec || sec.title === title) return;
       updateSections((list) => list.map((s) => (s.id === r.id ? { ...s, title, hint: "" } : s)));
     },
-    [docRef, updateSections],
+    [docRef, updateSections, caretIntoText],
   );
 
   const addSectionAfter = useCallback(

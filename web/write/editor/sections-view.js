@@ -48,16 +48,18 @@ function RenameField({ draft, api }) {
     value: draft,
     placeholder: L("Section name, e.g. Background", "节名，比如：背景"),
     onChange: (ev) => api.setDraft(ev.target.value),
+    // Enter and Escape send the typing on into the section's text; leaving
+    // the field for nothing (a click beside it) does too, once the click is over.
     onKeyDown: (ev) => {
       if (ev.key === "Enter" && !ev.nativeEvent.isComposing && ev.keyCode !== 229) {
         ev.preventDefault();
-        api.finishRename(true);
+        api.finishRename(true, "now");
       } else if (ev.key === "Escape") {
         ev.preventDefault();
-        api.finishRename(false);
+        api.finishRename(false, "now");
       }
     },
-    onBlur: () => api.finishRename(true),
+    onBlur: (ev) => api.finishRename(true, ev.relatedTarget ? null : "if-idle"),
   });
 }
 
