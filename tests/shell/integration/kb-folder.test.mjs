@@ -11,7 +11,7 @@
 // (tests/shell/page/kb-folder.page.js) draws the panel and reports.
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync, readFileSync, copyFileSync, chmodSync, symlinkSync, truncateSync } from "node:fs";
+import { mkdirSync, writeFileSync, copyFileSync, chmodSync, symlinkSync, truncateSync, readFileSync, readdirSync } from "node:fs";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { waitFor, sleep, SHOTS } from "./harness.mjs";
@@ -32,8 +32,8 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     mkdirSync(join(cases, ".git"), { recursive: true });
     mkdirSync(join(dirs.root, "outside"), { recursive: true });
     writeFileSync(join(cases, "judgment.txt"), "The court held that the contract must be read as a whole.\n\nCosts follow the event.");
-    // long enough to go to the worker and back in pieces
-    const long = Array.from({ length: 5000 }, (_, i) => `第${i}段：合同的解释 𠀀 estoppel and waiver of the terms in paragraph ${i}.`).join("\n\n");
+    // long enough to go to the worker and back in pieces, and to the file service in pieces (its record is 1.5 MB)
+    const long = Array.from({ length: 20000 }, (_, i) => `第${i}段：合同的解释 𠀀 estoppel and “waiver” of the terms in paragraph ${i}.`).join("\n\n");
     writeFileSync(join(cases, "long.txt"), long);
     writeFileSync(join(cases, "2019", "notes.md"), "# Notes\n\nEstoppel by convention needs a shared assumption.");
     writeFileSync(join(cases, "2019", "old.doc"), "an old Word file");
@@ -99,7 +99,12 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
         ["Cases/2019", "whole-font.pdf"],
       ],
     );
-    assert.equal(got.index.find((e) => e.name === "long.txt").chars, plainTextOfBytes(new TextEncoder().encode(long)).length);
+    const longEntry = got.index.find((e) => e.name === "long.txt");
+    assert.equal(longEntry.chars, plainTextOfBytes(new TextEncoder().encode(long)).length);
+    // its record is the whole text, and nothing was left beside the records
+    const record = JSON.parse(readFileSync(join(dirs.appData, `kb-item-v1_${longEntry.id}.json`), "utf8"));
+    assert.deepEqual({ ...record, content: record.content === plainTextOfBytes(new TextEncoder().encode(long)) }, { id: longEntry.id, name: "long.txt", content: true });
+    assert.deepEqual(readdirSync(dirs.appData).filter((n) => n.startsWith(".")), [], "nothing left beside the records");
     assert.equal(got.worker, true, "the worker ran in the program");
     const docx = got.index.find((e) => e.name === "report.docx");
     assert.ok(docx.chars > 0 && docx.bytes > 0, "the Word file's bytes arrived whole and were read");
