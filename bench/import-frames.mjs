@@ -3,12 +3,13 @@
 // it, and the knowledge base adds a folder holding a 1 GB text (a sparse file)
 // beside a few small ones. Measured in the page: the longest gap between two
 // frames and the frames missed (gaps over 1.5 frames), and the longest task the
-// page's long-task observer saw. The floor is the same page doing nothing for
-// as long, in the same run. A frame is 16.7 ms.
+// page's long-task observer saw (and, from a trace, the longest by its own CPU
+// time). The floor is the same page doing nothing for as long, in the same
+// run. A frame is 16.7 ms.
 //   make page && node bench/import-frames.mjs
 import { mkdtempSync, mkdirSync, writeFileSync, truncateSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { tmpdir } from "node:os";
+import { tmpdir, loadavg } from "node:os";
 import { launchBrowser, serveApp, openPage } from "../tests/support/browser.js";
 
 const FRAME = 1000 / 60;
@@ -37,7 +38,21 @@ function watchFrames() {
   requestAnimationFrame(tick);
 }
 
+// The longest task of the page's main thread by its own CPU time, from a
+// Chromium trace: on a busy machine a task's wall time grows with the load,
+// its CPU time much less.
+function longestTaskCpu(trace) {
+  const events = trace.traceEvents || trace;
+  const main = new Set(events.filter((e) => e.ph === "M" && e.name === "thread_name" && e.args && e.args.name === "CrRendererMain").map((e) => e.pid + ":" + e.tid));
+  const onMain = events.filter((e) => e.ph === "X" && main.has(e.pid + ":" + e.tid));
+  const runName = onMain.some((e) => e.name === "ThreadControllerImpl::RunTask") ? "ThreadControllerImpl::RunTask" : "RunTask";
+  let cpu = 0;
+  for (const e of onMain) if (e.name === runName) cpu = Math.max(cpu, (e.tdur ?? e.dur ?? 0) / 1000);
+  return cpu;
+}
+
 async function measure(page, run) {
+  await b.browser.startTracing(page, { categories: ["toplevel", "disabled-by-default-devtools.timeline"] });
   await page.evaluate(() => Object.assign(window.__frames, { on: true, gaps: [], tasks: [] }));
   const t = Date.now();
   await run();
@@ -46,12 +61,14 @@ async function measure(page, run) {
     window.__frames.on = false;
     return window.__frames;
   });
+  const cpu = longestTaskCpu(JSON.parse(String(await b.browser.stopTracing())));
   return {
     ms: Date.now() - t,
     longest: Math.max(0, ...gaps),
     missed: gaps.filter((g) => g > 1.5 * FRAME).length,
     frames: gaps.length,
     task: Math.max(0, ...tasks),
+    cpu,
   };
 }
 
@@ -59,14 +76,18 @@ const show = (what, r, floor) =>
   console.log(
     `  ${what.padEnd(42)} ${(r.ms / 1000).toFixed(1).padStart(5)} s  longest gap ${r.longest.toFixed(0).padStart(4)} ms (${(r.longest / FRAME).toFixed(1)} frames` +
       (floor ? `, ${(r.longest / floor.longest).toFixed(1)} × the floor` : "") +
-      `)  missed ${r.missed} of ${r.frames}  longest task ${r.task.toFixed(0)} ms`,
+      `)  missed ${r.missed} of ${r.frames}  longest task ${r.task.toFixed(0)} ms (by its own CPU time ${r.cpu.toFixed(0)} ms)`,
   );
 
+const load = loadavg()[0];
 const b = await launchBrowser();
 const served = await serveApp();
 // Each measure on a page of its own, Read mode open, inside the desktop store.
+// The stand-in shell keeps its files in memory only: kept in session storage
+// too, it would copy every file it holds there after each write, on the page's
+// thread, where the real shell writes off the page.
 async function freshPage() {
-  const page = await openPage(b.browser, served.url + "/", { sessionStorage: { "pm:welcome-seen": "1" }, localStorage: { "pm:app-mode": "read" }, bridge: true });
+  const page = await openPage(b.browser, served.url + "/", { sessionStorage: { "pm:welcome-seen": "1" }, localStorage: { "pm:app-mode": "read" }, bridge: { persist: false } });
   await page.waitForSelector(".rd-mode");
   await page.evaluate(watchFrames);
   await page.waitForTimeout(500);
@@ -97,7 +118,7 @@ try {
   const line = await page.evaluate(() => document.querySelector(".kb-job")?.textContent || "");
   await page.context().close();
 
-  console.log("Stalls while a giant file comes in (Chromium, built page; frame 16.7 ms):");
+  console.log(`Stalls while a giant file comes in (Chromium, built page; frame 16.7 ms; load ${load.toFixed(1)} → ${loadavg()[0].toFixed(1)}):`);
   show("idle page (the floor)", floor);
   show("Read: 100,000 paragraphs, import and start", read, floor);
   show("knowledge base: folder with a 1 GB text", kb, floor);

@@ -7,6 +7,7 @@
 // at 60 Hz, so a keystroke's save never drops a frame), beside the same for
 // the typing alone. Not a test; needs `make build` first.
 //   node bench/store-updates.mjs [keystrokes] [megabytes]
+import { loadavg } from "node:os";
 import { benchDisplay, startBenchPage } from "./desktop-page.mjs";
 
 const KEYSTROKES = Number(process.argv[2] || 1000);
@@ -29,6 +30,12 @@ try {
   const FRAME_MS = 1000 / 60;
   console.log(`longest hold of the page, with saves: ${got.holdMs.toFixed(1)} ms (target ≤ ${FRAME_MS.toFixed(1)} ms, one frame: ${got.holdMs <= FRAME_MS ? "within" : "over"})`);
   console.log(`longest hold, the typing alone:     ${got.typingHoldMs.toFixed(1)} ms`);
+  console.log(`longest hold during one save alone: ${got.oneWriteHoldMs.toFixed(1)} ms, the same text as one call to the file service ${got.oneCallHoldMs.toFixed(1)} ms (medians of 5)`);
+  // How many holds passed a frame on either side, and (with saves) whether a write was on its way then.
+  const kinds = (over) => [...new Set(over.map(([, w]) => w))].map((w) => `${over.filter(([, x]) => x === w).length} ${w}`.trim()).join(", ");
+  console.log(`holds over a frame, with saves:     ${got.over.length}${got.over.length ? " (" + kinds(got.over) + "; longest " + got.over.map(([ms]) => ms).sort((a, b) => b - a).slice(0, 5).join(", ") + " ms)" : ""}`);
+  console.log(`holds over a frame, typing alone:   ${got.typingOver.length}${got.typingOver.length ? " (longest " + got.typingOver.map(([ms]) => ms).sort((a, b) => b - a).slice(0, 5).join(", ") + " ms)" : ""}`);
+  console.log(`load average: ${loadavg()[0].toFixed(1)}`);
 } finally {
   if (run) await run.close();
   display.close();

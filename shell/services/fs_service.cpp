@@ -396,22 +396,26 @@ void FsService::start(ShellEnv& env, Router& router) {
     files::protect_folder(backups, true);
 
   using Work = std::function<Result<Json>(const Place& place, const Json& args)>;
+  using NumberedWork = std::function<Result<Json>(const Place& place, const Json& args, uint64_t call)>;
   // Each operation: the path is resolved and checked on the main thread, in
   // the order of the calls; the work then runs on the path's own queue,
   // starting from the folder the scope trusts and following no link, and the
   // answer's text is made there too (a file's bytes can be megabytes long):
   // the main thread only hands it over.
-  auto add = [this, &router](const std::string& op, FinalLink link, Work work) {
+  auto add_numbered = [this, &router](const std::string& op, FinalLink link, NumberedWork work) {
     router.add(op, [this, op, link, work](const Json& args, Reply reply) {
       auto path = arg_string(args, "path");
       if (!path) return reply.fail(path.error());
       auto place = scope_->locate(op, *path, link);
       if (!place) return reply.fail(place.error());
-      workers_->submit(place->path(), [work, args, reply, at = *place]() mutable {
-        std::string envelope = Reply::envelope_of(work(at, args));
+      workers_->submit(place->path(), [work, args, reply, at = *place, call = ++calls_]() mutable {
+        std::string envelope = Reply::envelope_of(work(at, args, call));
         run_on_main([reply, envelope = std::move(envelope)]() mutable { reply.send_text(std::move(envelope)); });
       });
     });
+  };
+  auto add = [&add_numbered](const std::string& op, FinalLink link, Work work) {
+    add_numbered(op, link, [work](const Place& p, const Json& a, uint64_t) { return work(p, a); });
   };
   auto status = [](Status s) -> Result<Json> {
     if (!s) return Error{s.error(), s.error_code()};
@@ -455,11 +459,36 @@ void FsService::start(ShellEnv& env, Router& router) {
     if (!piece) return Error{piece.error(), piece.error_code()};
     return Json{{"data", base64(piece->bytes)}, {"size", piece->size}, {"version", piece->version}};
   });
-  add("fs.writeTextFile", FinalLink::Follow, [status](const Place& p, const Json& a) -> Result<Json> {
+  // A whole text, or with `part` one piece of a long one (see staged_writes.hpp):
+  // "first" (answers { stage }, the name the later pieces carry), "more",
+  // "last", or "cancel". Every piece is a call of its own, checked against
+  // the scope as a whole write is, and must name the same file.
+  add_numbered("fs.writeTextFile", FinalLink::Follow, [status, staged = staged_](const Place& p, const Json& a, uint64_t call) -> Result<Json> {
     if (!a.contains("text") || !a["text"].is_string()) return fail("missing argument \"text\"");
     int mode = a.contains("mode") && a["mode"].is_number_integer() ? a["mode"].get<int>() : -1;
     if (mode > 07777) return fail("invalid file mode");
-    return status(files::write_atomically(p, a["text"].get_ref<const std::string&>(), mode));
+    const std::string& text = a["text"].get_ref<const std::string&>();
+    if (!a.contains("part")) {
+      Status written = files::write_atomically(p, text, mode);
+      if (written) staged->landed(p.path(), call);
+      return status(written);
+    }
+    auto part = arg_string(a, "part");
+    if (!part) return Error{part.error()};
+    if (*part == "first") {
+      auto name = staged->begin(p, text, mode, call);
+      if (!name) return Error{name.error(), name.error_code()};
+      return Json{{"stage", *name}};
+    }
+    auto stage = arg_string(a, "stage");
+    if (!stage) return Error{stage.error()};
+    if (*part == "more") return status(staged->append(p, *stage, text));
+    if (*part == "last") return status(staged->finish(p, *stage, text));
+    if (*part == "cancel") {
+      staged->cancel(p, *stage);
+      return Json();
+    }
+    return fail("invalid argument \"part\"");
   });
   // Removing a link removes the link, never what it points at.
   add("fs.remove", FinalLink::Keep, [status](const Place& p, const Json& a) {

@@ -9,6 +9,7 @@
 
 #include "shell/common/serial_executor.hpp"
 #include "shell/services/service.hpp"
+#include "shell/services/staged_writes.hpp"
 
 namespace penmoor {
 
@@ -19,6 +20,10 @@ class FsService : public NativeService {
 
  private:
   std::shared_ptr<FsScope> scope_;
+  std::shared_ptr<files::StagedWrites> staged_ = std::make_shared<files::StagedWrites>();
+  // Every call is numbered as it comes (on the main thread), so a write in
+  // pieces knows which writes of its file were issued after it.
+  uint64_t calls_ = 0;
   std::unique_ptr<SerialExecutor> workers_;
 };
 

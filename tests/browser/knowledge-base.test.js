@@ -7,7 +7,7 @@
 // without one.
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, mkdirSync, writeFileSync, copyFileSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, writeFileSync, copyFileSync, rmSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { tmpdir } from "node:os";
 import { appUnderTest, openPage, screenshot } from "../support/browser.js";
@@ -16,7 +16,12 @@ import { fakeBridgeState } from "../support/fake-bridge.js";
 import { gate } from "../support/fake-ai.js";
 import { useFakeAi } from "./settings-harness.js";
 import { ADA, aiCalls, startTopic } from "./think-harness.js";
+<<<<<<< HEAD
+import { pdfBombs } from "../../web/import/test-support.js";
+import { plainTextOfBytes } from "../../web/import/text-file.js";
+=======
 import { pdfBombs, pdfBombVariants } from "../../web/import/test-support.js";
+>>>>>>> main
 
 const app = appUnderTest();
 const fake = useFakeAi();
@@ -293,10 +298,15 @@ test("a long text and a PDF go in through the worker beside the page, and the sa
     assert.equal(running, worker, "the worker runs only where the page can start one");
     results.push(items.find((x) => x.name === "long.txt").content);
     pdfTexts.push(items.find((x) => x.name === "judgment.pdf").content);
+    // listed in the order added, each record under its own entry's id
+    const index = JSON.parse(state.appData["kb-index-v1.json"]);
+    assert.deepEqual(index.map((e) => e.name), ["long.txt", "judgment.pdf"]);
+    assert.deepEqual(index.map((e) => items.find((x) => x.id === e.id).name), ["long.txt", "judgment.pdf"]);
     assert.deepEqual(page.pageErrors, []);
     await page.context().close();
   }
   assert.ok(results[0].length > 300000);
+  assert.equal(results[0], plainTextOfBytes(readFileSync(join(dir, "long.txt"))), "the whole text is stored");
   assert.equal(results[0], results[1], "the stored text is the same either way");
   assert.ok(pdfTexts[0].length > 500);
   assert.equal(pdfTexts[0], pdfTexts[1], "the PDF's text too");

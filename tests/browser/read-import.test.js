@@ -3,9 +3,9 @@
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { mkdtempSync, writeFileSync, rmSync } from "node:fs";
+import { mkdtempSync, writeFileSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { pdfBombs, pdfBombVariants, nodePdfLib, fixtureBytes } from "../../web/import/test-support.js";
+import { pdfBombs, pdfBombVariants, nodePdfLib, fixtureBytes, fontFace, makeFontPdf } from "../../web/import/test-support.js";
 import { pdfLinesToArticle, readPdfPageLines } from "../../web/import/pdf-article.js";
 import { appUnderTest, screenshot } from "../support/browser.js";
 import { ROOT } from "../../scripts/bundle.mjs";
@@ -250,6 +250,23 @@ test("PDFs that would make the reader work without end are refused, and the page
   await page.waitForSelector(".rd-reading");
   const index = await stored(page, "pm:read-session-index-v1");
   assert.deepEqual((await stored(page, readingKey(index[0].id))).paras, ["A short article after the hostile files.", "It has a second paragraph."]);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("a PDF embedding a whole CJK font, not the subset its page uses, is read with its text", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "read-font-"));
+  after(() => rmSync(dir, { recursive: true, force: true }));
+  // one face of a collection the setup installs: 24 MB unpacked
+  const face = fontFace(new Uint8Array(readFileSync("/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc")), 2);
+  const path = join(dir, "whole-font.pdf");
+  writeFileSync(path, makeFontPdf({ program: face, text: "全文嵌入的宋体字" }));
+  const page = await openRead(app);
+  await page.setInputFiles(".rd-file-input", path);
+  await page.waitForFunction(() => document.querySelector(".rd-import-box").value.length > 0 || document.querySelector(".rd-import-error"), null, { timeout: 60000 });
+  assert.equal(await page.$(".rd-import-error"), null, await page.textContent(".rd-import-error").catch(() => ""));
+  assert.equal(await page.inputValue(".rd-import-box"), "全文嵌入的宋体字");
+  await screenshot(page, "read-whole-font-pdf");
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

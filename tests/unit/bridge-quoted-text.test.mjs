@@ -16,11 +16,37 @@ const SCRIPTS = ["1-core.js", "3-fs.js"].map((n) => readFileSync(new URL(`../../
 function pageWithShell() {
   const files = new Map();
   const calls = [];
+  const staging = { open: new Map(), count: 0, failAt: undefined };
   const answer = (call) => {
     if (call.token !== "tok") return { err: "not allowed" };
     const { path } = call.args;
     if (call.op === "fs.writeTextFile") {
-      files.set(path, { text: call.args.text, mode: call.args.mode });
+      const { part, stage, text, mode } = call.args;
+      if (part === undefined) {
+        files.set(path, { text, mode });
+        return {};
+      }
+      // a long text in pieces, kept beside the file until the last one
+      if (part === "first") {
+        const name = "s" + ++staging.count;
+        staging.open.set(name, { path, text, mode });
+        return { ok: { stage: name } };
+      }
+      const w = staging.open.get(stage);
+      if (!w || w.path !== path) return { err: `cannot write ${path}: the write it continues is not under way` };
+      if (part === "cancel") {
+        staging.open.delete(stage);
+        return {};
+      }
+      if (staging.failAt !== undefined && staging.failAt-- === 0) {
+        staging.open.delete(stage);
+        return { err: `cannot write ${path}: No space left on device` };
+      }
+      w.text += text;
+      if (part === "last") {
+        staging.open.delete(stage);
+        files.set(path, { text: w.text, mode: w.mode });
+      }
       return {};
     }
     if (call.op === "fs.readTextFile") return files.has(path) ? { ok: files.get(path).text } : { err: `No such file: ${path}`, code: "NotFound" };
@@ -37,7 +63,9 @@ function pageWithShell() {
     }
     return { err: "not available: " + call.op };
   };
+  const sent = [];
   const postMessage = async (message) => {
+    sent.push(message.length);
     const call = JSON.parse(message);
     calls.push(call);
     return JSON.stringify(answer(call));
@@ -45,7 +73,7 @@ function pageWithShell() {
   const ctx = vm.createContext({ webkit: { messageHandlers: { penmoor: { postMessage } } }, atob, MessageChannel, setTimeout });
   ctx.window = ctx;
   SCRIPTS.forEach((code, i) => vm.runInContext(i === 0 ? `((__penmoorToken) => {\n${code}\n})("tok");` : code, ctx));
-  return { bridge: ctx.__PENMOOR__, files, calls };
+  return { bridge: ctx.__PENMOOR__, files, calls, staging, sent };
 }
 
 const ODD = 'quote " back \\ nl \n \u2028 \u2029 中文 😀 \u0000 ';
@@ -64,16 +92,50 @@ test("a long text written and read as its literal is the text, and the shell see
     assert.ok((await unquoteInSlices(literal)) === text);
     assert.ok((await bridge.fs.readTextFile("/d/a.json")) === text, "a plain read still gives the text");
   }
-  // A literal handed over in pieces makes the very same call.
-  for (const text of [LONG, ODD]) {
-    await bridge.fs.writeTextFile("/d/p.json", await quotePieces(new TextPieces([text.slice(0, 5), text.slice(5)])), { mode: 0o600, quoted: true });
-    assert.ok(files.get("/d/p.json").text === text);
-    assert.deepEqual({ ...calls.at(-1).args, path: "" }, { path: "", text, mode: 0o600 });
-  }
+  // A short literal handed over in pieces makes the very same call.
+  await bridge.fs.writeTextFile("/d/p.json", await quotePieces(new TextPieces([ODD.slice(0, 5), ODD.slice(5)])), { mode: 0o600, quoted: true });
+  assert.ok(files.get("/d/p.json").text === ODD);
+  assert.deepEqual({ ...calls.at(-1).args, path: "" }, { path: "", text: ODD, mode: 0o600 });
   // The store's helpers choose the literal by the bridge's mark and by length.
   await writeText(bridge, "/d/c.json", LONG, { mode: 0o600 });
   assert.ok(files.get("/d/c.json").text === LONG && files.get("/d/c.json").mode === 0o600);
   assert.ok((await readText(bridge, "/d/c.json")) === LONG);
+});
+
+test("a long text goes to the shell in calls of a bounded size, lands whole with the last, and one that fails changes nothing", async () => {
+  const { bridge, files, calls, staging, sent } = pageWithShell();
+  // About 1.5 MB, with every kind of character that is escaped or cut with care.
+  const BIG = (ODD + "y".repeat(5000)).repeat(300);
+  for (const text of [BIG, BIG.slice(0, 300000), new TextPieces([BIG.slice(0, 7), BIG.slice(7, 400001), BIG.slice(400001)])]) {
+    const whole = String(text);
+    const from = sent.length;
+    await writeText(bridge, "/d/long.json", text, { mode: 0o600 });
+    assert.ok(files.get("/d/long.json").text === whole, "the file holds the whole text");
+    assert.equal(files.get("/d/long.json").mode, 0o600);
+    const mine = sent.slice(from);
+    // calls of about 128K characters: the literal's own pieces (each about that long), one or a few to a call
+    assert.ok(mine.length >= Math.ceil(JSON.stringify(whole).length / (1 << 18)), `${mine.length} calls for ${whole.length} characters`);
+    assert.ok(Math.max(...mine) < (1 << 18) + 300, `the longest call ${Math.max(...mine)} characters`);
+    assert.deepEqual(calls.slice(-mine.length).map((c) => c.args.part), ["first", ...Array(mine.length - 2).fill("more"), "last"]);
+    assert.equal(staging.open.size, 0);
+  }
+  // A piece that fails: the write rejects with the shell's reason, the file
+  // keeps the text it had, and what was written beside it is given up.
+  const before = files.get("/d/long.json").text;
+  staging.failAt = 2;
+  await assert.rejects(writeText(bridge, "/d/long.json", BIG.replace(/y/g, "z")), /No space left on device/);
+  assert.ok(files.get("/d/long.json").text === before);
+  assert.equal(staging.open.size, 0);
+  // A failure after the first piece is given up at the shell too.
+  staging.failAt = undefined;
+  const realInvokeCount = calls.length;
+  const bad = await quotePieces(BIG);
+  bad[3] = bad[3] + "\\"; // an escape cut in two: the run that holds it is no literal
+  await assert.rejects(bridge.fs.writeTextFile("/d/long.json", bad, { quoted: true }), (err) => err.name === "TypeError");
+  assert.equal(calls.at(-1).args.part, "cancel");
+  assert.ok(calls.length > realInvokeCount);
+  assert.equal(staging.open.size, 0);
+  assert.ok(files.get("/d/long.json").text === before);
 });
 
 test("a quoted call fails as a plain one does, and a text that is not one literal never leaves the page", async () => {

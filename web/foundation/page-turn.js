@@ -68,3 +68,17 @@ export async function drainSliced(gen, pause) {
     if (pause) await pause();
   }
 }
+
+/**
+ * `items.join(separator)`, joined a few thousand items at a time with `pause`
+ * between (a list of a hundred thousand paragraphs joined at once holds the
+ * page); the pieces are put together by concatenation, which copies nothing.
+ */
+export async function joinedInSlices(items, separator, pause, per = 2048) {
+  let text = "";
+  for (let i = 0; i < items.length; i += per) {
+    text += (i ? separator : "") + items.slice(i, i + per).join(separator);
+    if (pause) await pause();
+  }
+  return text;
+}

@@ -7,7 +7,7 @@
 // as soon as the text read so far passes a bound. A refusal carries what was
 // counted until then (`counted`).
 import { importFailure } from "./failures.js";
-import { streamsIn, objectTable, dataEnd, endstreamsIn, decodedObjects, boundedValue } from "./pdf-objects.js";
+import { streamsIn, objectTable, dataEnd, endstreamsIn, decodedObjects, namedObjects, boundedValue } from "./pdf-objects.js";
 import { filterSteps, unpackedSize, unpackedBytes } from "./pdf-unpack.js";
 
 export const PDF_BOUNDS = {
@@ -20,8 +20,14 @@ export const PDF_BOUNDS = {
   /** Text runs and characters of the whole file: a few thousand full pages. */
   items: 1_000_000,
   chars: 20_000_000,
-  /** One unpacked stream of page contents, fonts' programs and maps or objects: a real one is a few MB at most. */
+  /** One unpacked stream of page contents, fonts' maps or objects: a real one is a few MB at most. */
   streamBytes: 16 * 1024 * 1024,
+  /**
+   * One unpacked stream named only as a font's program, which the library
+   * parses as a font and never reads as operators: a whole CJK font embedded
+   * rather than the subset a page uses runs to 16-25 MB.
+   */
+  fontProgramBytes: 48 * 1024 * 1024,
   /** All such streams together. */
   streamsBytes: 256 * 1024 * 1024,
 };
@@ -91,13 +97,19 @@ function furthestEnd(u8, stream, table, ends) {
 
 const isObjectStream = (dict) => nameOf(dict.get("Type")) === "ObjStm" || (Number.isInteger(dict.get("N")) && Number.isInteger(dict.get("First")));
 
+// Whether a stream's own dictionary makes the library read it through
+// wherever it is named: a form (its operators), packed objects or the file's
+// table.
+function readThrough(dict) {
+  if (nameOf(dict.get("Subtype")) === "Form" || nameOf(dict.get("Type")) === "XRef" || isObjectStream(dict)) return true;
+  return ["W", "Index", "Size", "Prev", "N", "First"].some((k) => dict.has(k));
+}
+
 // Whether a stream's own dictionary makes it one the library never reads
 // through for text: a picture (a page's thumbnail names no kind but its
-// size) or an attached file, and nothing the library reads as a form, as
-// packed objects or as the file's table.
+// size) or an attached file, and nothing it reads through.
 function pictureOrFile(dict) {
-  if (nameOf(dict.get("Subtype")) === "Form" || nameOf(dict.get("Type")) === "XRef" || isObjectStream(dict)) return false;
-  if (["W", "Index", "Size", "Prev", "N", "First"].some((k) => dict.has(k))) return false;
+  if (readThrough(dict)) return false;
   return nameOf(dict.get("Subtype")) === "Image" || nameOf(dict.get("Type")) === "EmbeddedFile" || (dict.has("Width") && dict.has("Height"));
 }
 
@@ -120,7 +132,9 @@ function encryptedBy(u8, streams, reading) {
 /**
  * Refuses (`tooLarge`) a PDF whose streams unpack to more than a document's
  * page contents hold: one stream past `streamBytes`, or all of them past
- * `streamsBytes`. Every stream the PDF library may decode while it reads the
+ * `streamsBytes`; a font's program, which the library only parses, past
+ * `fontProgramBytes` where nothing else names it and nothing reads it
+ * through. Every stream the PDF library may decode while it reads the
  * text is counted, unpacked as the library unpacks it. A stream is passed
  * over only where its dictionary makes it a picture or an attached file and
  * nothing names it where the library decodes whatever it is given (a page's
@@ -146,15 +160,15 @@ export async function checkPdfStreams(bytes, bounds = PDF_BOUNDS) {
   }
   const encrypted = encryptedBy(u8, streams, table.reading);
 
-  // Counts one stream, and gives its unpacked bytes when `keep`; past a bound, refuses.
-  const count = async (stream, keep) => {
+  // Counts one stream against `bound`, and gives its unpacked bytes when `keep`; past a bound, refuses.
+  const count = async (stream, bound, keep) => {
     counted.streams++;
     const end = furthestEnd(u8, stream, table, ends);
     const data = u8.subarray(stream.start, end);
     const chains = stream.heads.map((h) => filterNames(h.dict, table));
     const known = chains.length > 0 && chains.every((c) => c !== UNKNOWN && c.join("/") === chains[0].join("/"));
     const steps = known ? filterSteps(chains[0]) : null;
-    const room = Math.min(bounds.streamBytes, bounds.streamsBytes - counted.unpacked);
+    const room = Math.min(bound, bounds.streamsBytes - counted.unpacked);
     let size;
     let kept = null;
     if (!steps) size = encrypted ? 0 : Infinity;
@@ -172,7 +186,7 @@ export async function checkPdfStreams(bytes, bounds = PDF_BOUNDS) {
     }
     counted.unpacked += Math.min(size, room + 1);
     const overRead = counted.read > READ_PER_BYTE * u8.length + (1 << 26);
-    if (size > bounds.streamBytes || counted.unpacked > bounds.streamsBytes || overRead) throw tooLarge(counted);
+    if (size > bound || counted.unpacked > bounds.streamsBytes || overRead) throw tooLarge(counted);
     return kept;
   };
 
@@ -184,7 +198,7 @@ export async function checkPdfStreams(bytes, bounds = PDF_BOUNDS) {
     const head = s.heads.find((h) => isObjectStream(h.dict));
     if (!head) continue;
     done.add(s);
-    const kept = await count(s, true);
+    const kept = await count(s, bounds.streamBytes, true);
     const n = head.dict.get("N");
     const first = head.dict.get("First");
     if (kept && Number.isInteger(n) && Number.isInteger(first)) {
@@ -193,20 +207,23 @@ export async function checkPdfStreams(bytes, bounds = PDF_BOUNDS) {
     } else everyObject = false;
   }
   // The objects the library decodes whatever they are, named in the file or in its object streams.
-  const decoded = new Set();
-  const opened = new Set();
+  const named = namedObjects();
   for (const where of [u8, ...packed]) {
-    const looking = decodedObjects(where, table, decoded, opened);
+    const looking = decodedObjects(where, table, named);
     let r = looking.next();
     for (; !r.done; r = looking.next()) await aTurn();
     if (!r.value) everyObject = false;
   }
+  const decoded = (num) => named.read.has(num) || named.fontPrograms.has(num);
+  // A font's program only where every object the stream may be is named as
+  // one and as nothing else (every name in the file seen), and is no form.
+  const fontProgramOnly = (h) => everyObject && h.num !== null && named.fontPrograms.has(h.num) && !named.read.has(h.num) && !readThrough(h.dict);
   for (const s of streams) {
     if (done.has(s)) continue;
-    const passed =
-      s.heads.length > 0 && s.heads.every((h) => pictureOrFile(h.dict) && (encrypted || (everyObject && h.num !== null && !decoded.has(h.num))));
+    const passed = s.heads.length > 0 && s.heads.every((h) => pictureOrFile(h.dict) && (encrypted || (everyObject && h.num !== null && !decoded(h.num))));
+    const bound = s.heads.length > 0 && s.heads.every(fontProgramOnly) ? bounds.fontProgramBytes : bounds.streamBytes;
     if (passed) counted.skipped++;
-    else await count(s, false);
+    else await count(s, bound, false);
   }
   counted.looked = table.reading.spent;
   return counted;

@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { deflateSync } from "node:zlib";
-import { makePdf, repeatedBytes, pdfBombs, pdfBombVariants, nodePdfLib, lzwEncode } from "./test-support.js";
+import { makePdf, makeFontPdf, fontFace, repeatedBytes, pdfBombs, pdfBombVariants, nodePdfLib, lzwEncode } from "./test-support.js";
 import { checkPdfStreams, pdfTextBudget, PDF_BOUNDS } from "./pdf-bounds.js";
 
 const TOO_LARGE = "it holds more than can be read here — split it into smaller files first.";
@@ -96,6 +96,7 @@ const HOSTILE = [
   },
   { how: "6,000 pages", make: () => makePdf({ pages: 6000, streams: [LINE] }), within: (c) => c && c.pages === 0 && c.items === 0 },
   { how: "an unpacked stream of 40 MB", make: () => makePdf({ streams: [repeatedBytes(LINE, 40e6)], pack: false }), within: byStreams },
+  { how: "a stream of 60 MB named only as a font's program", make: () => makeFontPdf({ program: new Uint8Array(60e6), text: "中文" }), within: byStreams },
 ];
 
 test("hostile PDFs are refused with the importer's reason by the bound they pass, in the importer and in Read, without gigabytes", { timeout: 600_000 }, async (t) => {
@@ -164,7 +165,7 @@ const a85Of = (b) => {
   }
   return enc.encode(out + "~>");
 };
-const SMALL = { ...PDF_BOUNDS, streamBytes: 2000, streamsBytes: 3000 };
+const SMALL = { ...PDF_BOUNDS, streamBytes: 2000, fontProgramBytes: 2500, streamsBytes: 3000 };
 const PAGE_ON_1 = "<< /Type /Page /Contents 1 0 R >>";
 const PICTURE = "/Type /XObject /Subtype /Image /Width 10 /Height 10 /BitsPerComponent 8 /ColorSpace /DeviceGray /Length LEN";
 
@@ -189,7 +190,7 @@ test("every stream the library may decode is unpacked as it decodes it and count
     ["a picture nothing draws as contents", fileWith(PICTURE + " /Filter /FlateDecode", z(2100)), 0],
     ["a thumbnail (a size, no kind)", fileWith("/Width 10 /Height 10 /Length LEN /Filter /FlateDecode", z(2100)), 0],
     ["a picture that is a page's contents", fileWith(PICTURE + " /Filter /FlateDecode", z(2100), PAGE_ON_1), "refused"],
-    ["a picture that is a font's program", fileWith(PICTURE + " /Filter /FlateDecode", z(2100), "<< /Type /FontDescriptor /FontFile2 1 0 R >>"), "refused"],
+    ["a picture that is a font's program", fileWith(PICTURE + " /Filter /FlateDecode", z(2100), "<< /Type /FontDescriptor /FontFile2 1 0 R >>"), 2132],
     ["a picture among a page's contents given as an array", fileWith(PICTURE + " /Filter /FlateDecode", z(2100), "<< /Type /Page /Contents 3 0 R >>", "[1 0 R]"), "refused"],
     ["a picture whose kind is said twice, Form last", fileWith(PICTURE + " /Subtype /Form /Filter /FlateDecode", z(2100)), "refused"],
     ["a picture's codec on a page's contents", fileWith("/Length LEN /Filter /DCTDecode", z(100), PAGE_ON_1), "refused"],
@@ -206,6 +207,55 @@ test("every stream the library may decode is unpacked as it decodes it and count
     if (want === "some") assert.ok(got > 0 && got < 1508, `${what}: ${got}`);
     else assert.equal(got, want, what);
   }
+});
+
+test("a stream named only as a font's program is held to a font's larger bound; named or read as anything else too, to a page's contents'", async () => {
+  // object 3: an object stream (`first`: its /First) holding a page whose contents are object 1
+  const packedPage = (first) => {
+    const packed = new Uint8Array(deflateSync(enc.encode("9 0 " + PAGE_ON_1)));
+    return cat(`3 0 obj\n<< /Type /ObjStm /N 1 /First ${first} /Length ${packed.length} /Filter /FlateDecode >>\nstream\n`, packed, "\nendstream\nendobj\n");
+  };
+  // [what, file, bytes counted, or "refused"]
+  const cases = [
+    ["under /FontFile", fileWith("/Length LEN /Length1 0 /Length2 0 /Length3 0 /Filter /FlateDecode", z(2100), "<< /Type /FontDescriptor /FontFile 1 0 R >>"), 2132],
+    ["under /FontFile2", fileWith("/Length LEN /Length1 0 /Filter /FlateDecode", z(2100), "<< /Type /FontDescriptor /FontFile2 1 0 R >>"), 2132],
+    ["under /FontFile3", fileWith("/Length LEN /Subtype /OpenType /Filter /FlateDecode", z(2100), "<< /Type /FontDescriptor /FontFile3 1 0 R >>"), 2132],
+    ["past a font's bound", fileWith("/Length LEN /Length1 0 /Filter /FlateDecode", z(2600), "<< /Type /FontDescriptor /FontFile2 1 0 R >>"), "refused"],
+    ["a page's contents too", fileWith("/Length LEN /Length1 0 /Filter /FlateDecode", z(2100), "<< /Type /FontDescriptor /FontFile2 1 0 R >>", PAGE_ON_1), "refused"],
+    ["among a page's contents given as an array too", fileWith("/Length LEN /Filter /FlateDecode", z(2100), "<< /FontFile2 1 0 R >>", "<< /Type /Page /Contents 4 0 R >>", "[1 0 R]"), "refused"],
+    ["among a page's contents given as an array that is named as a font's program too", fileWith("/Length LEN /Filter /FlateDecode", z(2100), "<< /FontFile2 3 0 R >>", "[1 0 R]", "<< /Type /Page /Contents 3 0 R >>"), "refused"],
+    ["a page's contents named in an object stream too", cat(fileWith("/Length LEN /Filter /FlateDecode", z(2100), "<< /FontFile2 1 0 R >>"), packedPage("4")), "refused"],
+    ["a Type 3 glyph's procedure too", fileWith("/Length LEN /Filter /FlateDecode", z(2100), "<< /FontFile2 1 0 R >>", "<< /Type /Font /Subtype /Type3 /CharProcs << /a 1 0 R >> >>"), "refused"],
+    ["a font's map too", fileWith("/Length LEN /Filter /FlateDecode", z(2100), "<< /FontFile3 1 0 R >>", "<< /Type /Font /ToUnicode 1 0 R >>"), "refused"],
+    ["its dictionary making it a form", fileWith("/Length LEN /Subtype /Form /Filter /FlateDecode", z(2100), "<< /FontFile2 1 0 R >>"), "refused"],
+    ["in a file whose object stream cannot be read", cat(fileWith("/Length LEN /Filter /FlateDecode", z(2100), "<< /FontFile2 1 0 R >>"), packedPage("(4)")), "refused"],
+  ];
+  for (const [what, file, want] of cases) {
+    let got;
+    try {
+      got = (await checkPdfStreams(file, SMALL)).unpacked;
+    } catch (err) {
+      assert.equal(err.message, TOO_LARGE, what);
+      got = "refused";
+    }
+    assert.equal(got, want, what);
+  }
+});
+
+test("a PDF embedding a whole CJK font, not a subset, is read with its text by the importer and by Read", { timeout: 120_000 }, async () => {
+  // one face of a font collection the setup installs: 24 MB unpacked, past a page's contents' bound
+  const face = fontFace(new Uint8Array(readFileSync("/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc")), 2);
+  assert.ok(face.length > PDF_BOUNDS.streamBytes, `${face.length} bytes`);
+  const bytes = makeFontPdf({ program: face, text: "全文嵌入的宋体字" });
+  const counted = await checkPdfStreams(bytes);
+  assert.ok(counted.unpacked > face.length, JSON.stringify(counted));
+  const pdfLib = await nodePdfLib();
+  const { fileToPlainText } = await import("./any-file.js");
+  const { importPdfFile } = await import("../read/import/import-files.js");
+  assert.equal((await fileToPlainText(new File([bytes], "x.pdf"), { pdfLib })).trim(), "全文嵌入的宋体字");
+  const read = await importPdfFile(new File([bytes], "x.pdf", { type: "application/pdf" }), pdfLib);
+  assert.equal(read.error, "");
+  assert.equal(read.text.trim(), "全文嵌入的宋体字");
 });
 
 test("where a stream's data ends: its length where \"endstream\" follows it, else the first \"endstream\", else the file's end", async () => {

@@ -3,7 +3,8 @@
 // found as the PDF library finds them, also in a file whose table is broken),
 // the objects a value refers to (in the file or in its object streams), and
 // the objects named where the library decodes whatever it is given: a page's
-// contents, a font's program and maps, a Type 3 font's glyphs.
+// contents, a font's program and maps, a Type 3 font's glyphs; those named
+// only as a font's program apart.
 
 const enc = (s) => Array.from(s, (c) => c.charCodeAt(0));
 const STREAM = enc("stream");
@@ -456,17 +457,33 @@ function skipPast(u8, pos) {
 // dictionary says: a page's contents, a font's program, its maps of codes to
 // characters and glyphs, a Type 3 font's glyph procedures.
 const DECODED_KEYS = new Set(["Contents", "FontFile", "FontFile2", "FontFile3", "ToUnicode", "Encoding", "UseCMap", "CIDToGIDMap", "CharProcs"]);
+// Of those, the keys of a font's program: the library measures and parses it
+// as a font, never reads it through as operators or a map.
+const FONT_PROGRAM_KEYS = new Set(["FontFile", "FontFile2", "FontFile3"]);
+
+/** Where `decodedObjects` gathers the numbers it finds. */
+export function namedObjects() {
+  return {
+    /** named under a font's program's key */
+    fontPrograms: new Set(),
+    /** named under any other of those keys */
+    read: new Set(),
+    /** the objects whose parts were looked at, by what names them */
+    opened: new Set(),
+  };
+}
 
 /**
- * The numbers of the objects named in `u8` under those keys, into `into`: the
- * references in each one's value, and in the arrays and dictionaries those
- * refer to, two steps deep (a page's contents given as an array of streams,
- * a Type 3 font's procedures in a dictionary of their own). `table` gives
- * the objects referred to. Yields null between slices of the search; returns
- * false where it could not read them all (the bytes it may read in looking
- * are spent, as `table` counts them), else true.
+ * The numbers of the objects named in `u8` under those keys, into `named`
+ * (from `namedObjects`; a font's program into `named.fontPrograms`, the rest
+ * into `named.read`): the references in each one's value, and in the arrays
+ * and dictionaries those refer to, two steps deep (a page's contents given as
+ * an array of streams, a Type 3 font's procedures in a dictionary of their
+ * own). `table` gives the objects referred to. Yields null between slices of
+ * the search; returns false where it could not read them all (the bytes it
+ * may read in looking are spent, as `table` counts them), else true.
  */
-export function* decodedObjects(u8, table, into, opened = new Set()) {
+export function* decodedObjects(u8, table, named) {
   let slice = SCAN_SLICE;
   for (let at = 0; ; at++) {
     at = u8.indexOf(0x2f, at);
@@ -483,19 +500,21 @@ export function* decodedObjects(u8, table, into, opened = new Set()) {
     const read = boundedValue(u8, w.pos, table.reading);
     if (table.reading.left <= 0) return false;
     if (read === undefined) continue;
-    for (const num of refsIn(read.value)) if (!addWithParts(num, table, into, opened, 2)) return false;
+    const kind = FONT_PROGRAM_KEYS.has(w.text) ? "fontPrograms" : "read";
+    for (const num of refsIn(read.value)) if (!addWithParts(num, kind, table, named, 2)) return false;
   }
 }
 
-function addWithParts(num, table, into, opened, depth) {
-  into.add(num);
-  if (depth === 0 || opened.has(num)) return true;
-  opened.add(num);
+function addWithParts(num, kind, table, named, depth) {
+  named[kind].add(num);
+  const opening = kind + " " + num;
+  if (depth === 0 || named.opened.has(opening)) return true;
+  named.opened.add(opening);
   const defs = table.lookup(num);
   if (!defs) return false;
   for (const def of defs) {
     if (def.stream) continue;
-    for (const inner of refsIn(def.value)) if (!addWithParts(inner, table, into, opened, depth - 1)) return false;
+    for (const inner of refsIn(def.value)) if (!addWithParts(inner, kind, table, named, depth - 1)) return false;
   }
   return true;
 }

@@ -286,8 +286,9 @@ const bombStream = (more = {}) => {
 
 /**
  * The same content-stream bomb dressed so that a count of what unpacks could
- * pass it over, each { name, how, make() → bytes }: its dictionary saying it
- * is a font program or a picture, its filters in a chain, given by another
+ * pass it over or hold it to a larger bound, each { name, how, make() →
+ * bytes }: its dictionary saying it is a font program or a picture, named
+ * as a font's program too, its filters in a chain, given by another
  * object or by LZW, spread over many small streams, or a picture named as a
  * page's contents from pages packed in an object stream.
  */
@@ -295,6 +296,11 @@ export function pdfBombVariants() {
   const hex = (b) => new TextEncoder().encode(Buffer.from(b).toString("hex") + ">");
   return [
     { name: "bomb-font.pdf", how: "the bomb's dictionary holding /Length1 0", make: () => makePdf({ streams: [bombStream({ dict: "/Length1 0" })] }) },
+    {
+      name: "bomb-font-program.pdf",
+      how: "the bomb named as a font's program as well as a page's contents",
+      make: () => makePdf({ objects: ["<< /Type /FontDescriptor /FontName /Bomb /Flags 4 /FontFile2 5 0 R >>"], streams: [bombStream({ dict: "/Length1 0" })] }),
+    },
     { name: "bomb-picture.pdf", how: "the bomb's dictionary saying it is a picture", make: () => makePdf({ streams: [bombStream({ dict: "/Type /XObject /Subtype /Image /Width 100 /Height 100" })] }) },
     { name: "bomb-hex.pdf", how: "the bomb packed [/ASCIIHexDecode /FlateDecode]", make: () => makePdf({ streams: [bombStream({ filter: "/Filter [/ASCIIHexDecode /FlateDecode]", encode: hex })] }) },
     { name: "bomb-indirect.pdf", how: "the bomb's /Filter given by another object", make: () => makePdf({ objects: ["/FlateDecode"], streams: [bombStream({ filter: "/Filter 4 0 R" })] }) },
@@ -314,6 +320,73 @@ const smallBomb = () => {
   smallPacked ??= new Uint8Array(deflateSync(repeatedBytes(BOMB_LINE, 14e6), { level: 9 }));
   return { data: smallPacked, encode: (b) => b, filter: "/Filter /FlateDecode" };
 };
+
+/**
+ * One face of a font collection (a .ttc file's bytes) as a font file of its
+ * own: its tables copied after a table directory of their new places.
+ */
+export function fontFace(collection, index) {
+  const src = new DataView(collection.buffer, collection.byteOffset, collection.byteLength);
+  const at = src.getUint32(12 + 4 * index);
+  const count = src.getUint16(at + 4);
+  const tables = Array.from({ length: count }, (_, i) => {
+    const row = at + 12 + 16 * i;
+    return { row, offset: src.getUint32(row + 8), length: src.getUint32(row + 12) };
+  });
+  let size = 12 + 16 * count;
+  for (const t of tables) {
+    t.placed = size;
+    size += (t.length + 3) & ~3;
+  }
+  const out = new Uint8Array(size);
+  const view = new DataView(out.buffer);
+  out.set(collection.subarray(at, at + 12 + 16 * count));
+  for (const [i, t] of tables.entries()) {
+    view.setUint32(12 + 16 * i + 8, t.placed);
+    out.set(collection.subarray(t.offset, t.offset + t.length), t.placed);
+  }
+  return out;
+}
+
+/**
+ * A one-page PDF showing `text` (characters of the Basic Multilingual Plane)
+ * in a CID font whose whole program `program` (bytes of an OpenType font) is
+ * embedded, packed with FlateDecode, as a word processor writes a font it
+ * embeds whole. The codes shown are the characters' own, mapped back to them
+ * by the font's ToUnicode map (the glyphs they draw are others: only the
+ * text is read here). The bytes of a file.
+ */
+export function makeFontPdf({ program, text, fontName = "NotoSerifCJKsc-Regular" }) {
+  const enc = new TextEncoder();
+  const codes = Array.from(text, (c) => c.charCodeAt(0).toString(16).padStart(4, "0"));
+  const streamObject = (dict, data) => {
+    const packed = new Uint8Array(deflateSync(typeof data === "string" ? enc.encode(data) : data));
+    return concatBytes([enc.encode(`<< /Length ${packed.length} /Filter /FlateDecode${dict} >>\nstream\n`), packed, enc.encode("\nendstream")]);
+  };
+  const toUnicode = [
+    "/CIDInit /ProcSet findresource begin 12 dict begin begincmap",
+    "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def /CMapName /Adobe-Identity-UCS def /CMapType 2 def",
+    "1 begincodespacerange <0000> <FFFF> endcodespacerange",
+    `${codes.length} beginbfchar`,
+    ...codes.map((c) => `<${c}> <${c}>`),
+    "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end",
+  ].join("\n");
+  const bodies = [
+    "<< /Type /Catalog /Pages 2 0 R >>",
+    "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> /Contents 9 0 R >>",
+    `<< /Type /Font /Subtype /Type0 /BaseFont /${fontName} /Encoding /Identity-H /DescendantFonts [5 0 R] /ToUnicode 8 0 R >>`,
+    `<< /Type /Font /Subtype /CIDFontType0 /BaseFont /${fontName} /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 6 0 R /DW 1000 >>`,
+    `<< /Type /FontDescriptor /FontName /${fontName} /Flags 4 /FontBBox [-1000 -300 3000 1000] /ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 733 /StemV 80 /FontFile3 7 0 R >>`,
+    streamObject(" /Subtype /OpenType", program),
+    streamObject("", toUnicode),
+    streamObject("", `BT /F1 24 Tf 72 700 Td <${codes.join("")}> Tj ET\n`),
+  ].map((b) => (typeof b === "string" ? enc.encode(b) : b));
+  return fileOf(bodies, (offsets, at) => {
+    const table = offsets.map((o) => String(o).padStart(10, "0") + " 00000 n \n").join("");
+    return `xref\n0 ${offsets.length + 1}\n0000000000 65535 f \n${table}trailer\n<< /Size ${offsets.length + 1} /Root 1 0 R >>\nstartxref\n${at}\n%%EOF\n`;
+  });
+}
 
 /** `bytes` packed with LZW as PDF writes it (codes widened one early). */
 export function lzwEncode(bytes) {

@@ -17,8 +17,10 @@ export const TEXT_SITE_AD_RE =
 
 const SENTENCE_END_RE = /[。！？!?…”」』;；.]["'”’」』)）]*$/;
 
-// How many bytes are decoded (or looked at) between two chances for the page to draw.
-const BYTES_PER_SLICE = 1 << 20;
+// How many bytes are looked at between two chances for the page to draw.
+const BYTES_PER_SLICE = 1 << 18;
+// How many are decoded (some engines decode a few megabytes a second only).
+const DECODE_BYTES_PER_SLICE = 1 << 16;
 
 /**
  * UTF-16 written without a byte-order mark: the zero high bytes of ASCII
@@ -44,8 +46,8 @@ function* decodeSteps(encoding, b, fatal) {
   const decoder = new TextDecoder(encoding, { fatal });
   const parts = [];
   try {
-    for (let i = 0; i < b.length; i += BYTES_PER_SLICE) {
-      parts.push(decoder.decode(b.subarray(i, i + BYTES_PER_SLICE), { stream: true }));
+    for (let i = 0; i < b.length; i += DECODE_BYTES_PER_SLICE) {
+      parts.push(decoder.decode(b.subarray(i, i + DECODE_BYTES_PER_SLICE), { stream: true }));
       yield;
     }
     parts.push(decoder.decode());
@@ -144,7 +146,7 @@ export function textToParagraphs(text) {
 }
 
 // How many lines between two chances for the page to draw.
-const LINES_PER_SLICE = 256;
+const LINES_PER_SLICE = 64;
 
 /**
  * The text's lines (CR LF and lone CR made line breaks), cut a slice at a
@@ -186,9 +188,10 @@ export function* textToParagraphsSteps(text) {
   }
   if (!lengths.length) return [];
   const blankSeparated = lines.length - lengths.length >= 0.15 * lengths.length;
-  lengths.sort((a, b) => a - b);
+  // sorted as numbers by the engine itself (a comparator called a million times would hold the page)
+  const sorted = Float64Array.from(lengths).sort();
   yield;
-  const wrap = lengths[Math.floor(0.9 * lengths.length)] || 1;
+  const wrap = sorted[Math.floor(0.9 * sorted.length)] || 1;
   const shortBelow = (blankSeparated ? 0.6 : 0.75) * wrap;
 
   const paras = [];
@@ -219,5 +222,11 @@ export function* textToParagraphsSteps(text) {
     prev = t;
   }
   if (cur !== null) paras.push(cur);
-  return paras.filter((p) => !TEXT_SITE_AD_RE.test(p));
+  const kept = [];
+  n = 0;
+  for (const p of paras) {
+    if (++n % (4 * LINES_PER_SLICE) === 0) yield;
+    if (!TEXT_SITE_AD_RE.test(p)) kept.push(p);
+  }
+  return kept;
 }

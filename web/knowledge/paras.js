@@ -18,11 +18,15 @@ const BLOCKS_PER_SLICE = 400;
  */
 export function* kbSplitParasSteps(text) {
   const out = [];
-  const blocks = String(text ?? "").split(/\n\s*\n/);
+  const s = String(text ?? "");
+  // the blocks between blank lines, found a slice at a time (as split(/\n\s*\n/) gives them)
+  const blankLine = /\n\s*\n/g;
   let carried = "";
-  for (let k = 0; k < blocks.length; k++) {
+  for (let k = 0, from = 0; from >= 0; k++) {
     if (k % BLOCKS_PER_SLICE === BLOCKS_PER_SLICE - 1) yield;
-    let block = blocks[k].trim();
+    const m = blankLine.exec(s);
+    let block = (m ? s.slice(from, m.index) : s.slice(from)).trim();
+    from = m ? m.index + m[0].length : -1;
     if (!block) continue;
     if (carried) {
       block = carried + "\n" + block;

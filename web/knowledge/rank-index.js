@@ -68,6 +68,28 @@ class IntList {
   }
 }
 
+// How many integers one chunk of a `ChunkList` holds: a multiple of three, so
+// that a (place, row, count) triple never lies across two chunks.
+const CHUNK = 3 << 15;
+
+/**
+ * A list of 32-bit integers kept in chunks: it grows without copying what it
+ * holds (a long document's postings run to millions, and each doubling of one
+ * array would copy them all in one go).
+ */
+class ChunkList {
+  constructor() {
+    this.chunks = [];
+    this.n = 0;
+  }
+  push(v) {
+    const at = this.n % CHUNK;
+    if (at === 0) this.chunks.push(new Int32Array(CHUNK));
+    this.chunks[this.chunks.length - 1][at] = v;
+    this.n++;
+  }
+}
+
 const paraIds = new IntList();
 const paraCounts = new IntList();
 
@@ -130,7 +152,7 @@ export function rankIndexBuilder(doc) {
   let localOf = new Map(); // token id → its place in this document, while building
   const localIds = new IntList();
   const counts = new IntList(); // postings per place
-  const triples = new IntList(); // place, row, count — in row order
+  const triples = new ChunkList(); // place, row, count — in row order
   let lenSum = 0;
   let maxTf = 0;
   let at = 0;
@@ -225,12 +247,15 @@ export function rankIndexBuilder(doc) {
           k = 0;
         }
       } else if (phase === 1) {
-        const t = triples.a;
         const total = triples.n;
-        for (; k < total && work > 0; k += 3, work--) {
-          const p = fill[t[k]]++;
-          rows[p] = t[k + 1];
-          tfs[p] = t[k + 2];
+        while (k < total && work > 0) {
+          const t = triples.chunks[Math.floor(k / CHUNK)];
+          const end = Math.min(total - (k - (k % CHUNK)), CHUNK);
+          for (let i = k % CHUNK; i < end && work > 0; i += 3, k += 3, work--) {
+            const p = fill[t[i]]++;
+            rows[p] = t[i + 1];
+            tfs[p] = t[i + 2];
+          }
         }
         if (k >= total) phase = 2;
       } else {
@@ -243,7 +268,7 @@ export function rankIndexBuilder(doc) {
         const text = pieces.join("\n");
         index = { count: n, lens, starts, lenSum, ids, offs, table, bits, rows, tfs, text, entries: null };
         pieces.length = 0;
-        triples.a = counts.a = localIds.a = fill = null;
+        triples.chunks = counts.a = localIds.a = fill = null;
         phase = 3;
         return true;
       }

@@ -576,7 +576,7 @@ export async function prepareRanking(docs, pause) {
   for (const doc of docs || []) {
     if (hasRankIndex(doc)) continue;
     const b = rankIndexBuilder(doc);
-    while (!b.step(64)) if (pause) await pause();
+    while (!b.step(16)) if (pause) await pause();
     if (!hasRankIndex(doc)) doc._rank = b.done();
     if (pause) await pause();
   }

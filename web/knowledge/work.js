@@ -4,14 +4,14 @@
 // into paragraphs. They run in the knowledge base's worker (kb-worker.js) so
 // the page keeps drawing, or here on the page, in slices, when no worker runs;
 // both give the same results, since both run these very functions.
-import { decodeTextBytes, textToParagraphsSteps } from "../import/text-file.js";
+import { decodeTextBytesSteps, textToParagraphsSteps } from "../import/text-file.js";
 import { pdfLinesToText, pdfLinesToArticle } from "../import/pdf-article.js";
 import { kbSplitParasSteps } from "./paras.js";
 import { drainSliced } from "./slices.js";
 import { packValue, unpackValue } from "./work-wire.js";
 import { pdfFileHere, pdfArticleHere } from "./work-pdf.js";
-import { jsonInSlices, parseInSlices } from "../storage/json-slices.js";
-import { wholeText } from "../storage/text-pieces.js";
+import { jsonPiecesInSlices, parseInSlices } from "../storage/json-slices.js";
+import { TextPieces, wholeText } from "../storage/text-pieces.js";
 
 // The text of the last plain-text file read by `keepTextFile`, held where it
 // was read until its record is made: a long text then never crosses to the
@@ -32,8 +32,10 @@ export const KB_WORK_OPS = {
    */
   async textFile(source, pause) {
     const bytes = typeof Blob !== "undefined" && source instanceof Blob ? new Uint8Array(await source.arrayBuffer()) : source;
-    const paras = await drainSliced(textToParagraphsSteps(decodeTextBytes(bytes)), pause);
-    return paras.join("\n\n").trim();
+    const text = await drainSliced(decodeTextBytesSteps(bytes), pause);
+    const paras = await drainSliced(textToParagraphsSteps(text), pause);
+    // on the page a long text stays in pieces: joined, it would be copied whole in one go
+    return pause ? joinedInPieces(paras, pause) : paras.join("\n\n").trim();
   },
   /** `textFile`, the text held here for `keptRecord`: answers only its length. */
   async keepTextFile(source, pause) {
@@ -57,14 +59,14 @@ export const KB_WORK_OPS = {
   pdfArticleFile: (source) => pdfArticleHere(source),
   /** A PDF's page lines → its `Article` (`pdfLinesToArticle`). */
   pdfArticle: (pageLines) => pdfLinesToArticle(pageLines),
-  /** A `KbItem`'s fields → its stored text (the content a string or `TextPieces`). */
+  /** A `KbItem`'s fields → its stored text (the content a string or `TextPieces`; on the page, the text in pieces). */
   record: (id, name, content, pause) =>
-    pause ? jsonInSlices({ id, name, content }, pause) : JSON.stringify({ id, name, content: wholeText(content) }),
+    pause ? jsonPiecesInSlices({ id, name, content }, pause) : JSON.stringify({ id, name, content: wholeText(content) }),
   /** A stored `KbItem`'s text (a string or `TextPieces`) → its paragraphs, or null when it does not parse or holds no text. */
   async fileParas(recordText, pause) {
     let item;
     try {
-      item = pause ? await parseInSlices(wholeText(recordText), pause) : JSON.parse(wholeText(recordText));
+      item = pause ? await parseInSlices(TextPieces.of(recordText), pause) : JSON.parse(wholeText(recordText));
     } catch {
       return null;
     }
@@ -72,6 +74,30 @@ export const KB_WORK_OPS = {
     return drainSliced(kbSplitParasSteps(item.content), pause);
   },
 };
+
+// Paragraphs joined by blank lines, as `TextPieces` of about this many code units each.
+const JOINED_PIECE = 1 << 16;
+
+/** `paras.join("\n\n").trim()` as `TextPieces`, never one long string (the paragraphs are trimmed already). */
+async function joinedInPieces(paras, pause) {
+  const pieces = [];
+  let run = [];
+  let size = 0;
+  for (let i = 0; i < paras.length; i++) {
+    run.push(paras[i]);
+    size += paras[i].length + 2;
+    if (size >= JOINED_PIECE || i === paras.length - 1) {
+      pieces.push((pieces.length ? "\n\n" : "") + run.join("\n\n"));
+      run = [];
+      size = 0;
+      await pause();
+    }
+  }
+  const out = new TextPieces(pieces);
+  // what trim() would take off the ends (nothing, for paragraphs as the splitter gives them)
+  const ends = out.pieces.length ? out.pieces[0][0] + out.pieces[out.pieces.length - 1].slice(-1) : "";
+  return /\s/.test(ends) ? TextPieces.of(out.toString().trim()) : out;
+}
 
 /**
  * The worker's side of the wire: `post(message)` sends to the page; the

@@ -197,7 +197,9 @@ test("without a worker (none, one that does not load, one that breaks) the page 
   for (const [what, maker] of Object.entries(makers)) {
     kbWorkReset(maker);
     pauses = 0;
-    assert.equal(await kbWork("textFile", [bytes], pause), want, what);
+    const here = await kbWork("textFile", [bytes], pause);
+    assert.equal(String(here), want, what);
+    assert.ok(here instanceof TextPieces && here.pieces.length > 1, what + ": a long text stays in pieces on the page");
     assert.ok(pauses > 0, what + ": the page got its turns");
     assert.equal(await kbWorkerRuns(), false, what);
     // and it is not tried again in this run
@@ -205,6 +207,7 @@ test("without a worker (none, one that does not load, one that breaks) the page 
     // pieces are taken here too, and the record is written and read in slices
     const recordText = await kbWork("record", ["i", "n", new TextPieces([long.slice(0, 9), long.slice(9)])], pause);
     assert.equal(String(recordText), JSON.stringify({ id: "i", name: "n", content: long }), what);
-    assert.deepEqual(await kbWork("fileParas", [new TextPieces([recordText.slice(0, 5), recordText.slice(5)])], pause), kbSplitParas(long), what);
+    assert.ok(recordText instanceof TextPieces && recordText.pieces.length > 1, what + ": the record stays in pieces on the page");
+    assert.deepEqual(await kbWork("fileParas", [new TextPieces([...recordText.slice(0, 5).pieces, ...recordText.slice(5).pieces])], pause), kbSplitParas(long), what);
   }
 });

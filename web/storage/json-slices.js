@@ -131,6 +131,42 @@ export async function jsonInSlices(value, pause = slicePause()) {
   return joined(out);
 }
 
+/** How long the pieces of `jsonPiecesInSlices` are, at least (but the last). */
+export const JSON_PIECE = 1 << 16;
+
+/**
+ * `jsonInSlices` as `TextPieces`, never joined: a long text of the value stays
+ * in the pieces it was quoted in, and the short bits between them are joined
+ * into pieces of about JSON_PIECE. Written to the store so, a record of
+ * megabytes is never copied whole on the page.
+ */
+export async function jsonPiecesInSlices(value, pause = slicePause()) {
+  const out = [];
+  await pushValue(value, out, pause, new Set());
+  const pieces = [];
+  let run = [];
+  let size = 0;
+  const flush = () => {
+    if (run.length) pieces.push(joined(run));
+    run = [];
+    size = 0;
+  };
+  for (let i = 0; i < out.length; i++) {
+    const piece = out[i];
+    if (piece.length >= JSON_PIECE) {
+      flush();
+      pieces.push(piece);
+    } else {
+      run.push(piece);
+      size += piece.length;
+      if (size >= JSON_PIECE) flush();
+    }
+    if (i % 4096 === 4095) await pause();
+  }
+  flush();
+  return new TextPieces(pieces);
+}
+
 const BACKSLASH = 92;
 const LETTER_U = 117;
 
@@ -204,64 +240,112 @@ const WORDS = [
   ["null", null],
 ];
 
+const NUMBER_CHAR = /[-+.0-9eE]/;
+
 /**
- * The value of the JSON text `text`, as JSON.parse(text) (no reviver), read in
- * slices: long strings a piece at a time, with `pause` between members. What
+ * The value of the JSON text `text` (a string, or `TextPieces` read piece by
+ * piece, never joined), as JSON.parse(text) (no reviver), read in slices:
+ * long strings a piece at a time, with `pause` between members. What
  * JSON.parse refuses is a SyntaxError.
  */
 export async function parseInSlices(text, pause = slicePause()) {
-  const s = String(text);
+  const parts = text instanceof TextPieces ? text.pieces : [String(text)];
+  // where the reading stands: piece `k`, code unit `at` in it; `base` units lie before that piece
+  let k = 0;
   let at = 0;
+  let base = 0;
   const fail = (what) => {
-    throw new SyntaxError(`${what} in JSON at position ${at}`);
+    throw new SyntaxError(`${what} in JSON at position ${base + at}`);
+  };
+  // on to the next piece while this one is read to its end
+  const settle = () => {
+    while (k < parts.length && at >= parts[k].length) {
+      at -= parts[k].length;
+      base += parts[k].length;
+      k++;
+    }
+  };
+  const peek = () => {
+    settle();
+    return k < parts.length ? parts[k][at] : undefined;
+  };
+  // the next `n` code units (fewer at the end), across pieces, without reading past them
+  const ahead = (n) => {
+    let got = "";
+    for (let j = k, i = at; j < parts.length && got.length < n; j++, i = 0) got += parts[j].slice(i, i + n - got.length);
+    return got;
   };
   const space = () => {
-    SPACE.lastIndex = at;
-    SPACE.test(s);
-    at = SPACE.lastIndex;
+    for (settle(); k < parts.length; settle()) {
+      SPACE.lastIndex = at;
+      SPACE.test(parts[k]);
+      at = SPACE.lastIndex;
+      if (at < parts[k].length) return;
+    }
   };
   const string = async () => {
-    const start = at;
-    let end = at + 1;
+    // the body's runs, piece by piece, up to the quote that no backslash escapes
+    at++;
+    const body = [];
+    let trailing = 0; // backslashes that end the body read so far
     for (let seen = 0; ; ) {
-      end = s.indexOf('"', end);
-      if (end < 0) fail("Unterminated string");
-      if (backslashesBefore(s, end) % 2 === 0) break;
-      end++;
-      if (++seen % 4096 === 0) await pause();
+      settle();
+      if (k >= parts.length) fail("Unterminated string");
+      const p = parts[k];
+      let from = at;
+      let end;
+      for (;;) {
+        end = p.indexOf('"', from);
+        if (end < 0) break;
+        const run = backslashesBefore(p, end);
+        const all = run >= end - at ? end - at + trailing : run;
+        if (all % 2 === 0) break;
+        from = end + 1;
+        if (++seen % 4096 === 0) await pause();
+      }
+      if (end >= 0) {
+        body.push(p.slice(at, end));
+        at = end + 1;
+        break;
+      }
+      const piece = p.slice(at);
+      const run = backslashesBefore(p, p.length);
+      trailing = run >= piece.length ? trailing + piece.length : run;
+      body.push(piece);
+      at = p.length;
     }
-    at = end + 1;
-    return unquoteInSlices(s.slice(start, at), pause);
+    return unquoteInSlices(['"', ...body, '"'], pause);
   };
   const value = async () => {
     space();
-    const c = s[at];
+    const c = peek();
     if (c === '"') return string();
     if (c === "{") {
       at++;
       const obj = {};
       space();
-      if (s[at] === "}") {
+      if (peek() === "}") {
         at++;
         return obj;
       }
       for (;;) {
         space();
-        if (s[at] !== '"') fail("Expected a name");
+        if (peek() !== '"') fail("Expected a name");
         const key = await string();
         space();
-        if (s[at] !== ":") fail("Expected ':'");
+        if (peek() !== ":") fail("Expected ':'");
         at++;
         const v = await value();
         // As JSON.parse: "__proto__" is a member like any other, not the prototype.
         Object.defineProperty(obj, key, { value: v, writable: true, enumerable: true, configurable: true });
         await pause();
         space();
-        if (s[at] === ",") {
+        const next = peek();
+        if (next === ",") {
           at++;
           continue;
         }
-        if (s[at] === "}") {
+        if (next === "}") {
           at++;
           return obj;
         }
@@ -272,7 +356,7 @@ export async function parseInSlices(text, pause = slicePause()) {
       at++;
       const arr = [];
       space();
-      if (s[at] === "]") {
+      if (peek() === "]") {
         at++;
         return arr;
       }
@@ -280,11 +364,12 @@ export async function parseInSlices(text, pause = slicePause()) {
         arr.push(await value());
         await pause();
         space();
-        if (s[at] === ",") {
+        const next = peek();
+        if (next === ",") {
           at++;
           continue;
         }
-        if (s[at] === "]") {
+        if (next === "]") {
           at++;
           return arr;
         }
@@ -292,19 +377,22 @@ export async function parseInSlices(text, pause = slicePause()) {
       }
     }
     for (const [word, v] of WORDS) {
-      if (s.startsWith(word, at)) {
+      if (ahead(word.length) === word) {
         at += word.length;
         return v;
       }
     }
-    NUMBER.lastIndex = at;
-    const m = NUMBER.exec(s);
+    // a number: its characters (short, though a piece may end inside them), read as JSON reads them
+    let chars = "";
+    for (let ch = peek(); ch !== undefined && NUMBER_CHAR.test(ch); ch = ahead(chars.length + 1).slice(chars.length) || undefined) chars += ch;
+    NUMBER.lastIndex = 0;
+    const m = NUMBER.exec(chars);
     if (!m) fail("Unexpected token");
-    at = NUMBER.lastIndex;
+    at += m[0].length;
     return Number(m[0]);
   };
   const v = await value();
   space();
-  if (at !== s.length) fail("Unexpected non-whitespace character after JSON");
+  if (peek() !== undefined) fail("Unexpected non-whitespace character after JSON");
   return v;
 }

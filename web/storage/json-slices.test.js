@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { jsonInSlices, parseInSlices, quoteInSlices, quotePieces, unquoteInSlices, QUOTE_PIECE, UNQUOTE_PIECE } from "./json-slices.js";
+import { jsonInSlices, jsonPiecesInSlices, parseInSlices, quoteInSlices, quotePieces, unquoteInSlices, QUOTE_PIECE, UNQUOTE_PIECE } from "./json-slices.js";
 import { TextPieces } from "./text-pieces.js";
 
 // `s` cut at the given places (pieces of any length, empty ones too).
@@ -69,7 +69,13 @@ test("a backup-shaped value in slices gives JSON.stringify's text, members in th
   for (const v of shapes) {
     const got = await jsonInSlices(v, async () => {});
     assert.ok(got === JSON.stringify(v), `text differs for ${JSON.stringify(v).slice(0, 60)}`);
+    const pieces = await jsonPiecesInSlices(v, async () => {});
+    assert.ok(pieces instanceof TextPieces && pieces.toString() === JSON.stringify(v), `pieces differ for ${JSON.stringify(v).slice(0, 60)}`);
   }
+  // Never one long piece: the long text stays in the pieces it was quoted in, the rest in pieces of about JSON_PIECE.
+  const pieces = await jsonPiecesInSlices(value, async () => {});
+  assert.ok(pieces.pieces.length > JSON.stringify(value).length / (2 * QUOTE_PIECE));
+  assert.ok(pieces.pieces.every((p) => p.length <= 2 * QUOTE_PIECE), `longest piece ${Math.max(...pieces.pieces.map((p) => p.length))}`);
   assert.deepEqual(JSON.parse(await jsonInSlices(value)), value);
 });
 
@@ -116,13 +122,24 @@ test("parsing in slices gives JSON.parse's value, and refuses what JSON.parse re
     "0",
     "-12.5e-7",
   ];
+  // The same texts in pieces, cut anywhere: inside escapes, runs of backslashes, numbers and words.
+  const everyFew = (t, n) => Array.from({ length: Math.min(t.length, 200) }, (_, i) => Math.floor(((i + 1) * t.length) / (Math.min(t.length, 200) + 1) / n) * n);
   for (const text of good) {
     const got = await parseInSlices(text, pause);
     assert.deepEqual(got, JSON.parse(text), text.slice(0, 60));
     assert.equal(Object.getPrototypeOf(got ?? {}), Object.getPrototypeOf(JSON.parse(text) ?? {}));
+    for (const cuts of [[1], everyFew(text, 1), everyFew(text, 7), [text.length - 1, text.length - 1]]) {
+      const pieces = new TextPieces(cutAt(text, cuts.filter((c) => c <= text.length)));
+      assert.deepEqual(await parseInSlices(pieces, pause), JSON.parse(text), `${text.slice(0, 40)} in ${cuts.length + 1} pieces`);
+    }
   }
-  const bad = ["", " ", "{", "[1,]", '{"a":1,}', '{"a" 1}', "{a:1}", "01", "1.", "-", ".5", "+1", "tru", "nul", "[1 2]", '"a\nb"', "'a'", '"abc', '{"a":"b"}x', "NaN", '"\\x41"'];
-  for (const text of bad) await assert.rejects(() => parseInSlices(text, pause), SyntaxError, JSON.stringify(text));
+  const bad = ["", " ", "{", "[1,]", '{"a":1,}', '{"a" 1}', "{a:1}", "01", "1.", "-", ".5", "+1", "tru", "nul", "[1 2]", '"a\nb"', "'a'", '"abc', '{"a":"b"}x', "NaN", '"\\x41"', '"a' + "\\".repeat(5) + '"'];
+  for (const text of bad) {
+    await assert.rejects(() => parseInSlices(text, pause), SyntaxError, JSON.stringify(text));
+    for (let cut = 0; cut <= text.length; cut++) {
+      await assert.rejects(() => parseInSlices(new TextPieces(cutAt(text, [cut])), pause), SyntaxError, `${JSON.stringify(text)} cut at ${cut}`);
+    }
+  }
 });
 
 test("a text in pieces is quoted and read back without joining, whatever the pieces' ends cut", async () => {

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { createFakeBridge } from "../../tests/support/fake-bridge.js";
 import { memoryStorage, installPageGlobals } from "../../tests/support/web-storage.js";
 import { chooseStorage, storage, updateRecord, updateJsonRecord, READ_FAILED, STORE_READ_FAILED_EVENT, storeReadProblem } from "./store.js";
-import { TextPieces } from "./text-pieces.js";
+import { TextPieces, LaterText } from "./text-pieces.js";
 
 const APP = "/home/person/.local/share/com.penmoor.app";
 
@@ -179,4 +179,27 @@ test("a long text set in pieces reaches the file whole and is read back in piece
   await storage.set("x", "short", true);
   assert.deepEqual((await storage.get("x", true, { pieces: true })).value.pieces, ["short"]);
   assert.equal((await storage.get("x", true)).value, "short");
+});
+
+test("a text made later is made when its write starts, only for the newest save that waited, and lands in order", async () => {
+  const { file, writes } = slowBridge(() => 5);
+  const made = [];
+  const later = (n) => new LaterText(() => (made.push(n), JSON.stringify({ n })));
+  const saves = [];
+  for (let n = 1; n <= 30; n++) {
+    saves.push(storage.set("doc-v1", later(n)));
+    if (n === 1) assert.deepEqual(made, [], "nothing is made while the caller's task runs");
+    if (n % 10 === 0) await new Promise((r) => setTimeout(r, 12)); // a write finishes now and then
+  }
+  // asked while saves wait: the newest value, made for the asking
+  assert.deepEqual(JSON.parse((await storage.get("doc-v1")).value), { n: 30 });
+  const results = await Promise.all(saves);
+  assert.deepEqual(JSON.parse(file("doc-v1.json")), { n: 30 }, "the last save landed");
+  assert.ok(made.length < 30 && made.length === writes["doc-v1.json"], `made ${made.length} times for ${writes["doc-v1.json"]} writes`);
+  assert.deepEqual(made, [...made].sort((a, b) => a - b), "each made after the one before");
+  assert.ok(results.every((r) => r && r.key === "doc-v1" && typeof r.value === "string"), "every caller hears of the write that carried its save");
+  // a text that cannot be made fails its save, and the queue goes on
+  await assert.rejects(storage.set("doc-v1", new LaterText(() => { throw new Error("cannot make it"); })), /cannot make it/);
+  await storage.set("doc-v1", later(31));
+  assert.deepEqual(JSON.parse(file("doc-v1.json")), { n: 31 });
 });

@@ -27,7 +27,7 @@ import { L } from "../foundation/lang.js";
 import { KEYED_SETTINGS, withoutClearKeys } from "./keyrefs.js";
 import { writeFailureText } from "./save-trouble.js";
 import { QUOTE_PIECE, quotePieces, unquoteInSlices } from "./json-slices.js";
-import { TextPieces, textValue, wholeText } from "./text-pieces.js";
+import { TextPieces, textValue, textNow, wholeText } from "./text-pieces.js";
 import { shellBridge } from "../foundation/shell-bridge.js";
 
 // The store is where most of the page meets the shell, so its bridge is offered here too.
@@ -443,8 +443,10 @@ export function makeQueuedStore(backendOf) {
     waiting.done = enqueue(key, async () => {
       if (q.open === waiting) q.open = null;
       if (held) throw new Error(held.reason);
-      await backendOf().set(key, waiting.value, waiting.shared);
-      return { key, value: waiting.value };
+      // a text made later is made now, when its write starts (and only the newest of those that waited)
+      const text = await textNow(waiting.value);
+      await backendOf().set(key, text, waiting.shared);
+      return { key, value: text };
     }).catch(unknownAfterFailure(q));
     return waiting.done;
   };
@@ -520,7 +522,7 @@ export function makeQueuedStore(backendOf) {
       if (!q) return read(key, shared, opts);
       // A write of this key is queued: the newest value asked for is the answer,
       // or, where that is not known, whatever the queue leaves.
-      if (q.known) return q.known.value === null ? null : { key, value: asAsked(q.known.value, opts) };
+      if (q.known) return q.known.value === null ? null : { key, value: asAsked(await textNow(q.known.value), opts) };
       return enqueue(key, () => read(key, shared, opts));
     },
     async set(key, value, shared = true) {
@@ -566,8 +568,10 @@ export const recordPlace = pageStore.placeOf;
  *         record could not be read; with a third argument { pieces: true }
  *         the value may come as `TextPieces` (a long text read from the data
  *         folder, never joined on the page);
- *   set → fails when the value cannot be written; the value is a string or
- *         `TextPieces` (written from its pieces where the back-end can);
+ *   set → fails when the value cannot be written; the value is a string,
+ *         `TextPieces` (written from its pieces where the back-end can) or
+ *         `LaterText` (made when its write starts; a save that a newer one
+ *         replaced while it waited is never made);
  *   delete → succeeds also when nothing was stored.
  * Operations of one key keep the order they were asked in (see the top of this file).
  */

@@ -45,8 +45,30 @@ export class TextPieces {
   }
 }
 
-/** `value` as a text: pieces stay pieces, anything else becomes a string. */
-export const textValue = (value) => (value instanceof TextPieces ? value : String(value));
+/**
+ * A text made only when it is needed, once: `make()` gives a string or
+ * `TextPieces` (or a promise of one). A record saved on every keystroke is
+ * handed to the store so: its JSON is made (in slices) when its write starts,
+ * and a save that a newer one replaced while it waited is never made at all.
+ */
+export class LaterText {
+  constructor(make) {
+    this.make = make;
+    this.made = null;
+  }
+
+  /** The text (made now, the first time it is asked for). */
+  text() {
+    if (!this.made) this.made = Promise.resolve().then(() => this.make()).then(textValue);
+    return this.made;
+  }
+}
+
+/** `value` as a text: pieces stay pieces, a text made later stays so, anything else becomes a string. */
+export const textValue = (value) => (value instanceof TextPieces || value instanceof LaterText ? value : String(value));
+
+/** `value` as a text made now: a string or `TextPieces`. */
+export const textNow = async (value) => (value instanceof LaterText ? value.text() : textValue(value));
 
 /** `text` as a string, whether it came as one or in pieces. */
 export const wholeText = (text) => (text instanceof TextPieces ? text.toString() : String(text));

@@ -41,6 +41,45 @@
       }
     }
   };
+  // A long text goes to the shell a piece at a time, each a call of its own of
+  // at most WRITE_PIECE characters: one call of megabytes holds the page's
+  // thread while it is handed over, and the shell's main thread (with it the
+  // window's frames) while it is read. The shell keeps the pieces in a file
+  // beside the target and renames it over the target with the last one, so
+  // the file is never half written; a piece that fails gives the write up.
+  // The pieces are the literal's own (cut where its maker cut it, never inside
+  // an escape), each call's run of them closed by quotes of its own.
+  const WRITE_PIECE = 1 << 17;
+  const runsOf = (pieces) => {
+    const runs = [];
+    let run = [];
+    let size = 0;
+    for (const piece of pieces) {
+      if (run.length && size + piece.length > WRITE_PIECE) {
+        runs.push(run);
+        run = [];
+        size = 0;
+      }
+      run.push(piece);
+      size += piece.length;
+    }
+    if (run.length) runs.push(run);
+    return runs;
+  };
+  const writeInPieces = async (args, runs) => {
+    const last = runs.length - 1;
+    const first = JSON.parse(await invokeQuoted("fs.writeTextFile", { ...args, part: "first" }, { text: [...runs[0], '"'] }));
+    const stage = String(first && first.stage);
+    try {
+      for (let i = 1; i <= last; i++) {
+        const text = i === last ? ['"', ...runs[i]] : ['"', ...runs[i], '"'];
+        await invokeQuoted("fs.writeTextFile", { path: args.path, part: i === last ? "last" : "more", stage }, { text });
+      }
+    } catch (err) {
+      invoke("fs.writeTextFile", { path: args.path, text: "", part: "cancel", stage }).catch(() => {});
+      throw err;
+    }
+  };
   // With { quoted: true } a text goes and comes as its JSON string literal
   // (see invokeQuoted), one that goes also as the pieces of its literal, in
   // order: the page makes and reads a long one in slices. The
@@ -56,7 +95,12 @@
     writeTextFile: quotedToo((path, text, o = {}) => {
       const args = { path: p(path) };
       if (Number.isInteger(o.mode)) args.mode = o.mode;
-      if (o.quoted) return invokeQuoted("fs.writeTextFile", args, { text: Array.isArray(text) ? text.map(String) : String(text) }).then(() => undefined);
+      if (o.quoted) {
+        const literal = Array.isArray(text) ? text.map(String).filter((x) => x) : String(text);
+        const runs = Array.isArray(literal) ? runsOf(literal) : [];
+        if (runs.length > 1) return writeInPieces(args, runs).then(() => undefined);
+        return invokeQuoted("fs.writeTextFile", args, { text: literal }).then(() => undefined);
+      }
       args.text = String(text);
       return invoke("fs.writeTextFile", args).then(() => undefined);
     }),

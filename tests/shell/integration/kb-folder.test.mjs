@@ -3,20 +3,21 @@
 // dialog picks the folder and the page reads the files through the file
 // service: sub-folders keep their paths, a Word file's bytes arrive whole, a
 // PDF is read by the PDF library inside the knowledge base's worker (a
-// Japanese one with the library's character maps from the program's files),
+// Japanese one with the library's character maps from the program's files,
+// one embedding a whole CJK font, 24 MB unpacked, rather than a subset),
 // hidden files and folders and a link leading outside are passed over, and a
 // file that cannot be read (a PDF whose pages share a 20 MB stream among
 // them) is listed with its reason. The test build's page
 // (tests/shell/page/kb-folder.page.js) draws the panel and reports.
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync, copyFileSync, chmodSync, symlinkSync, truncateSync } from "node:fs";
+import { mkdirSync, writeFileSync, copyFileSync, chmodSync, symlinkSync, truncateSync, readFileSync, readdirSync } from "node:fs";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { waitFor, sleep, SHOTS } from "./harness.mjs";
 import { pageTestSuite } from "./page-suite.mjs";
 import { plainTextOfBytes } from "../../../web/import/text-file.js";
-import { pdfBombs } from "../../../web/import/test-support.js";
+import { pdfBombs, fontFace, makeFontPdf } from "../../../web/import/test-support.js";
 
 const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 const FIX = join(dirname(fileURLToPath(import.meta.url)), "../../fixtures/import");
@@ -31,8 +32,8 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     mkdirSync(join(cases, ".git"), { recursive: true });
     mkdirSync(join(dirs.root, "outside"), { recursive: true });
     writeFileSync(join(cases, "judgment.txt"), "The court held that the contract must be read as a whole.\n\nCosts follow the event.");
-    // long enough to go to the worker and back in pieces
-    const long = Array.from({ length: 5000 }, (_, i) => `第${i}段：合同的解释 𠀀 estoppel and waiver of the terms in paragraph ${i}.`).join("\n\n");
+    // long enough to go to the worker and back in pieces, and to the file service in pieces (its record is 1.5 MB)
+    const long = Array.from({ length: 20000 }, (_, i) => `第${i}段：合同的解释 𠀀 estoppel and “waiver” of the terms in paragraph ${i}.`).join("\n\n");
     writeFileSync(join(cases, "long.txt"), long);
     writeFileSync(join(cases, "2019", "notes.md"), "# Notes\n\nEstoppel by convention needs a shared assumption.");
     writeFileSync(join(cases, "2019", "old.doc"), "an old Word file");
@@ -41,6 +42,9 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     copyFileSync(join(FIX, "judgment.pdf"), join(cases, "2019", "judgment.pdf"));
     // a Japanese manual whose fonts map through Adobe-Japan1: read with the maps from the program's files
     copyFileSync(join(FIX, "cmaps/developers-reference-ja.pdf"), join(cases, "2019", "developers-reference-ja.pdf"));
+    // a whole CJK font embedded: one face of a collection the setup installs
+    const face = fontFace(new Uint8Array(readFileSync("/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc")), 2);
+    writeFileSync(join(cases, "2019", "whole-font.pdf"), makeFontPdf({ program: face, text: "全文嵌入的宋体字" }));
     // 1,000 pages over one 20 MB stream: refused as too large, and the add goes on
     const bomb = pdfBombs().find((b) => b.name === "bomb-pages.pdf");
     writeFileSync(join(cases, "2019", bomb.name), bomb.make());
@@ -75,7 +79,7 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     const got = await s.report(2, 120_000);
     assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
     assert.equal(got.error, undefined, got.error);
-    assert.equal(got.job, "Added 6. Skipped 4. ", JSON.stringify(got.skipped));
+    assert.equal(got.job, "Added 7. Skipped 4. ", JSON.stringify(got.skipped));
     assert.deepEqual(got.skipped.map((s) => s.split(" —— ")[0]).sort(), ["Cases/2019/bomb-pages.pdf", "Cases/2019/old.doc", "Cases/huge.txt", "Cases/locked.txt"]);
     assert.equal(got.skipped.find((s) => s.startsWith("Cases/huge.txt")), "Cases/huge.txt —— it holds more than can be read here — split it into smaller files first");
     assert.equal(
@@ -85,15 +89,29 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     assert.match(got.skipped.find((s) => s.startsWith("Cases/locked.txt")), /Permission denied/);
     assert.deepEqual(
       got.index.map((e) => [e.folder, e.name]).sort(),
-      [["Cases", "judgment.txt"], ["Cases", "long.txt"], ["Cases/2019", "developers-reference-ja.pdf"], ["Cases/2019", "judgment.pdf"], ["Cases/2019", "notes.md"], ["Cases/2019", "report.docx"]],
+      [
+        ["Cases", "judgment.txt"],
+        ["Cases", "long.txt"],
+        ["Cases/2019", "developers-reference-ja.pdf"],
+        ["Cases/2019", "judgment.pdf"],
+        ["Cases/2019", "notes.md"],
+        ["Cases/2019", "report.docx"],
+        ["Cases/2019", "whole-font.pdf"],
+      ],
     );
-    assert.equal(got.index.find((e) => e.name === "long.txt").chars, plainTextOfBytes(new TextEncoder().encode(long)).length);
+    const longEntry = got.index.find((e) => e.name === "long.txt");
+    assert.equal(longEntry.chars, plainTextOfBytes(new TextEncoder().encode(long)).length);
+    // its record is the whole text, and nothing was left beside the records
+    const record = JSON.parse(readFileSync(join(dirs.appData, `kb-item-v1_${longEntry.id}.json`), "utf8"));
+    assert.deepEqual({ ...record, content: record.content === plainTextOfBytes(new TextEncoder().encode(long)) }, { id: longEntry.id, name: "long.txt", content: true });
+    assert.deepEqual(readdirSync(dirs.appData).filter((n) => n.startsWith(".")), [], "nothing left beside the records");
     assert.equal(got.worker, true, "the worker ran in the program");
     const docx = got.index.find((e) => e.name === "report.docx");
     assert.ok(docx.chars > 0 && docx.bytes > 0, "the Word file's bytes arrived whole and were read");
     assert.ok(got.index.find((e) => e.name === "judgment.pdf").chars > 500, "the PDF was read in the worker");
     const japanese = got.contents["developers-reference-ja.pdf"].replace(/\s+/g, "");
     for (const words of ["この文書が扱う範囲について", "メーリングリスト", "初めに明らかにしておきたいのですが、"]) assert.ok(japanese.includes(words), words);
+    assert.equal(got.contents["whole-font.pdf"].trim(), "全文嵌入的宋体字", "the PDF with a whole font was read");
     assert.deepEqual(got.groups, ["Cases", "Cases/2019"]);
   });
 });

@@ -1,12 +1,15 @@
 // The page of bench/store-updates.mjs (the test build shows it as
 // store-bench.html): keystroke saves of a 3 MB document through the store and
-// the real file service, against single 3 MB writes measured in the same run.
+// the real file service, as Write saves it, against single 3 MB writes
+// measured in the same run.
 // Reports { oneWriteMs, typingMs, keystrokes, totalMs, writes, landed,
 // holdMs, typingHoldMs } to the bench: the hold is the longest the page's
 // thread was busy without a break while the keystrokes were saved (and while
 // the same typing went on without saves), measured by a probe that asks for a
 // turn again the moment it gets one.
 import { chooseStorage, shellBridge, storage } from "../../../web/storage/store.js";
+import { writeDocument } from "../../../web/write/document/records.js";
+import { quoteInSlices } from "../../../web/storage/json-slices.js";
 import { readOrders, poster, pageStarted } from "./page-kit.js";
 
 const KEY = "shared-document-v5:bench";
@@ -18,14 +21,16 @@ const nextTask = () => new Promise((r) => setTimeout(r, 0));
  * (a message to itself, which no timer clamp delays) and keeps the longest
  * wait between two turns: the longest stretch anything else held the page.
  */
-function holdProbe() {
+function holdProbe(during = () => "") {
   const channel = new MessageChannel();
   let last = now();
   let longest = 0;
+  const over = [];
   let running = true;
   channel.port1.onmessage = () => {
     const t = now();
     longest = Math.max(longest, t - last);
+    if (t - last > FRAME_MS) over.push([Math.round(t - last), during()]);
     last = t;
     if (running) channel.port2.postMessage(0);
   };
@@ -33,9 +38,11 @@ function holdProbe() {
   return () => {
     running = false;
     channel.port1.close();
-    return longest;
+    return { longest, over };
   };
 }
+
+const FRAME_MS = 1000 / 60;
 
 async function main() {
   const bridge = shellBridge();
@@ -45,36 +52,67 @@ async function main() {
   await pageStarted(poster(orders));
   const report = {};
   try {
-    // Count what reaches the file service.
+    // Count what reaches the file service, and whether a write is on its way.
     const write = bridge.fs.writeTextFile;
     let writes = 0;
-    bridge.fs.writeTextFile = (path, text, o) => {
+    let writing = 0;
+    bridge.fs.writeTextFile = async (path, text, o) => {
       if (String(path).endsWith("shared-document-v5_bench.json")) writes++;
-      return write(path, text, o);
+      writing++;
+      try {
+        return await write(path, text, o);
+      } finally {
+        writing--;
+      }
     };
+    Object.assign(bridge.fs.writeTextFile, { quotedText: write.quotedText });
     chooseStorage();
-    const doc = JSON.stringify({ docId: "bench", sections: [{ id: "s1", title: "Notes", text: "<p>" + "x".repeat(orders.bytes) + "</p>" }] });
+    // The document's one section, and the document Write holds around it.
+    const html = "<p>" + "x".repeat(orders.bytes) + "</p>";
+    const docOf = (text) => ({ docId: "bench", templateId: "blank", customTitle: null, refFiles: [], sections: [{ id: "s1", title: "Notes", hint: "", text }] });
+    const doc = JSON.stringify({ doc: docOf(html), version: 0 });
     await storage.set(KEY, doc); // the folder is prepared, the file exists
 
     // The floor: one 3 MB save, the median of a few.
+    // Beside each, the same text handed to the file service as one call (its
+    // literal made in slices, as the store makes it), as every save went before
+    // the service took long texts in pieces.
     const singles = [];
+    const singleHolds = [];
+    const oneCallHolds = [];
+    const path = appData + "/shared-document-v5_bench.json";
     for (let i = 0; i < orders.singles; i++) {
+      const value = doc + i;
+      await nextTask();
+      let stop = holdProbe();
       const t = now();
-      await storage.set(KEY, doc + i);
+      await storage.set(KEY, value);
       singles.push(now() - t);
+      singleHolds.push(stop().longest);
+      const literal = await quoteInSlices(value + "!");
+      await nextTask();
+      stop = holdProbe();
+      await write(path, literal, { quoted: true });
+      oneCallHolds.push(stop().longest);
     }
-    singles.sort((a, b) => a - b);
-    report.oneWriteMs = singles[Math.floor(singles.length / 2)];
+    await storage.set(KEY, doc);
+    const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+    report.oneWriteMs = median(singles);
+    // the longest hold while one save alone goes on (no typing's garbage around it)
+    report.oneWriteHoldMs = median(singleHolds);
+    report.oneCallHoldMs = median(oneCallHolds);
 
-    // Typing: one save per keystroke, each a task after the one before; and
-    // the same typing without saves, what the page spends on the text alone.
+    // Typing: each keystroke changes the section's text (a new string joined
+    // from the old one's pieces, as a long section's text is) and saves the whole document as Write does
+    // (`writeDocument`), each keystroke a task after the one before; and the
+    // same typing without saves, what the page spends on the text alone.
     const type = async (save) => {
       const saves = [];
-      let typed = doc;
+      let typed = html;
       const t = now();
       for (let i = 0; i < orders.keystrokes; i++) {
         typed = typed.slice(0, -5) + String.fromCharCode(97 + (i % 26)) + typed.slice(-5);
-        if (save) saves.push(storage.set(KEY, typed));
+        if (save) saves.push(writeDocument(docOf(typed), i + 1));
         await nextTask();
       }
       await Promise.all(saves);
@@ -86,16 +124,21 @@ async function main() {
     report.totalMs = ms;
     report.keystrokes = orders.keystrokes;
     report.writes = writes;
-    report.landed = (await bridge.fs.readTextFile(appData + "/shared-document-v5_bench.json")) === typed;
+    const stored = JSON.parse(await bridge.fs.readTextFile(appData + "/shared-document-v5_bench.json"));
+    report.landed = stored.version === orders.keystrokes && stored.doc.sections[0].text === typed;
 
     // The holds, in runs of their own: the probe's turns would otherwise
     // count in the times above.
     let stop = holdProbe();
     await type(false);
-    report.typingHoldMs = stop();
-    stop = holdProbe();
+    const alone = stop();
+    report.typingHoldMs = alone.longest;
+    report.typingOver = alone.over;
+    stop = holdProbe(() => (writing ? "a write on its way" : "no write on its way"));
     await type(true);
-    report.holdMs = stop();
+    const saved = stop();
+    report.holdMs = saved.longest;
+    report.over = saved.over;
   } catch (err) {
     report.error = String(err && err.stack ? err.stack : err);
   }

@@ -12,7 +12,9 @@
 #include <functional>
 #include <iostream>
 #include <sstream>
+#include <map>
 #include <thread>
+#include <vector>
 
 #include "shell/bridge/router.hpp"
 #include "shell/common/serial_executor.hpp"
@@ -406,3 +408,141 @@ TEST_F(Files, APieceOfAFileThatChangedSinceTheFirstFails) {
   }
 }
 
+
+// ---- a long text written in pieces ----------------------------------------------------
+
+namespace {
+
+size_t entries(const std::string& dir) { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); }
+
+}  // namespace
+
+// Until its last piece the file is what it was, with one file beside it; then
+// the whole text is there and nothing beside it.
+TEST_F(Files, AWriteInPiecesLandsWholeWithItsLastPieceAndNotBefore) {
+  Place at = place_of(dir + "/doc.json");
+  ASSERT_TRUE(files::write_atomically(at, "old", -1));
+  files::StagedWrites staged;
+  auto name = staged.begin(at, "AB", 0400, 1);
+  ASSERT_TRUE(name) << name.error();
+  EXPECT_EQ(slurp(at.path()), "old");
+  EXPECT_EQ(entries(dir), 2u);
+  ASSERT_TRUE(staged.append(at, *name, "CD"));
+  EXPECT_EQ(slurp(at.path()), "old");
+  ASSERT_TRUE(staged.finish(at, *name, "EF"));
+  EXPECT_EQ(slurp(at.path()), "ABCDEF");
+  EXPECT_EQ(entries(dir), 1u);
+  EXPECT_EQ(staged.open(), 0u);
+  struct stat st {};
+  ASSERT_EQ(stat(at.path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0400u) << "the bits asked for with the first piece";
+  EXPECT_FALSE(staged.append(at, *name, "more")) << "a finished write takes no more pieces";
+}
+
+// Writes of one path land in the order they were issued (their numbers), whatever
+// the order their last pieces come in: a write in pieces whose file a later
+// write replaced meanwhile is dropped.
+TEST_F(Files, WritesInPiecesAndWholeOnesEndAsIfTheyLandedInTheOrderIssued) {
+  struct Step {
+    char what;  // 'b' begin, 'f' finish, 'w' whole write
+    int write;  // which write (its number is its issue order)
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::string expect;
+  } cases[] = {
+      {"a whole write issued while one in pieces was on its way wins", {{'b', 1}, {'w', 2}, {'f', 1}}, "2"},
+      {"one in pieces issued after a whole write wins", {{'w', 1}, {'b', 2}, {'f', 2}}, "2"},
+      {"two in pieces, finished in order", {{'b', 1}, {'b', 2}, {'f', 1}, {'f', 2}}, "2"},
+      {"two in pieces, the later finished first", {{'b', 1}, {'b', 2}, {'f', 2}, {'f', 1}}, "2"},
+      {"a whole write after both", {{'b', 1}, {'b', 2}, {'f', 2}, {'f', 1}, {'w', 3}}, "3"},
+  };
+  for (const auto& c : cases) {
+    Place at = place_of(dir + "/doc.json");
+    ASSERT_TRUE(files::write_atomically(at, "0", -1));
+    files::StagedWrites staged;
+    std::map<int, std::string> names;
+    for (const auto& s : c.steps) {
+      std::string text = std::to_string(s.write);
+      if (s.what == 'w') {
+        ASSERT_TRUE(files::write_atomically(at, text, -1));
+        staged.landed(at.path(), s.write);
+      } else if (s.what == 'b') {
+        auto name = staged.begin(at, text, -1, s.write);
+        ASSERT_TRUE(name) << c.name;
+        names[s.write] = *name;
+      } else {
+        ASSERT_TRUE(staged.finish(at, names[s.write], "")) << c.name;
+      }
+    }
+    EXPECT_EQ(slurp(at.path()), c.expect) << c.name;
+    EXPECT_EQ(entries(dir), 1u) << c.name << ": nothing left beside the file";
+    EXPECT_EQ(staged.open(), 0u) << c.name;
+  }
+}
+
+TEST_F(Files, APieceThatCannotGoOnFailsAndLeavesTheFileAsItWas) {
+  Place at = place_of(dir + "/doc.json");
+  Place other = place_of(dir + "/other.json");
+  ASSERT_TRUE(files::write_atomically(at, "kept", -1));
+  files::StagedWrites staged;
+  auto name = staged.begin(at, "half", -1, 1);
+  ASSERT_TRUE(name);
+  EXPECT_FALSE(staged.append(at, "no-such-write", "x")) << "a write that never began";
+  auto elsewhere = staged.append(other, *name, "x");
+  EXPECT_FALSE(elsewhere) << "a piece naming another file";
+  EXPECT_NE(elsewhere.error().find("another file"), std::string::npos) << elsewhere.error();
+  EXPECT_FALSE(fs::exists(other.path()));
+  ASSERT_TRUE(staged.append(at, *name, " more")) << "the write itself goes on";
+  staged.cancel(at, *name);
+  EXPECT_FALSE(staged.finish(at, *name, "!")) << "given up";
+  EXPECT_EQ(slurp(at.path()), "kept");
+  EXPECT_EQ(entries(dir), 1u) << "the file alone, nothing beside it";
+  EXPECT_FALSE(staged.begin(place_of(dir + "/missing/doc.json"), "x", -1, 2)) << "a folder that is not there";
+
+  // A piece the disk refuses (past the file-size limit, in a child as the program runs).
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    files::ignore_file_size_signal();
+    struct rlimit lim {
+      64 * 1024, 64 * 1024
+    };
+    if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(3);
+    files::StagedWrites mine;
+    auto n = mine.begin(at, std::string(1000, 'x'), -1, 3);
+    if (!n) _exit(4);
+    Status s = mine.append(at, *n, std::string(1 << 20, 'x'));
+    if (s) _exit(1);
+    if (mine.finish(at, *n, "end")) _exit(5);  // the failed write is over
+    _exit(s.error().find("File too large") != std::string::npos ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the piece was written; 2: another message; 3: no limit; 4: no start; 5: went on";
+  EXPECT_EQ(slurp(at.path()), "kept");
+  EXPECT_EQ(entries(dir), 1u) << "nothing left beside it";
+}
+
+// A page that went away in the middle of writes sends no more pieces: past the
+// limit of open writes, the one that waited longest is given up.
+TEST_F(Files, PastTheLimitOfOpenWritesTheLongestWaitingIsGivenUp) {
+  files::StagedWrites staged;
+  std::vector<std::string> names;
+  for (size_t i = 0; i <= files::StagedWrites::kMaxOpen; ++i) {
+    Place at = place_of(dir + "/f" + std::to_string(i) + ".json");
+    if (i == 2) {
+      ASSERT_TRUE(staged.append(place_of(dir + "/f0.json"), names[0], "+"));  // f0 moves on after f1 began
+    }
+    auto name = staged.begin(at, "x", -1, i + 1);
+    ASSERT_TRUE(name) << i;
+    names.push_back(*name);
+  }
+  EXPECT_EQ(staged.open(), files::StagedWrites::kMaxOpen);
+  EXPECT_FALSE(staged.finish(place_of(dir + "/f1.json"), names[1], "")) << "the one that waited longest";
+  ASSERT_TRUE(staged.finish(place_of(dir + "/f0.json"), names[0], "!"));
+  EXPECT_EQ(slurp(dir + "/f0.json"), "x+!");
+  EXPECT_EQ(entries(dir), files::StagedWrites::kMaxOpen) << "f0, and the files beside of the 31 still open";
+}

@@ -4,7 +4,7 @@
 // where a field left out stays as it was (a failed import leaves the box,
 // its title and its styles alone), `styles` is a map paragraph text → style.
 import { L } from "../../foundation/lang.js";
-import { drainSliced } from "../../foundation/page-turn.js";
+import { drainSliced, joinedInSlices } from "../../foundation/page-turn.js";
 import { kbWork } from "../../knowledge/work-client.js";
 import { NO_PDF_HERE } from "../../knowledge/work-pdf.js";
 import {
@@ -120,7 +120,7 @@ export async function importDocxFile(file, converter = typeof window !== "undefi
  */
 export async function importTxtFile(file, pause) {
   try {
-    const text = (await drainSliced(textToParagraphsSteps(await readPlainTextFile(file, pause)), pause)).join("\n\n");
+    const text = await joinedInSlices(await drainSliced(textToParagraphsSteps(await readPlainTextFile(file, pause)), pause), "\n\n", pause);
     if (!text.trim()) return { error: L("That text file appears to be empty.", "这个文本文件好像是空的。") };
     // a new text has no title and no styles of its own: those of the import before go
     return { title: "", styles: null, error: "", text };

@@ -11,7 +11,7 @@
 import { L } from "../../foundation/lang.js";
 import { storage, unreadableRecordMessage } from "../../storage/store.js";
 import { changeKeptRecord, readKeptRecord } from "../../storage/kept-records.js";
-import { jsonInSlices } from "../../storage/json-slices.js";
+import { jsonPiecesInSlices } from "../../storage/json-slices.js";
 import {
   READ_SESSION_INDEX_KEY,
   readSessionKeyFor,
@@ -122,7 +122,7 @@ let readingWrites = Promise.resolve();
  * page for a stringify of megabytes.
  */
 export function writeReading(session) {
-  const json = jsonInSlices(session);
+  const json = jsonPiecesInSlices(session);
   const written = readingWrites.then(() => json).then((text) => storage.set(readSessionKeyFor(session.id), text, true));
   readingWrites = written.catch(() => {});
   return written;

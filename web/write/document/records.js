@@ -8,6 +8,8 @@
 // the stored list and laying this copy's own changes over it (`mergeIndex`).
 import { L } from "../../foundation/lang.js";
 import { storage } from "../../storage/store.js";
+import { jsonPiecesInSlices } from "../../storage/json-slices.js";
+import { LaterText } from "../../storage/text-pieces.js";
 import { changeKeptRecord, readKeptRecord, isRecordUnsaved } from "../../storage/kept-records.js";
 import {
   DOC_INDEX_KEY,
@@ -63,9 +65,15 @@ export async function readDocument(docId) {
   return rec === null ? null : { doc: rec.doc, version: Number.isFinite(rec.version) ? rec.version : 0 };
 }
 
-/** Writes the whole document with its version; resolves when stored. */
+/**
+ * Writes the whole document with its version; resolves when stored. Every
+ * keystroke saves: the JSON of a long document is made in slices, when its
+ * write starts, and not at all for a save that a newer one replaced while it
+ * waited behind the write before it (the document is a record no one
+ * changes, so it is the same then as now).
+ */
 export function writeDocument(doc, version) {
-  return storage.set(docKeyFor(doc.docId), JSON.stringify({ doc, version }), true);
+  return storage.set(docKeyFor(doc.docId), new LaterText(() => jsonPiecesInSlices({ doc, version })), true);
 }
 
 /** Deletes a document and its chat log (failures ignored). */
