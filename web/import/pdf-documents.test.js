@@ -3,7 +3,8 @@
 // numbers, note marks inside sentences, addresses inside sentences and on a
 // line of their own, a title over two lines, and a Chinese manual whose
 // numbered headings stand tight against their words. Each is scored against
-// its ground truth, and each reading rule is shown where it matters.
+// its ground truth, and each reading rule is shown where it matters. Small
+// documents made to show one fault each are in tests/fixtures/import/made.
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -84,4 +85,11 @@ test("a framed notice in small type comes after the paragraph it interrupts; sub
   // Code is kept line by line (its indent is not kept; the font sets a straight quote curly).
   for (const line of truth.code) assert.ok(a.paras.some((p) => normalizeForScore(p) === normalizeForScore(line)), line);
   assert.equal(a.styles[a.paras.indexOf("Mira Castell")], "");
+});
+
+test("a title made bold by drawing each glyph twice a hair apart reads once", async () => {
+  const name = join(FIXTURES, "made", "overprinted-title.pdf");
+  const a = pdfLinesToArticle(await readPdfPageLines(new Uint8Array(readFileSync(name)), await nodePdfLib()));
+  assert.deepEqual(styled(a, "h1"), ["Tidal Records of the Northern Coast"]);
+  assert.equal(a.paras[1], "Mara Quennell");
 });

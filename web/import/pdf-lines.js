@@ -117,6 +117,35 @@ function drawnAgain(line, str, x, y, h) {
   return line.recent.some((r) => r.str === str && Math.abs(r.x - x) < near && Math.abs(r.y - y) < near);
 }
 
+/**
+ * A run drawn back over the line's last glyph by about a glyph and opening
+ * with that same glyph: maybe its copy, as when a title is made bold by
+ * printing each glyph twice a hair apart ("T", "Ti", "id", "da", … read
+ * "T Tiid da"). Only a chain of three such runs or more is taken for one
+ * (see `endCopyChain`): one alone is a glyph set tight against its twin, as
+ * Chinese closing brackets are ("））").
+ */
+function opensWithCopyOfLast(line, str, x, y, h) {
+  // Drawn back by about a glyph on the line's baseline (the library's own widths of such runs are loose).
+  const back = line.xEnd - x;
+  if (back < 0.2 * h || back > 1.5 * h || Math.abs(line.y - y) > 0.1 * h) return false;
+  const last = line.text[line.text.length - 1];
+  return str[0] === last && !/\s/.test(last);
+}
+
+/** The line's chain of runs opening with a copy ends: three or more are kept as copies, to be left out. */
+function endCopyChain(line) {
+  if (line.chain.length >= 3) (line.copies ||= []).push(...line.chain);
+  line.chain.length = 0;
+}
+
+/** The line's text without the copies of `endCopyChain` (each with the space the join put before it). */
+function withoutCopies(text, copies) {
+  let out = text;
+  for (const at of copies.sort((a, b) => b - a)) out = out.slice(0, out[at - 1] === " " ? at - 1 : at) + out.slice(at + 1);
+  return out;
+}
+
 /** The line's last few runs, for `drawnAgain`. */
 function remember(line, str, x, y) {
   line.recent.push({ str, x, y });
@@ -240,10 +269,13 @@ export function pdfItemsToLines(items, styles) {
         cur.leadGap = x - cur.xEnd;
       }
       const gap = x - cur.xEnd;
+      const copy = opensWithCopyOfLast(cur, str, x, y, h);
       const accented = gap < -0.1 * h ? withAccentOver(cur.text, str) : null;
       if (accented !== null) cur.text = accented;
       else if (touchesOnBaseline(cur, gap, y, h)) cur.text += str;
       else cur.text = gap > 0.28 * h ? squashSpaces(joinTextFragments(cur.text, " " + str)) : joinTextFragments(cur.text, str);
+      if (copy && cur.text.endsWith(str)) cur.chain.push(cur.text.length - str.length);
+      else endCopyChain(cur);
       if (gap > CELL_GAP * h) {
         if (!cur.cells) cur.cells = [[cur.x0, cur.xEnd]];
         cur.cells.push([x, x + w]);
@@ -269,6 +301,8 @@ export function pdfItemsToLines(items, styles) {
   for (const [font, n] of fontChars) if (bodyFont === null || n > fontChars.get(bodyFont)) bodyFont = font;
   const out = [];
   for (const built of lines) {
+    endCopyChain(built);
+    if (built.copies) built.text = withoutCopies(built.text, built.copies);
     const lead = built.leadEnd !== undefined ? runInLead(built, bodyFont) : "";
     // A fresh line without the building state: deleting it from the line
     // instead would leave every line a slow dictionary object for all the
@@ -310,6 +344,8 @@ function newLine(x, y, w, h, str, letters, mono, font) {
     runs: 1,
     spaced: letters ? 1 : 0,
     recent: [],
+    chain: [],
+    copies: null,
     font,
     leadEnd: undefined,
     restFont: undefined,
