@@ -93,3 +93,12 @@ test("a title made bold by drawing each glyph twice a hair apart reads once", as
   assert.deepEqual(styled(a, "h1"), ["Tidal Records of the Northern Coast"]);
   assert.equal(a.paras[1], "Mara Quennell");
 });
+
+test("in a Chinese manual a Latin word broken at a line's end is one word again", async () => {
+  // Printed from HTML by Chromium with words broken anywhere, as Chinese is set: "宏包 m" / "an 本身", "；gr" / "off".
+  const name = join(FIXTURES, "made", "manual-zh.pdf");
+  const a = pdfLinesToArticle(await readPdfPageLines(new Uint8Array(readFileSync(name)), await nodePdfLib()));
+  const text = a.paras.join("\n");
+  for (const words of ["apropos 效果相同", "要查看宏包 man 本", "这是 man 7 man 所说的内容", "。mandb 更新索引以后", "；groff"]) assert.ok(text.includes(words), words);
+  assert.ok(!/\b(m an|ma n|a propos|ma ndb|gr off)\b/.test(text), text);
+});
