@@ -10,7 +10,7 @@ import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
 import { FIXTURES, nodePdfLib } from "./test-support.js";
 
 const DIR = join(FIXTURES, "articles");
-const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft", "r-intro-notes", "amc-package-listing", "r-exts-listing", "r-intro-matrix", "aip-sample-floats", "acm-sigconf-first-page", "r-admin-contents", "debian-edu-zh", "debian-reference-zh"];
+const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft", "r-intro-notes", "amc-package-listing", "r-exts-listing", "r-intro-matrix", "aip-sample-floats", "acm-sigconf-first-page", "r-admin-contents", "debian-edu-zh", "debian-reference-zh", "nwejm-contents"];
 const read = {};
 before(async () => {
   const pdfLib = await nodePdfLib();
@@ -243,4 +243,12 @@ test("Chinese lines set in about two characters under a line set in as far are o
   assert.ok(at >= 0, a.paras.join("\n"));
   assert.ok(a.paras[at].includes("我们将提供集成的、高质量的、100%自由的软件，而不附加任何可能阻止在这些方面使用的法律限制。"), a.paras[at]);
   assert.ok(!a.paras.some((p) => p === "制。" || p.startsWith("们的用户的操作需要")));
+});
+
+test("a contents list is never the title", () => {
+  // A journal issue opening with its contents: "Contents" in large type, then entries ending in their page numbers.
+  const a = read["nwejm-contents"].article;
+  assert.ok(!a.styles.includes("h1"), a.paras[a.styles.indexOf("h1")]);
+  assert.equal(a.styles[a.paras.indexOf("Contents")], "h2");
+  assert.ok(a.paras.includes("Introduction 2"));
 });
