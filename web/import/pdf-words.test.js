@@ -75,3 +75,8 @@ test("the fi and fl ligatures of old TeX fonts are letters", async () => {
   const a = await article("york-thesis.pdf");
   assert.equal(containing(a, "This document specifies completely the changes the class file makes").length, 1);
 });
+
+test("a Latin word broken at a line's end inside Chinese text is one word", async () => {
+  const a = await article("exam-zh-doc.pdf");
+  assert.equal(containing(a, "开发了模版前期的大框架和主要功能（exam-zh-choices.sty、exam-zh-question.sty、exam-zh-font.sty").length, 1);
+});

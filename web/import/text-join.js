@@ -76,21 +76,21 @@ const LATIN_CODE_RE = /[A-Za-z]/;
 const LATIN_TAIL_RE = /[A-Za-z]+$/;
 const LATIN_HEAD_RE = /^[A-Za-z]+/;
 const LATIN_WORD_RE = /[a-z]+/g;
+/** How far from a line's end Chinese makes it a line of Chinese text. */
+const CHINESE_NEAR = 24;
 
 /**
  * Whether a Latin word was broken between `a` and `b` inside Chinese text,
  * where a line may end anywhere and a line's end is no space ("宏包 m" and
- * "an 本身", "；gr" and "off"): Chinese stands next to the broken word, the
- * document writes the word whole inside a line, and not both pieces as words
- * of their own ("man" and "page" stay two words).
+ * "an 本身", "exam-zh-qu" and "estion.sty"): Chinese stands near the break,
+ * the document writes the word whole inside a line, and not both pieces as
+ * words of their own ("man" and "page" stay two words). A word of two
+ * letters is left alone (two note marks "a" and "a").
  */
 function brokenInChinese(a, b, words) {
   const stem = LATIN_TAIL_RE.exec(a)[0];
   const head = LATIN_HEAD_RE.exec(b)[0];
-  const before = a.length > stem.length ? a[a.length - stem.length - 1] : "";
-  const after = b[head.length] || "";
-  const beside = (text, at) => isCjkChar(text) || (text === " " && isCjkChar(at));
-  if (!beside(before, a[a.length - stem.length - 2]) && !beside(after, b[head.length + 1])) return false;
+  if (stem.length + head.length < 3 || !(CJK_RE.test(a.slice(-CHINESE_NEAR)) || CJK_RE.test(b.slice(0, CHINESE_NEAR)))) return false;
   return words.inLine((stem + head).toLowerCase()) && !(words.inLine(stem.toLowerCase()) && words.inLine(head.toLowerCase()));
 }
 
