@@ -88,9 +88,11 @@ const CHINESE_NEAR = 24;
  * letters is left alone (two note marks "a" and "a").
  */
 function brokenInChinese(a, b, words) {
-  const stem = LATIN_TAIL_RE.exec(a)[0];
+  // Only the ends are looked at: a block's text grows line by line.
+  if (!(CJK_RE.test(a.slice(-CHINESE_NEAR)) || CJK_RE.test(b.slice(0, CHINESE_NEAR)))) return false;
+  const stem = LATIN_TAIL_RE.exec(a.slice(-CHINESE_NEAR))[0];
   const head = LATIN_HEAD_RE.exec(b)[0];
-  if (stem.length + head.length < 3 || !(CJK_RE.test(a.slice(-CHINESE_NEAR)) || CJK_RE.test(b.slice(0, CHINESE_NEAR)))) return false;
+  if (stem.length + head.length < 3) return false;
   return words.inLine((stem + head).toLowerCase()) && !(words.inLine(stem.toLowerCase()) && words.inLine(head.toLowerCase()));
 }
 
