@@ -118,16 +118,20 @@ async function main() {
       for (const side of ORDERS[round % 3]) {
         await post("/report", { mark: side, round });
         const t = now();
+        // Every side runs with the probe beside it: it takes turns of the
+        // page's thread (and its share of a busy machine) from what it measures.
+        const stop = holdProbe();
         if (side === "floor") {
           read = await readAndSerialise(bridge);
           times.floor = now() - t;
           times.floorRead = read.readMs;
           report.bytes = read.text.length;
+          stop();
         } else if (side === "write") {
           await writeText(bridge, dir + "/bench-write.json", read.text);
           times.write = now() - t;
+          stop();
         } else {
-          const stop = holdProbe();
           const stages = stageWatch(bridge, t);
           await writeBackup("");
           times.backup = now() - t;
