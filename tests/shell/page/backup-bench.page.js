@@ -15,7 +15,7 @@
 import { chooseStorage, shellBridge, readText, writeText } from "../../../web/storage/store.js";
 import { writeBackup, backupFolder, backupFileName, localDay, readBackup, inTurns, READS_AT_ONCE } from "../../../web/storage/backup.js";
 import { appVersion } from "../../../web/foundation/services.js";
-import { readOrders, poster, pageStarted } from "./page-kit.js";
+import { readOrders, poster, pageStarted, errorText } from "./page-kit.js";
 
 const now = () => performance.now();
 const DATA_FILE_RE = /^[\w.-]+\.json$/;
@@ -165,7 +165,7 @@ async function main() {
       backLocal.size === local.size &&
       [...local].every(([k, v]) => backLocal.get(k) === v);
   } catch (err) {
-    report.error = String(err && err.stack ? err.stack : err);
+    report.error = errorText(err);
   }
   await post("/report", report);
 }
