@@ -11,7 +11,7 @@ import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
 import { BackupSection } from "../../../web/storage/backup-view.js";
 import { backupFolder, localDay } from "../../../web/storage/backup.js";
-import { waitFor as waitForSome, readOrders, poster, painted, drawn } from "./page-kit.js";
+import { waitFor as waitForSome, readOrders, poster, painted, drawn, errorText } from "./page-kit.js";
 
 const PHASE = "backup-pieces-phase";
 const waitFor = (what, fn, timeout = 60000) => waitForSome(what, fn, timeout, sectionText);
@@ -103,8 +103,7 @@ async function main() {
     const { dir } = await backupFolder();
     report.folder = (await bridge.fs.readDir(dir)).map((entry) => entry.name).sort();
   } catch (err) {
-    // (the desktop engine's stack does not carry the message)
-    report.error = String(err && err.stack ? `${err.message}\n${err.stack}` : err) + "\n" + trace.filter((t) => !t.startsWith("readTextFile") || !t.endsWith("ok")).join("\n");
+    report.error = errorText(err) + "\n" + trace.filter((t) => !t.startsWith("readTextFile") || !t.endsWith("ok")).join("\n");
   }
   await post("/report", { phase, ...report });
 }
