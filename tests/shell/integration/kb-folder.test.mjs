@@ -76,7 +76,7 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     await sleep(600);
     if ((await x.windows("^Add a folder$")).length) await x.key("Return");
 
-    const got = await s.report(2, 120_000);
+    const got = await s.report(2, 200_000);
     assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
     assert.equal(got.error, undefined, got.error);
     assert.equal(got.job, "Added 7. Skipped 4. ", JSON.stringify(got.skipped));

@@ -9,7 +9,7 @@ import { e, createRoot, flushSync } from "../../../web/foundation/react.js";
 import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
 import { readDocument, writeDocument } from "../../../web/write/document/records.js";
-import { readOrders, poster, painted, settle } from "./page-kit.js";
+import { readOrders, poster, painted, settle, errorText } from "./page-kit.js";
 
 // A document whose one section holds about `bytes` bytes of text (English and Chinese).
 function documentOf(docId, bytes, mark) {
@@ -62,7 +62,7 @@ async function main() {
     report.after = await saved(writeDocument(documentOf(docId, small, "after"), 3));
     show(report.after.ok ? "A smaller save after it went through." : "A smaller save after it failed: " + report.after.error);
   } catch (err) {
-    report.error = String(err && err.stack ? err.stack : err);
+    report.error = errorText(err);
   }
   await post("/report", report);
 }

@@ -15,7 +15,7 @@ import { writeBackup } from "../../../web/storage/backup.js";
 import { beforeFirstRender } from "../../../web/app/start.js";
 import { PROVIDERS } from "../../../web/ai/providers.js";
 import { KnowledgePanel } from "../../../web/knowledge/panel.js";
-import { pageRun, waitFor, painted, drawn } from "./page-kit.js";
+import { pageRun, waitFor, painted, drawn, errorText } from "./page-kit.js";
 
 async function main() {
   const { post, ask, orders } = await pageRun();
@@ -60,7 +60,7 @@ async function main() {
     report.answer = (document.querySelector(".lq-answer") || document.querySelector(".lq-error")).textContent;
     await post("/shot", { name: "kb-backups-shell-answer" });
   } catch (err) {
-    report.error = String(err && err.stack ? err.stack : err);
+    report.error = errorText(err);
   }
   await post("/report", report);
 }

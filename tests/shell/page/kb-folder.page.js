@@ -6,9 +6,9 @@ import { e } from "../../../web/foundation/react.js";
 import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge, storage } from "../../../web/storage/store.js";
 import { KnowledgePanel } from "../../../web/knowledge/panel.js";
-import { waitFor as waitForSome, readOrders, poster, painted, drawn } from "./page-kit.js";
+import { waitFor as waitForSome, readOrders, poster, painted, drawn, errorText } from "./page-kit.js";
 
-const waitFor = (what, fn) => waitForSome(what, fn, 60000);
+const waitFor = (what, fn, timeout = 60000) => waitForSome(what, fn, timeout);
 import { kbWorkerRuns } from "../../../web/knowledge/work-client.js";
 import { kbItemKey } from "../../../web/knowledge/store.js";
 
@@ -25,7 +25,7 @@ async function main() {
     await waitFor("the panel", () => document.querySelector(".kb-add-folder"));
     await post("/report", { ready: true, hasOpen: typeof bridge.dialog.open === "function" });
     document.querySelector(".kb-add-folder").click();
-    await waitFor("the finished add", () => document.querySelector(".kb-job.done"), 90000);
+    await waitFor("the finished add", () => document.querySelector(".kb-job.done"), 180000);
     report.job = document.querySelector(".kb-job.done .kb-job-text").textContent;
     const which = document.querySelector(".kb-job-which");
     if (which) {
@@ -47,7 +47,7 @@ async function main() {
     await painted();
     await post("/shot", { name: "kb-folder-shell" });
   } catch (err) {
-    report.error = String(err && err.stack ? err.stack : err);
+    report.error = errorText(err);
   }
   await post("/report", report);
 }

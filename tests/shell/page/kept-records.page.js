@@ -12,7 +12,7 @@ import { retryUnsavedRecords, unsavedRecords } from "../../../web/storage/kept-r
 import { KeptRecordsNotice } from "../../../web/app/store-notice.js";
 import { keepTerm, loadTermBank } from "../../../web/read/terms/terms-records.js";
 import { loadReadingIndex, storeIndexEntry } from "../../../web/read/session/records.js";
-import { waitFor, readOrders, poster, painted, drawn } from "./page-kit.js";
+import { waitFor, readOrders, poster, painted, drawn, errorText } from "./page-kit.js";
 
 const text = (sel) => [...document.querySelectorAll(sel)].map((n) => n.textContent);
 const failed = (err) => "failed: " + (err && err.message ? err.message : String(err));
@@ -52,7 +52,7 @@ async function main() {
       await post("/shot", { name: "kept-records-run4" });
     }
   } catch (err) {
-    report.error = String(err && err.stack ? err.stack : err);
+    report.error = errorText(err);
   }
   await post("/report", report);
 }

@@ -6,7 +6,7 @@
 import { chooseStorage, storage } from "../../../web/storage/store.js";
 import { jsonPiecesInSlices, quotePieces } from "../../../web/storage/json-slices.js";
 import { LaterText } from "../../../web/storage/text-pieces.js";
-import { pageRun, settle } from "./page-kit.js";
+import { pageRun, settle, errorText } from "./page-kit.js";
 
 const nextTask = () => new Promise((r) => setTimeout(r, 0));
 // About 3 million characters, with what JSON escapes and what UTF-8 takes several bytes for.
@@ -59,7 +59,7 @@ async function main() {
     report.cancelled = await settle(bridge.fs.readTextFile(appData + "/r.json"));
     report.files = (await bridge.fs.readDir(appData)).map((e) => e.name).sort();
   } catch (err) {
-    report.error = String(err && err.stack ? err.stack : err);
+    report.error = errorText(err);
   }
   await post("/report", report);
 }

@@ -19,6 +19,9 @@ export async function waitFor(what, fn, timeout = 20000, says = () => document.b
   }
 }
 
+/** An error as the report gives it: WebKit's stack names the frames only, so the message goes first. */
+export const errorText = (err) => String(err) + (err && err.stack ? "\n" + err.stack : "");
+
 /** The test's orders, written into the data folder as shell-test.json. */
 export async function readOrders(bridge) {
   return JSON.parse(await bridge.fs.readTextFile((await bridge.path.appDataDir()) + "/shell-test.json"));

@@ -7,7 +7,7 @@ import { exportDocument } from "../../../web/write/transfer/io.js";
 import { documentToPrintPage } from "../../../web/write/transfer/transfer.js";
 import { setLang } from "../../../web/foundation/lang.js";
 import { shellBridge } from "../../../web/storage/store.js";
-import { readOrders, poster, settle } from "./page-kit.js";
+import { readOrders, poster, settle, errorText } from "./page-kit.js";
 
 const para = (n) => "<p>" + `Paragraph ${n} of the report: the rain came early that year and the river rose over the lower fields before the harvest was in. `.repeat(3) + "</p>";
 
@@ -58,7 +58,7 @@ async function main() {
     await post("/shot", { name: "print-return" });
     report.hostile = await printing;
   } catch (err) {
-    report.error = String(err && err.stack ? err.stack : err);
+    report.error = errorText(err);
   }
   report.alerts = alerts;
   await post("/report", report);

@@ -11,7 +11,7 @@ import { RootApp } from "../../../web/app/root.js";
 import { beforeFirstRender } from "../../../web/app/start.js";
 import { kbWorkerRuns, kbWorkReset } from "../../../web/knowledge/work-client.js";
 import { fetchPdfAsset } from "../../../web/import/pdf-assets.js";
-import { pageRun, waitFor, painted, placeOf, asReturningWriter, drawn, settle } from "./page-kit.js";
+import { pageRun, waitFor, painted, placeOf, asReturningWriter, drawn, settle, errorText } from "./page-kit.js";
 
 async function main() {
   const { orders, post, ask } = await pageRun();
@@ -47,7 +47,7 @@ async function main() {
     await painted();
     await post("/shot", { name: "read-pdf-japanese-shell" });
   } catch (err) {
-    report.error = String(err && err.stack ? err.stack : err);
+    report.error = errorText(err);
   }
   await post("/report", report);
 }

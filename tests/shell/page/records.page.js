@@ -9,7 +9,7 @@ import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
 import { beforeFirstRender } from "../../../web/app/start.js";
 import { RootApp } from "../../../web/app/root.js";
-import { waitFor, readOrders, poster, painted, drawn } from "./page-kit.js";
+import { waitFor, readOrders, poster, painted, drawn, errorText } from "./page-kit.js";
 
 
 const text = (sel) => {
@@ -53,7 +53,7 @@ async function main() {
     document.querySelector(".st-usage-unread").scrollIntoView({ block: "center" });
     await shot("records-shell-settings");
   } catch (err) {
-    report.error = String(err && err.stack ? err.stack : err);
+    report.error = errorText(err);
   }
   await post("/report", report);
 }

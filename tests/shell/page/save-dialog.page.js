@@ -6,7 +6,7 @@
 import { exportDocument } from "../../../web/write/transfer/io.js";
 import { setLang } from "../../../web/foundation/lang.js";
 import { shellBridge } from "../../../web/storage/store.js";
-import { readOrders, poster, settle } from "./page-kit.js";
+import { readOrders, poster, settle, errorText } from "./page-kit.js";
 
 const DOC = {
   docId: "rain",
@@ -31,7 +31,7 @@ async function main() {
     await post("/shot", { name: "save-return" });
     report.second = await second;
   } catch (err) {
-    report.error = String(err && err.stack ? err.stack : err);
+    report.error = errorText(err);
   }
   await post("/report", report);
 }

@@ -10,7 +10,7 @@
 import { chooseStorage, shellBridge, storage } from "../../../web/storage/store.js";
 import { writeDocument } from "../../../web/write/document/records.js";
 import { quoteInSlices } from "../../../web/storage/json-slices.js";
-import { readOrders, poster, pageStarted } from "./page-kit.js";
+import { readOrders, poster, pageStarted, errorText } from "./page-kit.js";
 
 const KEY = "shared-document-v5:bench";
 const now = () => performance.now();
@@ -140,7 +140,7 @@ async function main() {
     report.holdMs = saved.longest;
     report.over = saved.over;
   } catch (err) {
-    report.error = String(err && err.stack ? err.stack : err);
+    report.error = errorText(err);
   }
   await post(report);
 }
