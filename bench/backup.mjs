@@ -14,9 +14,10 @@
 // writing it) with the stage of its longest hold. Targets: a backup under 2 s
 // and under 2 × the floor.
 //   make build && node bench/backup.mjs [--rounds N] [--small N] [--large N]
-import { readFileSync, readdirSync, readlinkSync, realpathSync, writeFileSync } from "node:fs";
+import { readFileSync, readlinkSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { benchDisplay, startBenchPage, TESTSHELL } from "./desktop-page.mjs";
+import { childrenOf } from "./processes.mjs";
 
 const args = process.argv.slice(2);
 const opt = (name, fallback) => (args.includes(`--${name}`) ? Number(args[args.indexOf(`--${name}`) + 1]) : fallback);
@@ -64,22 +65,6 @@ const SETTINGS = {
 };
 
 // ---- memory ------------------------------------------------------------------------------
-
-function childrenOf() {
-  const kids = new Map();
-  for (const name of readdirSync("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!kids.has(ppid)) kids.set(ppid, []);
-      kids.get(ppid).push(Number(name));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return kids;
-}
 
 /** Resident memory (KiB) of the program's own process and of its web process, now. */
 function memoryNow(rootPid, program) {

@@ -23,11 +23,12 @@
 //   node bench/shell-bench.mjs [pairs]        (make bench; at least 16 pairs)
 //   BENCH_ONLY=warm node bench/shell-bench.mjs   one of the two series only
 import { spawn, execFileSync } from "node:child_process";
-import { readFileSync, readdirSync, statSync, writeFileSync, mkdirSync } from "node:fs";
+import { readFileSync, statSync, writeFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { loadavg } from "node:os";
 import { ROOT } from "../scripts/bundle.mjs";
 import { startXvfb, makeHome, programEnv, sleep } from "../tests/shell/integration/harness.mjs";
+import { childrenOf } from "./processes.mjs";
 
 const BUILD = join(ROOT, "build/native");
 const APP = join(BUILD, "penmoor");
@@ -48,23 +49,9 @@ const median = (xs) => {
 };
 const load = () => loadavg().map((x) => x.toFixed(2)).join(" ");
 
-function children() {
-  const kids = new Map();
-  for (const name of readdirSync("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!kids.has(ppid)) kids.set(ppid, []);
-      kids.get(ppid).push(Number(name));
-    } catch {}
-  }
-  return kids;
-}
-
 // Resident memory of a process and all its descendants, in KiB.
 function treeRss(pid) {
-  const kids = children();
+  const kids = childrenOf();
   let total = 0;
   const stack = [pid];
   while (stack.length) {

@@ -11,7 +11,7 @@ import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
 import { BackupSection } from "../../../web/storage/backup-view.js";
 import { backupFolder, localDay } from "../../../web/storage/backup.js";
-import { waitFor as waitForSome, readOrders, poster, painted, drawn, errorText } from "./page-kit.js";
+import { waitFor as waitForSome, poster, drawn, errorText, readOrdersKept, shooter } from "./page-kit.js";
 
 const PHASE = "backup-pieces-phase";
 const waitFor = (what, fn, timeout = 60000) => waitForSome(what, fn, timeout, sectionText);
@@ -47,16 +47,9 @@ async function start() {
 async function main() {
   const bridge = shellBridge();
   // The restore removes the orders' file with the rest of the data folder: they are kept for the reload.
-  let orders = JSON.parse(sessionStorage.getItem(PHASE + ":orders") || "null");
-  if (!orders) {
-    orders = await readOrders(bridge);
-    sessionStorage.setItem(PHASE + ":orders", JSON.stringify(orders));
-  }
+  const orders = await readOrdersKept(bridge, PHASE + ":orders");
   const post = poster(orders);
-  const shot = async (name) => {
-    await painted();
-    await post("/shot", { name });
-  };
+  const shot = shooter(post);
   const report = {};
   // The file service's calls and how each ended, for the report of a step that never ends.
   const trace = [];

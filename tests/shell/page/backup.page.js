@@ -14,7 +14,7 @@ import { moveKeysToCredentialStore, restoreSettingsIfMissing, backupSettings, lo
 import { accessKeys, isKeyRef } from "../../../web/storage/keyrefs.js";
 import { BackupSection } from "../../../web/storage/backup-view.js";
 import { backupFolder, localDay } from "../../../web/storage/backup.js";
-import { waitFor as waitForSome, readOrders, poster, painted, drawn } from "./page-kit.js";
+import { waitFor as waitForSome, poster, drawn, readOrdersKept, shooter } from "./page-kit.js";
 
 const PHASE = "backup-check-phase";
 const waitFor = (what, fn, timeout = 20000) => waitForSome(what, fn, timeout, sectionText);
@@ -86,17 +86,9 @@ async function start() {
 async function main() {
   const bridge = shellBridge();
   // The restore removes the orders' file with the rest of the data folder: they are kept for the reload.
-  let orders = JSON.parse(sessionStorage.getItem(PHASE + ":orders") || "null");
-  if (!orders) {
-    orders = await readOrders(bridge);
-    sessionStorage.setItem(PHASE + ":orders", JSON.stringify(orders));
-  }
+  const orders = await readOrdersKept(bridge, PHASE + ":orders");
   const post = poster(orders);
-  // A picture waits until the window has painted what the page just drew.
-  const shot = async (name) => {
-    await painted();
-    await post("/shot", { name });
-  };
+  const shot = shooter(post);
   const report = {};
   const phase = sessionStorage.getItem(PHASE) || "first";
   try {

@@ -46,6 +46,24 @@ export async function pageStarted(post, what = true) {
   await post("/report", { started: what });
 }
 
+/**
+ * The test's orders, kept in the session under `key` for a page that reloads
+ * after its data folder (the orders' file with it) was replaced.
+ */
+export async function readOrdersKept(bridge, key) {
+  const kept = JSON.parse(sessionStorage.getItem(key) || "null");
+  if (kept) return kept;
+  const orders = await readOrders(bridge);
+  sessionStorage.setItem(key, JSON.stringify(orders));
+  return orders;
+}
+
+/** Asks the test for a picture named `name` once the window has painted what the page just drew. */
+export const shooter = (post) => async (name) => {
+  await painted();
+  await post("/shot", { name });
+};
+
 /** Resolves once the window has painted what the page just drew. */
 export const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 400))));
 

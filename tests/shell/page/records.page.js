@@ -9,7 +9,7 @@ import { setLang } from "../../../web/foundation/lang.js";
 import { chooseStorage, shellBridge } from "../../../web/storage/store.js";
 import { beforeFirstRender } from "../../../web/app/start.js";
 import { RootApp } from "../../../web/app/root.js";
-import { waitFor, readOrders, poster, painted, drawn, errorText } from "./page-kit.js";
+import { waitFor, readOrders, poster, drawn, errorText, shooter } from "./page-kit.js";
 
 
 const text = (sel) => {
@@ -21,10 +21,7 @@ async function main() {
   const bridge = shellBridge();
   const orders = await readOrders(bridge);
   const post = poster(orders);
-  const shot = async (name) => {
-    await painted();
-    await post("/shot", { name });
-  };
+  const shot = shooter(post);
   const report = {};
   try {
     // Local storage lost the list; the first-run guide and the release notes stay shut.
