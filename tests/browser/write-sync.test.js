@@ -5,7 +5,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { appUnderTest } from "../support/browser.js";
-import { box, storedWrite, writeContext, newWritePage } from "./write-support.js";
+import { box, storedWrite, waitStored, writeContext, newWritePage } from "./write-support.js";
 
 const app = appUnderTest();
 
@@ -60,7 +60,8 @@ test("two copies: A's typing reaches B after one poll, B's focused box keeps its
     await page.click(`[data-template="${template}"]`);
     await page.waitForSelector(".wr-box");
   }
-  s = await storedWrite(a);
+  // each document is saved as its write's turn comes, a moment after it is drawn
+  s = await waitStored(a, (doc, rec, all) => Object.keys(all.docs).length === 3 && (all.index || []).length === 3, "the three documents and their index");
   const made = Object.values(s.docs).map((r) => r.doc.templateId).sort();
   assert.deepEqual(made, ["academic", "blank", "blogpost"]);
   assert.deepEqual(s.index.map((x) => x.docId).sort(), Object.keys(s.docs).sort(), "the index holds every document");
