@@ -10,7 +10,9 @@
 // memory of the web process and of the program during each (sampled every
 // 20 ms), the longest hold of the page's thread during a backup, and whether
 // the backup file, read back as a restore reads it, holds every file and
-// setting exactly. Targets: a backup under 2 s and under 2 × the floor.
+// setting exactly, and where a backup's time goes (reading, making the text,
+// writing it) with the stage of its longest hold. Targets: a backup under 2 s
+// and under 2 × the floor.
 //   make build && node bench/backup.mjs [--rounds N] [--small N] [--large N]
 import { readFileSync, readdirSync, readlinkSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -160,4 +162,6 @@ const whole = got.rounds.map((r) => r.backup / (r.floor + r.write));
 console.log(`  (not a target) writing the same text alone through the file service: ${median(write).toFixed(0)} ms (each round: ${write.map((w) => w.toFixed(0)).join(", ")}); the backup against the floor and that write together: median ${median(whole).toFixed(2)} ×`);
 const worst = (list, role) => Math.max(...list.map((p) => p[role]));
 console.log(`  peak resident memory, backup / floor / the write alone: the web process ${mb(worst(peaks.backup, "web"))} / ${mb(worst(peaks.floor, "web"))} / ${mb(worst(peaks.write, "web"))}, the program ${mb(worst(peaks.backup, "program"))} / ${mb(worst(peaks.floor, "program"))} / ${mb(worst(peaks.write, "program"))}`);
-console.log(`  the page's thread held at most ${got.hold.toFixed(0)} ms in one stretch during a backup (not a target)`);
+console.log(`  the page's thread held at most ${got.hold.toFixed(0)} ms in one stretch during a backup (not a target); each round's longest: ${got.rounds.map((r) => `${r.hold.ms.toFixed(0)} ms in the ${r.hold.stage}`).join(", ")}`);
+const stage = (name) => median(got.rounds.map((r) => r.stages[name])).toFixed(0);
+console.log(`  where a backup's time goes (medians): reading the folder ${stage("read")} ms, making the text ${stage("text")} ms, writing it ${stage("write")} ms, the rest (pruning) ${stage("rest")} ms; the floor's reading ${median(got.rounds.map((r) => r.floorRead)).toFixed(0)} ms`);

@@ -5,6 +5,7 @@
 import { mkdirSync, readFileSync, writeFileSync, copyFileSync, cpSync, rmSync, existsSync } from "node:fs";
 import { join } from "node:path";
 import { ROOT, bundleScript, bundlePdfModule, collectStyles } from "./bundle.mjs";
+import { fixPdfWorker } from "./pdf-library-fix.mjs";
 
 const DIST = join(ROOT, "dist");
 const VENDOR = [
@@ -12,8 +13,9 @@ const VENDOR = [
   ["node_modules/react-dom/umd/react-dom.production.min.js", "vendor/react-dom.production.min.js"],
   ["node_modules/mammoth/mammoth.browser.min.js", "vendor/mammoth.browser.min.js"],
   ["node_modules/pdfjs-dist/legacy/build/pdf.min.mjs", "vendor/pdfjs/pdf.min.mjs"],
-  ["node_modules/pdfjs-dist/legacy/build/pdf.worker.min.mjs", "vendor/pdfjs/pdf.worker.min.mjs"],
 ];
+// The library's worker, with the one correction of its font reading.
+const PDF_WORKER = ["node_modules/pdfjs-dist/legacy/build/pdf.worker.min.mjs", "vendor/pdfjs/pdf.worker.min.mjs"];
 // The PDF library's packed character maps (every one, with their licence),
 // fetched by the library one file at a time when a document's font asks.
 const VENDOR_DIRS = [["node_modules/pdfjs-dist/cmaps", "vendor/pdfjs/cmaps"]];
@@ -39,6 +41,7 @@ export async function buildPage() {
   rmSync(DIST, { recursive: true, force: true });
   mkdirSync(join(DIST, "vendor/pdfjs"), { recursive: true });
   for (const [from, to] of VENDOR) copyFileSync(join(ROOT, from), join(DIST, to));
+  writeFileSync(join(DIST, PDF_WORKER[1]), fixPdfWorker(readFileSync(join(ROOT, PDF_WORKER[0]), "utf8")));
   for (const [from, to] of VENDOR_DIRS) cpSync(join(ROOT, from), join(DIST, to), { recursive: true });
   mkdirSync(join(DIST, "vendor/pdfjs/standard_fonts"), { recursive: true });
   for (const [from, to] of STANDARD_FONTS) copyFileSync(join(ROOT, from), join(DIST, to));

@@ -46,14 +46,16 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   char* text = jsc_value_to_string(value);
   std::string message = text ? text : "";
   g_free(text);
-  JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  // The envelope goes back as plain text, the message of a refusal (the core
+  // bridge script reads it from there), never as a script value made here: a
+  // reply can come long after the call, when the engine has already let go of
+  // the script context the call arrived in and made another, and a value of
+  // the old context read in the new one corrupted memory (the program crashed
+  // later, as either context was freed). Nor is the call's context kept.
   webkit_script_message_reply_ref(reply);
-  Reply r([js, reply](const std::string& envelope) {
-    JSCValue* v = jsc_value_new_string(js, envelope.c_str());
-    webkit_script_message_reply_return_value(reply, v);
-    g_object_unref(v);
+  Reply r([reply](const std::string& envelope) {
+    webkit_script_message_reply_return_error_message(reply, envelope.c_str());
     webkit_script_message_reply_unref(reply);
-    g_object_unref(js);
   });
   impl->dispatcher->dispatch(message, origin, r);
   return TRUE;

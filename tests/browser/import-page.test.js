@@ -29,6 +29,7 @@ before(async () => {
     "/import.html": page(),
     "/import-no-word.html": page({ mammoth: false }),
     "/fixtures/cmaps/developers-reference-ja.pdf": { type: TYPES.pdf, body: readFileSync(join(FIXTURES, "cmaps/developers-reference-ja.pdf")) },
+    "/fixtures/words/york-thesis.pdf": { type: TYPES.pdf, body: readFileSync(join(FIXTURES, "words/york-thesis.pdf")) },
   };
   for (const name of readdirSync(FIXTURES).filter((n) => n.includes(".") && !n.endsWith(".py"))) {
     routes[`/fixtures/${name}`] = {
@@ -92,10 +93,12 @@ test("PDF articles in the page match those read under Node, through the worker",
   const workers = [];
   page.on("worker", (w) => workers.push(new URL(w.url()).pathname));
   const pdfLib = await nodePdfLib();
-  for (const name of ["paper.pdf", "chinese.pdf", "judgment.pdf", "cmaps/developers-reference-ja.pdf"]) {
+  // (york-thesis: the page's build of the library's worker has the correction the Node build has.)
+  for (const name of ["paper.pdf", "chinese.pdf", "judgment.pdf", "cmaps/developers-reference-ja.pdf", "words/york-thesis.pdf"]) {
     const inPage = await page.evaluate(async (n) => __imp.pdfFileToArticle(await __imp.fixture(n)), name);
     const inNode = pdfLinesToArticle(await readPdfPageLines(fixtureBytes(name), pdfLib));
     assert.deepEqual(inPage, inNode, name);
+    if (name === "words/york-thesis.pdf") assert.ok(inPage.paras.some((p) => p.startsWith("This document specifies completely")), inPage.paras.join("\n"));
   }
   assert.ok(workers.includes("/vendor/pdfjs/pdf.worker.min.mjs"));
   assert.ok(!page.consoleLines.some((l) => /fake worker/i.test(l)), page.consoleLines.join("\n"));

@@ -68,7 +68,8 @@ function pageWithShell() {
     sent.push(message.length);
     const call = JSON.parse(message);
     calls.push(call);
-    return JSON.stringify(answer(call));
+    // The shell's envelope comes back as the message of a refusal.
+    throw new Error(JSON.stringify(answer(call)));
   };
   const ctx = vm.createContext({ webkit: { messageHandlers: { penmoor: { postMessage } } }, atob, MessageChannel, setTimeout });
   ctx.window = ctx;

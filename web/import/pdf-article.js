@@ -236,6 +236,24 @@ function markFigureWords(blocks) {
   }
 }
 
+/** The heading of a contents list. */
+const CONTENTS_HEADING_RE = /^(?:(?:table of )?contents|inhalt(?:sverzeichnis)?|table des matières|sommaire|目\s*录|目\s*次)$/i;
+/** A text ending in a page number ("About 2", "1.2 Donation 1"). */
+const ENDS_IN_PAGE_RE = /\s\d{1,4}$/;
+
+/**
+ * Whether the paragraph at `k` is part of a contents list, never a title:
+ * the list's heading, an entry with dot leaders, or one of two entries in a
+ * row ending in their page numbers.
+ */
+function listsContents(paras, k) {
+  const p = paras[k];
+  if (p.contents || CONTENTS_HEADING_RE.test(p.text)) return true;
+  if (!ENDS_IN_PAGE_RE.test(p.text)) return false;
+  const next = paras[k + 1];
+  return !!next && next.page === p.page && (next.contents || ENDS_IN_PAGE_RE.test(next.text));
+}
+
 /** Whether a paragraph could be the article's title. */
 function readsLikeTitle(text) {
   if (text.length > 150 || NUMBERED_HEADING_RE.test(text) || NO_TITLE_END.test(text)) return false;
@@ -506,7 +524,7 @@ export function pdfLinesToArticle(pageLines) {
   const paras = [];
   for (const b of blocks) {
     const text = cleanWebClutter(b.text).text.trim();
-    if (text) paras.push({ text, style: b.heading ? "h2" : "", height: b.height, page: b.page });
+    if (text) paras.push({ text, style: b.heading ? "h2" : "", height: b.height, page: b.page, contents: !!b.contentsEntry });
   }
 
   // A heading that comes back on three or more pages is a running header.
@@ -515,13 +533,14 @@ export function pdfLinesToArticle(pageLines) {
   for (const p of paras) if (p.style === "h2" && headingCounts.get(p.text) >= 3) p.style = "";
 
   // The title is set in large type at the top of the first page; a chapter's opening in larger type further on is not it.
-  const large = paras.slice(0, 8).filter((p) => p.height >= 1.25 * bodyHeight && readsLikeTitle(p.text));
+  const early = paras.slice(0, 8).filter((p, k) => !listsContents(paras, k));
+  const large = early.filter((p) => p.height >= 1.25 * bodyHeight && readsLikeTitle(p.text));
   const onFirstPage = large.filter((p) => p.page === 0);
   let titlePara = null;
   (onFirstPage.length ? onFirstPage : large).forEach((p) => {
     if (!titlePara || p.height > titlePara.height) titlePara = p;
   });
-  if (!titlePara && paras.length && readsLikeTitle(paras[0].text)) titlePara = paras[0];
+  if (!titlePara && paras.length && !listsContents(paras, 0) && readsLikeTitle(paras[0].text)) titlePara = paras[0];
   if (titlePara) {
     titlePara.style = "h1";
     // The author lines under the title, in whatever type, are not headings.

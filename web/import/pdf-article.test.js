@@ -233,6 +233,12 @@ test("the title is the largest early paragraph that reads like a title, never a 
   // In body type, the first paragraph becomes the title when it reads like one.
   const plain = pdfLinesToArticle([page(["A Short Note on Costs", ...body(4, "y").map((t, i) => [t, { drop: i ? 14 : 30 }])])]);
   assert.deepEqual(plain.styles, ["h1", ""]);
+  // A contents list is no title: its heading in large type, nor its first entry ending in a page number.
+  const entries = ["About 2", "Getting started 3", "Reading a file 5", "Notes and sources 9"].map((t) => [t, { drop: 24 }]);
+  for (const rows of [[["Contents", { h: 18 }], ...entries], entries]) {
+    const a = pdfLinesToArticle([page([...rows, ...body(6, "z").map((t, i) => [t, { drop: i ? 14 : 30 }])])]);
+    assert.ok(!a.styles.includes("h1"), a.paras[a.styles.indexOf("h1")]);
+  }
 });
 
 test("a browser's print header names the article", () => {

@@ -3,7 +3,8 @@
 // numbers, note marks inside sentences, addresses inside sentences and on a
 // line of their own, a title over two lines, and a Chinese manual whose
 // numbered headings stand tight against their words. Each is scored against
-// its ground truth, and each reading rule is shown where it matters.
+// its ground truth, and each reading rule is shown where it matters. Small
+// documents made to show one fault each are in tests/fixtures/import/made.
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -84,4 +85,24 @@ test("a framed notice in small type comes after the paragraph it interrupts; sub
   // Code is kept line by line (its indent is not kept; the font sets a straight quote curly).
   for (const line of truth.code) assert.ok(a.paras.some((p) => normalizeForScore(p) === normalizeForScore(line)), line);
   assert.equal(a.styles[a.paras.indexOf("Mira Castell")], "");
+});
+
+test("a title made bold by drawing each glyph twice a hair apart reads once", async () => {
+  const name = join(FIXTURES, "made", "overprinted-title.pdf");
+  const a = pdfLinesToArticle(await readPdfPageLines(new Uint8Array(readFileSync(name)), await nodePdfLib()));
+  assert.deepEqual(styled(a, "h1"), ["Tidal Records of the Northern Coast"]);
+  assert.equal(a.paras[1], "Mara Quennell");
+});
+
+test("in a Chinese manual a Latin word broken at a line's end is one word again", async () => {
+  // Printed from HTML by Chromium with words broken anywhere, as Chinese is set: "宏包 m" / "an 本身", "；gr" / "off".
+  const name = join(FIXTURES, "made", "manual-zh.pdf");
+  const a = pdfLinesToArticle(await readPdfPageLines(new Uint8Array(readFileSync(name)), await nodePdfLib()));
+  const text = a.paras.join("\n");
+  for (const words of ["apropos 效果相同", "要查看宏包 man 本", "这是 man 7 man 所说的内容", "。mandb 更新索引以后", "；groff"]) assert.ok(text.includes(words), words);
+  assert.ok(!/\b(m an|ma n|a propos|ma ndb|gr off)\b/.test(text), text);
+  // Its heading in large type, wrapped to one character on a line of its own ("…名称和描" / "述"), is one title.
+  const titles = a.paras.filter((_, i) => a.styles[i] === "h1");
+  assert.equal(titles.length, 1);
+  assert.ok(titles[0].startsWith("3 apropos：") && titles[0].endsWith("的名称和描述"), titles[0]);
 });

@@ -149,7 +149,10 @@ const LINE_NUMBER_RE = /^(\d{1,5})\s/;
 /**
  * The lines of a column that are lines of a numbered listing: three lines or
  * more in a row, each opening with its number, one more than the line
- * before's, at the same place. Each is a line of code, kept as set.
+ * before's, at the same place; and after them, a line that opens with the
+ * next number at that place, with prose between (a documented source goes on
+ * a line or two at a time between its comments). Each is a line of code,
+ * kept as set.
  */
 export function numberedListingIndexes(lines) {
   const listing = new Set();
@@ -164,6 +167,15 @@ export function numberedListingIndexes(lines) {
     if (follows) continue;
     if (i - from >= 3) for (let k = from; k < i; k++) listing.add(k);
     from = i;
+  }
+  if (!listing.size) return listing;
+  let last = null;
+  for (let i = 0; i < lines.length; i++) {
+    if (listing.has(i)) last = lines[i];
+    else if (last && numberOf(lines[i]) === numberOf(last) + 1 && Math.abs(lines[i].x0 - last.x0) < 1) {
+      listing.add(i);
+      last = lines[i];
+    }
   }
   return listing;
 }
@@ -207,9 +219,23 @@ export function isBodySizeHeadingLine(lines, i, { rightEdge, bodyHeight, lineSte
   if (!endsParagraph(lines[i - 1], l, lineStep)) return false;
   const next = lines[i + 1];
   if (!next) return true;
-  // A run of short numbered lines is a list, not a heading and its paragraph.
-  if (NUMBERED_HEADING_RE.test(next.text) && rightEdge - next.xEnd >= 2 * bodyHeight) return false;
-  return SENTENCE_START_RE.test(next.text);
+  // A run of short lines numbered alike is a list, not a heading and its
+  // paragraph; a section's number over a list item's letter is a heading over its list.
+  if (NUMBERED_HEADING_RE.test(next.text) && numbering(next.text) === numbering(text) && rightEdge - next.xEnd >= 2 * bodyHeight) return false;
+  // Chinese text has no capitals: its sentence may open with a command's name in lower case ("lexgrog 是…").
+  return SENTENCE_START_RE.test(next.text) || OPENS_CHINESE_RE.test(next.text);
+}
+
+/** A line whose first words are Chinese, or a Latin word or two before them. */
+const OPENS_CHINESE_RE = /^[^\u3400-\u9FFF]{0,16}[\u3400-\u9FFF]/;
+
+/**
+ * How a line is numbered, as a kind: "1.2" and "3.4" are alike ("9.9"), as
+ * are "A." and "B)", "1." and "2、"; "6.3.1" and "A." are not.
+ */
+function numbering(text) {
+  const m = /^(?:\d{1,2}(?:\.\d{1,2})*|[IVXLC]{2,6}|[A-Za-z]|[一二三四五六七八九十]{1,3}|[（(][一二三四五六七八九十]{1,3}[）)]|第[一二三四五六七八九十百零〇\d]+)/.exec(text);
+  return m ? m[0].replace(/\d{1,2}/g, "9").replace(/^[A-Za-z]$/, "a").replace(/[一二三四五六七八九十]+/g, "十") : "";
 }
 
 /**

@@ -42,13 +42,21 @@ const ENDS_IN_SCHEME_RE = /(?:^|[\s(<"'“])https?:$/i;
  * words (`words`) to mend a word broken by a hyphen.
  */
 function joinLine(text, next, words) {
-  // Only the block's last word is looked at: the block grows line by line.
-  // Most lines end in a letter or a comma, which no broken address does.
-  const last = text.charCodeAt(text.length - 1);
-  if (BREAKS_URL_CODES.has(last) && /^[a-z0-9\/]/.test(next) &&
-    ENDS_IN_BROKEN_URL_RE.test(text.slice(text.lastIndexOf(" ") + 1))) return text + next;
-  if (last === 58 /* : */ && next.startsWith("//") && ENDS_IN_SCHEME_RE.test(text.slice(-9))) return text + next;
+  if (goesOnInAddress(text, next)) return text + next;
+  if (text.endsWith(":") && next.startsWith("//") && ENDS_IN_SCHEME_RE.test(text.slice(-9))) return text + next;
   return joinTextFragments(text, next, words);
+}
+
+/**
+ * Whether `text` ends inside a web address that `next` goes on with: its last
+ * word is an address broken after a mark ("…www.stats.ox." and "ac.uk/…").
+ * Its full stop then ends no sentence.
+ */
+function goesOnInAddress(text, next) {
+  // Only the last word is looked at: a block grows line by line. Most lines
+  // end in a letter or a comma, which no broken address does.
+  return BREAKS_URL_CODES.has(text.charCodeAt(text.length - 1)) && /^[a-z0-9\/]/.test(next) &&
+    ENDS_IN_BROKEN_URL_RE.test(text.slice(text.lastIndexOf(" ") + 1));
 }
 
 /**
@@ -107,6 +115,35 @@ function isNoteMarkRun(line, str, y, h) {
 function drawnAgain(line, str, x, y, h) {
   const near = 0.12 * h;
   return line.recent.some((r) => r.str === str && Math.abs(r.x - x) < near && Math.abs(r.y - y) < near);
+}
+
+/**
+ * A run drawn back over the line's last glyph by about a glyph and opening
+ * with that same glyph: maybe its copy, as when a title is made bold by
+ * printing each glyph twice a hair apart ("T", "Ti", "id", "da", … read
+ * "T Tiid da"). Only a chain of three such runs or more is taken for one
+ * (see `endCopyChain`): one alone is a glyph set tight against its twin, as
+ * Chinese closing brackets are ("））").
+ */
+function opensWithCopyOfLast(line, str, x, y, h) {
+  // Drawn back by about a glyph on the line's baseline (the library's own widths of such runs are loose).
+  const back = line.xEnd - x;
+  if (back < 0.2 * h || back > 1.5 * h || Math.abs(line.y - y) > 0.1 * h) return false;
+  const last = line.text[line.text.length - 1];
+  return str[0] === last && !/\s/.test(last);
+}
+
+/** The line's chain of runs opening with a copy ends: three or more are kept as copies, to be left out. */
+function endCopyChain(line) {
+  if (line.chain.length >= 3) (line.copies ||= []).push(...line.chain);
+  line.chain.length = 0;
+}
+
+/** The line's text without the copies of `endCopyChain` (each with the space the join put before it). */
+function withoutCopies(text, copies) {
+  let out = text;
+  for (const at of copies.sort((a, b) => b - a)) out = out.slice(0, out[at - 1] === " " ? at - 1 : at) + out.slice(at + 1);
+  return out;
 }
 
 /** The line's last few runs, for `drawnAgain`. */
@@ -232,10 +269,13 @@ export function pdfItemsToLines(items, styles) {
         cur.leadGap = x - cur.xEnd;
       }
       const gap = x - cur.xEnd;
+      const copy = opensWithCopyOfLast(cur, str, x, y, h);
       const accented = gap < -0.1 * h ? withAccentOver(cur.text, str) : null;
       if (accented !== null) cur.text = accented;
       else if (touchesOnBaseline(cur, gap, y, h)) cur.text += str;
       else cur.text = gap > 0.28 * h ? squashSpaces(joinTextFragments(cur.text, " " + str)) : joinTextFragments(cur.text, str);
+      if (copy && cur.text.endsWith(str)) cur.chain.push(cur.text.length - str.length);
+      else endCopyChain(cur);
       if (gap > CELL_GAP * h) {
         if (!cur.cells) cur.cells = [[cur.x0, cur.xEnd]];
         cur.cells.push([x, x + w]);
@@ -261,6 +301,8 @@ export function pdfItemsToLines(items, styles) {
   for (const [font, n] of fontChars) if (bodyFont === null || n > fontChars.get(bodyFont)) bodyFont = font;
   const out = [];
   for (const built of lines) {
+    endCopyChain(built);
+    if (built.copies) built.text = withoutCopies(built.text, built.copies);
     const lead = built.leadEnd !== undefined ? runInLead(built, bodyFont) : "";
     // A fresh line without the building state: deleting it from the line
     // instead would leave every line a slow dictionary object for all the
@@ -302,6 +344,8 @@ function newLine(x, y, w, h, str, letters, mono, font) {
     runs: 1,
     spaced: letters ? 1 : 0,
     recent: [],
+    chain: [],
+    copies: null,
     font,
     leadEnd: undefined,
     restFont: undefined,
@@ -405,11 +449,15 @@ const INTRODUCES_RE = /:\s*$/;
 
 /**
  * A line of Chinese text set in by about two characters from its column's
- * edge: the first line of a paragraph, whatever the line before ends with.
+ * edge, under a line that starts at the edge: the first line of a paragraph,
+ * whatever the line before ends with. Under a line set in as far or further
+ * (a quotation set in as a whole, the hanging lines of a list item), it goes
+ * on with that line.
  */
-function opensWithChineseIndent(line, leftMargin) {
-  const indent = (line.x0 - leftMargin) / (line.height || DEFAULT_HEIGHT);
-  return indent >= 1.6 && indent <= 2.4 && /^[\u3400-\u9FFF\u201C\u300C\uFF08]/.test(line.text);
+function opensWithChineseIndent(prev, line, leftMargin) {
+  const h = line.height || DEFAULT_HEIGHT;
+  const indent = (line.x0 - leftMargin) / h;
+  return indent >= 1.6 && indent <= 2.4 && prev.x0 - leftMargin < 0.5 * h && /^[\u3400-\u9FFF\u201C\u300C\uFF08]/.test(line.text);
 }
 
 /**
@@ -435,12 +483,24 @@ function opensParagraph(lines, i, alone, lineStep) {
   return prev.y - line.y > 1.3 * lineStep || Math.abs(prev.height - line.height) > 0.15 * Math.max(prev.height, line.height);
 }
 
+/**
+ * A column's left margin: where most of its lines start, code lines (set in
+ * a code font, or numbered as a listing) left out while any other line is
+ * there: a listing set in from the text runs longer than the prose around it
+ * on many a page, and its indent is no margin.
+ */
+function textMargin(lines, codeLines, listing) {
+  const prose = [];
+  for (let i = 0; i < lines.length; i++) if (!(codeLines && lines[i].mono) && !listing.has(i)) prose.push(lines[i].x0);
+  return medianOf(prose.length ? prose : lines.map((l) => l.x0));
+}
+
 /** One column's lines → its paragraph blocks. */
 function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
-  const leftMargin = medianOf(lines.map((l) => l.x0));
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
   const rows = tableRowIndexes(lines);
   const listing = numberedListingIndexes(lines);
+  const leftMargin = textMargin(lines, codeLines, listing);
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
   const alone = new Set();
   const subheads = new Set();
@@ -505,8 +565,8 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       (spaced ||
       items.has(i) ||
       drop < -bodyHeight ||
-      (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
-      opensWithChineseIndent(line, leftMargin) ||
+      (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text)) && !goesOnInAddress(prev.text, line.text)) ||
+      opensWithChineseIndent(prev, line, leftMargin) ||
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
       headsParagraphBelow(prev, line, where) ||
       rows.has(i) ||

@@ -103,6 +103,12 @@ test("text drawn twice a hair apart (bold by overprinting) is read once; two lik
   [..."SAMPLE"].forEach((ch, i) => glyphs.push(run(ch, 70 + i * 8, 700, { h: 14, w: 8 }), run(ch, 70.5 + i * 8, 700, { h: 14, w: 8 })));
   assert.deepEqual(text(glyphs), ["SAMPLE"]);
   assert.deepEqual(text([run("fu", 70, 700, { h: 10, w: 10 }), run("l", 80, 700, { h: 10, w: 2.8 }), run("l", 82.8, 700, { h: 10, w: 2.8 })]), ["full"]);
+  // Each glyph drawn again a hair to the right: every run but the first opens with a copy of the glyph before
+  // (runs and widths as the library gives them for such a title).
+  const chain = [["T", 156.77, 11], ["Ti", 157.17, 15.6], ["id", 168.17, 13.6], ["da", 173.17, 16.59], ["al", 182.17, 12.6], ["l R", 190.17, 21.11], ["Re", 199.67, 19.6], ["ec", 211.68, 15.58]];
+  assert.deepEqual(text(chain.map(([s, x, w]) => run(s, x, 757, { h: 18, w }))), ["Tidal Rec"]);
+  // One run alone drawn back over a like glyph is set tight against its twin, not a copy.
+  assert.deepEqual(text([run("见（一）", 70, 700, { h: 10, w: 40 }), run("）", 106, 700, { h: 10, w: 10 }), run("。", 113, 700, { h: 10, w: 10 })]), ["见（一））。"]);
 });
 
 test("a title over two lines in large type is one block; CHAPTER and its number are one", () => {

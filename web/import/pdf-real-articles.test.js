@@ -10,7 +10,7 @@ import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
 import { FIXTURES, nodePdfLib } from "./test-support.js";
 
 const DIR = join(FIXTURES, "articles");
-const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft", "r-intro-notes", "amc-package-listing", "r-exts-listing", "r-intro-matrix", "aip-sample-floats", "acm-sigconf-first-page", "r-admin-contents"];
+const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft", "r-intro-notes", "amc-package-listing", "r-exts-listing", "r-intro-matrix", "aip-sample-floats", "acm-sigconf-first-page", "r-admin-contents", "debian-edu-zh", "debian-reference-zh", "nwejm-contents"];
 const read = {};
 before(async () => {
   const pdfLib = await nodePdfLib();
@@ -134,6 +134,36 @@ test("a numbered listing keeps its lines and its place", () => {
   assert.deepEqual(numbers, Array.from({ length: 40 }, (_, k) => 25 + k));
 });
 
+test("a console session or a listing set in from the text keeps its lines, and the paragraphs around it stand apart", () => {
+  for (const [name, lines] of [
+    // texinfo: an R session indented under the prose; its first line ends in a comment in the roman font.
+    ["r-intro-matrix", [
+      "In this case we need a 3 by 2 subscript array, as in the following example.",
+      "> x <- array(1:20, dim=c(4,5)) # Generate a 4 by 5 array.",
+      "> x",
+      "[,1] [,2] [,3] [,4] [,5]",
+    ]],
+    // The page's first-line indents, measured from the prose's own edge, not the session's.
+    ["r-intro-matrix", [
+      "Negative indices are not allowed in index matrices. NA and zero values are allowed: rows in the index matrix containing a zero are ignored, and rows containing an NA produce an NA in the result.",
+      "As a less trivial example, suppose we wish to generate an (unreduced) design matrix for a block design defined by factors blocks (b levels) and varieties (v levels). Further suppose there are n plots in the experiment. We could proceed as follows:",
+      "> Xb <- matrix(0, n, b)",
+    ]],
+    // A documented source going on a line or two at a time between its comments, numbered on from its listing above.
+    ["amc-package-listing", [
+      "Text indicating draft exams:",
+      "93 \\def\\AMC@loc@draft{DRAFT}",
+      "Message at page bottom when compiled out of AMC gui:",
+      "94 \\def\\AMC@loc@message{For your examination, preferably print",
+      "95 documents compiled from auto-multiple-choice.}",
+    ]],
+  ]) {
+    const a = read[name].article;
+    const at = a.paras.indexOf(lines[0]);
+    assert.deepEqual(a.paras.slice(at, at + lines.length), lines, `${name}\n${a.paras.find((p) => p.includes(lines[0].slice(0, 30)))}`);
+  }
+});
+
 test("a listing in small type at a page's foot stays in its place, and is no footnote", () => {
   // texinfo: a console session set in at the foot of the page in a smaller code font, running on over the next page.
   const a = read["r-exts-listing"].article;
@@ -186,4 +216,39 @@ test("a contents entry wrapped over two lines is one entry, never a heading", ()
   const entry = "Appendix A Essential and useful other programs under a Unix-alike 41";
   assert.equal(a.styles[a.paras.indexOf(entry)], "", a.paras.filter((p) => p.startsWith("Appendix A")).join("\n"));
   assert.ok(!a.paras.includes("programs under a Unix-alike 41"));
+});
+
+test("a Chinese section heading at body size stands apart from what follows it", () => {
+  // DBLaTeX (xdvipdfmx): headings in the body's size, bold, each over the first line of what it heads.
+  const a = read["debian-edu-zh"].article;
+  for (const [heading, next] of [
+    // Chinese has no capitals: the paragraph opens with a name in lower case.
+    ["6.2.1 amd64 或 i386", "amd64 和 i386 是两个 Debian 的 x86 CPU 架构名称"],
+    // The section's number over a list numbered with letters.
+    ["6.3.1 主要服务器安装", "A. 通过提供 DHCP 的路由器访问互联网的典型学校或家庭网络："],
+    ["6.3.3 模块化安装", "• 安装配置文件为工作站（Workstation）的系统时"],
+  ]) {
+    const at = a.paras.indexOf(heading);
+    assert.ok(at >= 0, a.paras.find((p) => p.startsWith(heading)));
+    assert.equal(a.styles[at], "h2", heading);
+    assert.ok(a.paras[at + 1].startsWith(next), a.paras[at + 1]);
+  }
+});
+
+test("Chinese lines set in about two characters under a line set in as far are one text, not a paragraph each", () => {
+  // DBLaTeX (xdvipdfmx): a list item's lines hang under its dash, two characters in from the text's edge.
+  const a = read["debian-reference-zh"].article;
+  const item = "我们由我们的用户及自由软件社群的需要所导向。我们将优先考虑他们的利益。我们将在多种计算环境中支持我们的用户的操作需要。";
+  const at = a.paras.findIndex((p) => p.includes(item));
+  assert.ok(at >= 0, a.paras.join("\n"));
+  assert.ok(a.paras[at].includes("我们将提供集成的、高质量的、100%自由的软件，而不附加任何可能阻止在这些方面使用的法律限制。"), a.paras[at]);
+  assert.ok(!a.paras.some((p) => p === "制。" || p.startsWith("们的用户的操作需要")));
+});
+
+test("a contents list is never the title", () => {
+  // A journal issue opening with its contents: "Contents" in large type, then entries ending in their page numbers.
+  const a = read["nwejm-contents"].article;
+  assert.ok(!a.styles.includes("h1"), a.paras[a.styles.indexOf("h1")]);
+  assert.equal(a.styles[a.paras.indexOf("Contents")], "h2");
+  assert.ok(a.paras.includes("Introduction 2"));
 });

@@ -45,6 +45,10 @@ test("web addresses: a line that is only an address stays, and one broken at a l
   const at = faq.paras.findIndex((p) => p.endsWith("can be found at the URL"));
   assert.equal(faq.paras[at + 1], "https://CRAN.R-project.org/");
   assert.equal(containing(faq, "See https://CRAN.R-project.org/mirrors.html for a complete list").length, 1);
+  // Entries set in from the text, one broken inside its address after a full stop: each a paragraph, whole.
+  const entry = faq.paras.findIndex((p) => p.startsWith("William N. Venables and Brian D. Ripley (2002)"));
+  assert.ok(faq.paras[entry].endsWith("ISBN 0-387-95457-0, https://www.stats.ox.ac.uk/pub/MASS4/."), faq.paras[entry]);
+  assert.ok(faq.paras[entry + 1].startsWith("Jose C. Pinheiro and Douglas M. Bates (2000)"), faq.paras[entry + 1]);
   // An address alone on a line near the top of a page is no page furniture.
   const policy = await article("debian-policy.pdf");
   assert.ok(policy.paras.includes("http://localhost/cgi-bin/.../cgi-bin-name"));
@@ -67,7 +71,12 @@ test("words in a CID font without a map of its own are read through the library'
   assert.equal(containing(a, "全局设定当没有声明对应的斜体时，是否使用伪斜体；").length, 1);
 });
 
-test("the fi and fl ligatures of old TeX fonts are letters", { todo: "the PDF library's map of these fonts has no character for them and reads them as white space" }, async () => {
+test("the fi and fl ligatures of old TeX fonts are letters", async () => {
   const a = await article("york-thesis.pdf");
   assert.equal(containing(a, "This document specifies completely the changes the class file makes").length, 1);
+});
+
+test("a Latin word broken at a line's end inside Chinese text is one word", async () => {
+  const a = await article("exam-zh-doc.pdf");
+  assert.equal(containing(a, "开发了模版前期的大框架和主要功能（exam-zh-choices.sty、exam-zh-question.sty、exam-zh-font.sty").length, 1);
 });

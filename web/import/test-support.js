@@ -8,6 +8,7 @@ import { createRequire } from "node:module";
 import { join, dirname } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { pdfAssetOptions } from "./pdf-assets.js";
+import { fixPdfWorker } from "../../scripts/pdf-library-fix.mjs";
 import { deflateRawSync, deflateSync, crc32 } from "node:zlib";
 
 export const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), "../../tests/fixtures/import");
@@ -30,6 +31,34 @@ export const PDF_PACKAGE_DIR = pathToFileURL(dirname(createRequire(import.meta.u
 /** A file of the PDF library's package by its address (its character maps and font data), as bytes. */
 export const readPdfAsset = async (url) => new Uint8Array(await readFile(fileURLToPath(url)));
 
+// The library's Node build with its worker corrected as the page's build
+// corrects it (scripts/pdf-library-fix.mjs). Under Node the worker runs in
+// this thread, loaded once per build from `workerSrc`, unless a worker already
+// loaded in the process stands in `globalThis.pdfjsWorker` (where each worker
+// puts itself). This build is a module instance of its own (the address's
+// query) whose worker is set up at once with that place cleared and then put
+// back, so code that loads the package as it is (an earlier revision's tests,
+// in bench/import-same.mjs) keeps its own worker, and this one keeps the
+// corrected one.
+let fixedLibrary = null;
+function fixedPdfLibrary() {
+  fixedLibrary ??= (async () => {
+    const worker = fixPdfWorker(await readFile(fileURLToPath(new URL("legacy/build/pdf.worker.mjs", PDF_PACKAGE_DIR)), "utf8"));
+    const pdfjs = await import(new URL("legacy/build/pdf.mjs?fixed", PDF_PACKAGE_DIR).href);
+    pdfjs.GlobalWorkerOptions.workerSrc = "data:text/javascript;base64," + Buffer.from(worker).toString("base64");
+    const other = globalThis.pdfjsWorker;
+    delete globalThis.pdfjsWorker;
+    try {
+      await pdfjs.PDFWorker._setupFakeWorkerGlobal;
+    } finally {
+      if (other) globalThis.pdfjsWorker = other;
+      else delete globalThis.pdfjsWorker;
+    }
+    return pdfjs;
+  })();
+  return fixedLibrary;
+}
+
 /**
  * The PDF library's Node build, quiet, with the same document options the page
  * forces and gives: its character maps and standard font data from the pinned
@@ -38,7 +67,7 @@ export const readPdfAsset = async (url) => new Uint8Array(await readFile(fileURL
  * read). `load` lets a test count what a document asks for.
  */
 export async function nodePdfLib({ load = readPdfAsset } = {}) {
-  const pdfjs = await import("pdfjs-dist/legacy/build/pdf.mjs");
+  const pdfjs = await fixedPdfLibrary();
   return {
     ...pdfjs,
     getDocument: (params) =>

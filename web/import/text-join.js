@@ -66,9 +66,34 @@ export function joinTextFragments(left, right, words) {
   }
   const last = a[a.length - 1];
   const first = b[0];
+  if (words && LATIN_CODE_RE.test(last) && LATIN_CODE_RE.test(first) && brokenInChinese(a, b, words)) return a + b;
   if (WS.test(last) || WS.test(first)) return a + b;
   if (isCjkChar(last) || isCjkChar(first)) return a + b;
   return a + " " + b;
+}
+
+const LATIN_CODE_RE = /[A-Za-z]/;
+const LATIN_TAIL_RE = /[A-Za-z]+$/;
+const LATIN_HEAD_RE = /^[A-Za-z]+/;
+const LATIN_WORD_RE = /[a-z]+/g;
+/** How far from a line's end Chinese makes it a line of Chinese text. */
+const CHINESE_NEAR = 24;
+
+/**
+ * Whether a Latin word was broken between `a` and `b` inside Chinese text,
+ * where a line may end anywhere and a line's end is no space ("宏包 m" and
+ * "an 本身", "exam-zh-qu" and "estion.sty"): Chinese stands near the break,
+ * the document writes the word whole inside a line, and not both pieces as
+ * words of their own ("man" and "page" stay two words). A word of two
+ * letters is left alone (two note marks "a" and "a").
+ */
+function brokenInChinese(a, b, words) {
+  // Only the ends are looked at: a block's text grows line by line.
+  if (!(CJK_RE.test(a.slice(-CHINESE_NEAR)) || CJK_RE.test(b.slice(0, CHINESE_NEAR)))) return false;
+  const stem = LATIN_TAIL_RE.exec(a.slice(-CHINESE_NEAR))[0];
+  const head = LATIN_HEAD_RE.exec(b)[0];
+  if (stem.length + head.length < 3) return false;
+  return words.inLine((stem + head).toLowerCase()) && !(words.inLine(stem.toLowerCase()) && words.inLine(head.toLowerCase()));
 }
 
 /** The word before a hyphen that ends a text, and the word that opens a text. */
@@ -84,11 +109,24 @@ const WORD_RE = /[\p{L}\p{N}]+(?:-[\p{L}\p{N}]+)*/gu;
  * document's texts (its lines). Each list is gathered on the first question
  * it answers: the hyphenated pairs from the texts that hold a hyphen, the
  * whole words (asked only for a break before a capital or a digit) from all.
+ * `inLine(form)` for a word of Latin letters written inside a line, not at
+ * its start or end (a word broken at a line's end leaves its pieces there).
  */
 export function documentWords(texts) {
   let hyphenated = null;
   let whole = null;
+  let inner = null;
   return {
+    inLine(form) {
+      if (!inner) {
+        inner = new Set();
+        for (const text of texts()) {
+          if (!LATIN_CODE_RE.test(text)) continue;
+          for (const m of text.toLowerCase().matchAll(LATIN_WORD_RE)) if (m.index > 0 && m.index + m[0].length < text.length) inner.add(m[0]);
+        }
+      }
+      return inner.has(form);
+    },
     hyphenated(form) {
       if (!hyphenated) {
         hyphenated = new Set();

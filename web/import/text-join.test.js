@@ -51,6 +51,27 @@ test("a word broken by a hyphen is joined as the document writes it elsewhere, e
   assert.equal(reads, 1);
 });
 
+test("a Latin word broken at a line's end inside Chinese text is joined whole when the document writes it so", () => {
+  const words = documentWords(() => [
+    "这是 aa 的说明，使用 man 命令的 -k 选项，groff 负责排版，每一节以 SECTION 标题开头，smail 的手册页",
+    "Read the man page of man and the page of groff today.",
+    "说明 in 本节，载入 question.sty 之后",
+  ]);
+  const cases = [
+    ["要查看宏包 m", "an 本身的说明", "要查看宏包 man 本身的说明"],
+    ["（这是 man 7 ma", "n 所说的内容。）", "（这是 man 7 man 所说的内容。）"], // Chinese after the word
+    ["每一节以 SE", "CTION 标题开头", "每一节以 SECTION 标题开头"],
+    ["能立即看到；gr", "off 不参与", "能立即看到；groff 不参与"],
+    ["主要功能（exam-zh-qu", "estion.sty、exam-zh-font.sty", "主要功能（exam-zh-question.sty、exam-zh-font.sty"], // Chinese near the break
+    ["阅读 man", "page 说明", "阅读 man page 说明"], // both pieces are words of their own
+    ["测试。a", "a 脚注", "测试。a a 脚注"], // two letters: two note marks, not a word
+    ["使用 in", "stall 命令", "使用 in stall 命令"], // the whole is written nowhere
+    ["Read the m", "an page", "Read the m an page"], // no Chinese beside the break: a line's end is a space there
+  ];
+  for (const [l, r, want] of cases) assert.equal(joinTextFragments(l, r, words), want, `${l} + ${r}`);
+  assert.equal(joinTextFragments("宏包 m", "an 本身"), "宏包 m an 本身"); // without the document's words, the usual rule
+});
+
 test("CJK characters are the ideographs, CJK punctuation and full-width forms", () => {
   for (const ch of ["中", "。", "、", "「", "，", "！", "（", "￥", "豈"]) assert.equal(isCjkChar(ch), true, ch);
   for (const ch of ["a", "1", ".", "é", "", null, undefined]) assert.equal(isCjkChar(ch), false, String(ch));

@@ -8,7 +8,7 @@
 //
 // Backup files are written readable by their owner only: they hold the keys.
 import { writeFailureText } from "./save-trouble.js";
-import { jsonInSlices, parseInSlices } from "./json-slices.js";
+import { jsonPiecesInSlices, parseInSlices } from "./json-slices.js";
 import { L } from "../foundation/lang.js";
 import { appVersion } from "../foundation/services.js";
 import { settableClock } from "../foundation/clock.js";
@@ -261,7 +261,8 @@ export async function inTurns(count, atOnce, work) {
 }
 
 /**
- * Everything the application keeps, as { files, local }. A data file that
+ * Everything the application keeps, as { files, local } (each file's text as
+ * `TextPieces`, the pieces it was read in). A data file that
  * cannot be read, or a data folder that cannot be listed, fails the whole
  * snapshot: a backup that silently lacks a file is worse than none. A file
  * that went away between the listing and its reading was simply deleted.
@@ -290,7 +291,7 @@ async function snapshot(b) {
   const readOne = async (i) => {
     const path = sep === null ? await inDir(b, dataDir, names[i]) : dataDir + sep + names[i];
     try {
-      texts[i] = await readText(b, path);
+      texts[i] = await readText(b, path, { pieces: true });
     } catch (err) {
       let gone = false;
       try {
@@ -322,11 +323,13 @@ async function snapshot(b) {
 
 /**
  * The backup file's text: one JSON object, members in this order, no
- * indentation. Built in slices: one long record would otherwise hold the page
- * for a second or more, once a day.
+ * indentation. Built in slices and kept in the pieces it was made in (the
+ * files' texts in the pieces they were read in): joined, the text of a data
+ * folder of megabytes would be copied whole on the page, once to make it and
+ * again to hand it to the shell, which takes it a piece at a time.
  */
 async function backupText({ files, local }) {
-  return jsonInSlices({
+  return jsonPiecesInSlices({
     app: "Penmoor",
     kind: "backup",
     format: 1,

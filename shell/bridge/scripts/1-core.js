@@ -6,7 +6,20 @@
   if (window.__PENMOOR__) return;
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.penmoor;
   if (!handler) return;
-  const post = handler.postMessage.bind(handler);
+  // The shell answers every call with the text of its envelope as the message
+  // of a refusal: plain text, for which the shell makes no script value of its
+  // own. A refusal that carries no envelope (the engine's own) stays an error.
+  const post = (message) =>
+    handler.postMessage(message).then(
+      () => {
+        throw new Error("the shell answered without an envelope");
+      },
+      (err) => {
+        const text = err && typeof err.message === "string" ? err.message : "";
+        if (!text.startsWith("{")) throw err;
+        return text;
+      },
+    );
   // The shell hands this script alone a token for the run; a call without it is refused.
   const token = typeof __penmoorToken === "string" ? __penmoorToken : "";
 

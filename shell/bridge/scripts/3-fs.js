@@ -66,15 +66,28 @@
     if (run.length) runs.push(run);
     return runs;
   };
+  // After the first piece (whose answer names the write), a few pieces go
+  // without waiting for the answer to the one before: the shell carries out
+  // the calls of one path one after another in the order they came, so they
+  // land in order, and a piece after one that failed finds the write given up
+  // and fails too. Waiting for each answer in turn, a long text spent most of
+  // its time between the calls.
+  const AHEAD = 4;
   const writeInPieces = async (args, runs) => {
     const last = runs.length - 1;
     const first = JSON.parse(await invokeQuoted("fs.writeTextFile", { ...args, part: "first" }, { text: [...runs[0], '"'] }));
     const stage = String(first && first.stage);
+    const going = [];
+    let failed = null;
     try {
-      for (let i = 1; i <= last; i++) {
+      for (let i = 1; i <= last && !failed; i++) {
         const text = i === last ? ['"', ...runs[i]] : ['"', ...runs[i], '"'];
-        await invokeQuoted("fs.writeTextFile", { path: args.path, part: i === last ? "last" : "more", stage }, { text });
+        const call = invokeQuoted("fs.writeTextFile", { path: args.path, part: i === last ? "last" : "more", stage }, { text });
+        going.push(call.catch((err) => (failed = failed || { err })));
+        if (going.length >= AHEAD) await going.shift();
       }
+      await Promise.all(going);
+      if (failed) throw failed.err;
     } catch (err) {
       invoke("fs.writeTextFile", { path: args.path, text: "", part: "cancel", stage }).catch(() => {});
       throw err;

@@ -78,19 +78,29 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     assert.equal(end.code, 0, `exit status (stderr: ${end.stderr})`);
   };
 
-  // F10 opens the menu bar; Left from the first menu wraps round to Help, whose
-  // one item is About. Both are photographed (`shot` names the pictures), then
-  // About, found by its title, is closed with Escape.
-  const aboutByKeyboard = async (title, shot) => {
+  // F10 opens the menu bar's first menu; Left from there wraps round to Help,
+  // whose one item is About, and Return takes it. Each key waits until the one
+  // before has shown its menu: on a loaded machine a key sent while the menu
+  // before it is still opening goes elsewhere. The open Help menu and About
+  // are photographed (`shot` names the pictures), then About, found by its
+  // title, is closed with Escape. A menu is a window of the program's own
+  // name; `main` is the program's window itself.
+  const aboutByKeyboard = async (main, title, shot) => {
+    const openMenu = async () => {
+      const menus = (await x.windows("^Penmoor$")).filter((id) => id !== main);
+      return menus.length === 1 && menus[0];
+    };
     await x.key("F10");
-    await sleep(400);
+    const first = await waitFor("the first menu to open", openMenu, { timeout: 20000 });
     await x.key("Left");
-    await sleep(300);
-    await x.key("Return");
-    await sleep(600);
+    await waitFor("the Help menu to open", async () => {
+      const menu = await openMenu();
+      return menu !== first && menu;
+    }, { timeout: 20000 });
+    await sleep(300); // drawn before it is photographed
     await x.screenshot(join(SHOTS, `shell-menu-help-${shot}.png`));
     await x.key("Return");
-    const about = await waitFor(`the window "${title}"`, async () => (await x.windows(title))[0], { timeout: 10000 });
+    const about = await waitFor(`the window "${title}"`, async () => (await x.windows(title))[0], { timeout: 20000 });
     await sleep(800);
     await x.screenshot(join(SHOTS, `shell-about-${shot}.png`));
     await x.focus(about);
@@ -499,7 +509,7 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
       await pageUp(ai);
       await sleep(1000);
       await x.focus(id);
-      await aboutByKeyboard("^About Penmoor$", "dark");
+      await aboutByKeyboard(id, "^About Penmoor$", "dark");
       await closeAndExpectZero(app, () => x.close("Penmoor"));
     } finally {
       ai.close();
@@ -508,17 +518,19 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
 
   test("on a Chinese desktop the page starts in Chinese, and the menu bar and About follow it", { skip: !TRY && "needs penmoor-try" }, async () => {
     const ai = await startTryAi(process.env.PENMOOR_TEST_CERTS);
-    // The bar's labels, drawn at the window's top left.
+    // The bar's labels, drawn at the window's top left. A bar counts once it
+    // is drawn (a window shown but not yet painted is one colour) and stays
+    // the same for half a second; `unlike` is a drawing it must differ from.
     const bar = () => x.digest(0, 0, 320, 20);
-    const settledBar = async () => {
+    const settledBar = async (what, unlike = null) => {
       let before = await bar();
-      return waitFor("the menu bar to settle", async () => {
+      return waitFor(what, async () => {
         await sleep(500);
         const now = await bar();
         const same = now === before;
         before = now;
-        return same && now;
-      });
+        return same && now !== unlike && (await x.painted(0, 0, 320, 20)) && now;
+      }, { timeout: 30000 });
     };
     const startOn = async (language) => {
       const dirs = makeHome();
@@ -534,15 +546,15 @@ describe("the desktop program", { skip: !ready && "run through ctest (make test)
     };
     try {
       const en = await startOn("en_GB:en");
-      const english = await settledBar();
+      const english = await settledBar("the menu bar in English");
       await closeAndExpectZero(en.app, () => x.close("Penmoor"));
 
       const zh = await startOn("zh_CN:zh");
       // The page settles on Chinese and tells the program, which relabels the bar it shows.
-      await waitFor("the menu bar in Chinese", async () => (await bar()) !== english, { timeout: 20000 });
+      await settledBar("the menu bar in Chinese", english);
       await sleep(500);
       await x.screenshot(join(SHOTS, "shell-menu-zh.png"));
-      await aboutByKeyboard("^关于 Penmoor$", "zh");
+      await aboutByKeyboard(zh.id, "^关于 Penmoor$", "zh");
       await closeAndExpectZero(zh.app, () => x.close("Penmoor"));
     } finally {
       ai.close();

@@ -134,9 +134,13 @@ export function programEnv(dirs, display) {
  */
 export function launch(binary, dirs, { display, asOwner = false, env: extra = {}, cwd } = {}) {
   const env = { ...programEnv(dirs, display), ...extra };
+  // PENMOOR_WRAP: a program to start the binary under (a debugger, say), given
+  // the binary's path as its argument, to look into a crash seen in a test.
+  const wrap = process.env.PENMOOR_WRAP ? 'exec "$1" "$0"' : 'exec "$0"';
   const script =
-    'printf penmoor-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$0"';
+    "printf penmoor-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; " + wrap;
   const command = ["dbus-run-session", "--", "sh", "-c", script, binary];
+  if (process.env.PENMOOR_WRAP) command.push(process.env.PENMOOR_WRAP);
   if (asOwner && process.getuid && process.getuid() === 0)
     command.unshift("setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--");
   const child = spawn(command[0], command.slice(1), {
@@ -242,6 +246,9 @@ export function xActions(display, xwin) {
     // A checksum of a screen area's pixels: equal when it is drawn the same.
     digest: async (left, top, width, height) =>
       (await run(xwin, ["digest", String(left), String(top), String(width), String(height)], { env })).stdout.trim(),
+    // Whether a screen area holds a drawing (a dozen colours or more), not a blank.
+    painted: (left, top, width, height) =>
+      run(xwin, ["wait-painted", String(left), String(top), String(width), String(height), "100"], { env }).then(() => true, () => false),
     clipboard: async () => (await run("xclip", ["-o", "-selection", "clipboard"], { env })).stdout,
   };
 }

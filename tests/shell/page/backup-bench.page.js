@@ -6,7 +6,9 @@
 // writing of that text alone through the same service. Rounds take the three
 // in turn, the order turning; before each side the page posts { mark } (the
 // bench keeps the processes' peak memory per side), and at the end
-// { rounds: [{ floor, backup, write }], bytes, files, same, hold }:
+// { rounds: [{ floor, backup, write, stages, hold }], bytes, files, same, hold }
+// (`stages`: the backup's read, text, write and rest; the round's `hold`: its
+// longest hold and the stage it fell in):
 // `same` whether the last backup file, read back as a restore reads it,
 // holds every data file and setting exactly; `hold` the longest the page's
 // thread was held in one stretch during a backup.
@@ -18,15 +20,19 @@ import { readOrders, poster, pageStarted, errorText } from "./page-kit.js";
 const now = () => performance.now();
 const DATA_FILE_RE = /^[\w.-]+\.json$/;
 
-/** The longest wait between two turns of the page's thread, from now until the returned function is called. */
+/**
+ * The longest wait between two turns of the page's thread, from now until the
+ * returned function is called, with the time it ended (to tell the stage it
+ * fell in).
+ */
 function holdProbe() {
   const channel = new MessageChannel();
   let last = now();
-  let longest = 0;
+  let longest = { ms: 0, at: 0 };
   let running = true;
   channel.port1.onmessage = () => {
     const t = now();
-    longest = Math.max(longest, t - last);
+    if (t - last > longest.ms) longest = { ms: t - last, at: t };
     last = t;
     if (running) channel.port2.postMessage(0);
   };
@@ -35,6 +41,32 @@ function holdProbe() {
     running = false;
     channel.port1.close();
     return longest;
+  };
+}
+
+/**
+ * Watches the file service's reads and writes of `bridge` until the returned
+ * function is called, which gives when (since `t0`) the last read ended, the
+ * first write began and the last write ended: the backup's stages.
+ */
+function stageWatch(bridge, t0) {
+  const fs = bridge.fs;
+  const { readTextFile, writeTextFile } = fs;
+  const seen = { readEnd: 0, writeStart: 0, writeEnd: 0 };
+  const wrap = (fn, start, end) =>
+    Object.assign(
+      (...args) => {
+        if (start && !seen[start]) seen[start] = now() - t0;
+        return Promise.resolve(fn(...args)).finally(() => (seen[end] = now() - t0));
+      },
+      { quotedText: fn.quotedText },
+    );
+  fs.readTextFile = wrap(readTextFile, null, "readEnd");
+  fs.writeTextFile = wrap(writeTextFile, "writeStart", "writeEnd");
+  return () => {
+    fs.readTextFile = readTextFile;
+    fs.writeTextFile = writeTextFile;
+    return seen;
   };
 }
 
@@ -54,14 +86,16 @@ function settings() {
  * text's length and what was read.
  */
 async function readAndSerialise(bridge) {
+  const t0 = now();
   const dir = await bridge.path.appDataDir();
   const names = (await bridge.fs.readDir(dir)).filter((entry) => !entry.isDirectory && DATA_FILE_RE.test(entry.name)).map((entry) => entry.name);
   const texts = [];
   await inTurns(names.length, READS_AT_ONCE, async (i) => (texts[i] = await readText(bridge, dir + "/" + names[i])));
+  const readMs = now() - t0;
   const files = {};
   names.forEach((name, i) => (files[name] = texts[i]));
   const text = JSON.stringify({ app: "Penmoor", kind: "backup", format: 1, version: await appVersion(), createdAt: new Date().toISOString(), files, local: settings() });
-  return { text, files };
+  return { text, files, readMs };
 }
 
 async function main() {
@@ -84,18 +118,30 @@ async function main() {
       for (const side of ORDERS[round % 3]) {
         await post("/report", { mark: side, round });
         const t = now();
+        // Every side runs with the probe beside it: it takes turns of the
+        // page's thread (and its share of a busy machine) from what it measures.
+        const stop = holdProbe();
         if (side === "floor") {
           read = await readAndSerialise(bridge);
           times.floor = now() - t;
+          times.floorRead = read.readMs;
           report.bytes = read.text.length;
+          stop();
         } else if (side === "write") {
           await writeText(bridge, dir + "/bench-write.json", read.text);
           times.write = now() - t;
+          stop();
         } else {
-          const stop = holdProbe();
+          const stages = stageWatch(bridge, t);
           await writeBackup("");
           times.backup = now() - t;
-          hold = Math.max(hold, stop());
+          const s = stages();
+          // the read, the text made (until the write is handed its text), the write, the rest (pruning)
+          times.stages = { read: s.readEnd, text: s.writeStart - s.readEnd, write: s.writeEnd - s.writeStart, rest: times.backup - s.writeEnd };
+          const longest = stop();
+          const at = longest.at - t;
+          times.hold = { ms: longest.ms, stage: at <= s.readEnd ? "read" : at <= s.writeStart ? "text" : at <= s.writeEnd ? "write" : "rest" };
+          hold = Math.max(hold, longest.ms);
         }
       }
       report.rounds.push(times);

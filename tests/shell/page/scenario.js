@@ -134,7 +134,12 @@ async function firstRun(bridge, { appData, base, post, step, orders }) {
   // top page's token. Nor does a call of the top page that lacks it.
   await bridge.keyring.set("shell-test-frame", "sk-frame-secret");
   const handler = window.webkit.messageHandlers.penmoor;
-  const raw = (win, call) => settle(win.webkit.messageHandlers.penmoor.postMessage(JSON.stringify(call)).then((r) => JSON.parse(r)));
+  // The shell's envelope comes back as the message of a refusal.
+  const raw = (win, call) =>
+    settle(win.webkit.messageHandlers.penmoor.postMessage(JSON.stringify(call)).then(
+      (r) => ({ resolved: r }),
+      (e) => JSON.parse(e.message),
+    ));
   const frameHeard = [];
   const onFrameMessage = (e) => frameHeard.push(e.data);
   window.addEventListener("message", onFrameMessage);
