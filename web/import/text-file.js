@@ -6,6 +6,7 @@ import { joinTextFragments } from "./text-join.js";
 import { looksLikeHeading } from "./headings.js";
 import { importFailure } from "./failures.js";
 import { drain, drainSliced } from "../foundation/page-turn.js";
+import { TextPieces } from "../storage/text-pieces.js";
 
 /** The start of a list item or numbered heading in plain text. */
 export const TEXT_LIST_RE =
@@ -41,7 +42,11 @@ function* bomlessUtf16(b) {
   return low * 4 <= high ? enc : "";
 }
 
-/** The bytes decoded a slice at a time; null when `fatal` and they are not of that encoding. */
+/**
+ * The bytes decoded a slice at a time, as the decoded slices; null when
+ * `fatal` and they are not of that encoding. The slices are not joined here:
+ * a book-length text made one string is copied whole in one go.
+ */
 function* decodeSteps(encoding, b, fatal) {
   const decoder = new TextDecoder(encoding, { fatal });
   const parts = [];
@@ -54,32 +59,49 @@ function* decodeSteps(encoding, b, fatal) {
   } catch {
     return null;
   }
-  return parts.join("");
+  return parts;
 }
 
 const strict = (encoding, b) => decodeSteps(encoding, b, true);
 
-function nulShare(text) {
-  if (!text.length) return 0;
+function nulShare(parts) {
   let n = 0;
-  for (let at = text.indexOf("\u0000"); at >= 0; at = text.indexOf("\u0000", at + 1)) n++;
-  return n / text.length;
+  let length = 0;
+  for (const text of parts) {
+    length += text.length;
+    for (let at = text.indexOf("\u0000"); at >= 0; at = text.indexOf("\u0000", at + 1)) n++;
+  }
+  return length ? n / length : 0;
 }
 
-/** `decodeTextBytes` as a generator that yields between slices and returns the text. */
-export function* decodeTextBytesSteps(bytes) {
-  const b = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+/** The decoded slices of a text file's bytes, whatever their encoding (see `decodeTextBytesSteps`). */
+function* decodedParts(b) {
   if (b[0] === 0xff && b[1] === 0xfe) return yield* decodeSteps("utf-16le", b.subarray(2), false);
   if (b[0] === 0xfe && b[1] === 0xff) return yield* decodeSteps("utf-16be", b.subarray(2), false);
   const wide = yield* bomlessUtf16(b);
   const utf8 = yield* strict("utf-8", b);
   // UTF-16 of Latin text is valid UTF-8 full of NUL characters; of Chinese text, it is no UTF-8 at all.
   if (wide && (utf8 == null || nulShare(utf8) >= 0.1)) {
-    const text = yield* strict(wide, b);
-    if (text != null) return text;
+    const parts = yield* strict(wide, b);
+    if (parts != null) return parts;
   }
   if (utf8 != null) return utf8;
   return (yield* strict("gb18030", b)) ?? (yield* decodeSteps("utf-8", b, false));
+}
+
+const asBytes = (bytes) => (bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
+
+/** `decodeTextBytes` as a generator that yields between slices and returns the text. */
+export function* decodeTextBytesSteps(bytes) {
+  return (yield* decodedParts(asBytes(bytes))).join("");
+}
+
+/**
+ * `decodeTextBytesSteps` with the text left as `TextPieces` (the decoded
+ * slices, never joined), for `textToParagraphsSteps`.
+ */
+export function* decodeTextPiecesSteps(bytes) {
+  return new TextPieces(yield* decodedParts(asBytes(bytes)));
 }
 
 /** A text file's bytes → its text. */
@@ -130,7 +152,7 @@ export async function readPlainTextFile(file, pause, { utf8 = false } = {}) {
   if (Number(file && file.size) > MAX_TEXT_FILE_BYTES) throw importFailure("tooLarge");
   const bytes = new Uint8Array(await file.arrayBuffer());
   if (bytes.length > MAX_TEXT_FILE_BYTES) throw importFailure("tooLarge");
-  const text = await drainSliced(utf8 ? decodeSteps("utf-8", bytes, false) : decodeTextBytesSteps(bytes), pause);
+  const text = utf8 ? (await drainSliced(decodeSteps("utf-8", bytes, false), pause)).join("") : await drainSliced(decodeTextBytesSteps(bytes), pause);
   if (await drainSliced(looksBinarySteps(text), pause)) throw importFailure("unreadable");
   return text;
 }
@@ -149,35 +171,54 @@ export function textToParagraphs(text) {
 const LINES_PER_SLICE = 64;
 
 /**
- * The text's lines (CR LF and lone CR made line breaks), cut a slice at a
- * time: each slice ends just after a line feed, so no CR LF is cut apart.
+ * The lines of a text given as parts in order (CR LF and lone CR made line
+ * breaks), a part at a time: the unfinished line at a part's end, with a CR
+ * that may pair with the next part's LF, is carried over to the next part.
  */
-function* linesOf(text) {
+function* linesOf(parts) {
   const lines = [];
-  let at = 0;
-  for (;;) {
-    let end = Math.min(text.length, at + BYTES_PER_SLICE);
-    if (end < text.length) {
-      const lf = text.indexOf("\n", end);
-      end = lf < 0 ? text.length : lf + 1;
+  let carry = "";
+  for (let k = 0; k < parts.length; k++) {
+    let s = carry + parts[k];
+    carry = "";
+    const last = k === parts.length - 1;
+    if (!last) {
+      // after the last LF, or a CR that is not the part's last character (no LF follows it)
+      const cut = Math.max(s.lastIndexOf("\n"), s.length > 1 ? s.lastIndexOf("\r", s.length - 2) : -1) + 1;
+      carry = s.slice(cut);
+      s = s.slice(0, cut);
+      if (!s) continue;
     }
-    const piece = text.slice(at, end).replace(/\r\n?/g, "\n").split("\n");
-    // a slice that ends in a line feed ends its last line there; the next slice starts the next one
-    if (end < text.length) piece.pop();
+    const piece = s.replace(/\r\n?/g, "\n").split("\n");
+    // a part that ends in a line break ends its last line there; the next part starts the next one
+    if (!last) piece.pop();
     for (const l of piece) lines.push(l);
-    if (end >= text.length) return lines;
-    at = end;
-    yield;
+    if (!last) yield;
   }
+  return lines;
+}
+
+/** A text (a string or `TextPieces`) as parts for `linesOf`, its byte-order mark left out. */
+function textParts(text) {
+  let parts;
+  if (text instanceof TextPieces) parts = text.pieces.slice();
+  else {
+    const s = String(text == null ? "" : text);
+    parts = [];
+    for (let at = 0; at < s.length; at += BYTES_PER_SLICE) parts.push(s.slice(at, at + BYTES_PER_SLICE));
+  }
+  if (parts.length && parts[0].charCodeAt(0) === 0xfeff) parts[0] = parts[0].slice(1);
+  return parts.length ? parts : [""];
 }
 
 /**
  * `textToParagraphs` as a generator that yields between slices of lines and
  * returns the paragraphs, so a long text can be split while the page keeps
- * drawing (`fileToPlainText`'s `pause`).
+ * drawing (`fileToPlainText`'s `pause`). `text` is a string or `TextPieces`
+ * (read part by part, never joined).
  */
 export function* textToParagraphsSteps(text) {
-  const lines = yield* linesOf(String(text == null ? "" : text).replace(/^\uFEFF/, ""));
+  const lines = yield* linesOf(textParts(text));
   if (lines.length > 1 && lines[lines.length - 1] === "") lines.pop(); // the final line break ends a line, not a blank one
   const lengths = [];
   let n = 0;

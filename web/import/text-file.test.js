@@ -1,6 +1,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readTextFile, decodeTextBytes, textToParagraphs } from "./text-file.js";
+import { readTextFile, decodeTextBytes, decodeTextPiecesSteps, textToParagraphs, textToParagraphsSteps } from "./text-file.js";
+import { TextPieces } from "../storage/text-pieces.js";
+import { drain } from "../foundation/page-turn.js";
 import { fixtureFile } from "./test-support.js";
 
 const ZH = "电子证据的审查\n\n近年来，电子证据在民事诉讼中的地位日益突出。\n法院在审查电子证据时，既要关注其真实性，也要关注其关联性。\n";
@@ -59,4 +61,46 @@ test("a bracketed line naming a web site is dropped; a sentence mentioning one i
     "Text of the story.",
     "Visit www.example.com for more.",
   ]);
+});
+
+// Pieces that must never be joined: reading one whole fails the test.
+class UnjoinablePieces extends TextPieces {
+  toString() {
+    throw new Error("the text was joined whole");
+  }
+}
+
+// `text` cut at `cuts` (places in it), as pieces that refuse to be joined.
+const cutAt = (text, cuts) => new UnjoinablePieces([0, ...cuts, text.length].slice(1).map((end, i, ends) => text.slice(i ? ends[i - 1] : 0, end)));
+
+test("a text in pieces is split into the same paragraphs as the whole text, without joining it", () => {
+  const mixed = "\uFEFFHeading one\r\n\r\nA line that is wrapped\rinto the next one and goes on.\r\n" + ZH + "last line without a break";
+  const cases = [
+    ["CR LF cut between two pieces", "a paragraph\r\n\r\nanother one\r\n", [12, 13]],
+    ["a lone CR at a piece's end", "first line\rsecond line\rthird", [11, 23]],
+    ["a CR as a piece of its own", "one\r\ntwo\r\rthree", [3, 4, 8, 9, 10]],
+    ["the byte-order mark in a piece of its own", "\uFEFFtitle\n\nbody text here.", [1]],
+    ["a blank line cut in its middle", "x\n \n\ny", [2, 3]],
+    ["one piece", mixed, []],
+  ];
+  for (const [what, text, cuts] of cases) assert.deepEqual(drain(textToParagraphsSteps(cutAt(text, cuts))), textToParagraphs(text), what);
+  // every place to cut, one cut and two
+  for (let i = 0; i <= mixed.length; i++) {
+    assert.deepEqual(drain(textToParagraphsSteps(cutAt(mixed, [i]))), textToParagraphs(mixed), `cut at ${i}`);
+    assert.deepEqual(drain(textToParagraphsSteps(cutAt(mixed, [i, Math.min(mixed.length, i + 1)]))), textToParagraphs(mixed), `cut at ${i}, ${i + 1}`);
+  }
+});
+
+test("a file's bytes decoded as pieces give the same text as decoded whole, in every encoding", async () => {
+  for (const name of ["utf8-bom.txt", "utf16le-bom.txt", "utf16be-bom.txt", "utf16le.txt", "gbk.txt", "stray-byte.txt"]) {
+    const bytes = new Uint8Array(await fixtureFile(name).arrayBuffer());
+    assert.equal(String(drain(decodeTextPiecesSteps(bytes))), decodeTextBytes(bytes), name);
+  }
+  // a long text, decoded a slice at a time, with characters cut between slices
+  const long = ("电子证据 evidence ✓ 😀 ".repeat(9000) + "\n\n").repeat(3);
+  const bytes = new TextEncoder().encode(long);
+  const pieces = drain(decodeTextPiecesSteps(bytes));
+  assert.ok(pieces.pieces.length > 1);
+  assert.equal(String(pieces), long);
+  assert.deepEqual(drain(decodeTextPiecesSteps(new Uint8Array(0))).pieces, []);
 });

@@ -1,6 +1,7 @@
 // One document's rank index, built once and kept on the document: postings in
 // typed arrays over token ids interned for the page, the lower-case
-// searchable texts joined into one string, and the entries `rankIndex` gives.
+// searchable texts in pieces of a few hundred paragraphs, and the entries
+// `rankIndex` gives.
 // Built in slices when asked, so a long file never holds the page in one piece.
 // No DOM, no UI library.
 import { RANK_STOP, rankTokens, normText, searchableText } from "./tokens.js";
@@ -117,6 +118,16 @@ export function entryOf(index, row) {
   return list[row] || (list[row] = new RankEntry(index, row));
 }
 
+// How many paragraphs' searchable texts one piece of an index's `texts` holds,
+// joined by line breaks; `starts` counts their places as if all were joined so.
+const ROW_PIECE = 256;
+
+/** The lower-case searchable text of paragraph `row` of a document's index. */
+export function rowText(ix, row) {
+  const base = ix.starts[row - (row % ROW_PIECE)];
+  return ix.texts[Math.floor(row / ROW_PIECE)].slice(ix.starts[row] - base, ix.starts[row + 1] - 1 - base);
+}
+
 /** One paragraph's rank-index entry: `tf`, `len`, `norm`, drawn from the document's index. */
 class RankEntry {
   constructor(index, row) {
@@ -127,8 +138,7 @@ class RankEntry {
     return this._index.lens[this._row];
   }
   get norm() {
-    const ix = this._index;
-    return ix.text.slice(ix.starts[this._row], ix.starts[this._row + 1] - 1);
+    return rowText(this._index, this._row);
   }
   get tf() {
     const tf = new Map();
@@ -174,7 +184,7 @@ export function rankIndexBuilder(doc) {
     for (; at < end; at++) {
       const norm = normText(searchableText(doc, at));
       chunk.push(norm);
-      if (chunk.length === 256) {
+      if (chunk.length === ROW_PIECE) {
         pieces.push(chunk.join("\n"));
         chunk = [];
       }
@@ -262,11 +272,9 @@ export function rankIndexBuilder(doc) {
         if (chunk.length) pieces.push(chunk.join("\n"));
         chunk = [];
         starts[n] = offset;
-        // one flat string ending in a line break (an added "\n" would make a
-        // rope, which every later slice of it would walk)
-        pieces.push("");
-        const text = pieces.join("\n");
-        index = { count: n, lens, starts, lenSum, ids, offs, table, bits, rows, tfs, text, entries: null };
+        // the texts stay in their pieces of ROW_PIECE paragraphs: joined, a
+        // long document's would be copied whole in one step
+        index = { count: n, lens, starts, lenSum, ids, offs, table, bits, rows, tfs, texts: pieces.slice(), entries: null };
         pieces.length = 0;
         triples.chunks = counts.a = localIds.a = fill = null;
         phase = 3;
@@ -399,8 +407,8 @@ let seenGen = 0;
  * meet every need have their text tested.
  */
 export function phraseRows(ix, p, needs, hit) {
-  const { text, starts, count, offs, rows } = ix;
-  const holds = (row) => text.slice(starts[row], starts[row + 1] - 1).includes(p);
+  const { count, offs, rows } = ix;
+  const holds = (row) => rowText(ix, row).includes(p);
   if (!needs.length) {
     for (let row = 0; row < count; row++) if (holds(row)) hit(row);
     return;

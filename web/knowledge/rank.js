@@ -21,7 +21,7 @@
 // at again (boundedPhrases). The hits and scores are the same as testing
 // every row.
 import { RANK_STOP, rankTokens, normText, searchableText } from "./tokens.js";
-import { rankIndexBuilder, rankIndexOf, hasRankIndex, rankIndex, tokenIdOf, placeOf, entryOf, phraseNeeds, phraseRows } from "./rank-index.js";
+import { rankIndexBuilder, rankIndexOf, hasRankIndex, rankIndex, tokenIdOf, placeOf, entryOf, phraseNeeds, phraseRows, rowText } from "./rank-index.js";
 
 export { RANK_STOP, rankTokens, normText, searchableText, rankIndexBuilder, rankIndexOf, hasRankIndex, rankIndex };
 
@@ -406,7 +406,7 @@ function boundedPhrases(list, c, score, words, phrases, weights, lifted, pick) {
         const r = touchedRows[i];
         const ix = indexes[d];
         const row = r - bases[d];
-        const text = ix.text.slice(ix.starts[row], ix.starts[row + 1] - 1);
+        const text = rowText(ix, row);
         let s = wordScores[i];
         for (let q = 0; q < live.length; q++) {
           const p = live[q];

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { RANK_STOP, rankTokens, rankIndex, rankLibraryParagraphs, prepareRanking } from "./rank.js";
+import { RANK_STOP, rankTokens, normText, searchableText, rankIndex, rankIndexOf, rankLibraryParagraphs, prepareRanking } from "./rank.js";
 import { makeCorpus, QUERIES } from "../../bench/kb-corpus.mjs";
 
 // ---- a plain transcription of the ranking rules, row by row ----------------------------
@@ -260,4 +260,18 @@ test("indexes built in slices while others are built and ranked in between give 
     assert.deepEqual(brief(rankLibraryParagraphs(all, terms, null, { limit: 20 })), plainRank(all, terms, null, { limit: 20 }), JSON.stringify(terms));
   }
   assert.deepEqual(brief(rankLibraryParagraphs([long], ["needle"], null)).map((h) => h.para), [69999]);
+});
+
+test("a long document's index finds a phrase in any paragraph and never holds its whole text as one string", () => {
+  const paras = Array.from({ length: 700 }, (_, i) => `Filler paragraph number ${i} about leases.`);
+  const edges = [0, 255, 256, 511, 512, 699];
+  for (const i of edges) paras[i] = `Paragraph ${i}: the doctrine of Equitable Estoppel applies.`;
+  const doc = { id: "long", kind: "file", title: "Long", paras };
+  const hits = rankLibraryParagraphs([doc], ["equitable estoppel"], null, { perDoc: 20 });
+  assert.deepEqual(hits.map((h) => h.para).sort((a, b) => a - b), edges);
+  // each hit's text is its own paragraph's, not a neighbour's
+  for (const h of hits) assert.equal(h.it.norm, normText(searchableText(doc, h.para)));
+  const whole = paras.join("\n").length;
+  const strings = Object.values(rankIndexOf(doc)).flatMap((v) => (Array.isArray(v) ? v : [v])).filter((v) => typeof v === "string");
+  assert.ok(strings.length > 1 && strings.every((s) => s.length < whole / 2), "the searchable text is kept in pieces");
 });

@@ -4,7 +4,7 @@
 // into paragraphs. They run in the knowledge base's worker (kb-worker.js) so
 // the page keeps drawing, or here on the page, in slices, when no worker runs;
 // both give the same results, since both run these very functions.
-import { decodeTextBytesSteps, textToParagraphsSteps } from "../import/text-file.js";
+import { decodeTextPiecesSteps, textToParagraphsSteps } from "../import/text-file.js";
 import { pdfLinesToText, pdfLinesToArticle } from "../import/pdf-article.js";
 import { kbSplitParasSteps } from "./paras.js";
 import { drainSliced } from "./slices.js";
@@ -32,7 +32,7 @@ export const KB_WORK_OPS = {
    */
   async textFile(source, pause) {
     const bytes = typeof Blob !== "undefined" && source instanceof Blob ? new Uint8Array(await source.arrayBuffer()) : source;
-    const text = await drainSliced(decodeTextBytesSteps(bytes), pause);
+    const text = await drainSliced(decodeTextPiecesSteps(bytes), pause);
     const paras = await drainSliced(textToParagraphsSteps(text), pause);
     // on the page a long text stays in pieces: joined, it would be copied whole in one go
     return pause ? joinedInPieces(paras, pause) : paras.join("\n\n").trim();
