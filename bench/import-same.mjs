@@ -15,8 +15,6 @@ import { join } from "node:path";
 import { execSync } from "node:child_process";
 import { pathToFileURL } from "node:url";
 import { ROOT } from "../scripts/bundle.mjs";
-import { nodePdfLib } from "../web/import/test-support.js";
-import * as now from "../web/import/pdf-article.js";
 
 const args = process.argv.slice(2);
 const show = args.includes("--show");
@@ -29,11 +27,26 @@ if (show) {
 const oldTree = join(ROOT, "test-output/import-same");
 rmSync(oldTree, { recursive: true, force: true });
 mkdirSync(oldTree, { recursive: true });
-execSync(`git archive ${rev} web | tar -x -C ${JSON.stringify(oldTree)}`, { cwd: ROOT, shell: "/bin/sh" });
-const before = await import(pathToFileURL(join(oldTree, "web/import/pdf-article.js")).href);
+// The reader's code with what its test support takes from beside it (the
+// library's build-time correction under scripts/, the helpers under
+// tests/support/), at whichever of these places the revision keeps them.
+const TREES = ["web", "scripts", "tests/support"];
+const kept = TREES.filter((dir) => execSync(`git ls-tree --name-only ${rev} -- ${dir}`, { cwd: ROOT, encoding: "utf8" }).trim());
+execSync(`git archive ${rev} ${kept.join(" ")} | tar -x -C ${JSON.stringify(oldTree)}`, { cwd: ROOT, shell: "/bin/sh" });
+
+// Where a revision keeps the PDF reader's face and the tests' Node set-up of
+// the library: the newest place first, then where earlier revisions kept them.
+const READER = ["web/import/pdf/index.js", "web/import/pdf-article.js"];
+const SUPPORT = ["tests/support/import/pdf-library.js", "web/import/test-support.js"];
+const load = async (root, places) => {
+  const found = places.find((place) => existsSync(join(root, place)));
+  if (!found) throw new Error(`none of ${places.join(", ")} under ${root}`);
+  return import(pathToFileURL(join(root, found)).href);
+};
+const [before, now] = [await load(oldTree, READER), await load(ROOT, READER)];
 // Each revision reads with the PDF library as its own tests set it up (the
 // document options it gives, such as the character maps).
-const beforeSupport = await import(pathToFileURL(join(oldTree, "web/import/test-support.js")).href);
+const [beforeSupport, nowSupport] = [await load(oldTree, SUPPORT), await load(ROOT, SUPPORT)];
 
 const files = [];
 const walk = (dir) => {
@@ -48,7 +61,7 @@ for (const dir of ["tests/fixtures", "bench/inputs", "test-output/bench"]) walk(
 
 const sortedKeys = (value) =>
   JSON.stringify(value, (k, v) => (v && typeof v === "object" && !Array.isArray(v) ? Object.fromEntries(Object.keys(v).sort().map((key) => [key, v[key]])) : v));
-const libs = new Map([[before, await beforeSupport.nodePdfLib()], [now, await nodePdfLib()]]);
+const libs = new Map([[before, await beforeSupport.nodePdfLib()], [now, await nowSupport.nodePdfLib()]]);
 async function reading(code, bytes) {
   try {
     const lines = await code.readPdfPageLines(bytes.slice(), libs.get(code));
