@@ -1,8 +1,9 @@
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
-import { pdfFileToArticle, readableTextRatio } from "./pdf-article.js";
-import { fileToPlainText } from "./any-file.js";
-import { fixtureFile, nodePdfLib } from "./test-support.js";
+import { pdfFileToArticle, readableTextRatio } from "../pdf-article.js";
+import { fileToPlainText } from "../any-file.js";
+import { fixtureFile } from "../../../tests/support/import/fixtures.js";
+import { nodePdfLib } from "../../../tests/support/import/pdf-library.js";
 
 // Below this share a PDF's text layer is taken for a damaged one.
 const LINE = 0.55;
