@@ -50,3 +50,4 @@ export {
 } from "./text-file.js";
 export { READABLE_EXTS, MAX_FILE_BYTES, fileExt, fileToPlainText, refusalBeforeReading } from "./any-file.js";
 export { IMPORT_FAILURES, importFailure } from "./failures.js";
+export { isBackupFile } from "./backup-file.js";
