@@ -6,7 +6,7 @@
 // packed streams unpack to more than a document's page contents ever do, else
 // as soon as the text read so far passes a bound. A refusal carries what was
 // counted until then (`counted`).
-import { importFailure } from "./failures.js";
+import { importFailure } from "./shared/index.js";
 import { streamsIn, objectTable, dataEnd, endstreamsIn, decodedObjects, namedObjects, boundedValue } from "./pdf-objects.js";
 import { filterSteps, unpackedSize, unpackedBytes } from "./pdf-unpack.js";
 
