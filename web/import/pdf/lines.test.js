@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import {
   pdfItemsToLines,
   linesToParaBlocks,
-} from "./pdf-lines.js";
+} from "./index.js";
 import {
   furnitureKey,
   looksLikePageFurniture,
@@ -14,8 +14,8 @@ import {
   isPageFurniture,
   findPageFurniture,
   printedTitleFrom,
-} from "./pdf-furniture.js";
-import { isTightNumberedHeading } from "./pdf-layout.js";
+} from "./zones/furniture.js";
+import { isTightNumberedHeading } from "./blocks/layout.js";
 
 /** A text run as the PDF library gives it. */
 const run = (str, x, y, { h = 12, w = str.length * h * 0.5 } = {}) => ({ str, transform: [h, 0, 0, h, x, y], width: w, height: h });
