@@ -18,10 +18,8 @@
 // since furniture and footnotes are told across pages.
 import { importFailure } from "../shared/index.js";
 import { pdfLibrary, readPdfPageLines } from "../pdf-read.js";
-import { pageZones } from "./zones/index.js";
-import { splitColumns } from "./zones/columns.js";
-import { zoneBlocks } from "./blocks/index.js";
-import { paragraphBlocks } from "./blocks/paragraphs.js";
+import { pageZones, splitColumns } from "./zones/index.js";
+import { zoneBlocks, paragraphBlocks } from "./blocks/index.js";
 import { documentStructure } from "./structure/index.js";
 import { articleOf, articleText } from "./article.js";
 
@@ -71,8 +69,8 @@ export { readableTextRatio } from "./article.js";
 export { pdfItemsToLines } from "./lines.js";
 export { URL_RE } from "./addresses.js";
 export { NOTE_MARK_RE, CIRCLED_MARK_RE, LETTER_MARK_RE } from "./note-marks.js";
-export { REFERENCES_HEADING_RE } from "./zones/references.js";
 export {
+  REFERENCES_HEADING_RE,
   COVER_PAGE_RE,
   EDGE_LINES,
   PRINT_STAMP_RE,
@@ -81,4 +79,4 @@ export {
   findRepeatedEdgeLines,
   isPageFurniture,
   printedTitleFrom,
-} from "./zones/furniture.js";
+} from "./zones/index.js";

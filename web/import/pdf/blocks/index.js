@@ -15,6 +15,8 @@ import { paragraphBlocks } from "./paragraphs.js";
 import { isTightNumberedHeading } from "./layout.js";
 import { referenceEntries } from "./references.js";
 
+export { paragraphBlocks };
+
 /** Every page's columns (of `pageZones`) → the blocks of each column, in reading order. */
 export function zoneBlocks(pages, stats) {
   const { bodyHeight } = stats;

@@ -29,6 +29,19 @@ import { splitColumns, withSideColumns } from "./columns.js";
 import { findFootnoteStart } from "./notes.js";
 import { referencesHeadingAt } from "./references.js";
 
+export { splitColumns };
+export { REFERENCES_HEADING_RE } from "./references.js";
+export {
+  COVER_PAGE_RE,
+  EDGE_LINES,
+  PRINT_STAMP_RE,
+  furnitureKey,
+  looksLikePageFurniture,
+  findRepeatedEdgeLines,
+  isPageFurniture,
+  printedTitleFrom,
+} from "./furniture.js";
+
 /** Every page's lines (one list of `PdfLine` per page) → `{ title, stats, pages }` of `Column`s. */
 export function pageZones(pageLines) {
   const given = (pageLines || []).map((p) => (Array.isArray(p) ? p.filter((l) => l && l.text) : []));
