@@ -5,7 +5,9 @@
 //        title the file names outside the text
 //   out: Article { paras: string[], styles: ("" | "h1" | "h2" | "note")[], title },
 //        the notes after a "Notes" heading, each as "[n] text"
-import { appendNotes, CJK_RE } from "../shared/index.js";
+import { appendNotes, readableTextRatio } from "../shared/index.js";
+
+export { readableTextRatio };
 
 /** The document's paragraphs and notes → `Article`. */
 export function articleOf({ paras, notes }, title) {
@@ -18,14 +20,3 @@ export function articleText(article) {
   return { text, readable: text ? readableTextRatio(text) : 0 };
 }
 
-/** Of the characters other than white space, the share that are ASCII letters, digits or CJK; 0 when none. */
-export function readableTextRatio(text) {
-  let all = 0;
-  let good = 0;
-  for (const ch of String(text == null ? "" : text)) {
-    if (/\s/.test(ch)) continue;
-    all++;
-    if (/[A-Za-z0-9]/.test(ch) || CJK_RE.test(ch)) good++;
-  }
-  return all ? good / all : 0;
-}

@@ -5,7 +5,7 @@
 //   in:  Para[] { text, style: "" | "h2", height, page, contents },
 //        the body's type height
 //   out: the same paragraphs, their `style` set in place ("" | "h1" | "h2")
-import { readsAsNames, NUMBERED_HEADING_RE } from "../../shared/index.js";
+import { readsAsNames, NUMBERED_HEADING_RE, THREE_LETTERS_RE } from "../../shared/index.js";
 
 const NO_TITLE_END = /[。！？!?；;，,:：.]$/;
 
@@ -30,7 +30,7 @@ function listsContents(paras, k) {
 /** Whether a paragraph could be the article's title. */
 function readsLikeTitle(text) {
   if (text.length > 150 || NUMBERED_HEADING_RE.test(text) || NO_TITLE_END.test(text)) return false;
-  if (!/[A-Za-z]{3}|[\u3400-\u9FFF]{3}/.test(text)) return false;
+  if (!THREE_LETTERS_RE.test(text)) return false;
   const digits = (text.match(/\d/g) || []).length;
   return digits <= text.length / 4;
 }

@@ -2,10 +2,10 @@
 // number printed in the right margin, a note's mark raised onto a line of its
 // own, a table cell wrapped over lines. Each gives the page's lines back,
 // the same lines where nothing applies.
-import { joinTextFragments, percentileOf } from "../../shared/index.js";
+import { joinTextFragments, percentileOf, TWO_LETTERS_RE } from "../../shared/index.js";
 
 const BARE_NUMBER_RE = /^\d{1,4}$/;
-const WORDS_IN_A_ROW = /[A-Za-z]{2}|[\u3400-\u9FFF]{2}/;
+const WORDS_IN_A_ROW = TWO_LETTERS_RE;
 
 /** Paragraph numbers printed in the right margin, moved in front of the lines they stand beside. */
 export function moveMarginNumbers(lines) {
