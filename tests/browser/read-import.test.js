@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { fixtureBytes } from "../support/import/fixtures.js";
 import { pdfBombs, pdfBombVariants, fontFace, makeFontPdf } from "../support/import/make-pdf.js";
 import { nodePdfLib } from "../support/import/pdf-library.js";
-import { pdfLinesToArticle, readPdfPageLines } from "../../web/import/pdf-article.js";
+import { pdfLinesToArticle, readPdfPageLines } from "../../web/import/pdf/index.js";
 import { appUnderTest, screenshot } from "../support/browser.js";
 import { ROOT } from "../../scripts/bundle.mjs";
 import { openRead, stored, readingKey } from "./read-harness.js";

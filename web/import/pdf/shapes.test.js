@@ -11,8 +11,8 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { pdfLinesToArticle, readPdfPageLines } from "./index.js";
-import { FIXTURES } from "../../tests/support/import/fixtures.js";
-import { nodePdfLib } from "../../tests/support/import/pdf-library.js";
+import { FIXTURES } from "../../../tests/support/import/fixtures.js";
+import { nodePdfLib } from "../../../tests/support/import/pdf-library.js";
 
 const DIR = join(FIXTURES, "shapes");
 const FILES = [
