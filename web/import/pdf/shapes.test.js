@@ -58,7 +58,6 @@ const CASES = [
   {
     name: "a landscape page (turned a quarter turn) reads line by line: its title, its heading, its table's rows",
     file: "turned",
-    todo: "runs are placed by transform[4..5] only; on a page shown turned every line of a run-per-line page shares one y and becomes one line",
     check(a) {
       assert.deepEqual(styled(a, "h1"), ["Harbour Survey of the Northern Coast"], shown(a));
       assert.ok(styled(a, "h2").includes("Readings by harbour"), shown(a));
@@ -71,7 +70,6 @@ const CASES = [
   {
     name: "pages turned a half turn and three quarters read as upright pages: a heading, then its paragraph",
     file: "turned-half-and-three-quarters",
-    todo: "on a page turned three quarters every run shares one y: the heading and its paragraph become one line",
     check(a) {
       for (const h of ["Tide Tables for Small Harbours", "Keeping the Tables Up to Date"]) {
         assert.ok(["h1", "h2"].includes(a.styles[a.paras.indexOf(h)]), shown(a));
