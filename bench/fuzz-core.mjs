@@ -5,8 +5,10 @@
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { inflateRawSync } from "node:zlib";
-import { FIXTURES, makeZip, pdfBombs, pdfBombVariants, concatBytes as concat } from "../web/import/test-support.js";
-import { IMPORT_FAILURES } from "../web/import/failures.js";
+import { FIXTURES } from "../tests/support/import/fixtures.js";
+import { pdfBombs, pdfBombVariants, concatBytes as concat } from "../tests/support/import/make-pdf.js";
+import { makeZip } from "../tests/support/import/make-zip.js";
+import { IMPORT_FAILURES } from "../web/import/shared/index.js";
 
 /** A small seeded generator (mulberry32): the same seed gives the same run. */
 export function seeded(seed) {

@@ -2,7 +2,7 @@
 // worker's source wherever that is loaded: the page's build copies the worker
 // through them (scripts/build.mjs, so the page, the knowledge base's worker
 // and the desktop program get them), and the Node tests and benches load it
-// through them (web/import/test-support.js).
+// through them (tests/support/import/pdf-library.js).
 //
 // The first: a simple font with a ToUnicode map that names only some of
 // its codes, and with no encoding in the PDF beside its own program's, gets no

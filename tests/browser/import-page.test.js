@@ -8,7 +8,8 @@ import { join } from "node:path";
 import { ROOT, bundleScript, bundlePdfModule } from "../../scripts/bundle.mjs";
 import { launchBrowser, serveApp, openPage } from "../support/browser.js";
 import { pdfLinesToArticle, readPdfPageLines } from "../../web/import/pdf-article.js";
-import { nodePdfLib, fixtureBytes } from "../../web/import/test-support.js";
+import { fixtureBytes } from "../support/import/fixtures.js";
+import { nodePdfLib } from "../support/import/pdf-library.js";
 
 const FIXTURES = join(ROOT, "tests/fixtures/import");
 const TYPES = { pdf: "application/pdf", pptx: "application/octet-stream", docx: "application/octet-stream" };

@@ -7,7 +7,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { ROOT, bundleScript, bundlePdfModule } from "../../scripts/bundle.mjs";
 import { launchBrowser, serveApp, openPage } from "../support/browser.js";
-import { PAPERS, PAPER_GOALS, scoreArticle, formatScore } from "../../web/import/paper-score.js";
+import { PAPERS, PAPER_GOALS, scoreArticle, formatScore } from "../support/import/paper-score.js";
 
 const PAPER_DIR = join(ROOT, "tests/fixtures/import/papers");
 

@@ -16,8 +16,8 @@ import { fakeBridgeState } from "../support/fake-bridge.js";
 import { gate } from "../support/fake-ai.js";
 import { useFakeAi } from "./settings-harness.js";
 import { ADA, aiCalls, startTopic } from "./think-harness.js";
-import { pdfBombs, pdfBombVariants } from "../../web/import/test-support.js";
-import { plainTextOfBytes } from "../../web/import/text-file.js";
+import { pdfBombs, pdfBombVariants } from "../support/import/make-pdf.js";
+import { plainTextOfBytes } from "../../web/import/text/index.js";
 
 const app = appUnderTest();
 const fake = useFakeAi();

@@ -4,12 +4,9 @@
 // said instead goes to the log.
 import mammoth from "mammoth";
 import { pdfFileToText } from "./pdf-article.js";
-import { docxToArticle } from "./docx.js";
-import { unzipTextEntries, storedZip, hasRawDeflate, checkDeclaredSizes } from "./zip.js";
-import { pptxToText } from "./pptx.js";
-import { htmlToText } from "./html.js";
-import { readTextFile, textToParagraphsSteps, MAX_TEXT_FILE_BYTES } from "./text-file.js";
-import { importFailure, isImportFailure, fileReadFailure, logImportDetail } from "./failures.js";
+import { docxToArticle, unzipTextEntries, storedZip, hasRawDeflate, checkDeclaredSizes, pptxToText } from "./office/index.js";
+import { htmlToText, readTextFile, textToParagraphsSteps, MAX_TEXT_FILE_BYTES } from "./text/index.js";
+import { importFailure, isImportFailure, fileReadFailure, logImportDetail } from "./shared/index.js";
 
 /** The extensions whose text can be read. */
 export const READABLE_EXTS = ["pdf", "docx", "pptx", "txt", "md", "markdown", "csv", "json", "html", "htm"];

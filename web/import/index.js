@@ -1,5 +1,5 @@
 // File import and text extraction: every name the other parts of the page use.
-export { isCjkChar, CJK_RE, CJK_GLOBAL_RE, joinTextFragments, medianOf } from "./text-join.js";
+export { isCjkChar, CJK_RE, CJK_GLOBAL_RE, joinTextFragments, medianOf } from "./shared/index.js";
 export {
   SENTENCE_END_RE,
   URL_RE,
@@ -15,7 +15,7 @@ export {
   isPageFurniture,
   printedTitleFrom,
 } from "./pdf-furniture.js";
-export { looksLikeHeading, NUMBERED_HEADING_RE, HEADING_WORDS_RE } from "./headings.js";
+export { looksLikeHeading, NUMBERED_HEADING_RE, HEADING_WORDS_RE } from "./shared/index.js";
 export { cleanWebClutter, NAV_LABELS, SITE_FOOTER_RE } from "./web-clutter.js";
 export {
   COVER_PAGE_RE,
@@ -31,11 +31,11 @@ export {
   pdfFileToText,
   pdfLinesToText,
 } from "./pdf-article.js";
-export { unzipTextEntries, decodeXmlText, hasRawDeflate, MAX_ENTRY_BYTES } from "./zip.js";
-export { docxToArticle, docxPartsToArticle, guessTextStyles, guessTextStylesSteps, DOCX_NS, BULLETS, SKIP } from "./docx.js";
-export { formatListNumber, chineseNumber, romanNumber, letterNumber } from "./list-numbers.js";
-export { pptxToText } from "./pptx.js";
-export { htmlToText } from "./html.js";
+export { unzipTextEntries, decodeXmlText, hasRawDeflate, MAX_ENTRY_BYTES } from "./office/index.js";
+export { docxToArticle, docxPartsToArticle, guessTextStyles, guessTextStylesSteps, DOCX_NS, BULLETS, SKIP } from "./office/index.js";
+export { formatListNumber, chineseNumber, romanNumber, letterNumber } from "./office/index.js";
+export { pptxToText } from "./office/index.js";
+export { htmlToText } from "./text/index.js";
 export {
   TEXT_LIST_RE,
   TEXT_SITE_AD_RE,
@@ -47,6 +47,6 @@ export {
   textToParagraphs,
   textToParagraphsSteps,
   plainTextOfBytes,
-} from "./text-file.js";
+} from "./text/index.js";
 export { READABLE_EXTS, MAX_FILE_BYTES, fileExt, fileToPlainText, refusalBeforeReading } from "./any-file.js";
-export { IMPORT_FAILURES, importFailure } from "./failures.js";
+export { IMPORT_FAILURES, importFailure } from "./shared/index.js";

@@ -6,13 +6,11 @@
 // at the end, headings are recognised, the references list is kept entry by
 // entry, and paragraphs cut by a page break are joined again. The pages'
 // lines are read from the file in pdf-read.js.
-import { joinTextFragments, documentWords, medianOf, percentileOf, appendNotes, CJK_RE, SENTENCE_END_RE } from "./text-join.js";
+import { joinTextFragments, documentWords, medianOf, percentileOf, appendNotes, CJK_RE, SENTENCE_END_RE, looksLikeHeading, readsAsNames, NUMBERED_HEADING_RE, importFailure } from "./shared/index.js";
 import { linesToParaBlocks, endsLikeSentence } from "./pdf-lines.js";
 import { findPageFurniture, looksLikePageFurniture, printedTitleFrom, drawnAlikeOnOtherPages } from "./pdf-furniture.js";
 import { splitColumns, sideLinesOf, joinWrappedCells, isTightNumberedHeading } from "./pdf-layout.js";
-import { looksLikeHeading, readsAsNames, NUMBERED_HEADING_RE } from "./headings.js";
 import { cleanWebClutter } from "./web-clutter.js";
-import { importFailure } from "./failures.js";
 import { pdfLibrary, readPdfPageLines } from "./pdf-read.js";
 
 /** The cover sheet JSTOR and HeinOnline put in front of a download. */

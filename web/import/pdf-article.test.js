@@ -1,7 +1,8 @@
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { pdfLinesToArticle, readableTextRatio, readPdfPageLines, pdfFileToText } from "./pdf-article.js";
-import { fixtureBytes, fixtureFile, nodePdfLib } from "./test-support.js";
+import { fixtureBytes, fixtureFile } from "../../tests/support/import/fixtures.js";
+import { nodePdfLib } from "../../tests/support/import/pdf-library.js";
 
 /**
  * One page's lines, top down. Each row is its text or [text, options]:

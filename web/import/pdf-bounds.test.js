@@ -10,7 +10,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { deflateSync } from "node:zlib";
-import { makePdf, makeFontPdf, fontFace, repeatedBytes, pdfBombs, pdfBombVariants, nodePdfLib, lzwEncode } from "./test-support.js";
+import { makePdf, makeFontPdf, fontFace, repeatedBytes, pdfBombs, pdfBombVariants, lzwEncode } from "../../tests/support/import/make-pdf.js";
+import { nodePdfLib } from "../../tests/support/import/pdf-library.js";
 import { checkPdfStreams, pdfTextBudget, PDF_BOUNDS } from "./pdf-bounds.js";
 
 const TOO_LARGE = "it holds more than can be read here — split it into smaller files first.";

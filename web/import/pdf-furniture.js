@@ -1,7 +1,7 @@
 // The furniture a PDF repeats at the top and bottom of its pages (running
 // heads and feet, page numbers, a browser's print stamp) told apart from the
 // page's text, by its place among a page's lines and by repeating across pages.
-import { squashSpaces } from "./text-join.js";
+import { squashSpaces } from "./shared/index.js";
 import { URL_RE } from "./pdf-lines.js";
 
 /** Lines at the top and at the bottom of a page that may be furniture. */

@@ -2,8 +2,7 @@
 // rows of a table, the captions of figures and tables, and a numbered heading
 // set in the body's own type. Small named steps that the line-to-block rules
 // (pdf-lines.js) and the article assembly (pdf-article.js) share.
-import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, looksLikeHeading } from "./headings.js";
-import { SENTENCE_END_RE, endsLikeSentence, joinTextFragments } from "./text-join.js";
+import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, looksLikeHeading, SENTENCE_END_RE, endsLikeSentence, joinTextFragments } from "./shared/index.js";
 
 /**
  * A page's lines (in the content stream's order) cut into columns: a line

@@ -5,7 +5,7 @@
 //
 // Coordinates are the page's own: y grows up the page, so a lower line has a
 // smaller y.
-import { joinTextFragments, medianOf, percentileOf, squashSpaces, SENTENCE_END_RE, endsLikeSentence } from "./text-join.js";
+import { joinTextFragments, medianOf, percentileOf, squashSpaces, SENTENCE_END_RE, endsLikeSentence } from "./shared/index.js";
 import {
   splitColumns,
   tableRowIndexes,

@@ -8,8 +8,9 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
-import { FIXTURES, nodePdfLib } from "./test-support.js";
-import { PAPERS, PAPER_GOALS, scoreArticle, formatScore, similarity } from "./paper-score.js";
+import { FIXTURES } from "../../tests/support/import/fixtures.js";
+import { nodePdfLib } from "../../tests/support/import/pdf-library.js";
+import { PAPERS, PAPER_GOALS, scoreArticle, formatScore, similarity } from "../../tests/support/import/paper-score.js";
 
 const PAPER_DIR = join(FIXTURES, "papers");
 const truthOf = (name) => JSON.parse(readFileSync(join(PAPER_DIR, `${name}.truth.json`), "utf8"));

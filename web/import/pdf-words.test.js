@@ -6,7 +6,8 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
-import { FIXTURES, nodePdfLib } from "./test-support.js";
+import { FIXTURES } from "../../tests/support/import/fixtures.js";
+import { nodePdfLib } from "../../tests/support/import/pdf-library.js";
 
 const DIR = join(FIXTURES, "words");
 const articles = {};

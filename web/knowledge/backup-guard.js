@@ -6,7 +6,7 @@
 import { L } from "../foundation/lang.js";
 import { BACKUP_DIR_NAME } from "../storage/backup.js";
 import { looksLikeBackup, BACKUP_HEAD_BYTES } from "../storage/backup-content.js";
-import { decodeTextBytes } from "../import/text-file.js";
+import { decodeTextBytes } from "../import/text/index.js";
 
 /** Why a backup is not added, as the add's list of skipped files shows it. */
 export const backupRefusedText = () =>

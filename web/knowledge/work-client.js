@@ -7,7 +7,7 @@ import { KB_WORK_OPS } from "./work.js";
 import { packValue, unpackValue } from "./work-wire.js";
 import { NO_PDF_HERE } from "./work-pdf.js";
 import { yieldToPage } from "./slices.js";
-import { IMPORT_FAILURES, importFailure } from "../import/failures.js";
+import { IMPORT_FAILURES, importFailure } from "../import/shared/index.js";
 
 /** Where the worker script stands, beside the page. */
 export const KB_WORKER_URL = "./kb-worker.js";

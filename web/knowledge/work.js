@@ -4,7 +4,7 @@
 // into paragraphs. They run in the knowledge base's worker (kb-worker.js) so
 // the page keeps drawing, or here on the page, in slices, when no worker runs;
 // both give the same results, since both run these very functions.
-import { decodeTextPiecesSteps, textToParagraphsSteps } from "../import/text-file.js";
+import { decodeTextPiecesSteps, textToParagraphsSteps } from "../import/text/index.js";
 import { pdfLinesToText, pdfLinesToArticle } from "../import/pdf-article.js";
 import { kbSplitParasSteps } from "./paras.js";
 import { drainSliced } from "./slices.js";

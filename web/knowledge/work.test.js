@@ -1,14 +1,14 @@
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { fileToPlainText } from "../import/any-file.js";
-import { fixtureFile, fixtureBytes, nodePdfLib } from "../import/test-support.js";
-import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle } from "../import/pdf-article.js";
-import { makePdf } from "../import/test-support.js";
+import { fixtureFile, fixtureBytes } from "../../tests/support/import/fixtures.js";
+import { makePdf } from "../../tests/support/import/make-pdf.js";
+import { nodePdfLib } from "../../tests/support/import/pdf-library.js";
+import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle, pdfFileToText } from "../import/pdf-article.js";
 import { setLang } from "../foundation/lang.js";
 import { kbSplitParas } from "./paras.js";
 import { KB_WORK_OPS, kbWorkAnswerer } from "./work.js";
 import { setPdfLibraryHere } from "./work-pdf.js";
-import { pdfFileToText } from "../import/pdf-article.js";
 import { packValue, unpackValue, WIRE_PIECE } from "./work-wire.js";
 import { kbWork, kbImportWork, kbWorkerRuns, kbWorkReset } from "./work-client.js";
 import { TextPieces } from "../storage/text-pieces.js";

@@ -17,7 +17,7 @@ import {
   importFailure,
   MAX_FILE_BYTES,
 } from "../../import/index.js";
-import { fileReadFailure } from "../../import/failures.js";
+import { fileReadFailure } from "../../import/shared/index.js";
 
 /**
  * The reason a file import failed, in the importer's own words: a library's

@@ -4,7 +4,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { importPdfFile, importDocxFile, importTxtFile } from "./import-files.js";
-import { nodePdfLib, makeZip } from "../../import/test-support.js";
+import { makeZip } from "../../../tests/support/import/make-zip.js";
+import { nodePdfLib } from "../../../tests/support/import/pdf-library.js";
 
 globalThis.__penmoorQuietImport = true;
 

@@ -1,9 +1,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readTextFile, decodeTextBytes, decodeTextPiecesSteps, textToParagraphs, textToParagraphsSteps } from "./text-file.js";
-import { TextPieces } from "../storage/text-pieces.js";
-import { drain } from "../foundation/page-turn.js";
-import { fixtureFile } from "./test-support.js";
+import { TextPieces } from "../../storage/text-pieces.js";
+import { drain } from "../../foundation/page-turn.js";
+import { fixtureFile } from "../../../tests/support/import/fixtures.js";
 
 const ZH = "电子证据的审查\n\n近年来，电子证据在民事诉讼中的地位日益突出。\n法院在审查电子证据时，既要关注其真实性，也要关注其关联性。\n";
 

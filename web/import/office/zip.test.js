@@ -1,8 +1,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { unzipTextEntries, decodeXmlText, storedZip, checkDeclaredSizes } from "./zip.js";
-import { makeZip, fixtureBytes } from "./test-support.js";
-import { setLang } from "../foundation/lang.js";
+import { fixtureBytes } from "../../../tests/support/import/fixtures.js";
+import { makeZip } from "../../../tests/support/import/make-zip.js";
+import { setLang } from "../../foundation/lang.js";
 
 const all = () => true;
 const DAMAGED = { message: "the file is damaged." };

@@ -1,8 +1,8 @@
 // PowerPoint (.pptx): the slides' text in the order they are shown, each slide
 // labelled with its place in that order.
-import { L } from "../foundation/lang.js";
+import { L } from "../../foundation/lang.js";
 import { unzipTextEntries, decodeXmlText, hasRawDeflate } from "./zip.js";
-import { importFailure } from "./failures.js";
+import { importFailure } from "../shared/index.js";
 
 const PRESENTATION = "ppt/presentation.xml";
 const PRESENTATION_RELS = "ppt/_rels/presentation.xml.rels";

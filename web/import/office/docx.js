@@ -3,11 +3,10 @@
 // Whoever calls it falls back to the Word converter's raw text when it fails,
 // so its failures carry a short technical reason that is never shown.
 import { unzipTextEntries, hasRawDeflate } from "./zip.js";
-import { looksLikeHeading, NUMBERED_HEADING_RE } from "./headings.js";
+import { looksLikeHeading, NUMBERED_HEADING_RE, appendNotes } from "../shared/index.js";
 import { formatListNumber } from "./list-numbers.js";
-import { appendNotes } from "./text-join.js";
 import { parseXml } from "./xml.js";
-import { drain } from "../foundation/page-turn.js";
+import { drain } from "../../foundation/page-turn.js";
 
 /** The WordprocessingML main namespace of Office Open XML. */
 export const DOCX_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";

@@ -1,7 +1,7 @@
 // The reasons an import fails, worded to follow a file's name ("“x.pdf”: the
 // file is damaged."), in both interface languages. Callers show them as they
 // stand, after their own words.
-import { tr } from "../foundation/lang.js";
+import { tr } from "../../foundation/lang.js";
 
 export const IMPORT_FAILURES = {
   pdfDamaged: [

@@ -1,8 +1,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { pptxToText } from "./pptx.js";
-import { fixtureFile, fixtureBytes, makeZip } from "./test-support.js";
-import { setLang } from "../foundation/lang.js";
+import { fixtureFile, fixtureBytes } from "../../../tests/support/import/fixtures.js";
+import { makeZip } from "../../../tests/support/import/make-zip.js";
+import { setLang } from "../../foundation/lang.js";
 
 test("slides are read in show order and keep their place numbers, empty slides leaving gaps", async () => {
   assert.equal(

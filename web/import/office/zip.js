@@ -6,7 +6,7 @@
 // times its packed size, nor all of them together past what a real document
 // holds. So a damaged or hostile file fails with a reason of the importer's
 // own instead of crashing, hanging or exhausting memory.
-import { importFailure, logImportDetail } from "./failures.js";
+import { importFailure, logImportDetail } from "../shared/index.js";
 
 const END_SIG = 0x06054b50;
 const CENTRAL_SIG = 0x02014b50;

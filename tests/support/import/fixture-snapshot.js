@@ -3,15 +3,16 @@
 // failure it gives. The stored snapshot (tests/fixtures/import/snapshot.json)
 // guards the single-column files while the PDF reader learns new layouts.
 //
-//   node web/import/fixture-snapshot.js --write   stores the snapshot anew
+//   node tests/support/import/fixture-snapshot.js --write   stores the snapshot anew
 //
 // Never imported by the page.
 import { readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
-import { docxToArticle } from "./docx.js";
-import { fileToPlainText } from "./any-file.js";
-import { FIXTURES, fixtureBytes, fixtureFile, nodePdfLib } from "./test-support.js";
+import { pdfLinesToArticle, readPdfPageLines } from "../../../web/import/pdf-article.js";
+import { docxToArticle } from "../../../web/import/office/index.js";
+import { fileToPlainText } from "../../../web/import/any-file.js";
+import { FIXTURES, fixtureBytes, fixtureFile } from "./fixtures.js";
+import { nodePdfLib } from "./pdf-library.js";
 
 export const SNAPSHOT = join(FIXTURES, "snapshot.json");
 

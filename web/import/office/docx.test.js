@@ -2,7 +2,8 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { docxPartsToArticle, docxToArticle, guessTextStyles } from "./docx.js";
 import { formatListNumber, chineseNumber, romanNumber, letterNumber } from "./list-numbers.js";
-import { fixtureBytes, makeZip } from "./test-support.js";
+import { fixtureBytes } from "../../../tests/support/import/fixtures.js";
+import { makeZip } from "../../../tests/support/import/make-zip.js";
 
 
 const W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"';

@@ -2,11 +2,9 @@
 // Chinese GB 18030 much text from the web uses), and splitting it into
 // paragraphs, telling blank-line paragraphs whose lines are merely wrapped
 // from texts with one paragraph per line.
-import { joinTextFragments } from "./text-join.js";
-import { looksLikeHeading } from "./headings.js";
-import { importFailure } from "./failures.js";
-import { drain, drainSliced } from "../foundation/page-turn.js";
-import { TextPieces } from "../storage/text-pieces.js";
+import { joinTextFragments, looksLikeHeading, importFailure } from "../shared/index.js";
+import { drain, drainSliced } from "../../foundation/page-turn.js";
+import { TextPieces } from "../../storage/text-pieces.js";
 
 /** The start of a list item or numbered heading in plain text. */
 export const TEXT_LIST_RE =

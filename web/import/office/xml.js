@@ -7,7 +7,7 @@
 // Elements nested deeper than any document nests them, or more of them than a
 // real document holds, stop the reading with an importer's reason, so no part
 // can exhaust the stack or the memory of whoever walks the tree.
-import { importFailure } from "./failures.js";
+import { importFailure } from "../shared/index.js";
 
 /** Elements may nest this deep (real Office parts stay far below, nested tables included). */
 export const MAX_XML_DEPTH = 400;

@@ -1,0 +1,6 @@
+// What every importer shares: joining two pieces of text (CJK and Latin, words
+// broken at a line end), medians, sentence ends, what reads as a heading, and
+// the import failures with their messages.
+export * from "./text-join.js";
+export * from "./headings.js";
+export * from "./failures.js";
