@@ -24,24 +24,24 @@
 // the file asks for it: every byte its filters make (Flate, LZW, predictors'
 // rows, decryption, Brotli, any chain of them; whether the worker unpacks a
 // stream itself or through the platform's inflater), and every byte of page
-// contents stored unpacked that a page's text is read from, counts against
-// the document's bound (`streamsBytes`), and one stream against a stream's
-// (`streamBytes`; a font's program, which the library only parses, against
-// `fontProgramBytes`). Past one, the stream fails before the library makes
-// room for more, every later one of the document too, and the page's text
-// fails with it even where the library would pass over a broken stream: the
-// reader takes that failure (its message starts with `PDF_WORK_MARK`) for a
-// file too large to read. The library has no such bound of its own: a
-// predictor's row as wide as a file says is made whole, and a stream unpacks
-// to whatever it holds. It stays as long as the library has none.
+// contents a page's text is read from, counts against the document's bound
+// (`streamsBytes`), and one stream against a stream's (`streamBytes`; a
+// font's program, which the library only parses, where a font's descriptor
+// names it, against `fontProgramBytes`). Past one, the stream fails before
+// the library makes room for more, every later one of the document too, and
+// the page's text fails with it even where the library would pass over a
+// broken stream: the reader takes that failure (its message starts with
+// `PDF_WORK_MARK`) for a file too large to read. The library has no such
+// bound of its own: a predictor's row as wide as a file says is made whole,
+// and a stream unpacks to whatever it holds. It stays as long as the library
+// has none.
+import { PDF_BOUNDS, PDF_WORK_MARK } from "../web/import/pdf-bounds.js";
 
 // In `adjustType1ToUnicode(properties, builtInEncoding)`: the early return for a
 // font with a map of its own, and the loop over the built-in encoding's codes.
 // Written for both the readable and the minified build (their names differ).
 const FONT_MAP_RE =
   /(function adjustType1ToUnicode\((\w+),\s*(\w+)\)\s*\{\s*if\s*\(\2\.isInternalFont\)\s*\{?\s*return;\s*\}?\s*)if\s*\(\2\.hasIncludedToUnicodeMap\)\s*\{?\s*return;\s*\}?([^]*?for\s*\(const (\w+) in \3\)\s*\{)/g;
-
-import { PDF_BOUNDS, PDF_WORK_MARK } from "../web/import/pdf-bounds.js";
 
 const NOTE =
   "/* Changed for Penmoor (scripts/pdf-library-fix.mjs): a font's own encoding names the codes its ToUnicode map leaves out; the bytes a document's streams make are bounded. */\n";
@@ -61,9 +61,12 @@ const fixFontMaps = (source) =>
 // build: its decode streams' one growth of their buffer (every filter, the
 // predictors' rows and decryption), the loop that gathers what the platform's
 // inflater gives, and the Brotli decoder's loop over its pieces.
-const GROWTH_RE = /(ensureBuffer\((\w+)\)\s*\{\s*const (\w+)\s*=\s*this\.buffer;\s*if\s*\(\2\s*<=\s*\3\.byteLength\)\s*\{?\s*return \3;?\s*\}?)/g;
+const GROWTH_RE = /(ensureBuffer\((\w+)\)\s*\{\s*const (\w+)\s*=\s*this\.buffer;\s*if\s*\(\2\s*<=\s*\3\.byteLength\)\s*\{?\s*return \3;?\s*\}?\s*let (\w+)\s*=\s*this\.minBufferLength;\s*(?:while\s*\(\4\s*<\s*\2\)|for\s*\(;\4<\2;\))\s*\{?\s*\4\s*\*=\s*2;?\s*\}?)/g;
 const INFLATED_RE = /(for\s*await\s*\(const (\w+) of \w+\)\s*\{\s*\w+\.push\(\2\);\s*(\w+)\s*\+=\s*\2\.byteLength;?)/g;
 const BROTLI_RE = /((\w+)\s*\+=\s*(\w+)\.outputUsed;)(\s*if\s*\(\3\.outputUsed\s*<\s*16384\))/g;
+// Where a font's descriptor gives its program: the stream (and the filters
+// under it) taken there is read as a font, and held to a font's bound.
+const FONT_FILE_RE = /((\w+)\s*=\s*\w+\.get\("FontFile",\s*"FontFile2",\s*"FontFile3"\);)/g;
 // The classes the count is added to: their names stand in both builds.
 const CLASSES = ["class DecodeStream extends", "class BrotliStream extends", "class Page{", "class Page {", "async extractTextContent(", "async getContentStream("];
 
@@ -71,7 +74,6 @@ const CLASSES = ["class DecodeStream extends", "class BrotliStream extends", "cl
 const counting = (bounds) => `
 ;/* Penmoor: the bytes a document's streams make, counted against its bounds. */
 const penmoorBounds = ${JSON.stringify({ stream: bounds.streamBytes, fontProgram: bounds.fontProgramBytes, document: bounds.streamsBytes })};
-const penmoorFontKinds = new Set(["Type1C", "CIDFontType0C", "OpenType"]);
 let penmoorBrotli = null;
 function penmoorXref(stream) {
   if (stream.penmoorXref === undefined) {
@@ -81,22 +83,21 @@ function penmoorXref(stream) {
   }
   return stream.penmoorXref;
 }
-function penmoorFontProgram(dict) {
-  if (!dict || typeof dict.has !== "function") return false;
-  if (dict.has("Length1") || dict.has("Length2") || dict.has("Length3")) return true;
-  const kind = dict.get("Subtype");
-  return !!(kind && penmoorFontKinds.has(kind.name));
+function penmoorFontProgram(file) {
+  for (let at = file; at && typeof at === "object" && !at.penmoorFont; at = at.stream) at.penmoorFont = true;
 }
-function penmoorMade(stream, total) {
+// \`total\`: the bytes \`stream\` has made, or asks room for; \`room\`: the room it makes for them.
+function penmoorMade(stream, total, room = total) {
   if (!stream) return;
   const xref = penmoorXref(stream);
   const work = xref ? (xref.penmoorWork ||= { made: 0, over: null }) : null;
   if (work && work.over) throw work.over;
-  const counted = stream.penmoorCounted || 0;
-  if (!(total > counted)) return;
-  stream.penmoorCounted = total;
-  if (work) work.made += total - counted;
-  const bound = penmoorFontProgram(stream.dict) ? penmoorBounds.fontProgram : penmoorBounds.stream;
+  const held = stream.penmoorRoom || 0;
+  if (room > held) {
+    stream.penmoorRoom = room;
+    if (work) work.made += room - held;
+  }
+  const bound = stream.penmoorFont ? penmoorBounds.fontProgram : penmoorBounds.stream;
   if (total > bound || (work && work.made > penmoorBounds.document)) {
     const over = new Error(${JSON.stringify(PDF_WORK_MARK)} + (work ? work.made : total));
     if (work) work.over = over;
@@ -134,9 +135,10 @@ function boundWork(source, bounds) {
   if (!CLASSES.slice(2, 4).some((name) => source.includes(name)) || !CLASSES.slice(4).every((name) => source.includes(name))) {
     throw new Error("pdf-library-fix: the PDF library's worker reads a page otherwise than this correction was written for");
   }
-  let out = replaced(source, GROWTH_RE, (whole, _all, requested) => `${whole}penmoorMade(this,${requested});`);
+  let out = replaced(source, GROWTH_RE, (whole, _all, requested, _buffer, size) => `${whole}penmoorMade(this,${requested},${size});`);
   out = replaced(out, INFLATED_RE, (whole, _all, _chunk, total) => `${whole}penmoorMade(this,${total});`);
   out = replaced(out, BROTLI_RE, (_, add, total, _state, test) => `${add}penmoorMade(penmoorBrotli,${total});${test}`);
+  out = replaced(out, FONT_FILE_RE, (whole, _all, file) => `${whole}penmoorFontProgram(${file});`);
   return out + counting(bounds);
 }
 

@@ -215,8 +215,8 @@ export function pdfHostileSet() {
   return [
     {
       name: "hostile-predictor.pdf",
-      how: "four pages' contents whose predictor rows are 256 MiB wide",
-      make: () => makePdf({ pages: 4, streams: Array.from({ length: 4 }, (_, i) => ({ data: BOMB_LINE.repeat(i + 1), filter: rows })) }),
+      how: "two pages' contents of 2 bytes each, whose predictor makes a row of 256 MiB of each",
+      make: () => makePdf({ pages: 2, streams: [0, 1].map((i) => ({ data: Uint8Array.from([2, i]), filter: rows })) }),
       shows: null,
     },
     {
