@@ -50,3 +50,4 @@ export {
 } from "./text/index.js";
 export { READABLE_EXTS, MAX_FILE_BYTES, fileExt, fileToPlainText, refusalBeforeReading } from "./any-file.js";
 export { IMPORT_FAILURES, importFailure } from "./shared/index.js";
+export { isBackupFile } from "./backup-file.js";

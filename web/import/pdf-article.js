@@ -6,7 +6,8 @@
 // at the end, headings are recognised, the references list is kept entry by
 // entry, and paragraphs cut by a page break are joined again. The pages'
 // lines are read from the file in pdf-read.js.
-import { joinTextFragments, documentWords, medianOf, percentileOf, appendNotes, CJK_RE, SENTENCE_END_RE, looksLikeHeading, readsAsNames, NUMBERED_HEADING_RE, importFailure } from "./shared/index.js";
+import { joinTextFragments, documentWords, medianOf, percentileOf, appendNotes, SENTENCE_END_RE, looksLikeHeading, readsAsNames, NUMBERED_HEADING_RE, importFailure } from "./shared/index.js";
+import { TWO_LETTERS_RE, THREE_LETTERS_RE, readableTextRatio } from "./shared/index.js";
 import { linesToParaBlocks, endsLikeSentence } from "./pdf-lines.js";
 import { findPageFurniture, looksLikePageFurniture, printedTitleFrom, drawnAlikeOnOtherPages } from "./pdf-furniture.js";
 import { splitColumns, sideLinesOf, joinWrappedCells, isTightNumberedHeading } from "./pdf-layout.js";
@@ -34,7 +35,7 @@ export const REFERENCES_HEADING_RE = /^(?:references|bibliography|works cited|li
 
 const AUTHORS_LINE_RE = /^Author\(s\)\s*:/i;
 const BARE_NUMBER_RE = /^\d{1,4}$/;
-const WORDS_IN_A_ROW = /[A-Za-z]{2}|[\u3400-\u9FFF]{2}/;
+const WORDS_IN_A_ROW = TWO_LETTERS_RE;
 const LIST_START_RE = /^[第一二三四五六七八九十\d]+[、.．]/;
 /** A lettered list item's opening: "d) Convey…", "b. The work…", "(c) You must…". */
 const LETTERED_ITEM_RE = /^(?:[a-z][.)]|\([a-z]\))\s/;
@@ -255,7 +256,7 @@ function listsContents(paras, k) {
 /** Whether a paragraph could be the article's title. */
 function readsLikeTitle(text) {
   if (text.length > 150 || NUMBERED_HEADING_RE.test(text) || NO_TITLE_END.test(text)) return false;
-  if (!/[A-Za-z]{3}|[\u3400-\u9FFF]{3}/.test(text)) return false;
+  if (!THREE_LETTERS_RE.test(text)) return false;
   const digits = (text.match(/\d/g) || []).length;
   return digits <= text.length / 4;
 }
@@ -553,21 +554,9 @@ export function pdfLinesToArticle(pageLines) {
   return appendNotes({ paras: paras.map((p) => p.text), styles: paras.map((p) => p.style), title }, noteTexts);
 }
 
-/** Of the characters other than white space, the share that are ASCII letters, digits or CJK; 0 when none. */
-export function readableTextRatio(text) {
-  let all = 0;
-  let good = 0;
-  for (const ch of String(text == null ? "" : text)) {
-    if (/\s/.test(ch)) continue;
-    all++;
-    if (/[A-Za-z0-9]/.test(ch) || CJK_RE.test(ch)) good++;
-  }
-  return all ? good / all : 0;
-}
-
 // ---- reading the file -------------------------------------------------------------
 
-export { pdfLibrary, readPdfPageLines };
+export { pdfLibrary, readPdfPageLines, readableTextRatio };
 
 /** The PDF file (with its bytes) → its `Article`. */
 export async function pdfFileToArticle(file, { pdfLib = pdfLibrary() } = {}) {

@@ -16,6 +16,10 @@ export const IMPORT_FAILURES = {
   noDeflate: ["this computer’s system is too old to read PowerPoint files here.", "这台电脑的系统太旧，读不了 PowerPoint。"],
   damaged: ["the file is damaged.", "文件损坏了。"],
   tooLarge: ["it holds more than can be read here — split it into smaller files first.", "内容太多，这里读不了 —— 先拆成几个小文件再放。"],
+  backup: [
+    "a Penmoor backup — it holds your API keys, so it is never shown to an AI.",
+    "这是 Penmoor 的备份，里面有你的 API key，不会拿给 AI 看。",
+  ],
   pdfLocked: ["it is locked with a password — save a copy without the password first.", "它设了密码 —— 先另存一份没有密码的再放。"],
 };
 

@@ -3,6 +3,7 @@
 // type size. Shared by the PDF, Word and plain-text readers and Read mode's
 // tidy-up.
 import { countCjk } from "./text-join.js";
+import { TWO_LETTERS_RE } from "./script-classes.js";
 
 /** The numbering that opens a numbered heading (1.2, IV., 第三章, 一、, （二） …), with the character after it. */
 export const NUMBERED_HEADING_RE =
@@ -16,8 +17,8 @@ const NUMBERING_ONLY_RE =
 export const HEADING_WORDS_RE =
   /^(?:abstract|introduction|conclusions?|references|bibliography|notes|acknowledge?ments?|appendix(?:\s+[a-z0-9]+)?|摘\s*要|引\s*言|结\s*语|结\s*论|参考文献|注\s*释)$/i;
 
-/** Two letters or two CJK characters (kana among them: a Japanese heading may be all katakana) in a row. */
-const WORDS_IN_A_ROW = /[A-Za-z]{2}|[\u3040-\u30FF\u3400-\u9FFF]{2}/;
+/** Two letters of any script in a row (kana among them: a Japanese heading may be all katakana). */
+const WORDS_IN_A_ROW = TWO_LETTERS_RE;
 
 /** One person's name: two to four capitalised words or initials, with any affiliation marks after it. */
 const NAME = String.raw`(?:\p{Lu}\.|\p{Lu}[\p{Ll}'’-]+)(?:\s+(?:\p{Lu}\.|\p{Lu}[\p{Ll}'’-]+|van|von|de|der|da|di|du|le|la)){1,3}(?:\d{1,2}(?:,\d{1,2})*)?(?:,?[*∗†‡§¶]+)?`;

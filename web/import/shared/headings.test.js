@@ -70,3 +70,22 @@ test("a run of names is an author line, never a heading; title-case headings are
   assert.ok(readsAsNames("Mira Castell and Jonas Weber", { loose: true }));
   assert.ok(!readsAsNames("Mira Castell and Jonas Weber"));
 });
+
+test("a heading's words may be in any script; a broken text layer's digits and symbols are none", () => {
+  const big = { lines: 1, height: 14 };
+  for (const [t, heading] of [
+    ["2. Результаты", true], // Cyrillic
+    ["3. Συμπεράσματα", true], // Greek
+    ["1. 서론", true], // Hangul
+    ["4. النتائج", true], // Arabic
+    ["1. מבוא", true], // Hebrew
+    ["2. निष्कर्ष", true], // Devanagari: vowel signs and the virama between the letters
+    ["5. まとめ", true], // kana
+    ["Ça dépend", true], // in larger type
+    ["2. \uE001\uE002\uE003", false], // private-use glyphs
+    ["3. \uFFFD\uFFFD\uFFFD", false], // replacement characters
+    ["4. ∑∂∫ ★☆", false], // symbols
+    ["1. ٣٤٥ ١٢", false], // digits, if Arabic ones
+  ])
+    assert.equal(looksLikeHeading(t, big, 12), heading, t);
+});
