@@ -7,7 +7,7 @@ import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { ROOT, bundleScript, bundlePdfModule } from "../../scripts/bundle.mjs";
 import { launchBrowser, serveApp, openPage } from "../support/browser.js";
-import { pdfLinesToArticle, readPdfPageLines } from "../../web/import/pdf-article.js";
+import { pdfLinesToArticle, readPdfPageLines } from "../../web/import/pdf/index.js";
 import { fixtureBytes } from "../support/import/fixtures.js";
 import { nodePdfLib } from "../support/import/pdf-library.js";
 

@@ -326,6 +326,22 @@ test("a Japanese manual whose fonts map through a standard character collection 
   await page.context().close();
 });
 
+test("PDFs in Russian and Korean go in, never skipped as damaged, and are found by their words", async () => {
+  const page = await openApp(fake.ai);
+  await openPanel(page);
+  await page.setInputFiles(".kb-file-input", [join(FIX, "russian.pdf"), join(FIX, "korean.pdf")]);
+  await page.waitForSelector(".kb-job.done", { timeout: 60000 });
+  assert.equal(await page.textContent(".kb-job.done .kb-job-text"), "Added 2.");
+  for (const words of ["доказательства", "전자 증거"]) {
+    await page.fill(".kb-find-input", words);
+    await page.waitForFunction((w) => document.querySelector(".kb-result") && document.querySelector(".kb-results").textContent.includes(w), words);
+    assert.match(await page.textContent(".kb-count"), /^\d+ places in 1 files$/, words);
+  }
+  await screenshot(page, "kb-korean-found");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
 test("PDFs that would make the reader work without end are skipped with the reason; the add finishes and the next one goes in", async () => {
   const dir = join(folder, "bombs");
   mkdirSync(dir, { recursive: true });

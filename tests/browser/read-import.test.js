@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { fixtureBytes } from "../support/import/fixtures.js";
 import { pdfBombs, pdfBombVariants, pdfHostileSet, fontFace, makeFontPdf } from "../support/import/make-pdf.js";
 import { nodePdfLib } from "../support/import/pdf-library.js";
-import { pdfLinesToArticle, readPdfPageLines } from "../../web/import/pdf-article.js";
+import { pdfLinesToArticle, readPdfPageLines } from "../../web/import/pdf/index.js";
 import { appUnderTest, screenshot } from "../support/browser.js";
 import { ROOT } from "../../scripts/bundle.mjs";
 import { openRead, stored, readingKey } from "./read-harness.js";
@@ -173,6 +173,27 @@ test("a Chinese manual from PDF: its numbered headings are drawn as headings and
   await screenshot(page, "read-importer-chinese-manual");
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
+});
+
+test("a Russian and a Korean article from PDF: no damaged-text warning, the title and the numbered heading drawn as such", async () => {
+  for (const [name, title, heading, shot] of [
+    ["russian.pdf", "Электронные доказательства в гражданском процессе", "1. Введение", "read-importer-russian"],
+    ["korean.pdf", "민사 소송에서 전자 증거의 심사", "1. 서론", "read-importer-korean"],
+  ]) {
+    const page = await openRead(app);
+    await page.setInputFiles(".rd-file-input", join(FIXTURES, name));
+    await page.waitForFunction((t) => document.querySelector(".rd-import-box").value.startsWith(t), title);
+    assert.equal(await page.$(".rd-import-error"), null, name + ": no damaged-text warning");
+    await page.click(".rd-open-tidy");
+    await page.waitForSelector(".rd-tidy-para");
+    const styled = (cls) => page.$$eval(`.rd-tidy-text-view.${cls}`, (els) => els.map((el) => el.textContent));
+    assert.deepEqual(await styled("st-h1"), [title], name);
+    assert.deepEqual(await styled("st-h2"), [heading], name);
+    assert.equal((await tidyTexts(page)).length, 4, name + ": the two paragraphs stand apart");
+    await screenshot(page, shot);
+    assert.deepEqual(page.pageErrors, []);
+    await page.context().close();
+  }
 });
 
 test("a Japanese manual whose fonts map through a standard character collection: its words reach the box, the map fetched once and only then", async () => {

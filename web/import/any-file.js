@@ -3,7 +3,7 @@
 // always one of the importer's own, in the interface language; what a library
 // said instead goes to the log.
 import mammoth from "mammoth";
-import { pdfFileToText } from "./pdf-article.js";
+import { pdfFileToText } from "./pdf/index.js";
 import { docxToArticle, unzipTextEntries, storedZip, hasRawDeflate, checkDeclaredSizes, pptxToText } from "./office/index.js";
 import { htmlToText, readTextFile, textToParagraphsSteps, MAX_TEXT_FILE_BYTES } from "./text/index.js";
 import { importFailure, isImportFailure, fileReadFailure, logImportDetail } from "./shared/index.js";

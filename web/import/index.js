@@ -1,12 +1,11 @@
-// File import and text extraction: every name the other parts of the page use.
-export { isCjkChar, CJK_RE, CJK_GLOBAL_RE, joinTextFragments, medianOf } from "./shared/index.js";
+// File import and text extraction, by file kind (pdf/, office/, text/, and
+// shared/ for what they all use): every name the other parts of the page use.
+export { isCjkChar, CJK_RE, CJK_GLOBAL_RE, joinTextFragments, medianOf, SENTENCE_END_RE } from "./shared/index.js";
+export { looksLikeHeading, NUMBERED_HEADING_RE, HEADING_WORDS_RE } from "./shared/index.js";
 export {
-  SENTENCE_END_RE,
   URL_RE,
   pdfItemsToLines,
   linesToParaBlocks,
-} from "./pdf-lines.js";
-export {
   EDGE_LINES,
   PRINT_STAMP_RE,
   furnitureKey,
@@ -14,10 +13,6 @@ export {
   findRepeatedEdgeLines,
   isPageFurniture,
   printedTitleFrom,
-} from "./pdf-furniture.js";
-export { looksLikeHeading, NUMBERED_HEADING_RE, HEADING_WORDS_RE } from "./shared/index.js";
-export { cleanWebClutter, NAV_LABELS, SITE_FOOTER_RE } from "./web-clutter.js";
-export {
   COVER_PAGE_RE,
   NOTE_MARK_RE,
   CIRCLED_MARK_RE,
@@ -30,7 +25,7 @@ export {
   pdfFileToArticle,
   pdfFileToText,
   pdfLinesToText,
-} from "./pdf-article.js";
+} from "./pdf/index.js";
 export { unzipTextEntries, decodeXmlText, hasRawDeflate, MAX_ENTRY_BYTES } from "./office/index.js";
 export { docxToArticle, docxPartsToArticle, guessTextStyles, guessTextStylesSteps, DOCX_NS, BULLETS, SKIP } from "./office/index.js";
 export { formatListNumber, chineseNumber, romanNumber, letterNumber } from "./office/index.js";

@@ -1,8 +1,8 @@
 // Reading a PDF's pages with the PDF library: every page's text runs, asked
 // for a few pages ahead so that the library's worker always has one to read,
 // counted against the bounds of what a document holds as they arrive, and
-// turned into each page's lines (pdf-lines.js). Nothing is rendered.
-import { pdfItemsToLines } from "./pdf-lines.js";
+// turned into each page's lines (pdf/lines.js). Nothing is rendered.
+import { pdfItemsToLines } from "./pdf/lines.js";
 import { PDF_BOUNDS, pdfTextBudget, stallWatch, workBoundFailure } from "./pdf-bounds.js";
 
 /** The PDF library the page's module script loaded, or null while it is missing. */

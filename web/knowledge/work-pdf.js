@@ -6,7 +6,7 @@
 // and standard font data from beside it). Where it cannot be
 // loaded (no dynamic loading in this engine's workers, or on the page itself)
 // the step fails with NO_PDF_HERE and the caller reads the PDF the usual way.
-import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle } from "../import/pdf-article.js";
+import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle } from "../import/pdf/index.js";
 import { pdfAssetOptions } from "../import/pdf-assets.js";
 import { PDF_BOUNDS } from "../import/pdf-bounds.js";
 

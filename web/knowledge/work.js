@@ -5,7 +5,7 @@
 // the page keeps drawing, or here on the page, in slices, when no worker runs;
 // both give the same results, since both run these very functions.
 import { decodeTextPiecesSteps, textToParagraphsSteps } from "../import/text/index.js";
-import { pdfLinesToText, pdfLinesToArticle } from "../import/pdf-article.js";
+import { pdfLinesToText, pdfLinesToArticle } from "../import/pdf/index.js";
 import { kbSplitParasSteps } from "./paras.js";
 import { drainSliced } from "./slices.js";
 import { packValue, unpackValue } from "./work-wire.js";

@@ -4,7 +4,7 @@ import { fileToPlainText } from "../import/any-file.js";
 import { fixtureFile, fixtureBytes } from "../../tests/support/import/fixtures.js";
 import { makePdf } from "../../tests/support/import/make-pdf.js";
 import { nodePdfLib } from "../../tests/support/import/pdf-library.js";
-import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle, pdfFileToText } from "../import/pdf-article.js";
+import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle, pdfFileToText } from "../import/pdf/index.js";
 import { setLang } from "../foundation/lang.js";
 import { kbSplitParas } from "./paras.js";
 import { KB_WORK_OPS, kbWorkAnswerer } from "./work.js";

@@ -8,7 +8,7 @@
 // Never imported by the page.
 import { readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { pdfLinesToArticle, readPdfPageLines } from "../../../web/import/pdf-article.js";
+import { pdfLinesToArticle, readPdfPageLines } from "../../../web/import/pdf/index.js";
 import { docxToArticle } from "../../../web/import/office/index.js";
 import { fileToPlainText } from "../../../web/import/any-file.js";
 import { FIXTURES, fixtureBytes, fixtureFile } from "./fixtures.js";

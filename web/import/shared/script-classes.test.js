@@ -1,6 +1,6 @@
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
-import { pdfFileToArticle, readableTextRatio } from "../pdf-article.js";
+import { pdfFileToArticle, readableTextRatio } from "../pdf/index.js";
 import { fileToPlainText } from "../any-file.js";
 import { fixtureFile } from "../../../tests/support/import/fixtures.js";
 import { nodePdfLib } from "../../../tests/support/import/pdf-library.js";

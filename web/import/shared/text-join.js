@@ -41,7 +41,10 @@ const WS = /\s/;
  * ("speci-" "fied") or when a word set in capitals goes on in capitals
  * ("FIT-" "NESS": there the case tells nothing of the break), with it
  * otherwise ("Build-" "Depends", "978-" "0521872652"), unless the document's
- * own words (`words`, of `documentWords`) write it the other way elsewhere.
+ * own words (`words`, of `documentWords`) write it the other way elsewhere. A
+ * compound opened by a word such as "well" or "twelve" keeps its hyphen
+ * before lower case too ("well-" "known"), unless the document writes the
+ * word whole.
  */
 export function joinTextFragments(left, right, words) {
   const a = left == null ? "" : String(left);
@@ -59,9 +62,10 @@ export function joinTextFragments(left, right, words) {
       const before = stem[0].toLowerCase();
       const after = head[0].toLowerCase();
       if (lower ? words.hyphenated(before + "-" + after) : !words.whole(before + after)) return a + b;
+      if (lower && !words.whole(before + after) && opensCompound(before, after)) return a + b;
       return a.slice(0, -1) + b;
     }
-    if (lower) return a.slice(0, -1) + b;
+    if (lower) return head && opensCompound(stem[0].toLowerCase(), head[0].toLowerCase()) ? a + b : a.slice(0, -1) + b;
     if (head) return a + b;
   }
   const last = a[a.length - 1];
@@ -70,6 +74,26 @@ export function joinTextFragments(left, right, words) {
   if (WS.test(last) || WS.test(first)) return a + b;
   if (isCjkChar(last) || isCjkChar(first)) return a + b;
   return a + " " + b;
+}
+
+/**
+ * Words that open a compound written with its hyphen ("well-known",
+ * "self-evident", "twelve-page"), as a hyphen at a line end after them is
+ * nearly always one of the text's own: few words are broken after them to
+ * fit a line, and those are told by their endings (`WORD_ENDINGS`).
+ */
+const COMPOUND_HEADS = new Set([
+  "well", "self", "ill", "half",
+  "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "eleven", "twelve",
+  "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty",
+  "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety", "hundred", "thousand",
+]);
+/** Endings a word broken to fit a line leaves after one of `COMPOUND_HEADS` ("well-ness", "self-ish", "seven-ty"). */
+const WORD_ENDINGS_RE = /^(?:ness|less|ish|ly|hood|ing|ed|er|ers|est|ary|ty|teen|th|ths|sion|sions|tion|tions|dom|ful|ward|wards|some|fold)$/;
+
+/** Whether `before` and `after` (lower case) broken at a hyphen are a compound that keeps it. */
+function opensCompound(before, after) {
+  return COMPOUND_HEADS.has(before) && after.length >= 2 && !WORD_ENDINGS_RE.test(after);
 }
 
 const LATIN_CODE_RE = /[A-Za-z]/;

@@ -51,6 +51,26 @@ test("a word broken by a hyphen is joined as the document writes it elsewhere, e
   assert.equal(reads, 1);
 });
 
+test("a compound opened by a word such as well, self or a number keeps its hyphen at a line end", () => {
+  const words = documentWords(() => ["A selfless keeper of a twentyfold register.", "The well-known harbour."]);
+  const cases = [
+    ["is well-", "known along", "is well-known along"],
+    ["a twelve-", "page booklet", "a twelve-page booklet"], // written nowhere else
+    ["a self-", "evident rule", "a self-evident rule"],
+    ["the ill-", "fated boat", "the ill-fated boat"],
+    ["a self-", "less keeper", "a selfless keeper"], // the document writes the word whole
+    ["a twenty-", "fold register", "a twentyfold register"],
+    ["the well-", "ness of", "the wellness of"], // an ending: a word broken to fit
+    ["seven-", "ty boats", "seventy boats"],
+    ["four-", "teen boats", "fourteen boats"],
+    ["the docu-", "ment", "the document"], // no compound head: the usual rule
+  ];
+  for (const [l, r, want] of cases) {
+    assert.equal(joinTextFragments(l, r, words), want, `${l} + ${r}`);
+    if (!["a self-", "a twenty-"].includes(l)) assert.equal(joinTextFragments(l, r), want, `${l} + ${r}, without the document's words`);
+  }
+});
+
 test("a Latin word broken at a line's end inside Chinese text is joined whole when the document writes it so", () => {
   const words = documentWords(() => [
     "这是 aa 的说明，使用 man 命令的 -k 选项，groff 负责排版，每一节以 SECTION 标题开头，smail 的手册页",

@@ -11,8 +11,8 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { pdfLinesToArticle, readPdfPageLines } from "./index.js";
-import { FIXTURES } from "../../tests/support/import/fixtures.js";
-import { nodePdfLib } from "../../tests/support/import/pdf-library.js";
+import { FIXTURES } from "../../../tests/support/import/fixtures.js";
+import { nodePdfLib } from "../../../tests/support/import/pdf-library.js";
 
 const DIR = join(FIXTURES, "shapes");
 const FILES = [
@@ -270,7 +270,6 @@ const CASES = [
   {
     name: "a hyphen at a line end: kept in a compound, dropped in a word broken to fit",
     file: "addresses",
-    todo: "a hyphen before a lower-case letter is dropped unless the document writes the same pair with it: twelve-page, written once, loses it",
     check(a) {
       holds(a, ["just as well-known among", "and the document is copied", "into a twelve-page booklet."]);
     },

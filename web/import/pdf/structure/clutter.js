@@ -3,7 +3,7 @@
 // the text. Each paragraph (split at blank lines) is cleaned on its own. An
 // address that stands inside a sentence, or alone on its line, is part of what
 // the text says and stays.
-import { URL_RE } from "./pdf-lines.js";
+import { URL_RE } from "../addresses.js";
 
 /** The labels of navigation links. */
 export const NAV_LABELS = new Set([

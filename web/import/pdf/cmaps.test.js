@@ -6,10 +6,10 @@
 // each loaded once by a document that asks for it and by no other.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readPdfPageLines, pdfLinesToArticle, pdfLinesToText } from "./pdf-article.js";
-import { fixtureBytes } from "../../tests/support/import/fixtures.js";
-import { makeCidPdf, makePdf, utf16Hex } from "../../tests/support/import/make-pdf.js";
-import { nodePdfLib, readPdfAsset } from "../../tests/support/import/pdf-library.js";
+import { readPdfPageLines, pdfLinesToArticle, pdfLinesToText } from "./index.js";
+import { fixtureBytes } from "../../../tests/support/import/fixtures.js";
+import { makeCidPdf, makePdf, utf16Hex } from "../../../tests/support/import/make-pdf.js";
+import { nodePdfLib, readPdfAsset } from "../../../tests/support/import/pdf-library.js";
 
 /** The PDF library as the tests set it up, with each file it asks for counted by name. */
 async function countingLib() {

@@ -5,9 +5,9 @@ import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
-import { FIXTURES } from "../../tests/support/import/fixtures.js";
-import { nodePdfLib } from "../../tests/support/import/pdf-library.js";
+import { pdfLinesToArticle, readPdfPageLines } from "./index.js";
+import { FIXTURES } from "../../../tests/support/import/fixtures.js";
+import { nodePdfLib } from "../../../tests/support/import/pdf-library.js";
 
 const DIR = join(FIXTURES, "words");
 const articles = {};

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { cleanWebClutter } from "./web-clutter.js";
+import { cleanWebClutter } from "./clutter.js";
 
 const clean = (t) => cleanWebClutter(t).text;
 

@@ -1,68 +1,10 @@
-// The layout of a typeset page beyond plain running text: its columns, the
-// rows of a table, the captions of figures and tables, and a numbered heading
-// set in the body's own type. Small named steps that the line-to-block rules
-// (pdf-lines.js) and the article assembly (pdf-article.js) share.
-import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, looksLikeHeading, SENTENCE_END_RE, endsLikeSentence, joinTextFragments } from "./shared/index.js";
-
-/**
- * A page's lines (in the content stream's order) cut into columns: a line
- * standing more than one body height above the line before it starts a new
- * one, since within a column every line comes below the last. A one-column
- * page is one column.
- */
-export function splitColumns(lines, bodyHeight) {
-  const columns = [];
-  let cur = [];
-  lines.forEach((l, i) => {
-    if (i > 0 && l.y - lines[i - 1].y > bodyHeight && cur.length) {
-      columns.push(cur);
-      cur = [];
-    }
-    cur.push(l);
-  });
-  if (cur.length) columns.push(cur);
-  return columns;
-}
-
-/** The left and right ends and the top and bottom baselines of some lines. */
-function extent(lines) {
-  const e = { x0: Infinity, x1: -Infinity, top: -Infinity, bottom: Infinity };
-  for (const l of lines) {
-    if (l.x0 < e.x0) e.x0 = l.x0;
-    if (l.xEnd > e.x1) e.x1 = l.xEnd;
-    if (l.y > e.top) e.top = l.y;
-    if (l.y < e.bottom) e.bottom = l.y;
-  }
-  return e;
-}
-
-const within = (lines, e) => lines.filter((l) => l.y <= e.top + 2 && l.y >= e.bottom - 2);
-
-/**
- * The lines of a column (of a page's `splitColumns`, with its neighbour
- * before or after it) that form a narrow side column: three lines or more
- * set beside the neighbour's lines at the same height, apart from them across
- * the page, which are at least 1.6 times as wide. An article-information
- * column beside the abstract, a sidebar; a title above them is not part of
- * it. Gives `{ from, to }` (the side lines are column.slice(from, to)) or null.
- * The two columns of a two-column page are as wide as each other.
- */
-export function sideLinesOf(column, neighbours) {
-  if (column.length < 3) return null;
-  for (const other of neighbours) {
-    if (!other || !other.length) continue;
-    const mine = within(column, extent(other));
-    if (mine.length < 3) continue;
-    const me = extent(mine);
-    const theirs = within(other, me);
-    if (!theirs.length || theirs.some((l) => l.x0 < me.x1 && l.xEnd > me.x0)) continue;
-    const them = extent(theirs);
-    if (them.x1 - them.x0 < 1.6 * (me.x1 - me.x0)) continue;
-    const from = column.indexOf(mine[0]);
-    return { from, to: from + mine.length };
-  }
-  return null;
-}
+// The layout of a typeset column beyond plain running text, line by line: the
+// rows of a table, a numbered listing, the captions of figures and tables,
+// headings set in the body's own type or a size larger, run-in and
+// letter-spaced heads, contents entries and description items. Small named
+// tests that the paragraph rules (paragraphs.js) and the blocks' kinds
+// (index.js) ask of a column's lines.
+import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, looksLikeHeading, SENTENCE_END_RE, endsLikeSentence } from "../../shared/index.js";
 
 /**
  * Whether two lines with cells are rows of one table: each cell after the
@@ -84,45 +26,6 @@ function cellsAlign(a, b) {
   });
 }
 
-/**
- * A table row whose cells the typesetter drew one after another: a cell
- * wrapped over more lines ("each individual or legal entity that" / "creates
- * or contributes to the creation of the work") and the cells after it, drawn
- * back up at the row's baseline ("1.1"). Following a line of cells, the lines
- * set under one of its cells (not the first), in the same type, and those on
- * its own baseline to its right, are joined to it in the order drawn, so the
- * row stays one line; the next line of cells, or any other line, ends it.
- */
-export function joinWrappedCells(lines) {
-  const out = [];
-  for (let i = 0; i < lines.length; i++) {
-    const row = lines[i];
-    if (!row.cells || row.cells.length < 2) {
-      out.push(row);
-      continue;
-    }
-    const h = row.height;
-    const starts = row.cells.slice(1).map((c) => c[0]);
-    let merged = null;
-    let lowest = row.y;
-    while (i + 1 < lines.length) {
-      const next = lines[i + 1];
-      if (next.cells || Math.abs(next.height - h) > 0.1 * h) break;
-      const onBaseline = Math.abs(next.y - row.y) <= 1.5 && next.x0 > (merged || row).xEnd - 0.3 * h;
-      const underCell = next.y < lowest && lowest - next.y < 1.6 * h && starts.some((x) => Math.abs(next.x0 - x) < 0.3 * h);
-      if (!onBaseline && !underCell) break;
-      merged = merged || { ...row, cells: row.cells.map((c) => [...c]) };
-      merged.text = joinTextFragments(merged.text, next.text);
-      if (onBaseline) {
-        merged.cells.push([next.x0, next.xEnd]);
-        merged.xEnd = Math.max(merged.xEnd, next.xEnd);
-      } else lowest = next.y;
-      i++;
-    }
-    out.push(merged || row);
-  }
-  return out;
-}
 
 /**
  * The lines of a column that are table rows: lines of cells that line up with

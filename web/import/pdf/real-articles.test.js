@@ -6,9 +6,9 @@ import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
-import { FIXTURES } from "../../tests/support/import/fixtures.js";
-import { nodePdfLib } from "../../tests/support/import/pdf-library.js";
+import { pdfLinesToArticle, readPdfPageLines } from "./index.js";
+import { FIXTURES } from "../../../tests/support/import/fixtures.js";
+import { nodePdfLib } from "../../../tests/support/import/pdf-library.js";
 
 const DIR = join(FIXTURES, "articles");
 const FILES = ["docbook-reference", "amc-manual-ja", "developers-reference", "r-intro", "developers-reference-contents", "debian-policy", "amc-sample-draft", "r-intro-notes", "amc-package-listing", "r-exts-listing", "r-intro-matrix", "aip-sample-floats", "acm-sigconf-first-page", "r-admin-contents", "debian-edu-zh", "debian-reference-zh", "nwejm-contents"];

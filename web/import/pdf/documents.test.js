@@ -9,10 +9,10 @@ import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { pdfLinesToArticle, readPdfPageLines } from "./pdf-article.js";
-import { FIXTURES } from "../../tests/support/import/fixtures.js";
-import { nodePdfLib } from "../../tests/support/import/pdf-library.js";
-import { scoreArticle, formatScore, normalizeForScore } from "../../tests/support/import/paper-score.js";
+import { pdfLinesToArticle, readPdfPageLines } from "./index.js";
+import { FIXTURES } from "../../../tests/support/import/fixtures.js";
+import { nodePdfLib } from "../../../tests/support/import/pdf-library.js";
+import { scoreArticle, formatScore, normalizeForScore } from "../../../tests/support/import/paper-score.js";
 
 const DIR = join(FIXTURES, "papers");
 const truthOf = (name) => JSON.parse(readFileSync(join(DIR, `${name}.truth.json`), "utf8"));
