@@ -1,6 +1,6 @@
 // A PDF writer for files made to measure: pages of text, CID fonts with their
 // maps, embedded font programs, packed streams, and the hostile files the
-// byte check must refuse. Never imported by the page.
+// work bounds must refuse or read. Never imported by the page.
 import { deflateSync } from "node:zlib";
 import { createHash } from "node:crypto";
 
