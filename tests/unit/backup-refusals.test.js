@@ -13,7 +13,7 @@ import { setLang } from "../../web/foundation/lang.js";
 import { accessKeys, collabKeyRef } from "../../web/storage/keyrefs.js";
 import { makeShellCredentials, useCredentialStore } from "../../web/storage/credentials.js";
 import { writeBackup, resetBackups } from "../../web/storage/backup.js";
-import { looksLikeBackup, BACKUP_HEAD_BYTES } from "../../web/storage/backup-content.js";
+import { looksLikeBackup, BACKUP_HEAD_BYTES } from "../../web/foundation/backup-content.js";
 import { fileToPlainText } from "../../web/import/index.js";
 import { KB_INDEX_KEY, kbForgetCaches } from "../../web/knowledge/store.js";
 import { importFiles, dismissJob } from "../../web/knowledge/import-job.js";
