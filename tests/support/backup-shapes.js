@@ -1,7 +1,32 @@
 // The shapes in which a person's files may hold one of the program's backups,
 // and files that only look a little like one, made from the text of a backup
 // the program wrote: each with the name it is saved under and whether it is a
-// backup. Readers of a person's files are tried on every one.
+// backup. Readers of a person's files are tried on every one. And the page
+// inside the fake shell such a backup is written in.
+import { installPageGlobals } from "./web-storage.js";
+import { chooseStorage } from "../../web/storage/store.js";
+import { accessKeys, collabKeyRef } from "../../web/storage/keyrefs.js";
+import { makeShellCredentials, useCredentialStore } from "../../web/storage/credentials.js";
+import { resetBackups } from "../../web/storage/backup.js";
+import { kbForgetCaches } from "../../web/knowledge/store.js";
+
+/**
+ * Page globals inside the fake shell `bridge`, whose one collaborator's key
+ * `key` is in the credential store, the backups and the knowledge base's
+ * caches started afresh: the page (restore it after).
+ */
+export function pageInShellWithKey(bridge, key) {
+  const page = installPageGlobals({
+    window: { __PENMOOR__: bridge },
+    local: { "pm:collaborators": JSON.stringify([{ id: "c1", providerId: "anthropic", modelId: "m", name: "Ada", apiKey: collabKeyRef("c1") }]) },
+  });
+  chooseStorage({ win: page.window, localStorage: page.localStorage });
+  useCredentialStore(makeShellCredentials(bridge));
+  accessKeys.set(collabKeyRef("c1"), key);
+  resetBackups();
+  kbForgetCaches();
+  return page;
+}
 
 /** Sorts an object's members at every depth, as `jq -S` and `sort_keys` do. */
 function sortedDeep(value) {

@@ -6,16 +6,14 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { createFakeBridge } from "../support/fake-bridge.js";
-import { installPageGlobals } from "../support/web-storage.js";
-import { backupShapes } from "../support/backup-shapes.js";
-import { chooseStorage, storage } from "../../web/storage/store.js";
+import { backupShapes, pageInShellWithKey } from "../support/backup-shapes.js";
+import { storage } from "../../web/storage/store.js";
 import { setLang } from "../../web/foundation/lang.js";
-import { accessKeys, collabKeyRef } from "../../web/storage/keyrefs.js";
-import { makeShellCredentials, useCredentialStore } from "../../web/storage/credentials.js";
+import { useCredentialStore } from "../../web/storage/credentials.js";
 import { writeBackup, resetBackups } from "../../web/storage/backup.js";
 import { looksLikeBackup, BACKUP_HEAD_BYTES } from "../../web/foundation/backup-content.js";
 import { fileToPlainText } from "../../web/import/index.js";
-import { KB_INDEX_KEY, kbForgetCaches } from "../../web/knowledge/store.js";
+import { KB_INDEX_KEY } from "../../web/knowledge/store.js";
 import { importFiles, dismissJob } from "../../web/knowledge/import-job.js";
 import { importFile } from "../../web/read/import/import-files.js";
 import { importFileForWriting } from "../../web/write/transfer/io.js";
@@ -41,15 +39,7 @@ let shapes;
 
 before(async () => {
   const bridge = createFakeBridge({ dirs: ["/home/person/.local/share/com.penmoor.app"] });
-  page = installPageGlobals({
-    window: { __PENMOOR__: bridge },
-    local: { "pm:collaborators": JSON.stringify([{ id: "c1", providerId: "anthropic", modelId: "m", name: "Ada", apiKey: collabKeyRef("c1") }]) },
-  });
-  chooseStorage({ win: page.window, localStorage: page.localStorage });
-  useCredentialStore(makeShellCredentials(bridge));
-  accessKeys.set(collabKeyRef("c1"), KEY);
-  resetBackups();
-  kbForgetCaches();
+  page = pageInShellWithKey(bridge, KEY);
   await storage.set("shared-document-v5_d1", JSON.stringify({ docId: "d1", sections: [{ id: "s", title: "", text: "<p>" + "A long draft. ".repeat(300) + "</p>" }] }), true);
   const name = await writeBackup("");
   const written = bridge.__fake.files()[Object.keys(bridge.__fake.files()).find((p) => p.endsWith(name))];

@@ -60,7 +60,7 @@ export async function readPdfPageLines(bytes, pdfLib, bounds = PDF_BOUNDS) {
       const { page, items, styles } = await ahead.shift();
       taken++;
       askAhead();
-      pages.push(pdfItemsToLines(items, styles));
+      pages.push(pdfItemsToLines(items, styles, page.view));
       page.cleanup();
     }
     return pages;

@@ -4,15 +4,18 @@
 //
 //   in:  items  [{ str, transform: [a, b, c, d, x, y], width, height, fontName }]
 //        styles { [fontName]: { fontFamily } }   (may be missing)
+//        view   the page's box [x0, y0, x1, y1]   (may be missing)
 //   out: PdfLine[]  { y, x0, xEnd, height, text }, never empty text, in the
 //        runs' order; optional marks: mono (set in a code font), cells
 //        ([[x0, x1], …], cells of a table row), endMark (a note mark raised
 //        after the last words), letterSpaced, contentsEntry (dot leaders
 //        dropped), lead (opening words in a font of their own)
 //
-// Coordinates are the page's own: y grows up the page, so a lower line has a
-// smaller y. Nothing here looks at other lines than the one being built.
+// Coordinates are the page's own as it is read (runs.js: a page shown turned
+// is read turned): y grows up the page, so a lower line has a smaller y.
+// Nothing here looks at other lines than the one being built.
 import { joinTextFragments, squashSpaces } from "../shared/index.js";
+import { pageRuns } from "./runs.js";
 
 const DEFAULT_HEIGHT = 12;
 
@@ -166,7 +169,8 @@ const LETTER_SPACED_RE = /^\p{L}(?: \p{L}){3,}$/u;
 /**
  * One page's text runs → its lines (`PdfLine`: y, x0, xEnd, height, text), in
  * the runs' own order. `styles` (the library's font styles by font name) may
- * be given: a line set wholly in a monospaced font is marked `mono`.
+ * be given: a line set wholly in a monospaced font is marked `mono`. `view`
+ * (the page's box) keeps a page read turned on the page (runs.js).
  *
  * A line whose opening words are set in another font than the rest of it,
  * the rest being in the page's body font at the same size, keeps those words
@@ -174,14 +178,14 @@ const LETTER_SPACED_RE = /^\p{L}(?: \p{L}){3,}$/u;
  * was measured…"). A line made only of letter-spaced words is read with its
  * letters together and marked `letterSpaced`.
  */
-export function pdfItemsToLines(items, styles) {
+export function pdfItemsToLines(items, styles, view) {
   const lines = [];
   // Characters per font on the page: the font with the most is the body's.
   const fontChars = new Map();
   let countedFont = null;
   let counted = 0;
   let cur = null;
-  for (const it of items || []) {
+  for (const it of pageRuns(items, view)) {
     if (!it || typeof it.str !== "string" || !it.str.trim() || !it.transform) continue;
     const t = it.transform;
     const x = Number(t[4]);

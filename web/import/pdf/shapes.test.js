@@ -58,7 +58,6 @@ const CASES = [
   {
     name: "a landscape page (turned a quarter turn) reads line by line: its title, its heading, its table's rows",
     file: "turned",
-    todo: "runs are placed by transform[4..5] only; on a page shown turned every line of a run-per-line page shares one y and becomes one line",
     check(a) {
       assert.deepEqual(styled(a, "h1"), ["Harbour Survey of the Northern Coast"], shown(a));
       assert.ok(styled(a, "h2").includes("Readings by harbour"), shown(a));
@@ -71,7 +70,6 @@ const CASES = [
   {
     name: "pages turned a half turn and three quarters read as upright pages: a heading, then its paragraph",
     file: "turned-half-and-three-quarters",
-    todo: "on a page turned three quarters every run shares one y: the heading and its paragraph become one line",
     check(a) {
       for (const h of ["Tide Tables for Small Harbours", "Keeping the Tables Up to Date"]) {
         assert.ok(["h1", "h2"].includes(a.styles[a.paras.indexOf(h)]), shown(a));
@@ -108,7 +106,7 @@ const CASES = [
   {
     name: "Chinese paragraphs set at the line step are told by their indent; numbered subheadings in larger type stand alone",
     file: "no-space-paragraphs-zh",
-    todo: "the break rule needs extra space or an indent after a sentence end measured against the page's left margin; a two-character indent at the line step and a subheading a point larger are not breaks",
+    todo: "a change of type size opens a block only above 1.25 × the body height: a subheading a point larger than the body, at the line step, is joined to the paragraph under it",
     check(a) {
       wholeParagraphs(a, ZH, "");
       assert.deepEqual(styled(a, "h2"), ["2．数据来源", "（三）换算方法"], shown(a));
@@ -130,7 +128,7 @@ const CASES = [
   {
     name: "a Japanese page with a code listing keeps its five indented paragraphs whole",
     file: "listing-step-ja",
-    todo: "the page's line step and left margin are taken from all its lines, the listing's tighter ones too",
+    todo: "the listing's font is not one the library calls monospaced, so its smaller, tighter, set-in lines count in the page's line step and left margin (the median of line starts), and the prose's indent is not seen",
     check(a) {
       const prose = body(a).filter((p) => /[\u3040-\u30ff\u4e00-\u9fff]/.test(p));
       assert.equal(prose.length, 5, shown(a));
@@ -152,7 +150,7 @@ const CASES = [
   {
     name: "footnotes marked 1) at the foot of a Japanese page are notes, each whole, a note carried to the next page too; a listing stays in the text",
     file: "notes-ja",
-    todo: "a note mark must be a number then a full stop or white space (\"1)\" is none), so the small type at the foot stays in the text and runs into the paragraph above",
+    todo: "a note mark is a number then a full stop or white space, or a number tight against Chinese: \"1)\" is neither, so no note zone opens and the notes stay in the text, run into the paragraph above",
     check(a) {
       const notes = styled(a, "note");
       assert.equal(notes.length, 3, shown(a));
@@ -166,7 +164,7 @@ const CASES = [
   {
     name: "a figure at a page's top leaves the sentence it interrupts whole; its axis labels are no paragraphs",
     file: "floats",
-    todo: "a float without table rows or small type at a page's top is stitched into the sentence cut by the page break, and its tick labels become its text",
+    todo: "a figure drawn in body type at a page's top is no float (only table rows, captions and small type are): the sentence cut by the page break is stitched to its tick labels, and the rest of the sentence follows the caption",
     check(a) {
       holds(a, ["first was often made in haste before the gauge had settled."]);
       assert.ok(!a.paras.some((p) => /^[\d\s.]+$/.test(p)), shown(a));
@@ -180,7 +178,7 @@ const CASES = [
   {
     name: "a running head that carries the current part's name beside the book's title is left out; the paragraphs it stood over are whole",
     file: "running-heads",
-    todo: "furniture is a line whose key repeats on many pages or opens with the same two words; a head whose changing part comes first is neither",
+    todo: "furniture is a line whose key repeats on many pages or that opens with the same two words: a head whose changing part comes first is neither, and stays in the sentence it falls into",
     check(a) {
       assert.deepEqual(styled(a, "h1"), ["The Tidewater Handbook"], shown(a));
       assert.ok(!a.paras.slice(1).some((p) => p.includes("Tidewater Handbook")), shown(a));
@@ -191,7 +189,7 @@ const CASES = [
   {
     name: "a bibliography without hanging indent and a description list read one entry, one item a paragraph",
     file: "lists",
-    todo: "no list stage: an entry opened flush at the line step joins the entry before it, and a description item's term becomes a heading",
+    todo: "no list stage: outside a references list an entry set flush at the line step gives no break (no short-last-line rule), and a description item's term in bold is split off as a heading",
     check(a) {
       wholeParagraphs(a, [
         "Marlow, A. (1994). The tide register of Greyhaven, 1950 to 1990. Northern Coast Records, 12, 33–58.",
@@ -205,7 +203,7 @@ const CASES = [
   {
     name: "Chinese list items （1）… and contents lines with leader dots are a paragraph each",
     file: "lists-zh",
-    todo: "（1） opens no item and ellipsis leaders are not read as leaders: items run into their lead-in, contents lines become headings",
+    todo: "（1） opens no item, so the items run into their lead-in; leaders of ellipses are not read as leaders (only ASCII dots), so contents lines are numbered headings and their page numbers paragraphs",
     check(a) {
       wholeParagraphs(a, ["读潮汐表时应注意以下几点：", "（2）低潮只在退潮后会露出滩涂的港口列出，其余港口只列高潮；"], "");
       for (const entry of ["一、潮汐表的阅读", "二、航道的测深", "三、夜间出港"]) {
@@ -217,7 +215,7 @@ const CASES = [
   {
     name: "table rows, type samples and numbered list items are no headings; a title over two lines and its authors read as set",
     file: "headings",
-    todo: "the block-level heading test runs on every block: rows and list items numbered like sections, and a line in larger type, become headings",
+    todo: "the block-level heading test runs on every block, table rows included: rows and list items numbered like sections, and a type-size sample, become headings",
     check(a) {
       assert.deepEqual(styled(a, "h1"), ["Tide Gauges on the Northern Coast"], shown(a));
       assert.deepEqual(styled(a, "h2"), ["1 Gauges", "1.1 The float gauge", "2 Readings"], shown(a));
