@@ -14,7 +14,7 @@ import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { dirname } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { pdfAssetOptions } from "../../../web/import/pdf-assets.js";
+import { pdfAssetOptions } from "../../../web/import/pdf/library/assets.js";
 import { createHash } from "node:crypto";
 import { PDF_BOUNDS } from "../../../web/import/pdf-bounds.js";
 import { fixPdfWorker } from "../../../scripts/pdf-library-fix.mjs";

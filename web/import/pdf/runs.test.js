@@ -39,3 +39,19 @@ test("an upright page, and a few turned runs on it, are read as they are", () =>
   assert.equal(pageRuns(items, VIEW), items);
   assert.deepEqual(pdfItemsToLines(items, null, VIEW).map((l) => l.text), ["A line of body text on the page.", "arXiv:2101.00001", "Another line of body text."]);
 });
+
+test("glyphs the text layer cannot name: no control character, and a font made of them is left out", () => {
+  const cases = [
+    ["a font whose text is largely control characters: all its runs go, its letters too",
+      [run("Body text before.", 50, 500), run("\u0004AB\u0005CD", 50, 480, "right", "samples"), run("EFG", 90, 480, "right", "samples"), run("Body text after.", 50, 460)],
+      ["Body text before.", "Body text after."]],
+    ["the pieces of a drawn line", [run("\b", 50, 500, "right", "lines"), run("H", 60, 505, "right", "lines"), run("Caption of the graph.", 50, 480)],
+      ["Caption of the graph."]],
+    ["a stray code in a body font: only the code goes", [run("A bracket [\u000F i ] in a formula that runs on and on", 50, 500)],
+      ["A bracket [ i ] in a formula that runs on and on"]],
+    ["C1 controls too", [run("Text\u0085 with a next-line code and more words after it, many more", 50, 500)],
+      ["Text with a next-line code and more words after it, many more"]],
+    ["white space is not taken for junk", [run("Speci\fc words", 50, 500)], ["Speci c words"]],
+  ];
+  for (const [what, items, want] of cases) assert.deepEqual(pdfItemsToLines(items, null, VIEW).map((l) => l.text), want, what);
+});

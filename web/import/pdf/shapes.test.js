@@ -164,7 +164,7 @@ const CASES = [
   {
     name: "a figure at a page's top leaves the sentence it interrupts whole; its axis labels are no paragraphs",
     file: "floats",
-    todo: "a figure drawn in body type at a page's top is no float (only table rows, captions and small type are): the sentence cut by the page break is stitched to its tick labels, and the rest of the sentence follows the caption",
+    todo: "a figure drawn in body type at a page's top is no float (only table rows, captions and small type are): its tick labels are a paragraph, and with the tables' rows they set the page's left margin (the median of line starts), so the indent of the paragraph after them is not seen",
     check(a) {
       holds(a, ["first was often made in haste before the gauge had settled."]);
       assert.ok(!a.paras.some((p) => /^[\d\s.]+$/.test(p)), shown(a));
@@ -232,7 +232,6 @@ const CASES = [
   {
     name: "glyphs the text layer cannot map leave no control character and no invented letters",
     file: "unmapped-glyphs",
-    todo: "a run's text is taken as the library gives it: unmapped codes come out as control characters and as the ASCII letters of their codes",
     check(a) {
       assert.ok(!a.paras.some((p) => CONTROL_RE.test(p)), shown(a));
       assert.ok(!a.paras.some((p) => p.includes("ABCDE")), shown(a));
@@ -245,7 +244,6 @@ const CASES = [
   {
     name: "a graph drawn with a line font leaves no control character",
     file: "floats",
-    todo: "the glyphs of a line-drawing font come out as control characters (U+0008) and letters",
     check(a) {
       assert.ok(!a.paras.some((p) => CONTROL_RE.test(p)), shown(a));
     },
