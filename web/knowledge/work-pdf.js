@@ -7,7 +7,7 @@
 // loaded (no dynamic loading in this engine's workers, or on the page itself)
 // the step fails with NO_PDF_HERE and the caller reads the PDF the usual way.
 import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle } from "../import/pdf/index.js";
-import { pdfAssetOptions } from "../import/pdf-assets.js";
+import { pdfAssetOptions } from "../import/pdf/library/assets.js";
 
 /** The code of a failure to load the PDF library where the step runs. */
 export const NO_PDF_HERE = "KbNoPdfHere";

@@ -11,7 +11,7 @@ import { drainSliced } from "./slices.js";
 import { packValue, unpackValue } from "./work-wire.js";
 import { pdfFileHere, pdfArticleHere } from "./work-pdf.js";
 import { jsonPiecesInSlices, parseInSlices } from "../storage/json-slices.js";
-import { TextPieces, wholeText } from "../storage/text-pieces.js";
+import { TextPieces, wholeText } from "../foundation/text-pieces.js";
 
 // The text of the last plain-text file read by `keepTextFile`, held where it
 // was read until its record is made: a long text then never crosses to the

@@ -11,7 +11,7 @@ import { KB_WORK_OPS, kbWorkAnswerer } from "./work.js";
 import { setPdfLibraryHere } from "./work-pdf.js";
 import { packValue, unpackValue, WIRE_PIECE } from "./work-wire.js";
 import { kbWork, kbImportWork, kbWorkerRuns, kbWorkReset } from "./work-client.js";
-import { TextPieces } from "../storage/text-pieces.js";
+import { TextPieces } from "../foundation/text-pieces.js";
 
 // A worker as the page meets one: every message copied across, each answered
 // in a task of its own, in order. `breakAt`: "start" (the script never loads)

@@ -14,7 +14,7 @@ import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { dirname } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { pdfAssetOptions } from "../../../web/import/pdf-assets.js";
+import { pdfAssetOptions } from "../../../web/import/pdf/library/assets.js";
 import { fixPdfWorker } from "../../../scripts/pdf-library-fix.mjs";
 
 /** The folder of the pinned PDF library's package, as a file address ending in "/". */
