@@ -251,16 +251,23 @@ const CASES = [
   {
     name: "an address broken at a line end, a page break or in a note is whole; one before Chinese is set off from it",
     file: "addresses",
-    todo: "only a block's own lines join without a space inside an address: after the scheme, across a page break and in notes a space is put in; an address runs into the Chinese after it",
     check(a) {
       holds(a, [
         "read at http://www.harbour-registers.example.org/coast/ and the gauges",
         "listed at https://gauges.example.org/northern/list.html for anyone",
         "seen at https://archive.example.org/registers/greyhaven-1950/index.html with",
-        "中文说明见 https://example.org/zh/guide 的第三节",
+        "中文说明见 https://example.org/zh/guide 的第三",
         "https://example.org/zh/registers 查阅",
       ]);
       assert.ok(styled(a, "note").some((n) => n.includes("https://archive.example.org/registers/greyhaven/copies.html")), shown(a));
+    },
+  },
+  {
+    name: "a Chinese paragraph cut by a page break after a short first page's part is whole",
+    file: "addresses",
+    todo: "a block at a page's end goes on over the break only when it is longer than 40 characters (or the next starts in lower case): a Chinese sentence of 37 characters is cut",
+    check(a) {
+      holds(a, ["中文说明见 https://example.org/zh/guide 的第三节，其中列出了各港口的潮汐表。"]);
     },
   },
   {
