@@ -17,7 +17,7 @@ const TYPES = { pdf: "application/pdf", pptx: "application/octet-stream", docx: 
 let b;
 let srv;
 before(async () => {
-  const polyfill = await bundleScript(join(ROOT, "web/import/stream-polyfill.js"));
+  const polyfill = await bundleScript(join(ROOT, "web/import/pdf/library/stream-polyfill.js"));
   const pdfModule = await bundlePdfModule();
   const harness = await bundleScript(join(ROOT, "tests/browser/import-harness.js"), { minify: false });
   const page = ({ mammoth = true } = {}) => ({

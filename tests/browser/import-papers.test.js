@@ -14,7 +14,7 @@ const PAPER_DIR = join(ROOT, "tests/fixtures/import/papers");
 let b;
 let srv;
 before(async () => {
-  const polyfill = await bundleScript(join(ROOT, "web/import/stream-polyfill.js"));
+  const polyfill = await bundleScript(join(ROOT, "web/import/pdf/library/stream-polyfill.js"));
   const pdfModule = await bundlePdfModule();
   const harness = await bundleScript(join(ROOT, "tests/browser/import-harness.js"));
   const routes = {

@@ -11,7 +11,7 @@ import { storage } from "../../web/storage/store.js";
 import { setLang } from "../../web/foundation/lang.js";
 import { useCredentialStore } from "../../web/storage/credentials.js";
 import { writeBackup, resetBackups } from "../../web/storage/backup.js";
-import { looksLikeBackup, BACKUP_HEAD_BYTES } from "../../web/storage/backup-content.js";
+import { looksLikeBackup, BACKUP_HEAD_BYTES } from "../../web/foundation/backup-content.js";
 import { fileToPlainText } from "../../web/import/index.js";
 import { KB_INDEX_KEY } from "../../web/knowledge/store.js";
 import { importFiles, dismissJob } from "../../web/knowledge/import-job.js";

@@ -2,7 +2,7 @@
 // bytes, whatever its name or kind. A backup holds the access keys
 // themselves: every reader of a person's files asks this before the file's
 // content can go anywhere an AI may be shown it.
-import { looksLikeBackup, BACKUP_HEAD_BYTES } from "../storage/backup-content.js";
+import { looksLikeBackup, BACKUP_HEAD_BYTES } from "../foundation/backup-content.js";
 
 /** The first bytes of `file`: a file read through the shell keeps its bytes for the reader; a browser file gives a slice. */
 async function headOf(file) {

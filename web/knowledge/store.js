@@ -15,7 +15,7 @@ import { fileToPlainText, fileExt } from "../import/index.js";
 import { backupRefusedText } from "./backup-guard.js";
 import { kbWork, kbImportWork, KeptText } from "./work-client.js";
 import { NOTHING_KEPT } from "./work.js";
-import { TextPieces } from "../storage/text-pieces.js";
+import { TextPieces } from "../foundation/text-pieces.js";
 import { READ_SESSION_INDEX_KEY, readSessionKeyFor, deriveReadingTitle } from "../storage/readings.js";
 
 export const KB_INDEX_KEY = "kb-index-v1";

@@ -23,7 +23,7 @@ import {
   writeBackup,
 } from "./backup.js";
 import { chooseStorage, storage } from "./store.js";
-import { looksLikeBackup, BACKUP_HEAD_BYTES } from "./backup-content.js";
+import { looksLikeBackup, BACKUP_HEAD_BYTES } from "../foundation/backup-content.js";
 import { accessKeys, collabKeyRef, SEARCH_KEY_REF } from "./keyrefs.js";
 import { makeShellCredentials, unreadableKeyRefs, useCredentialStore } from "./credentials.js";
 import { setLang } from "../foundation/lang.js";

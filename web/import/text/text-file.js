@@ -4,7 +4,7 @@
 // from texts with one paragraph per line.
 import { joinTextFragments, looksLikeHeading, importFailure } from "../shared/index.js";
 import { drain, drainSliced } from "../../foundation/page-turn.js";
-import { TextPieces } from "../../storage/text-pieces.js";
+import { TextPieces } from "../../foundation/text-pieces.js";
 
 /** The start of a list item or numbered heading in plain text. */
 export const TEXT_LIST_RE =

@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readTextFile, decodeTextBytes, decodeTextPiecesSteps, textToParagraphs, textToParagraphsSteps } from "./text-file.js";
-import { TextPieces } from "../../storage/text-pieces.js";
+import { TextPieces } from "../../foundation/text-pieces.js";
 import { drain } from "../../foundation/page-turn.js";
 import { fixtureFile } from "../../../tests/support/import/fixtures.js";
 

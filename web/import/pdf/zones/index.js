@@ -58,7 +58,7 @@ export function pageZones(pageLines) {
   const furniture = findPageFurniture(pages);
 
   let inReferences = false;
-  let previousHadNotes = false;
+  let previousNotes = null;
   const zoned = pages.map((raw, pageIndex) => {
     const lines = joinWrappedCells(
       moveMarginNumbers(raw).filter((l, i) => keepsTitleLine(l, i, pageIndex, pages, bodyHeight) || !furniture.has(l)),
@@ -73,7 +73,7 @@ export function pageZones(pageLines) {
         // The list goes on from an earlier column, up to where it ends; the rest is text again.
         const end = referencesEndAt(column, stats);
         if (end < 0) {
-          previousHadNotes = false;
+          previousNotes = null;
           return [{ ...textColumn([], undefined, null), references: column }];
         }
         inReferences = false;
@@ -83,11 +83,12 @@ export function pageZones(pageLines) {
       let body = rest;
       let notes = null;
       const zone = {};
-      const start = findFootnoteStart(rest, bodyHeight, bodyStep, previousHadNotes, !stats.monoBody, zone);
-      previousHadNotes = start >= 0;
+      const start = findFootnoteStart(rest, bodyHeight, bodyStep, previousNotes, !stats.monoBody, zone);
+      previousNotes = null;
       if (start >= 0) {
         notes = { lines: rest.slice(start), left: zone.left };
         body = rest.slice(0, start);
+        previousNotes = notes.lines;
       }
       const at = referencesHeadingAt(body, lines, stats);
       if (at < 0) return [...zones, textColumn(body, column.sides, notes)];

@@ -6,9 +6,9 @@
 // runs in its worker, served from beside it; script evaluation inside the
 // library is switched off for every document opened through it, and every
 // document is given the library's character maps and standard font data from
-// beside it (pdf-assets.js), fetched only when one of its fonts asks.
+// beside it (assets.js), fetched only when one of its fonts asks.
 import * as pdfjsLib from "./vendor/pdfjs/pdf.min.mjs";
-import { pdfAssetOptions } from "./pdf-assets.js";
+import { pdfAssetOptions } from "./assets.js";
 
 const LIBRARY_DIR = new URL("./vendor/pdfjs/", document.baseURI).href;
 pdfjsLib.GlobalWorkerOptions.workerSrc = "./vendor/pdfjs/pdf.worker.min.mjs";
