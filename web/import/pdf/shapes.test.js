@@ -278,7 +278,6 @@ const CASES = [
   {
     name: "a table's header cell reading References starts no references list: the heading and paragraphs after it stay",
     file: "table-cell-references-en",
-    todo: "any line matching the references pattern starts the list for the rest of the document, a table cell too (no heading test)",
     check(a) {
       assert.deepEqual(styled(a, "h2"), ["1. Background", "2. Findings"], shown(a));
       wholeParagraphs(a, [

@@ -115,7 +115,7 @@ export function joinWrappedCells(lines) {
       const cell = out.splice(out.length - first.length);
       const x0 = Math.min(...cell.map((l) => l.x0));
       const x1 = Math.max(...cell.map((l) => l.xEnd));
-      const text = cell.reduce((t, l) => joinTextFragments(t, l.text), "");
+      const text = cell.reduce((t, l) => joinLine(t, l.text), "");
       row = { ...row, x0, text: `${text} ${row.text}`, cells: [[x0, x1], ...row.cells] };
     }
     const h = row.height;
