@@ -4,7 +4,9 @@
 // engine's processes, which need large files of their own, keep theirs. The
 // save fails with the file service's message, the copy saved before stays
 // whole, nothing of the failed save is left in the data folder, and the program
-// carries on: a smaller save of the same document goes through.
+// carries on: a smaller save of the same document goes through. A backup past
+// the limit (tests/shell/page/file-limit-backup.page.js) ends too, in its own
+// failure words, leaving the earlier backup and the data as they were.
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
@@ -94,6 +96,79 @@ describe("a save past the program's file-size limit, in the desktop program", { 
     assert.equal(now.version, 3);
     assert.equal(now.doc.customTitle, "The contract after");
     assert.deepEqual(hidden(), []);
+    assert.equal(s.app.pid(), seen.pid, "the same program is still running");
+  });
+});
+
+// The data folder of the backup case: a record whose text the shell hands over
+// in an answer larger than the limit (Chinese takes two bytes a character
+// there), and a few small ones.
+const BACKUP_LIMIT = 524288;
+const backupData = () => ({
+  "kb-item-v1_long.json": JSON.stringify({ id: "long", name: "book.txt", text: "合同应当作为一个整体来解释。 “quoted” \\ ".repeat(20_000) }),
+  ...Object.fromEntries(Array.from({ length: 5 }, (_, i) => [`read-session-v1_r${i}.json`, JSON.stringify({ id: "r" + i, paras: ["para " + i] })])),
+  "_migrated-from-localstorage.json": "2025-01-01T09:00:00.000Z",
+});
+
+/** Every file of `dir` (not its folders) with its text. */
+const filesOf = (dir) =>
+  Object.fromEntries(
+    readdirSync(dir, { withFileTypes: true })
+      .filter((d) => !d.isDirectory())
+      .map((d) => [d.name, readFileSync(join(dir, d.name), "utf8")])
+      .sort(([a], [b]) => (a < b ? -1 : 1)),
+  );
+
+describe("a backup past the program's file-size limit, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
+  const seen = {};
+  const s = pageTestSuite({
+    onShot: async (name) => {
+      try {
+        if (name === "file-limit-backup-set") {
+          seen.pid = s.app.pid();
+          seen.backups = filesOf(join(s.dirs.documents, "Penmoor Backups"));
+          seen.data = filesOf(s.dirs.appData);
+          await run("prlimit", [`--fsize=${BACKUP_LIMIT}`, "--pid", String(seen.pid)]);
+          seen.limit = fileSizeLimit(seen.pid);
+        } else if (name === "file-limit-backup-failed") {
+          seen.backupsAfter = filesOf(join(s.dirs.documents, "Penmoor Backups"));
+          seen.dataAfter = filesOf(s.dirs.appData);
+          await s.x.screenshot(join(SHOTS, name + ".png"));
+        }
+      } catch (err) {
+        seen.problem = seen.problem || err;
+      }
+    },
+  });
+
+  test("Back up now ends with the backup's failure words in either language, the buttons usable again, the earlier backup and the data untouched", async () => {
+    const { dirs, server } = s;
+    mkdirSync(dirs.appData, { recursive: true });
+    for (const [name, text] of Object.entries(backupData())) writeFileSync(join(dirs.appData, name), text);
+    writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, page: "file-limit-backup.html" }));
+
+    s.launch({ asOwner: true });
+    const got = await s.report(1, 240_000, () => ({ seen }));
+    assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
+    assert.equal(got.error, undefined, got.error);
+    if (seen.problem) throw seen.problem;
+    assert.deepEqual(seen.limit, [String(BACKUP_LIMIT), String(BACKUP_LIMIT)], "the limit holds for the program's process");
+
+    const name = `penmoor-backup-${got.today}.json`;
+    assert.equal(got.first.text, "Backed up just now.");
+    assert.deepEqual(Object.keys(seen.backups), [name]);
+    assert.ok(Buffer.byteLength(seen.backups[name]) > BACKUP_LIMIT, "the backup is larger than the limit");
+
+    const limitWords = {
+      en: "This is larger than this computer lets Penmoor write a file (its file-size limit), so it was not saved. The earlier copy is kept.",
+      zh: "这份内容超过了这台电脑允许 Penmoor 写入的文件大小上限，这次没能保存。之前的版本还在。",
+    };
+    assert.deepEqual(got.refused, { text: "Backup failed: " + limitWords.en, warn: true, buttons: ["Back up now", "Restore from a backup…"] });
+    assert.deepEqual(got.refusedZh, { text: "备份失败：" + limitWords.zh, warn: true, buttons: ["现在备份一次", "从备份恢复…"] });
+
+    assert.deepEqual(Object.keys(seen.backupsAfter), [name], "nothing beside the earlier backup");
+    assert.ok(seen.backupsAfter[name] === seen.backups[name], "the earlier backup, byte for byte");
+    assert.deepEqual(seen.dataAfter, seen.data, "the data folder as it was");
     assert.equal(s.app.pid(), seen.pid, "the same program is still running");
   });
 });
