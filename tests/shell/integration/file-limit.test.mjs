@@ -33,24 +33,39 @@ function fileSizeLimit(pid) {
   return line ? line.split(/\s{2,}/).slice(1, 3) : null;
 }
 
-describe("a save past the program's file-size limit, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
-  // What the test saw while the page waited for it (the report server swallows a
-  // failure there, so each step keeps its own and the test throws it after).
+/**
+ * The test's suite, whose page's "/shot"s run `steps[name](s, seen, name)`:
+ * what the test saw while the page waited for it goes into `seen` (the report
+ * server swallows a failure there, so the first one is kept as `seen.problem`
+ * and the test throws it after).
+ */
+function limitSuite(steps) {
   const seen = {};
   const s = pageTestSuite({
     onShot: async (name) => {
       try {
-        if (name === "file-limit-set") {
-          seen.pid = s.app.pid();
-          await run("prlimit", ["--pid", String(seen.pid), `--fsize=${LIMIT}:${LIMIT}`]);
-          seen.limit = fileSizeLimit(seen.pid);
-        } else if (name === "file-limit-failed") {
-          seen.afterFailure = { names: readdirSync(s.dirs.appData).sort(), text: readFileSync(join(s.dirs.appData, FILE), "utf8") };
-          await s.x.screenshot(join(SHOTS, name + ".png"));
-        }
+        if (steps[name]) await steps[name](s, seen, name);
       } catch (err) {
         seen.problem = seen.problem || err;
       }
+    },
+  });
+  return { s, seen };
+}
+
+/** Lowers the running program's file-size limit, soft and hard, to `limit` bytes (as `prlimit --fsize=N --pid …` does). */
+async function lowerLimit(s, seen, limit) {
+  seen.pid = s.app.pid();
+  await run("prlimit", [`--fsize=${limit}`, "--pid", String(seen.pid)]);
+  seen.limit = fileSizeLimit(seen.pid);
+}
+
+describe("a save past the program's file-size limit, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
+  const { s, seen } = limitSuite({
+    "file-limit-set": (s, seen) => lowerLimit(s, seen, LIMIT),
+    "file-limit-failed": async (s, seen, name) => {
+      seen.afterFailure = { names: readdirSync(s.dirs.appData).sort(), text: readFileSync(join(s.dirs.appData, FILE), "utf8") };
+      await s.x.screenshot(join(SHOTS, name + ".png"));
     },
   });
 
@@ -120,24 +135,16 @@ const filesOf = (dir) =>
   );
 
 describe("a backup past the program's file-size limit, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
-  const seen = {};
-  const s = pageTestSuite({
-    onShot: async (name) => {
-      try {
-        if (name === "file-limit-backup-set") {
-          seen.pid = s.app.pid();
-          seen.backups = filesOf(join(s.dirs.documents, "Penmoor Backups"));
-          seen.data = filesOf(s.dirs.appData);
-          await run("prlimit", [`--fsize=${BACKUP_LIMIT}`, "--pid", String(seen.pid)]);
-          seen.limit = fileSizeLimit(seen.pid);
-        } else if (name === "file-limit-backup-failed") {
-          seen.backupsAfter = filesOf(join(s.dirs.documents, "Penmoor Backups"));
-          seen.dataAfter = filesOf(s.dirs.appData);
-          await s.x.screenshot(join(SHOTS, name + ".png"));
-        }
-      } catch (err) {
-        seen.problem = seen.problem || err;
-      }
+  const { s, seen } = limitSuite({
+    "file-limit-backup-set": async (s, seen) => {
+      seen.backups = filesOf(join(s.dirs.documents, "Penmoor Backups"));
+      seen.data = filesOf(s.dirs.appData);
+      await lowerLimit(s, seen, BACKUP_LIMIT);
+    },
+    "file-limit-backup-failed": async (s, seen, name) => {
+      seen.backupsAfter = filesOf(join(s.dirs.documents, "Penmoor Backups"));
+      seen.dataAfter = filesOf(s.dirs.appData);
+      await s.x.screenshot(join(SHOTS, name + ".png"));
     },
   });
 
