@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import vm from "node:vm";
 import { quoteInSlices, quotePieces, unquoteInSlices, QUOTE_PIECE } from "../../web/storage/json-slices.js";
-import { TextPieces } from "../../web/storage/text-pieces.js";
+import { TextPieces } from "../../web/foundation/text-pieces.js";
 import { readText, writeText } from "../../web/storage/store.js";
 
 const SCRIPTS = ["1-core.js", "3-fs.js"].map((n) => readFileSync(new URL(`../../shell/bridge/scripts/${n}`, import.meta.url), "utf8"));

@@ -6,7 +6,7 @@
 // the shell must refuse. Reports what it saw.
 import { chooseStorage, storage } from "../../../web/storage/store.js";
 import { jsonPiecesInSlices, quotePieces } from "../../../web/storage/json-slices.js";
-import { LaterText } from "../../../web/storage/text-pieces.js";
+import { LaterText } from "../../../web/foundation/text-pieces.js";
 import { pageRun, settle, errorText } from "./page-kit.js";
 
 const nextTask = () => new Promise((r) => setTimeout(r, 0));
