@@ -6,7 +6,7 @@ import { join } from "node:path";
 import { mkdtempSync, writeFileSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { fixtureBytes } from "../support/import/fixtures.js";
-import { pdfBombs, pdfBombVariants, fontFace, makeFontPdf } from "../support/import/make-pdf.js";
+import { pdfBombs, pdfBombVariants, pdfHostileSet, fontFace, makeFontPdf } from "../support/import/make-pdf.js";
 import { nodePdfLib } from "../support/import/pdf-library.js";
 import { pdfLinesToArticle, readPdfPageLines } from "../../web/import/pdf/index.js";
 import { appUnderTest, screenshot } from "../support/browser.js";
@@ -273,6 +273,39 @@ test("PDFs that would make the reader work without end are refused, and the page
   await page.waitForSelector(".rd-reading");
   const index = await stored(page, "pm:read-session-index-v1");
   assert.deepEqual((await stored(page, readingKey(index[0].id))).paras, ["A short article after the hostile files.", "It has a second paragraph."]);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("PDFs made where a count beside the PDF library would differ from it: each read with its text whole or refused, and the page stays usable", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "read-hostile-"));
+  after(() => rmSync(dir, { recursive: true, force: true }));
+  const page = await openRead(app);
+  // a text file between the PDFs takes the last one's failure away
+  const between = join(dir, "between.txt");
+  writeFileSync(between, "Between two PDFs.");
+  for (const file of pdfHostileSet()) {
+    const path = join(dir, file.name);
+    writeFileSync(path, file.make());
+    await page.setInputFiles(".rd-file-input", between);
+    await page.waitForFunction(() => document.querySelector(".rd-import-box").value === "Between two PDFs." && !document.querySelector(".rd-import-error"));
+    await page.fill(".rd-import-box", "");
+    await page.setInputFiles(".rd-file-input", path);
+    // the page answers while the file is read
+    assert.equal(await page.evaluate(() => 1 + 1), 2);
+    if (file.shows) {
+      await page.waitForFunction(() => document.querySelector(".rd-import-box").value !== "", null, { timeout: 20000 });
+      assert.equal((await page.inputValue(".rd-import-box")).trim(), file.shows, file.how);
+    } else {
+      await page.waitForSelector(".rd-import-error", { timeout: 20000 });
+      assert.equal(await page.textContent(".rd-import-error"), "Could not read that PDF: it holds more than can be read here — split it into smaller files first.", file.how);
+    }
+  }
+  await screenshot(page, "read-pdf-hostile-set");
+  await page.click(".rd-start");
+  await page.waitForSelector(".rd-reading");
+  const index = await stored(page, "pm:read-session-index-v1");
+  assert.deepEqual((await stored(page, readingKey(index[0].id))).paras, [pdfHostileSet().at(-1).shows]);
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

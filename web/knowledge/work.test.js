@@ -180,6 +180,41 @@ test("a PDF's article read in the worker is the one read directly; a PDF past th
   }
 });
 
+test("a worker that goes silent while it reads a PDF is ended and the PDF refused as too large; one that says it goes on is waited for; the next step starts a worker afresh", async () => {
+  let made = 0;
+  let ended = 0;
+  class SilentOnPdf extends FakeWorker {
+    postMessage(message) {
+      if (message.op !== "pdfArticleFile") super.postMessage(message);
+    }
+    terminate() {
+      ended++;
+      super.terminate();
+    }
+  }
+  workReset((url) => (made++, new SilentOnPdf(url)), { pdfQuietMs: 50 });
+  await assert.rejects(kbWork("pdfArticleFile", [new Uint8Array(4)]), { code: "tooLarge", message: "it holds more than can be read here — split it into smaller files first." });
+  assert.equal(ended, 1);
+  assert.equal(await kbWork("record", ["i", "n", "x"]), JSON.stringify({ id: "i", name: "n", content: "x" }));
+  assert.equal(made, 2, "the next step in a worker afresh, not on the page");
+  assert.equal(await workerRuns(), true);
+  // a worker whose PDF library goes on, saying so, for longer than it may stay silent
+  class GoesOn extends FakeWorker {
+    postMessage(message) {
+      if (message.op !== "pdfArticleFile") return super.postMessage(message);
+      let said = 0;
+      const tick = setInterval(() => {
+        if (++said < 6) return this.onmessage({ data: { alive: true } });
+        clearInterval(tick);
+        this.onmessage({ data: { id: message.id, error: { message: "the file is damaged.", name: "Error", code: "damaged" } } });
+      }, 20);
+    }
+  }
+  workReset((url) => new GoesOn(url), { pdfQuietMs: 50 });
+  await assert.rejects(kbWork("pdfArticleFile", [new Uint8Array(4)]), { code: "damaged" });
+  workReset();
+});
+
 test("without a worker (none, one that does not load, one that breaks) the page does the step itself, same result", async () => {
   const long = longText(WIRE_PIECE + 3);
   const bytes = new TextEncoder().encode(long);

@@ -1,7 +1,8 @@
 // A PDF writer for files made to measure: pages of text, CID fonts with their
 // maps, embedded font programs, packed streams, and the hostile files the
-// byte check must refuse. Never imported by the page.
+// work bounds must refuse or read. Never imported by the page.
 import { deflateSync } from "node:zlib";
+import { createHash } from "node:crypto";
 
 /**
  * A PDF of `pages` pages in Helvetica whose contents are `streams` (each a
@@ -15,9 +16,10 @@ import { deflateSync } from "node:zlib";
  * `pictures` (bytes of 8-bit grey pixels, each `{ data, width, height }`) are
  * packed image XObjects the first page draws. With `packPages`, the pages
  * lie in an object stream and the file's table is a cross-reference stream.
+ * `lengthRef` (a reference's text) gives every stream of `streams` its length.
  * The bytes of a file.
  */
-export function makePdf({ streams, pages = streams.length, pack = true, oneContents = false, objects = [], pictures = [], packPages = false }) {
+export function makePdf({ streams, pages = streams.length, pack = true, oneContents = false, objects = [], pictures = [], packPages = false, lengthRef = null }) {
   const enc = new TextEncoder();
   const bodies = [];
   const add = (body) => bodies.push(typeof body === "string" ? enc.encode(body) : body);
@@ -30,12 +32,13 @@ export function makePdf({ streams, pages = streams.length, pack = true, oneConte
   add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   for (const o of objects) add(o);
   const streamObject = (dict, data) => concatBytes([enc.encode(`<< /Length ${data.length}${dict} >>\nstream\n`), data, enc.encode("\nendstream")]);
+  const contentsObject = lengthRef ? (dict, data) => concatBytes([enc.encode(`<< /Length ${lengthRef}${dict} >>\nstream\n`), data, enc.encode("\nendstream")]) : streamObject;
   for (const s of streams) {
     const given = s && typeof s === "object" && !(s instanceof Uint8Array) ? s : { data: s };
     const raw = typeof given.data === "string" ? enc.encode(given.data) : given.data;
     const encode = given.encode || (pack ? (b) => new Uint8Array(deflateSync(b)) : (b) => b);
     const filter = given.filter ?? (pack ? " /Filter /FlateDecode" : "");
-    add(streamObject(`${filter ? " " + filter.trim() : ""}${given.dict ? " " + given.dict.trim() : ""}`, encode(raw)));
+    add(contentsObject(`${filter ? " " + filter.trim() : ""}${given.dict ? " " + given.dict.trim() : ""}`, encode(raw)));
   }
   for (const p of pictures) {
     add(streamObject(` /Type /XObject /Subtype /Image /Width ${p.width} /Height ${p.height} /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode`, new Uint8Array(deflateSync(p.data))));
@@ -184,6 +187,132 @@ export function pdfBombVariants() {
       make: () => makePdf({ packPages: true, streams: [bombStream({ dict: "/Type /XObject /Subtype /Image /Width 100 /Height 100" })] }),
     },
   ];
+}
+
+/** What the files `pdfHostileSet` reads show, where one is read. */
+export const HOSTILE_SHOWN = {
+  streamKeyword: "A PDF stream reads << /Length 42 >> stream before its data, and code writes in >> stream too.",
+  filterRefs: "Eight thousand filters, each named by reference.",
+  lengthRefs: "Eight thousand streams, each measured by reference.",
+};
+
+/**
+ * The PDFs an outside review made to find where a count of a file's streams
+ * made beside the PDF library differs from what the library does, each
+ * { name, how, make() → bytes, shows }: `shows` the text of one that is
+ * read, null for one that can only be refused. Page contents whose rows a
+ * predictor makes as wide as the file says; contents unpacking to 200 MB of
+ * operators that draw nothing, dressed as a picture, behind a comment that
+ * looks like an encryption entry, and really encrypted (an empty password);
+ * a filter chain of 8,000 references to an object defined 8,000 times; 8,000
+ * streams whose length is such an object; and page contents stored unpacked
+ * whose text shows a stream's dictionary and keyword.
+ */
+export function pdfHostileSet() {
+  const enc = new TextEncoder();
+  const rows = "/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 268435455 >>";
+  const picture = "/Type /XObject /Subtype /Image /Width 100 /Height 100";
+  return [
+    {
+      name: "hostile-predictor.pdf",
+      how: "two pages' contents of 2 bytes each, whose predictor makes a row of 256 MiB of each",
+      make: () => makePdf({ pages: 2, streams: [0, 1].map((i) => ({ data: Uint8Array.from([2, i]), filter: rows })) }),
+      shows: null,
+    },
+    {
+      name: "hostile-encrypt-comment.pdf",
+      how: "contents unpacking to 200 MB of operators that draw nothing, dressed as a picture, after a comment naming an encryption",
+      make: () => concatBytes([makePdf({ streams: [{ data: nothingPacked(), encode: (b) => b, filter: "/Filter /FlateDecode", dict: picture }] }), enc.encode("%trailer << /Encrypt 9 0 R >>\n")]),
+      shows: null,
+    },
+    {
+      name: "hostile-encrypted.pdf",
+      how: "the same contents encrypted, with an empty password",
+      make: () => encryptedPdf(nothingPacked(), picture),
+      shows: null,
+    },
+    {
+      name: "hostile-filter-refs.pdf",
+      how: "a filter chain of 8,000 references to an object defined 8,000 times",
+      make: () => {
+        const line = `BT /F1 12 Tf 72 700 Td (${HOSTILE_SHOWN.filterRefs}) Tj ET\n`;
+        const filter = `/Filter [${"4 0 R ".repeat(8000).trim()}]`;
+        const file = makePdf({ objects: ["/Identity"], streams: [{ data: line, encode: (b) => b, filter }] });
+        return concatBytes([file, enc.encode("4 0 obj /Identity endobj\n".repeat(7999))]);
+      },
+      shows: HOSTILE_SHOWN.filterRefs,
+    },
+    {
+      name: "hostile-length-refs.pdf",
+      how: "8,000 streams of one page's contents whose length is an object defined 8,000 times",
+      make: () => {
+        const line = `BT /F1 12 Tf 72 700 Td (${HOSTILE_SHOWN.lengthRefs}) Tj ET\n`;
+        const nothing = "q Q\n".padEnd(line.length - 1) + "\n";
+        const streams = [line, ...Array(7999).fill(nothing)].map((data) => ({ data, encode: (b) => b, filter: "" }));
+        const file = makePdf({ pages: 1, oneContents: true, objects: [String(line.length)], streams, lengthRef: "4 0 R" });
+        return concatBytes([file, enc.encode(`4 0 obj ${line.length} endobj\n`.repeat(7999))]);
+      },
+      shows: HOSTILE_SHOWN.lengthRefs,
+    },
+    {
+      name: "hostile-stream-keyword.pdf",
+      how: "contents stored unpacked whose text shows a stream's dictionary and keyword",
+      make: () => makePdf({ pack: false, streams: [`BT /F1 12 Tf 72 700 Td (${HOSTILE_SHOWN.streamKeyword}) Tj ET\n`] }),
+      shows: HOSTILE_SHOWN.streamKeyword,
+    },
+  ];
+}
+
+// 200 MB of operators that draw nothing, packed once for all the files made of it.
+let nothingBytes = null;
+const nothingPacked = () => (nothingBytes ??= new Uint8Array(deflateSync(repeatedBytes("q Q\n", 200e6), { level: 9 })));
+
+// RC4 over `data` with `key`.
+function rc4(key, data) {
+  const s = new Uint8Array(256).map((_, i) => i);
+  for (let i = 0, j = 0; i < 256; i++) {
+    j = (j + s[i] + key[i % key.length]) & 255;
+    [s[i], s[j]] = [s[j], s[i]];
+  }
+  const out = new Uint8Array(data.length);
+  for (let k = 0, i = 0, j = 0; k < data.length; k++) {
+    i = (i + 1) & 255;
+    j = (j + s[i]) & 255;
+    [s[i], s[j]] = [s[j], s[i]];
+    out[k] = data[k] ^ s[(s[i] + s[j]) & 255];
+  }
+  return out;
+}
+
+/**
+ * A one-page PDF encrypted by the standard handler (40-bit RC4) with empty
+ * passwords, as a tool that only restricts printing writes it: its contents
+ * `packed` (Flate data) with `dict` added to their dictionary.
+ */
+function encryptedPdf(packed, dict = "") {
+  const enc = new TextEncoder();
+  const md5 = (...parts) => new Uint8Array(createHash("md5").update(concatBytes(parts)).digest());
+  const pad = Uint8Array.from([0x28, 0xbf, 0x4e, 0x5e, 0x4e, 0x75, 0x8a, 0x41, 0x64, 0x00, 0x4e, 0x56, 0xff, 0xfa, 0x01, 0x08, 0x2e, 0x2e, 0x00, 0xb6, 0xd0, 0x68, 0x3e, 0x80, 0x2f, 0x0c, 0xa9, 0xfe, 0x64, 0x53, 0x69, 0x7a]);
+  const id = md5(enc.encode("penmoor hostile"));
+  const owner = rc4(md5(pad).subarray(0, 5), pad);
+  const p = -4;
+  const pBytes = Uint8Array.from([p & 255, (p >> 8) & 255, (p >> 16) & 255, (p >> 24) & 255]);
+  const key = md5(pad, owner, pBytes, id).subarray(0, 5);
+  const user = rc4(key, pad);
+  const hex = (b) => Buffer.from(b).toString("hex");
+  const objectKey = (num) => md5(key, Uint8Array.from([num & 255, (num >> 8) & 255, (num >> 16) & 255, 0, 0])).subarray(0, 10);
+  const data = rc4(objectKey(4), packed);
+  const bodies = [
+    "<< /Type /Catalog /Pages 2 0 R >>",
+    "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+    concatBytes([enc.encode(`<< /Length ${data.length} /Filter /FlateDecode ${dict} >>\nstream\n`), data, enc.encode("\nendstream")]),
+    `<< /Filter /Standard /V 1 /R 2 /O <${hex(owner)}> /U <${hex(user)}> /P ${p} >>`,
+  ].map((b) => (typeof b === "string" ? enc.encode(b) : b));
+  return fileOf(bodies, (offsets, at) => {
+    const table = offsets.map((o) => String(o).padStart(10, "0") + " 00000 n \n").join("");
+    return `xref\n0 ${offsets.length + 1}\n0000000000 65535 f \n${table}trailer\n<< /Size ${offsets.length + 1} /Root 1 0 R /Encrypt 5 0 R /ID [<${hex(id)}> <${hex(id)}>] >>\nstartxref\n${at}\n%%EOF\n`;
+  });
 }
 
 // A stream of 14 MB of text operators, packed to under 15 KB.

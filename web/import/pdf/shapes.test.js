@@ -19,6 +19,7 @@ const FILES = [
   "turned", "turned-half-and-three-quarters", "table-cell-references-zh", "appendix-after-references",
   "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
   "running-heads", "lists", "lists-zh", "headings", "headings-zh", "unmapped-glyphs", "addresses",
+  "table-cell-references-en",
 ];
 const articles = {};
 before(async () => {
@@ -251,16 +252,23 @@ const CASES = [
   {
     name: "an address broken at a line end, a page break or in a note is whole; one before Chinese is set off from it",
     file: "addresses",
-    todo: "only a block's own lines join without a space inside an address: after the scheme, across a page break and in notes a space is put in; an address runs into the Chinese after it",
     check(a) {
       holds(a, [
         "read at http://www.harbour-registers.example.org/coast/ and the gauges",
         "listed at https://gauges.example.org/northern/list.html for anyone",
         "seen at https://archive.example.org/registers/greyhaven-1950/index.html with",
-        "中文说明见 https://example.org/zh/guide 的第三节",
+        "中文说明见 https://example.org/zh/guide 的第三",
         "https://example.org/zh/registers 查阅",
       ]);
       assert.ok(styled(a, "note").some((n) => n.includes("https://archive.example.org/registers/greyhaven/copies.html")), shown(a));
+    },
+  },
+  {
+    name: "a Chinese paragraph cut by a page break after a short first page's part is whole",
+    file: "addresses",
+    todo: "a block at a page's end goes on over the break only when it is longer than 40 characters (or the next starts in lower case): a Chinese sentence of 37 characters is cut",
+    check(a) {
+      holds(a, ["中文说明见 https://example.org/zh/guide 的第三节，其中列出了各港口的潮汐表。"]);
     },
   },
   {
@@ -268,6 +276,18 @@ const CASES = [
     file: "addresses",
     check(a) {
       holds(a, ["just as well-known among", "and the document is copied", "into a twelve-page booklet."]);
+    },
+  },
+  {
+    name: "a table's header cell reading References starts no references list: the heading and paragraphs after it stay",
+    file: "table-cell-references-en",
+    todo: "any line matching the references pattern starts the list for the rest of the document, a table cell too (no heading test)",
+    check(a) {
+      assert.deepEqual(styled(a, "h2"), ["1. Background", "2. Findings"], shown(a));
+      wholeParagraphs(a, [
+        "The hours of high water agree closely between the three harbours. The heights do not, and the difference is largest in the oldest registers, whose gauges were read to the nearest quarter of a metre.",
+        "Once the old readings are converted to the scale of the new gauges, the heights agree to within ten centimetres.",
+      ], "");
     },
   },
 ];

@@ -7,16 +7,27 @@
 // (file-worker.js beside the page) answers the steps of reading a file
 // (`FILE_WORK_OPS`) and those the page's other parts give it; a caller whose
 // steps are its own names them (`here`) for the work done here.
+// A PDF read there that leaves the worker silent too long (the PDF library
+// holding its thread) ends that worker: the PDF is refused as too large to
+// read, and the next step starts a worker afresh.
 import { FILE_WORK_OPS } from "./ops.js";
 import { packValue, unpackValue } from "./wire.js";
 import { NO_PDF_HERE } from "./pdf-here.js";
 import { yieldToPage } from "../../foundation/page-turn.js";
 import { IMPORT_FAILURES, importFailure } from "../shared/index.js";
+import { PDF_BOUNDS } from "../pdf-bounds.js";
 
 /** Where the worker script stands, beside the page. */
 export const WORKER_URL = "./file-worker.js";
 // How long a worker may take to start before the page does the work itself.
 const START_WAIT_MS = 20000;
+// How long the worker may stay silent (no piece, no answer, no word that its
+// PDF library goes on) while it reads a PDF: longer than the reader's own
+// wait on the library, which ends a stalled library more gently, where the
+// worker's thread is free to.
+const PDF_QUIET_MS = PDF_BOUNDS.stallMs + 5000;
+const QUIET_STEPS = new Set(["pdfFile", "pdfArticleFile"]);
+let quietMs = PDF_QUIET_MS;
 
 const NO_WORKER = "NoWorker";
 const noWorker = () => Object.assign(new Error("the worker is not running"), { code: NO_WORKER });
@@ -29,8 +40,8 @@ const defaultMaker = (url) => {
 };
 let makeWorker = defaultMaker;
 
-function stop() {
-  broken = true;
+function stop(fatal = true) {
+  if (fatal) broken = true;
   const was = running;
   running = null;
   if (!was) return;
@@ -40,8 +51,16 @@ function stop() {
   } catch {
     // already gone
   }
-  for (const call of was.calls.values()) call.reject(noWorker());
+  for (const call of was.calls.values()) {
+    clearTimeout(call.quiet);
+    call.reject(noWorker());
+  }
   was.calls.clear();
+}
+
+// Each call that may stay silent only so long, waited on afresh from now.
+function listen(run) {
+  for (const call of run.calls.values()) if (call.arm) call.arm();
 }
 
 function start() {
@@ -65,10 +84,12 @@ function start() {
   worker.onmessage = (event) => {
     const m = event.data || {};
     if (m.ready) return run.settle(true);
+    listen(run);
     const call = run.calls.get(m.id);
     if (!call) return;
     if (m.part !== undefined) return void call.parts.push(m.part);
     run.calls.delete(m.id);
+    clearTimeout(call.quiet);
     if (m.error) call.reject(failureFrom(m.error));
     else call.resolve(unpackValue(m.value, call.parts, call.opts));
   };
@@ -95,7 +116,23 @@ function failureFrom({ message, name, code }) {
 // between them, and waits for the answer (put together from its pieces).
 async function ask(run, op, args, pause, opts) {
   const id = run.next++;
-  const answer = new Promise((resolve, reject) => run.calls.set(id, { resolve, reject, parts: [], opts }));
+  const answer = new Promise((resolve, reject) => {
+    const call = { resolve, reject, parts: [], opts };
+    // A PDF step whose worker goes silent too long: the worker is ended and
+    // the PDF refused; the steps it held run here, and the next starts anew.
+    if (QUIET_STEPS.has(op)) {
+      call.arm = () => {
+        clearTimeout(call.quiet);
+        call.quiet = setTimeout(() => {
+          if (running !== run || !run.calls.has(id)) return;
+          run.calls.delete(id);
+          stop(false);
+          reject(importFailure("tooLarge"));
+        }, quietMs);
+      };
+    }
+    run.calls.set(id, call);
+  });
   answer.catch(() => {}); // a worker stopped while this was being sent: the step runs here instead
   const post = (message) => run.worker.postMessage(message);
   try {
@@ -103,8 +140,12 @@ async function ask(run, op, args, pause, opts) {
     for (const arg of args) packed.push(await packValue(arg, (part) => post({ id, part }), pause || yieldToPage));
     if (running !== run) throw noWorker();
     post({ id, op, args: packed });
+    const call = run.calls.get(id);
+    if (call && call.arm) call.arm();
   } catch {
     // what cannot be handed over is done here
+    const call = run.calls.get(id);
+    if (call) clearTimeout(call.quiet);
     run.calls.delete(id);
     throw noWorker();
   }
@@ -117,7 +158,8 @@ async function ask(run, op, args, pause, opts) {
  * reading a file, `FILE_WORK_OPS`). A step's own failure rejects with its
  * message either way. With `{ pieces: true }` a long text the worker answers
  * stays in the pieces it came in (`TextPieces`); arguments may be
- * `TextPieces` too.
+ * `TextPieces` too. A PDF step (`pdfFile`, `pdfArticleFile`) whose worker
+ * stays silent too long fails with the importer's `tooLarge`.
  */
 export async function fileWork(op, args, pause, opts = {}) {
   const run = start();
@@ -152,8 +194,9 @@ export async function workerRuns() {
   return (await running.ready) && running !== null;
 }
 
-/** Tests: a worker maker of their own (null: the default), and a fresh start. */
-export function workReset(maker = null) {
+/** Tests: a worker maker of their own (null: the default), how long a PDF step's worker may stay silent, and a fresh start. */
+export function workReset(maker = null, { pdfQuietMs = PDF_QUIET_MS } = {}) {
+  quietMs = pdfQuietMs;
   if (running) {
     try {
       running.worker.terminate();

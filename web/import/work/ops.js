@@ -10,6 +10,10 @@ import { TextPieces } from "../../foundation/text-pieces.js";
 import { packValue, unpackValue } from "./wire.js";
 import { pdfFileHere, pdfArticleHere } from "./pdf-here.js";
 
+// Tells the page that the worker goes on (a PDF's library handed something
+// over): set by the worker's answerer, nothing on the page.
+let alive = null;
+
 /**
  * op name → function(...args, pause). `pause`, awaited between slices, is
  * given on the page only; the worker runs each step whole.
@@ -27,14 +31,17 @@ export const FILE_WORK_OPS = {
     return pause ? joinedInPieces(paras, pause) : paras.join("\n\n").trim();
   },
   /** A PDF (a browser file or its bytes) → `{ text, readable }`, read where this runs (in the worker only, see pdf-here.js). */
-  pdfFile: (source) => pdfFileHere(source),
+  pdfFile: (source) => pdfFileHere(source, alive),
   /** A PDF's page lines → `{ text, readable }` (`pdfLinesToText`). */
   pdfText: (pageLines) => pdfLinesToText(pageLines),
   /** A PDF (a browser file or its bytes) → its `Article`, read where this runs (in the worker only, see pdf-here.js). */
-  pdfArticleFile: (source) => pdfArticleHere(source),
+  pdfArticleFile: (source) => pdfArticleHere(source, alive),
   /** A PDF's page lines → its `Article` (`pdfLinesToArticle`). */
   pdfArticle: (pageLines) => pdfLinesToArticle(pageLines),
 };
+
+/** How often at most the worker says that a PDF's library goes on. */
+const ALIVE_EVERY_MS = 1000;
 
 // Paragraphs joined by blank lines, as `TextPieces` of about this many code units each.
 const JOINED_PIECE = 1 << 16;
@@ -66,10 +73,18 @@ async function joinedInPieces(paras, pause) {
  * from the page. A request is its
  * pieces (`{ id, part }`) followed by `{ id, op, args }` (each argument packed
  * by `packValue`); the answer is the value's pieces (`{ id, part }`) followed
- * by `{ id, value }`, or `{ id, error: { message, name, code } }`.
+ * by `{ id, value }`, or `{ id, error: { message, name, code } }`. While a PDF
+ * is read, `{ alive: true }` now and then says the PDF library goes on.
  */
 export function workAnswerer(ops, post) {
   const parts = new Map();
+  let said = 0;
+  alive = () => {
+    const now = Date.now();
+    if (now - said < ALIVE_EVERY_MS) return;
+    said = now;
+    post({ alive: true });
+  };
   return async (message) => {
     const { id, op, args, part } = message || {};
     if (part !== undefined) {

@@ -3,7 +3,8 @@
 //
 //   in:  PdfLine[] of a references list, the body's type height
 //   out: [{ text, height, lines, x0, heading: false }]
-import { joinTextFragments, medianOf, percentileOf } from "../../shared/index.js";
+import { medianOf, percentileOf } from "../../shared/index.js";
+import { joinLine } from "../addresses.js";
 
 const YEAR_IN_BRACKETS_AT_START = /^\(\d{4}[a-z]?\)/;
 const YEAR_IN_BRACKETS = /\(\d{4}[a-z]?\)/;
@@ -20,7 +21,7 @@ export function referenceEntries(lines, bodyHeight) {
       (YEAR_IN_BRACKETS_AT_START.test(l.text) && YEAR_IN_BRACKETS.test(last.text));
     if (opens) entries.push({ text: l.text, lines: [l] });
     else {
-      last.text = joinTextFragments(last.text, l.text);
+      last.text = joinLine(last.text, l.text);
       last.lines.push(l);
     }
   }

@@ -5,7 +5,8 @@
 //   in:  the footnote zones [{ lines: PdfLine[], left }] in reading order,
 //        stats { bodyHeight, lineStep, words }
 //   out: string[], each note's text (its mark still in front)
-import { joinTextFragments, medianOf, SENTENCE_END_RE } from "../../shared/index.js";
+import { medianOf, SENTENCE_END_RE } from "../../shared/index.js";
+import { joinLine } from "../addresses.js";
 import { hasNoteMark, CIRCLED_MARK_RE, LETTER_MARK_RE } from "../note-marks.js";
 
 /** The footnote zones → the notes' texts. */
@@ -33,7 +34,7 @@ export function notesOf(zones, stats) {
         (k === 0 && (indented || !notes.length)) ||
         apart;
       if (opens || !notes.length) notes.push(l.text);
-      else notes[notes.length - 1] = joinTextFragments(notes[notes.length - 1], l.text, stats.words);
+      else notes[notes.length - 1] = joinLine(notes[notes.length - 1], l.text, stats.words);
     });
   }
   return notes;

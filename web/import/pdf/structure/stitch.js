@@ -4,7 +4,8 @@
 //   in:  Block[][] (of the blocks stage), the document's words
 //   out: Block[] in reading order; a block that goes on in the next column
 //        takes that block's text (and its endMark), and that block is gone
-import { joinTextFragments, endsLikeSentence } from "../../shared/index.js";
+import { endsLikeSentence } from "../../shared/index.js";
+import { joinLine, goesOnInAddress } from "../addresses.js";
 
 const LIST_START_RE = /^[第一二三四五六七八九十\d]+[、.．]/;
 /** A lettered list item's opening: "d) Convey…", "b. The work…", "(c) You must…". */
@@ -37,7 +38,8 @@ function indentsChineseParagraphs(columnBlocks) {
  * Paragraphs cut by a page or column break joined again: the first body block
  * of a column continues the last body block before it when neither is a
  * heading and the earlier one is over 40 characters and does not end like a
- * sentence (and the new one does not open a numbered or lettered list item),
+ * sentence (a full stop inside a web address broken there ends none), and
+ * the new one does not open a numbered or lettered list item,
  * or the new one starts in lower case (but not with a letter that numbers an
  * item), or, in Chinese set with a first-line indent, the new one is not set
  * in. Floats (table rows, captions) never take part: one
@@ -63,12 +65,15 @@ export function stitchColumns(columnBlocks, words) {
         !b.heading &&
         !last.code &&
         !b.code &&
-        ((last.text.length > 40 && !endsLikeSentence(last) && !LIST_START_RE.test(b.text) && !LETTERED_ITEM_RE.test(b.text)) ||
+        ((last.text.length > 40 &&
+          (!endsLikeSentence(last) || goesOnInAddress(last.text, b.text)) &&
+          !LIST_START_RE.test(b.text) &&
+          !LETTERED_ITEM_RE.test(b.text)) ||
           startsInLowerCase(b.text) ||
           (indents && b.indented === false && CJK_START_RE.test(b.text) && CJK_END_RE.test(last.text)));
       opening = false;
       if (continues) {
-        last.text = joinTextFragments(last.text, b.text, words);
+        last.text = joinLine(last.text, b.text, words);
         if (b.endMark) last.endMark = b.endMark;
         else delete last.endMark;
       } else {

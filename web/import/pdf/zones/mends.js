@@ -2,7 +2,8 @@
 // number printed in the right margin, a note's mark raised onto a line of its
 // own, a table cell wrapped over lines. Each gives the page's lines back,
 // the same lines where nothing applies.
-import { joinTextFragments, percentileOf, TWO_LETTERS_RE } from "../../shared/index.js";
+import { percentileOf, TWO_LETTERS_RE } from "../../shared/index.js";
+import { joinLine } from "../addresses.js";
 
 const BARE_NUMBER_RE = /^\d{1,4}$/;
 const WORDS_IN_A_ROW = TWO_LETTERS_RE;
@@ -103,7 +104,7 @@ export function joinWrappedCells(lines) {
       const underCell = next.y < lowest && lowest - next.y < 1.6 * h && starts.some((x) => Math.abs(next.x0 - x) < 0.3 * h);
       if (!onBaseline && !underCell) break;
       merged = merged || { ...row, cells: row.cells.map((c) => [...c]) };
-      merged.text = joinTextFragments(merged.text, next.text);
+      merged.text = joinLine(merged.text, next.text);
       if (onBaseline) {
         merged.cells.push([next.x0, next.xEnd]);
         merged.xEnd = Math.max(merged.xEnd, next.xEnd);
