@@ -151,7 +151,6 @@ const CASES = [
   {
     name: "footnotes marked 1) at the foot of a Japanese page are notes, each whole, a note carried to the next page too; a listing stays in the text",
     file: "notes-ja",
-    todo: "a note mark is a number then a full stop or white space, or a number tight against Chinese: \"1)\" is neither, so no note zone opens and the notes stay in the text, run into the paragraph above",
     check(a) {
       const notes = styled(a, "note");
       assert.equal(notes.length, 3, shown(a));
