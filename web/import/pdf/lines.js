@@ -127,10 +127,42 @@ const FULL_WIDTH_RE = /[\u1100-\u115F\u2E80-\uA4CF\uAC00-\uD7AF\uF900-\uFAFF\uFE
  * code font does (Courier 0.6, Latin Modern Mono 0.525). A CJK font's widths
  * are all equal too, a full em each: that tells nothing.
  */
-function setInCodeFont(style, str, w, h) {
-  if (!style || style.fontFamily !== "monospace" || FULL_WIDTH_RE.test(str)) return false;
+function setInCodeFont(style, str, w, h, evenFonts, font) {
+  if (!style || FULL_WIDTH_RE.test(str)) return false;
+  if (style.fontFamily !== "monospace") return evenFonts.has(font);
   const advance = w / (str.length * h);
   return advance >= 0.47 && advance <= 0.68;
+}
+
+/**
+ * The fonts of a page whose every character advances the same, though the
+ * library does not call them monospaced (a code font embedded without saying
+ * so): three runs or more of eight characters or more, letters among them,
+ * each advancing a code font's share of the type size per character, all
+ * alike to a hundredth. Runs of a proportional font differ more than that
+ * from one text to the next.
+ */
+function evenlyAdvancingFonts(runs) {
+  const advances = new Map();
+  for (const it of runs) {
+    if (!it || typeof it.str !== "string" || !it.transform || it.str.length < 8) continue;
+    if (FULL_WIDTH_RE.test(it.str) || !/\p{L}/u.test(it.str)) continue;
+    const h = Math.abs(Number(it.transform[3])) || Math.abs(Number(it.height));
+    const w = Number(it.width);
+    if (!h || !w) continue;
+    const list = advances.get(it.fontName);
+    const advance = w / (it.str.length * h);
+    if (list) list.push(advance);
+    else advances.set(it.fontName, [advance]);
+  }
+  const even = new Set();
+  for (const [font, list] of advances) {
+    if (list.length < 3) continue;
+    const low = Math.min(...list);
+    const high = Math.max(...list);
+    if (low >= 0.47 && high <= 0.68 && high - low <= 0.01 * low) even.add(font);
+  }
+  return even;
 }
 
 /** A spacing accent (as TeX sets one over a letter) → the combining mark it stands for. */
@@ -185,7 +217,9 @@ export function pdfItemsToLines(items, styles, view) {
   let countedFont = null;
   let counted = 0;
   let cur = null;
-  for (const it of pageRuns(items, view)) {
+  const runs = pageRuns(items, view);
+  const evenFonts = styles ? evenlyAdvancingFonts(runs) : new Set();
+  for (const it of runs) {
     if (!it || typeof it.str !== "string" || !it.str.trim() || !it.transform) continue;
     const t = it.transform;
     const x = Number(t[4]);
@@ -193,7 +227,7 @@ export function pdfItemsToLines(items, styles, view) {
     if (!Number.isFinite(x) || !Number.isFinite(y)) continue;
     const h = Math.abs(Number(t[3])) || Math.abs(Number(it.height)) || DEFAULT_HEIGHT;
     const w = Number(it.width) || 0;
-    const mono = !!styles && setInCodeFont(styles[it.fontName], it.str, w, h);
+    const mono = !!styles && setInCodeFont(styles[it.fontName], it.str, w, h, evenFonts, it.fontName);
     const font = it.fontName;
     if (font !== countedFont) {
       if (counted) fontChars.set(countedFont, (fontChars.get(countedFont) || 0) + counted);

@@ -110,6 +110,21 @@ test("a line is code only when half-width and advancing as a code font does", ()
   for (const [str, advance, code] of cases) assert.equal(isCode(str, advance), code, str);
 });
 
+test("a font the library does not call monospaced is code when its every run advances alike, as a code font's", () => {
+  const styles = { f: { fontFamily: "serif" } };
+  const codeLines = (rows) =>
+    pdfItemsToLines(rows.map(([str, advance], i) => ({ ...run(str, 72, 500 - 12 * i, { h: 8, w: str.length * 8 * advance }), fontName: "f" })), styles)
+      .filter((l) => l.mono).length;
+  const listing = ['for line in open("register.csv"):', 'day, hour, height = line.split(",")', "print(day, hour, height)"];
+  const cases = [
+    ["a listing in Latin Modern Mono", listing.map((s) => [s, 0.525]), 3],
+    ["two lines are too few to tell", listing.slice(0, 2).map((s) => [s, 0.525]), 0],
+    ["prose: each line advances its own share", [["The harbour master keeps", 0.47], ["a register of every tide", 0.49], ["written in ink each day", 0.52]], 0],
+    ["alike, but wider than a code font", listing.map((s) => [s, 0.9]), 0],
+  ];
+  for (const [what, rows, want] of cases) assert.equal(codeLines(rows), want, what);
+});
+
 test("a spacing accent drawn back over the next letter is one letter with it", () => {
   // As pdfTeX sets \\"a, \\c{c}, \\'e: the accent ends a run, the next run starts back over it.
   const text = (before, after, back) =>

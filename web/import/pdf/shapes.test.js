@@ -19,6 +19,7 @@ const FILES = [
   "turned", "turned-half-and-three-quarters", "table-cell-references-zh", "appendix-after-references",
   "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
   "running-heads", "lists", "lists-zh", "headings", "headings-zh", "unmapped-glyphs", "addresses",
+  "table-cell-references-en",
 ];
 const articles = {};
 before(async () => {
@@ -150,7 +151,6 @@ const CASES = [
   {
     name: "footnotes marked 1) at the foot of a Japanese page are notes, each whole, a note carried to the next page too; a listing stays in the text",
     file: "notes-ja",
-    todo: "a note mark is a number then a full stop or white space, or a number tight against Chinese: \"1)\" is neither, so no note zone opens and the notes stay in the text, run into the paragraph above",
     check(a) {
       const notes = styled(a, "note");
       assert.equal(notes.length, 3, shown(a));
@@ -275,6 +275,18 @@ const CASES = [
     file: "addresses",
     check(a) {
       holds(a, ["just as well-known among", "and the document is copied", "into a twelve-page booklet."]);
+    },
+  },
+  {
+    name: "a table's header cell reading References starts no references list: the heading and paragraphs after it stay",
+    file: "table-cell-references-en",
+    todo: "any line matching the references pattern starts the list for the rest of the document, a table cell too (no heading test)",
+    check(a) {
+      assert.deepEqual(styled(a, "h2"), ["1. Background", "2. Findings"], shown(a));
+      wholeParagraphs(a, [
+        "The hours of high water agree closely between the three harbours. The heights do not, and the difference is largest in the oldest registers, whose gauges were read to the nearest quarter of a metre.",
+        "Once the old readings are converted to the scale of the new gauges, the heights agree to within ten centimetres.",
+      ], "");
     },
   },
 ];

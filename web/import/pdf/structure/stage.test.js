@@ -49,6 +49,14 @@ const CASES = [
     "2 The second note runs over the page break to the foot of the next page.",
     "3 A third note.",
   ]],
+  ["notes numbered 2) set flush each open a note; the last one runs on over the page break", [[title]], [
+    zone([["1) 県の事務所には、戦後すぐの記録から保管されている。", goesOn], ["2) 送付の方法は港によって異なり、港長が", goesOn], ["自ら届ける港もある。", goesOn], ["3) 高さの違いは最大で四十センチメートル", goesOn]]),
+    zone([["に達した。", goesOn]]),
+  ], [["The Written Record", "h1"]], [
+    "1) 県の事務所には、戦後すぐの記録から保管されている。",
+    "2) 送付の方法は港によって異なり、港長が自ら届ける港もある。",
+    "3) 高さの違いは最大で四十センチメートルに達した。",
+  ]],
 ];
 
 test("the structure of small made documents", () => {

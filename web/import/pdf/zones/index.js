@@ -54,7 +54,7 @@ export function pageZones(pageLines) {
   const furniture = findPageFurniture(pages);
 
   let inReferences = false;
-  let previousHadNotes = false;
+  let previousNotes = null;
   const zoned = pages.map((raw, pageIndex) => {
     const lines = joinWrappedCells(
       moveMarginNumbers(raw).filter((l, i) => keepsTitleLine(l, i, pageIndex, pages, bodyHeight) || !furniture.has(l)),
@@ -67,13 +67,14 @@ export function pageZones(pageLines) {
       let notes = null;
       if (!inReferences) {
         const zone = {};
-        const start = findFootnoteStart(column, bodyHeight, bodyStep, previousHadNotes, !stats.monoBody, zone);
-        previousHadNotes = start >= 0;
+        const start = findFootnoteStart(column, bodyHeight, bodyStep, previousNotes, !stats.monoBody, zone);
+        previousNotes = null;
         if (start >= 0) {
           notes = { lines: column.slice(start), left: zone.left };
           body = column.slice(0, start);
+          previousNotes = notes.lines;
         }
-      } else previousHadNotes = false;
+      } else previousNotes = null;
       const zones = { kind: "column", body, referencesHead: null, references: [], sides: column.sides, notes };
       if (inReferences) return { ...zones, body: [], references: body };
       const at = referencesHeadingAt(body);

@@ -1,7 +1,7 @@
 // The footnote zone at a column's foot: where the notes start, by their small
 // type, the gap above them and their marks, a column after one that held
 // notes letting its first note line run on from them.
-import { percentileOf, looksLikeHeading } from "../../shared/index.js";
+import { percentileOf, looksLikeHeading, SENTENCE_END_RE } from "../../shared/index.js";
 import { hasNoteMark } from "../note-marks.js";
 import { REFERENCES_HEADING_RE } from "./references.js";
 
@@ -18,10 +18,11 @@ function setOffAsNote(above, line, bodyHeight, bodyStep) {
 
 /**
  * Where the page's footnotes start: the index of the zone's first line, or -1.
- * `left` is set on `out` to the text's left edge on the page. `codeLines`:
+ * `left` is set on `out` to the text's left edge on the page. `previousNotes`:
+ * the lines of the footnote zone of the column before, or null. `codeLines`:
  * whether a line in a code font is code (the body is set in another font).
  */
-export function findFootnoteStart(lines, bodyHeight, bodyStep, previousHadNotes, codeLines, out) {
+export function findFootnoteStart(lines, bodyHeight, bodyStep, previousNotes, codeLines, out) {
   const n = lines.length;
   const small = (l) => l.height < 0.88 * bodyHeight;
   let cand = -1;
@@ -39,18 +40,25 @@ export function findFootnoteStart(lines, bodyHeight, bodyStep, previousHadNotes,
   const left = percentileOf(above.map((l) => l.x0), 0.25);
   out.left = left;
   const indented = (l) => l.x0 >= left + 0.6 * bodyHeight;
+  // The last note of the column before broke off mid-sentence: it goes on at this foot.
+  const lastNote = previousNotes && previousNotes[previousNotes.length - 1];
+  const brokenOff = !!lastNote && !SENTENCE_END_RE.test(lastNote.text);
+  // Whether every small line above this one is code: a listing set small over the notes.
+  let codeAbove = true;
   for (let i = cand; i < n; i++) {
     const l = lines[i];
     // A line of code in small type, set in at the page's foot, is a listing: notes are prose.
     if (codeLines && l.mono) continue;
+    const prose = codeAbove;
+    codeAbove = false;
     if (!setOffAsNote(lines[i - 1], l, bodyHeight, bodyStep)) continue;
     if (hasNoteMark(l.text)) return i;
     if (indented(l) && l.text.length >= 25 && !looksLikeHeading(l.text)) return i;
     if (
-      i === cand &&
-      previousHadNotes &&
+      prose &&
+      previousNotes &&
       !looksLikeHeading(l.text) &&
-      (/^[a-z]/.test(l.text) || lines.slice(i + 1, i + 6).some((m) => indented(m) && hasNoteMark(m.text)))
+      (brokenOff || /^[a-z]/.test(l.text) || lines.slice(i + 1, i + 6).some((m) => indented(m) && hasNoteMark(m.text)))
     )
       return i;
   }

@@ -33,6 +33,13 @@ const CASES = [
     [page([...body(4, "one"), ["1 A note that explains the first point.", { h: 9.6, drop: 30, x0: 82 }], ["and runs on to its second line.", small]])], "", [
     [{ body: body(4, "one"), notes: ["1 A note that explains the first point.", "and runs on to its second line."] }],
   ]],
+  ["notes numbered 2) open the zone; a listing in small type over the notes stays in the text; a note broken off mid-sentence goes on at the next foot", [
+    page([...body(4, "one"), ["1) 県の事務所には、戦後すぐの記録から保管されている。", { h: 8, drop: 20 }], ["2) 送付の方法は港によって異なり、郵便で送る港もあれば、港長が", { h: 8, drop: 9.5 }], ["自ら届ける港もある。なお、湾", { h: 8, drop: 9.5 }]]),
+    page([...body(4, "two"), ['for line in open("register.csv"):', { h: 8, drop: 40, mono: true }], ["print(line)", { h: 8, drop: 9.5, mono: true, x0: 90 }], ["の奥の港の記録には、満潮の時刻が遅れて書かれている。", { h: 8, drop: 25 }]]),
+  ], "", [
+    [{ body: body(4, "one"), notes: ["1) 県の事務所には、戦後すぐの記録から保管されている。", "2) 送付の方法は港によって異なり、郵便で送る港もあれば、港長が", "自ら届ける港もある。なお、湾"] }],
+    [{ body: [...body(4, "two"), 'for line in open("register.csv"):', "print(line)"], notes: ["の奥の港の記録には、満潮の時刻が遅れて書かれている。"] }],
+  ]],
   ["a line standing higher than the one before opens a column",
     [page([...body(3, "left"), ["Body text right line a at the top again,", { drop: -28, x0: 320 }], ["Body text right line b that runs on,", { x0: 320 }]])], "", [
     [{ body: body(3, "left") }, { body: ["Body text right line a at the top again,", "Body text right line b that runs on,"] }],
