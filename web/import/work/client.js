@@ -15,7 +15,7 @@ import { packValue, unpackValue } from "./wire.js";
 import { NO_PDF_HERE } from "./pdf-here.js";
 import { yieldToPage } from "../../foundation/page-turn.js";
 import { IMPORT_FAILURES, importFailure } from "../shared/index.js";
-import { PDF_BOUNDS } from "../pdf-bounds.js";
+import { PDF_BOUNDS } from "../pdf/index.js";
 
 /** Where the worker script stands, beside the page. */
 export const WORKER_URL = "./file-worker.js";

@@ -6,9 +6,7 @@
 // and standard font data from beside it). Where it cannot be
 // loaded (no dynamic loading in this engine's workers, or on the page itself)
 // the step fails with NO_PDF_HERE and the caller reads the PDF the usual way.
-import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle } from "../pdf/index.js";
-import { pdfAssetOptions } from "../pdf/library/assets.js";
-import { PDF_BOUNDS } from "../pdf-bounds.js";
+import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle, pdfAssetOptions, PDF_BOUNDS } from "../pdf/index.js";
 
 /** The code of a failure to load the PDF library where the step runs. */
 export const NO_PDF_HERE = "NoPdfHere";
