@@ -50,7 +50,7 @@ export async function buildPage() {
   const pieces = {
     STYLES: `<style>${collectStyles()}</style>`,
     APP_HEIGHT: await inlineScript("web/index/app-height.js"),
-    STREAM_POLYFILL: await inlineScript("web/import/stream-polyfill.js"),
+    STREAM_POLYFILL: await inlineScript("web/import/pdf/library/stream-polyfill.js"),
     // The PDF module imports the library's build by its address beside the page.
     PDF_MODULE: MODULE(await bundlePdfModule()),
     MAIN: await inlineScript("web/index/main.js"),

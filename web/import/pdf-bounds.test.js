@@ -10,8 +10,10 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { deflateSync } from "node:zlib";
-import { makePdf, makeFontPdf, fontFace, repeatedBytes, pdfBombs, pdfBombVariants, nodePdfLib, lzwEncode } from "./test-support.js";
-import { checkPdfStreams, pdfTextBudget, PDF_BOUNDS } from "./pdf-bounds.js";
+import { makePdf, makeFontPdf, fontFace, repeatedBytes, pdfBombs, pdfBombVariants, pdfHostileSet, lzwEncode } from "../../tests/support/import/make-pdf.js";
+import { nodePdfLib } from "../../tests/support/import/pdf-library.js";
+import { pdfTextBudget, PDF_BOUNDS } from "./pdf-bounds.js";
+import { readPdfPageLines } from "./pdf-read.js";
 
 const TOO_LARGE = "it holds more than can be read here — split it into smaller files first.";
 const READ_TOO_LARGE = "Could not read that PDF: " + TOO_LARGE;
@@ -31,15 +33,17 @@ if (process.env.PDF_BOUNDS_CHILD) {
   for (const path of process.env.PDF_BOUNDS_CHILD.split("\n")) {
     const bytes = readFileSync(path);
     let message;
+    let text = "";
     let counted = null;
     try {
-      message = "read " + (await fileToPlainText(new File([bytes], "x.pdf"), { pdfLib })).length + " chars";
+      text = await fileToPlainText(new File([bytes], "x.pdf"), { pdfLib });
+      message = "read " + text.length + " chars";
     } catch (err) {
       message = err.message;
       counted = err.counted || null;
     }
     const read = await importPdfFile(new File([bytes], "x.pdf", { type: "application/pdf" }), pdfLib);
-    outs.push({ message, counted, readMessage: read.error || "read " + read.text.length + " chars" });
+    outs.push({ message, text, counted, readMessage: read.error || "read " + read.text.length + " chars", readText: read.text || "" });
   }
   process.stdout.write(JSON.stringify({ outs, peakMb: process.resourceUsage().maxRSS / 1024 }));
   process.exit(0);
@@ -83,10 +87,10 @@ async function readInChildren(files, jobs = 3) {
   }
 }
 
-// What each is refused by: the count of its streams, before the PDF library
-// opens it (`streams`), or the count of the text read (`text`), with the
+// What each is refused by: the PDF library's count of the bytes it unpacks
+// (`unpacked`), or the count of the text read (`pages`, `items`), with the
 // work that count allows.
-const byStreams = (c) => c && c.unpacked <= PDF_BOUNDS.streamsBytes + 1 && !("pages" in c);
+const byStreams = (c) => c && c.unpacked > 0 && !("pages" in c);
 const HOSTILE = [
   ...[...pdfBombs(), ...pdfBombVariants()].map((b) => ({ ...b, within: byStreams })),
   {
@@ -111,6 +115,24 @@ test("hostile PDFs are refused with the importer's reason by the bound they pass
   });
 });
 
+test("files made where a count beside the library would differ from it are read with their text whole or refused with the importer's reason, in the importer and in Read, without gigabytes", { timeout: 600_000 }, async (t) => {
+  const set = pdfHostileSet();
+  const outs = await readInChildren(set.map((h) => h.make()));
+  set.forEach((h, i) => {
+    const out = outs[i];
+    t.diagnostic(`${h.how}: ${out.message}, peak ${Math.round(out.peakMb)} MB`);
+    if (h.shows) {
+      assert.equal(out.text.trim(), h.shows, h.how);
+      assert.equal(out.readText.trim(), h.shows, h.how);
+    } else {
+      assert.equal(out.message, TOO_LARGE, h.how);
+      assert.equal(out.readMessage, READ_TOO_LARGE, h.how);
+      assert.ok(byStreams(out.counted), `${h.how}: counted ${JSON.stringify(out.counted)}`);
+    }
+    assert.ok(out.peakMb < 512, `${h.how}: peak ${Math.round(out.peakMb)} MB`);
+  });
+});
+
 test("ordinary PDFs within the bounds are read whole: a long one, and pages drawing a large picture, also from pages packed in an object stream", { timeout: 120_000 }, async () => {
   const streams = Array.from({ length: 300 }, (_, i) => page(i + 1));
   const picture = { data: repeatedBytes("\x10\x80\xf0\x33", 18e6), width: 4500, height: 4000 };
@@ -131,23 +153,10 @@ test("ordinary PDFs within the bounds are read whole: a long one, and pages draw
   }
 });
 
-// ---- what the stream count unpacks, passes over and refuses -------------------------------
+// ---- what the library's count takes in and refuses ---------------------------------------
 
+const SMALL = { ...PDF_BOUNDS, streamBytes: 2000, fontProgramBytes: 2500, streamsBytes: 8000 };
 const enc = new TextEncoder();
-const cat = (...parts) => {
-  const bytes = parts.map((p) => (typeof p === "string" ? enc.encode(p) : p));
-  const out = new Uint8Array(bytes.reduce((n, b) => n + b.length, 0));
-  let at = 0;
-  for (const b of bytes) {
-    out.set(b, at);
-    at += b.length;
-  }
-  return out;
-};
-// A file of stream object 1 (`dict`, `data`), then `more` (object texts, numbered from 2).
-const fileWith = (dict, data, ...more) =>
-  cat("%PDF-1.4\n1 0 obj\n<< ", dict.replace("LEN", String(data.length)), " >>\nstream\n", data, "\nendstream\nendobj\n", ...more.map((m, i) => `${i + 2} 0 obj\n${m}\nendobj\n`));
-const z = (n) => new Uint8Array(deflateSync(repeatedBytes(LINE, n)));
 const hexOf = (b) => enc.encode(Buffer.from(b).toString("hex") + ">");
 const a85Of = (b) => {
   let out = "";
@@ -165,81 +174,86 @@ const a85Of = (b) => {
   }
   return enc.encode(out + "~>");
 };
-const SMALL = { ...PDF_BOUNDS, streamBytes: 2000, fontProgramBytes: 2500, streamsBytes: 3000 };
-const PAGE_ON_1 = "<< /Type /Page /Contents 1 0 R >>";
-const PICTURE = "/Type /XObject /Subtype /Image /Width 10 /Height 10 /BitsPerComponent 8 /ColorSpace /DeviceGray /Length LEN";
+// Page contents of about `n` bytes showing one line, then operators that draw nothing.
+const contents = (n) => {
+  const shown = "BT /F1 12 Tf 72 700 Td (Counted where it is made.) Tj ET\n";
+  return shown + "q Q\n".repeat(Math.max(0, Math.ceil((n - shown.length) / 4)));
+};
+const flate = (b) => new Uint8Array(deflateSync(typeof b === "string" ? enc.encode(b) : b));
+const rl = (n) => new Uint8Array([...Array.from(enc.encode(contents(0))).flatMap((c) => [0, c]), ...Array(Math.ceil(n / 128)).fill([129, 32]).flat(), 128]);
+const one = (stream, more = {}) => makePdf({ streams: [stream], ...more });
 
-test("every stream the library may decode is unpacked as it decodes it and counted; only pictures and attachments nothing reads are passed over", async () => {
-  // [what, file, bytes counted, or "refused"]
+test("the bytes every filter makes are counted where the library makes them, and page contents stored unpacked where a page reads them", async () => {
+  const lib = await nodePdfLib({ bounds: SMALL });
+  // [what, file, read (true) or refused (false)]
   const cases = [
-    ["plain data", fileWith("/Length LEN", repeatedBytes(LINE, 1500)), 1508],
-    ["Flate", fileWith("/Length LEN /Filter /FlateDecode", z(1500)), 1508],
-    ["Flate past the bound", fileWith("/Length LEN /Filter /FlateDecode", z(2100)), "refused"],
-    ["hex then Flate", fileWith("/Length LEN /Filter [/ASCIIHexDecode /FlateDecode]", hexOf(z(2100))), "refused"],
-    ["ASCII85 then Flate", fileWith("/Length LEN /Filter [/A85 /Fl]", a85Of(z(2100))), "refused"],
-    ["LZW", fileWith("/Length LEN /Filter /LZWDecode", lzwEncode(repeatedBytes(" ", 2100))), "refused"],
-    ["LZW within the bound", fileWith("/Length LEN /Filter /LZWDecode", lzwEncode(repeatedBytes(" ", 1900))), 1900],
-    ["run-length", fileWith("/Length LEN /Filter /RunLengthDecode", new Uint8Array(Array(15).fill([129, 32]).flat().concat([128]))), 15 * 128],
-    ["the filter's short name /F", fileWith("/Length LEN /F /Fl", z(2100)), "refused"],
-    ["a name written with #", fileWith("/Length LEN /Filter /Fl#61teDecode", z(2100)), "refused"],
-    ["the filter given by another object", fileWith("/Length LEN /Filter 2 0 R", z(2100), "/FlateDecode"), "refused"],
-    ["each filter of the chain given by another object", fileWith("/Length LEN /Filter [2 0 R 3 0 R]", hexOf(z(2100)), "/AHx", "/Fl"), "refused"],
-    ["a filter object defined twice, differently", cat(fileWith("/Length LEN /Filter 2 0 R", z(100), "/FlateDecode"), "2 0 obj\n/Crypt\nendobj\n"), "refused"],
-    ["a filter object defined nowhere", fileWith("/Length LEN /Filter 9 0 R", z(100)), "refused"],
-    ["a font program", fileWith("/Length LEN /Length1 0 /Filter /FlateDecode", z(2100)), "refused"],
-    ["a picture nothing draws as contents", fileWith(PICTURE + " /Filter /FlateDecode", z(2100)), 0],
-    ["a thumbnail (a size, no kind)", fileWith("/Width 10 /Height 10 /Length LEN /Filter /FlateDecode", z(2100)), 0],
-    ["a picture that is a page's contents", fileWith(PICTURE + " /Filter /FlateDecode", z(2100), PAGE_ON_1), "refused"],
-    ["a picture that is a font's program", fileWith(PICTURE + " /Filter /FlateDecode", z(2100), "<< /Type /FontDescriptor /FontFile2 1 0 R >>"), 2132],
-    ["a picture among a page's contents given as an array", fileWith(PICTURE + " /Filter /FlateDecode", z(2100), "<< /Type /Page /Contents 3 0 R >>", "[1 0 R]"), "refused"],
-    ["a picture whose kind is said twice, Form last", fileWith(PICTURE + " /Subtype /Form /Filter /FlateDecode", z(2100)), "refused"],
-    ["a picture's codec on a page's contents", fileWith("/Length LEN /Filter /DCTDecode", z(100), PAGE_ON_1), "refused"],
-    ["a broken Flate stream counts what came out before the break", fileWith("/Length LEN /Filter /FlateDecode", z(1500).subarray(0, 40)), "some"],
+    ["unpacked contents", one(contents(1500), { pack: false }), true],
+    ["unpacked contents past a stream's bound", one(contents(2100), { pack: false }), false],
+    ["Flate", one(contents(1500)), true],
+    ["Flate past the bound", one(contents(2100)), false],
+    ["hex then Flate", one({ data: flate(contents(2100)), encode: hexOf, filter: "/Filter [/ASCIIHexDecode /FlateDecode]" }), false],
+    ["ASCII85 then Flate", one({ data: flate(contents(2100)), encode: a85Of, filter: "/Filter [/A85 /Fl]" }), false],
+    ["LZW", one({ data: contents(1500), encode: lzwEncode, filter: "/Filter /LZWDecode" }), true],
+    ["LZW past the bound", one({ data: contents(2100), encode: lzwEncode, filter: "/Filter /LZWDecode" }), false],
+    ["run-length past the bound", one({ data: rl(2100), encode: (b) => b, filter: "/Filter /RunLengthDecode" }), false],
+    ["the filter's short name /F", one({ data: contents(2100), filter: "/F /Fl" }), false],
+    ["a name written with #", one({ data: contents(2100), filter: "/Filter /Fl#61teDecode" }), false],
+    ["the filter given by another object", one({ data: contents(2100), filter: "/Filter 4 0 R" }, { objects: ["/FlateDecode"] }), false],
+    ["each filter of the chain given by another object", one({ data: flate(contents(2100)), encode: hexOf, filter: "/Filter [4 0 R 5 0 R]" }, { objects: ["/AHx", "/Fl"] }), false],
+    ["a predictor's rows wider than the bound", one({ data: Uint8Array.from([2, 0]), encode: flate, filter: "/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 100000 >>" }), false],
+    ["a page's contents given as an array, each within the bounds, past the document's together", makePdf({ pages: 1, oneContents: true, streams: Array(5).fill(contents(1500)) }), false],
+    ["pages each within the bounds, past the document's together", makePdf({ streams: Array(5).fill(contents(1500)) }), false],
+    ["a picture the page draws (never unpacked for its text)", makePdf({ streams: [contents(100)], pictures: [{ data: new Uint8Array(10000), width: 100, height: 100 }] }), true],
+    ["a font's program within a font's bound", makeFontPdf({ program: new Uint8Array(2300), text: "中文" }), true],
+    ["a font's program past a font's bound", makeFontPdf({ program: new Uint8Array(2600), text: "中文" }), false],
   ];
-  for (const [what, file, want] of cases) {
+  for (const [what, file, read] of cases) {
     let got;
     try {
-      got = (await checkPdfStreams(file, SMALL)).unpacked;
+      const pages = await readPdfPageLines(file, lib, SMALL);
+      got = pages.flat().map((l) => l.text).join(" ");
+      assert.ok(read, `${what}: read ${JSON.stringify(got.slice(0, 60))}`);
+      assert.ok(/Counted where it is made\.|中文/.test(got), `${what}: ${got.slice(0, 60)}`);
     } catch (err) {
+      if (err instanceof assert.AssertionError) throw err;
       assert.equal(err.message, TOO_LARGE, what);
-      got = "refused";
+      assert.ok(!read, `${what}: refused, counted ${JSON.stringify(err.counted)}`);
+      assert.ok(err.counted.unpacked > 0, what);
     }
-    if (want === "some") assert.ok(got > 0 && got < 1508, `${what}: ${got}`);
-    else assert.equal(got, want, what);
   }
 });
 
-test("a stream named only as a font's program is held to a font's larger bound; named or read as anything else too, to a page's contents'", async () => {
-  // object 3: an object stream (`first`: its /First) holding a page whose contents are object 1
-  const packedPage = (first) => {
-    const packed = new Uint8Array(deflateSync(enc.encode("9 0 " + PAGE_ON_1)));
-    return cat(`3 0 obj\n<< /Type /ObjStm /N 1 /First ${first} /Length ${packed.length} /Filter /FlateDecode >>\nstream\n`, packed, "\nendstream\nendobj\n");
-  };
-  // [what, file, bytes counted, or "refused"]
+test("a library that goes too long without handing anything over is given up, its work ended, with the importer's reason", async () => {
+  const hanging = new Promise(() => {});
+  // [what, the library's document]
   const cases = [
-    ["under /FontFile", fileWith("/Length LEN /Length1 0 /Length2 0 /Length3 0 /Filter /FlateDecode", z(2100), "<< /Type /FontDescriptor /FontFile 1 0 R >>"), 2132],
-    ["under /FontFile2", fileWith("/Length LEN /Length1 0 /Filter /FlateDecode", z(2100), "<< /Type /FontDescriptor /FontFile2 1 0 R >>"), 2132],
-    ["under /FontFile3", fileWith("/Length LEN /Subtype /OpenType /Filter /FlateDecode", z(2100), "<< /Type /FontDescriptor /FontFile3 1 0 R >>"), 2132],
-    ["past a font's bound", fileWith("/Length LEN /Length1 0 /Filter /FlateDecode", z(2600), "<< /Type /FontDescriptor /FontFile2 1 0 R >>"), "refused"],
-    ["a page's contents too", fileWith("/Length LEN /Length1 0 /Filter /FlateDecode", z(2100), "<< /Type /FontDescriptor /FontFile2 1 0 R >>", PAGE_ON_1), "refused"],
-    ["among a page's contents given as an array too", fileWith("/Length LEN /Filter /FlateDecode", z(2100), "<< /FontFile2 1 0 R >>", "<< /Type /Page /Contents 4 0 R >>", "[1 0 R]"), "refused"],
-    ["among a page's contents given as an array that is named as a font's program too", fileWith("/Length LEN /Filter /FlateDecode", z(2100), "<< /FontFile2 3 0 R >>", "[1 0 R]", "<< /Type /Page /Contents 3 0 R >>"), "refused"],
-    ["a page's contents named in an object stream too", cat(fileWith("/Length LEN /Filter /FlateDecode", z(2100), "<< /FontFile2 1 0 R >>"), packedPage("4")), "refused"],
-    ["a Type 3 glyph's procedure too", fileWith("/Length LEN /Filter /FlateDecode", z(2100), "<< /FontFile2 1 0 R >>", "<< /Type /Font /Subtype /Type3 /CharProcs << /a 1 0 R >> >>"), "refused"],
-    ["a font's map too", fileWith("/Length LEN /Filter /FlateDecode", z(2100), "<< /FontFile3 1 0 R >>", "<< /Type /Font /ToUnicode 1 0 R >>"), "refused"],
-    ["its dictionary making it a form", fileWith("/Length LEN /Subtype /Form /Filter /FlateDecode", z(2100), "<< /FontFile2 1 0 R >>"), "refused"],
-    ["in a file whose object stream cannot be read", cat(fileWith("/Length LEN /Filter /FlateDecode", z(2100), "<< /FontFile2 1 0 R >>"), packedPage("(4)")), "refused"],
+    ["it never opens the document", hanging],
+    ["it never gives a page", Promise.resolve({ numPages: 1, getPage: () => hanging })],
+    [
+      "it never ends a page's text",
+      Promise.resolve({ numPages: 1, getPage: async () => ({ cleanup() {}, streamTextContent: () => ({ getReader: () => ({ read: () => hanging, cancel: async () => {} }) }) }) }),
+    ],
   ];
-  for (const [what, file, want] of cases) {
-    let got;
-    try {
-      got = (await checkPdfStreams(file, SMALL)).unpacked;
-    } catch (err) {
-      assert.equal(err.message, TOO_LARGE, what);
-      got = "refused";
-    }
-    assert.equal(got, want, what);
+  for (const [what, doc] of cases) {
+    let destroyed = 0;
+    const lib = { getDocument: () => ({ promise: doc, destroy: async () => void destroyed++ }) };
+    await assert.rejects(readPdfPageLines(new Uint8Array(8), lib, { ...PDF_BOUNDS, stallMs: 30 }), (err) => err.message === TOO_LARGE && err.counted.stalledMs === 30, what);
+    assert.ok(destroyed > 0, what);
   }
+});
+
+test("the library's correction is made once, for the library it was written for; each set of bounds reads with a build of its own", async () => {
+  const { fixPdfWorker } = await import("../../scripts/pdf-library-fix.mjs");
+  const source = readFileSync(fileURLToPath(new URL("legacy/build/pdf.worker.min.mjs", (await import("../../tests/support/import/pdf-library.js")).PDF_PACKAGE_DIR)), "utf8");
+  const fixed = fixPdfWorker(source);
+  assert.equal(fixed.match(/penmoorMade\(/g).length, 5);
+  assert.throws(() => fixPdfWorker(fixed), /not the one this correction was written for/);
+  assert.throws(() => fixPdfWorker(source.replace("ensureBuffer(e){", "ensureBuffer(e,f){")), /not the one this correction was written for/);
+  // the page's bounds read what small ones refuse, in the same process
+  const file = one(contents(2100));
+  const [small, full] = [await nodePdfLib({ bounds: SMALL }), await nodePdfLib()];
+  await assert.rejects(readPdfPageLines(file.slice(), small, SMALL), { message: TOO_LARGE });
+  assert.match((await readPdfPageLines(file.slice(), full)).flat()[0].text, /Counted where it is made/);
 });
 
 test("a PDF embedding a whole CJK font, not a subset, is read with its text by the importer and by Read", { timeout: 120_000 }, async () => {
@@ -247,8 +261,6 @@ test("a PDF embedding a whole CJK font, not a subset, is read with its text by t
   const face = fontFace(new Uint8Array(readFileSync("/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc")), 2);
   assert.ok(face.length > PDF_BOUNDS.streamBytes, `${face.length} bytes`);
   const bytes = makeFontPdf({ program: face, text: "全文嵌入的宋体字" });
-  const counted = await checkPdfStreams(bytes);
-  assert.ok(counted.unpacked > face.length, JSON.stringify(counted));
   const pdfLib = await nodePdfLib();
   const { fileToPlainText } = await import("./any-file.js");
   const { importPdfFile } = await import("../read/import/import-files.js");
@@ -256,30 +268,6 @@ test("a PDF embedding a whole CJK font, not a subset, is read with its text by t
   const read = await importPdfFile(new File([bytes], "x.pdf", { type: "application/pdf" }), pdfLib);
   assert.equal(read.error, "");
   assert.equal(read.text.trim(), "全文嵌入的宋体字");
-});
-
-test("where a stream's data ends: its length where \"endstream\" follows it, else the first \"endstream\", else the file's end", async () => {
-  const data = repeatedBytes(LINE, 1500);
-  // a wrong length: the data runs to "endstream" (the line's end before it too)
-  assert.equal((await checkPdfStreams(fileWith("/Length 9", data), SMALL)).unpacked, 1509);
-  // a length given by another object, past an "endstream" inside the data
-  const inside = cat(repeatedBytes(LINE, 500), "endstream", repeatedBytes(LINE, 1600));
-  await assert.rejects(checkPdfStreams(fileWith("/Length 2 0 R", inside, String(inside.length)), SMALL), { message: TOO_LARGE });
-  // a length that cannot be found: counted to the file's end
-  await assert.rejects(checkPdfStreams(fileWith("/Length 7 0 R", inside), SMALL), { message: TOO_LARGE });
-  // many streams each within the bound, together past the file's
-  const three = cat(fileWith("/Length LEN /Filter /FlateDecode", z(1200)), fileWith("/Length LEN /Filter /FlateDecode", z(1200)), fileWith("/Length LEN /Filter /FlateDecode", z(1200)));
-  await assert.rejects(checkPdfStreams(three, SMALL), (err) => err.message === TOO_LARGE && err.counted.unpacked === 3001);
-});
-
-test("the check's own reading is bounded by what the file holds: objects looked up, and bytes the filters take in", async () => {
-  // keys naming what the library decodes, each followed by a value that never ends
-  const unending = enc.encode("%PDF-1.4\n" + "/Contents [(".repeat(20000));
-  const looked = await checkPdfStreams(unending);
-  assert.ok(looked.looked <= 8 * unending.length + (1 << 22), `looked ${looked.looked}`);
-  // streams of hex whose length cannot be known and whose data never ends, each read to the file's end
-  const open = enc.encode("%PDF-1.4\n" + "1 0 obj << /Length 9 0 R /Filter [/AHx /Fl] >> stream\nzz".repeat(20000) + "z".repeat(1 << 20));
-  await assert.rejects(checkPdfStreams(open), (err) => err.message === TOO_LARGE && err.counted.read <= 16 * open.length + (1 << 26) + open.length);
 });
 
 test("the text budget: pages, a page's runs and characters, and the whole file's", () => {

@@ -1,9 +1,9 @@
 // Reading a PDF's pages with the PDF library: every page's text runs, asked
 // for a few pages ahead so that the library's worker always has one to read,
 // counted against the bounds of what a document holds as they arrive, and
-// turned into each page's lines (pdf-lines.js). Nothing is rendered.
-import { pdfItemsToLines } from "./pdf-lines.js";
-import { PDF_BOUNDS, checkPdfStreams, pdfTextBudget } from "./pdf-bounds.js";
+// turned into each page's lines (pdf/lines.js). Nothing is rendered.
+import { pdfItemsToLines } from "./pdf/lines.js";
+import { PDF_BOUNDS, pdfTextBudget, stallWatch, workBoundFailure } from "./pdf-bounds.js";
 
 /** The PDF library the page's module script loaded, or null while it is missing. */
 export function pdfLibrary() {
@@ -23,22 +23,31 @@ const PAGES_AHEAD = 4;
 /**
  * Every page's lines of the PDF in `bytes`, page by page (nothing is rendered).
  * `pdfLib` is the PDF library; a failure to open passes on the library's own.
- * The work is bounded (`PDF_BOUNDS`): a file whose streams unpack past what a
- * document's contents hold is refused before the library opens it, and the
- * text is counted as it arrives, piece by piece, so a file past a bound is
- * refused (`tooLarge`) as soon as it is, without reading more than the few
- * pages asked ahead.
+ * The work is bounded (`PDF_BOUNDS`): the library fails a document whose
+ * streams unpack past their bounds, and so does this when the library goes
+ * `stallMs` without handing anything over (the library's work on it is then
+ * ended); the text is counted as it arrives, piece by piece. Past any bound
+ * the file is refused (`tooLarge`) as soon as it passes it, without reading
+ * more than the few pages asked ahead. `onProgress`, when given, is called
+ * each time the library hands something over.
  */
-export async function readPdfPageLines(bytes, pdfLib, bounds = PDF_BOUNDS) {
-  await checkPdfStreams(bytes, bounds);
+export async function readPdfPageLines(bytes, pdfLib, bounds = PDF_BOUNDS, onProgress = null) {
   const budget = pdfTextBudget(bounds);
   const task = pdfLib.getDocument({ data: bytes, isEvalSupported: false });
+  const watch = stallWatch(bounds.stallMs, () => task.destroy().catch(() => {}));
+  // a step of the library's, given up when the library stalls; each answer counts as progress
+  const step = async (promise) => {
+    const value = await Promise.race([promise, watch.stalled]);
+    watch.progress();
+    if (onProgress) onProgress();
+    return value;
+  };
   try {
-    const doc = await task.promise;
+    const doc = await step(task.promise);
     budget.pages(doc.numPages);
     const readPage = async (n) => {
-      const page = await doc.getPage(n);
-      return { page, ...(await pageItems(page, budget.page())) };
+      const page = await step(doc.getPage(n));
+      return { page, ...(await pageItems(page, budget.page(), step)) };
     };
     // Pages asked for and not yet taken, in page order. A failure of one comes
     // back at its own turn; past the first failure the rest is not waited for.
@@ -60,21 +69,25 @@ export async function readPdfPageLines(bytes, pdfLib, bounds = PDF_BOUNDS) {
       const { page, items, styles } = await ahead.shift();
       taken++;
       askAhead();
-      pages.push(pdfItemsToLines(items, styles));
+      pages.push(pdfItemsToLines(items, styles, page.view));
       page.cleanup();
     }
     return pages;
+  } catch (err) {
+    throw workBoundFailure(err) || err;
   } finally {
+    watch.stop();
     await task.destroy().catch(() => {});
   }
 }
 
 // One page's text runs (and the styles of their fonts), counted piece by
 // piece against the page's count (`count`, of the text budget) as the library
-// hands them over; past a bound the rest of the page is not waited for.
-async function pageItems(page, count) {
+// hands them over, each through `step`; past a bound the rest of the page is
+// not waited for.
+async function pageItems(page, count, step) {
   if (typeof page.streamTextContent !== "function") {
-    const { items, styles } = await page.getTextContent();
+    const { items, styles } = await step(page.getTextContent());
     count.items(items);
     return { items, styles };
   }
@@ -83,7 +96,7 @@ async function pageItems(page, count) {
   const styles = {};
   try {
     for (;;) {
-      const { done, value } = await reader.read();
+      const { done, value } = await step(reader.read());
       if (done) return { items, styles };
       count.items(value.items);
       for (const it of value.items) items.push(it);

@@ -3,7 +3,7 @@
 // once it runs, so the page knows it can hand work over.
 import { kbWorkAnswerer } from "./work.js";
 // the PDF library iterates its text streams, which some web views' workers cannot do by themselves
-import "../import/stream-polyfill.js";
+import "../import/pdf/library/stream-polyfill.js";
 
 const answer = kbWorkAnswerer((message) => self.postMessage(message));
 self.onmessage = (event) => {

@@ -3,16 +3,27 @@
 // worker can run (none in this web view, its script does not load, it does
 // not say it is ready in time, or it breaks), the step runs here instead, in
 // slices, with the same result; the worker is not tried again in this run.
+// A PDF read there that leaves the worker silent too long (the PDF library
+// holding its thread) ends that worker: the PDF is refused as too large to
+// read, and the next step starts a worker afresh.
 import { KB_WORK_OPS } from "./work.js";
 import { packValue, unpackValue } from "./work-wire.js";
 import { NO_PDF_HERE } from "./work-pdf.js";
 import { yieldToPage } from "./slices.js";
-import { IMPORT_FAILURES, importFailure } from "../import/failures.js";
+import { IMPORT_FAILURES, importFailure } from "../import/shared/index.js";
+import { PDF_BOUNDS } from "../import/pdf-bounds.js";
 
 /** Where the worker script stands, beside the page. */
 export const KB_WORKER_URL = "./kb-worker.js";
 // How long a worker may take to start before the page does the work itself.
 const START_WAIT_MS = 20000;
+// How long the worker may stay silent (no piece, no answer, no word that its
+// PDF library goes on) while it reads a PDF: longer than the reader's own
+// wait on the library, which ends a stalled library more gently, where the
+// worker's thread is free to.
+const PDF_QUIET_MS = PDF_BOUNDS.stallMs + 5000;
+const QUIET_STEPS = new Set(["pdfFile", "pdfArticleFile"]);
+let quietMs = PDF_QUIET_MS;
 
 const NO_WORKER = "KbNoWorker";
 const noWorker = () => Object.assign(new Error("the worker is not running"), { code: NO_WORKER });
@@ -25,8 +36,8 @@ const defaultMaker = (url) => {
 };
 let makeWorker = defaultMaker;
 
-function stop() {
-  broken = true;
+function stop(fatal = true) {
+  if (fatal) broken = true;
   const was = running;
   running = null;
   if (!was) return;
@@ -36,8 +47,16 @@ function stop() {
   } catch {
     // already gone
   }
-  for (const call of was.calls.values()) call.reject(noWorker());
+  for (const call of was.calls.values()) {
+    clearTimeout(call.quiet);
+    call.reject(noWorker());
+  }
   was.calls.clear();
+}
+
+// Each call that may stay silent only so long, waited on afresh from now.
+function listen(run) {
+  for (const call of run.calls.values()) if (call.arm) call.arm();
 }
 
 function start() {
@@ -61,10 +80,12 @@ function start() {
   worker.onmessage = (event) => {
     const m = event.data || {};
     if (m.ready) return run.settle(true);
+    listen(run);
     const call = run.calls.get(m.id);
     if (!call) return;
     if (m.part !== undefined) return void call.parts.push(m.part);
     run.calls.delete(m.id);
+    clearTimeout(call.quiet);
     if (m.error) call.reject(failureFrom(m.error));
     else call.resolve(unpackValue(m.value, call.parts, call.opts));
   };
@@ -91,7 +112,23 @@ function failureFrom({ message, name, code }) {
 // between them, and waits for the answer (put together from its pieces).
 async function ask(run, op, args, pause, opts) {
   const id = run.next++;
-  const answer = new Promise((resolve, reject) => run.calls.set(id, { resolve, reject, parts: [], opts }));
+  const answer = new Promise((resolve, reject) => {
+    const call = { resolve, reject, parts: [], opts };
+    // A PDF step whose worker goes silent too long: the worker is ended and
+    // the PDF refused; the steps it held run here, and the next starts anew.
+    if (QUIET_STEPS.has(op)) {
+      call.arm = () => {
+        clearTimeout(call.quiet);
+        call.quiet = setTimeout(() => {
+          if (running !== run || !run.calls.has(id)) return;
+          run.calls.delete(id);
+          stop(false);
+          reject(importFailure("tooLarge"));
+        }, quietMs);
+      };
+    }
+    run.calls.set(id, call);
+  });
   answer.catch(() => {}); // a worker stopped while this was being sent: the step runs here instead
   const post = (message) => run.worker.postMessage(message);
   try {
@@ -99,8 +136,12 @@ async function ask(run, op, args, pause, opts) {
     for (const arg of args) packed.push(await packValue(arg, (part) => post({ id, part }), pause || yieldToPage));
     if (running !== run) throw noWorker();
     post({ id, op, args: packed });
+    const call = run.calls.get(id);
+    if (call && call.arm) call.arm();
   } catch {
     // what cannot be handed over is done here
+    const call = run.calls.get(id);
+    if (call) clearTimeout(call.quiet);
     run.calls.delete(id);
     throw noWorker();
   }
@@ -112,7 +153,8 @@ async function ask(run, op, args, pause, opts) {
  * `pause` between slices) when no worker runs. A step's own failure rejects
  * with its message either way. With `{ pieces: true }` a long text the
  * worker answers stays in the pieces it came in (`TextPieces`); arguments
- * may be `TextPieces` too.
+ * may be `TextPieces` too. A PDF step (`pdfFile`, `pdfArticleFile`) whose
+ * worker stays silent too long fails with the importer's `tooLarge`.
  */
 export async function kbWork(op, args, pause, opts = {}) {
   const run = start();
@@ -154,8 +196,9 @@ export async function kbWorkerRuns() {
   return (await running.ready) && running !== null;
 }
 
-/** Tests: a worker maker of their own (null: the default), and a fresh start. */
-export function kbWorkReset(maker = null) {
+/** Tests: a worker maker of their own (null: the default), how long a PDF step's worker may stay silent, and a fresh start. */
+export function kbWorkReset(maker = null, { pdfQuietMs = PDF_QUIET_MS } = {}) {
+  quietMs = pdfQuietMs;
   if (running) {
     try {
       running.worker.terminate();

@@ -6,8 +6,9 @@
 // and standard font data from beside it). Where it cannot be
 // loaded (no dynamic loading in this engine's workers, or on the page itself)
 // the step fails with NO_PDF_HERE and the caller reads the PDF the usual way.
-import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle } from "../import/pdf-article.js";
-import { pdfAssetOptions } from "../import/pdf-assets.js";
+import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle } from "../import/pdf/index.js";
+import { pdfAssetOptions } from "../import/pdf/library/assets.js";
+import { PDF_BOUNDS } from "../import/pdf-bounds.js";
 
 /** The code of a failure to load the PDF library where the step runs. */
 export const NO_PDF_HERE = "KbNoPdfHere";
@@ -36,20 +37,24 @@ function loadLibrary() {
   return loading;
 }
 
-async function pageLinesHere(source) {
+async function pageLinesHere(source, onProgress) {
   const lib = await loadLibrary();
   const bytes = typeof Blob !== "undefined" && source instanceof Blob ? new Uint8Array(await source.arrayBuffer()) : source;
-  return readPdfPageLines(bytes, lib);
+  return readPdfPageLines(bytes, lib, PDF_BOUNDS, onProgress);
 }
 
-/** A PDF (a browser file or its bytes) → `{ text, readable }`, as `pdfFileToText` gives it. */
-export async function pdfFileHere(source) {
-  return pdfLinesToText(await pageLinesHere(source));
+/**
+ * A PDF (a browser file or its bytes) → `{ text, readable }`, as
+ * `pdfFileToText` gives it; `onProgress` is called each time the PDF library
+ * hands something over.
+ */
+export async function pdfFileHere(source, onProgress = null) {
+  return pdfLinesToText(await pageLinesHere(source, onProgress));
 }
 
-/** A PDF (a browser file or its bytes) → its `Article`, as `pdfFileToArticle` gives it. */
-export async function pdfArticleHere(source) {
-  return pdfLinesToArticle(await pageLinesHere(source));
+/** A PDF (a browser file or its bytes) → its `Article`, as `pdfFileToArticle` gives it; `onProgress` as for `pdfFileHere`. */
+export async function pdfArticleHere(source, onProgress = null) {
+  return pdfLinesToArticle(await pageLinesHere(source, onProgress));
 }
 
 /** Tests: the PDF library to use (null: load it as the worker does). */

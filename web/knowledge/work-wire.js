@@ -6,7 +6,7 @@
 // other side (texts as joined strings, which costs no copy there, or, on the
 // page, kept as `TextPieces` where they only pass through).
 
-import { TextPieces } from "../storage/text-pieces.js";
+import { TextPieces } from "../foundation/text-pieces.js";
 
 /**
  * Characters (or list weight) in one piece. A piece this long is a large

@@ -4,19 +4,23 @@
 // into paragraphs. They run in the knowledge base's worker (kb-worker.js) so
 // the page keeps drawing, or here on the page, in slices, when no worker runs;
 // both give the same results, since both run these very functions.
-import { decodeTextPiecesSteps, textToParagraphsSteps } from "../import/text-file.js";
-import { pdfLinesToText, pdfLinesToArticle } from "../import/pdf-article.js";
+import { decodeTextPiecesSteps, textToParagraphsSteps } from "../import/text/index.js";
+import { pdfLinesToText, pdfLinesToArticle } from "../import/pdf/index.js";
 import { kbSplitParasSteps } from "./paras.js";
 import { drainSliced } from "./slices.js";
 import { packValue, unpackValue } from "./work-wire.js";
 import { pdfFileHere, pdfArticleHere } from "./work-pdf.js";
 import { jsonPiecesInSlices, parseInSlices } from "../storage/json-slices.js";
-import { TextPieces, wholeText } from "../storage/text-pieces.js";
+import { TextPieces, wholeText } from "../foundation/text-pieces.js";
 
 // The text of the last plain-text file read by `keepTextFile`, held where it
 // was read until its record is made: a long text then never crosses to the
 // page at all, only its record does.
 let kept = null;
+
+// Tells the page that the worker goes on (a PDF's library handed something
+// over): set by the worker's answerer, nothing on the page.
+let alive = null;
 
 /** The code of `keptRecord`'s failure when no text is held (the worker that held it stopped). */
 export const NOTHING_KEPT = "KbNothingKept";
@@ -52,11 +56,11 @@ export const KB_WORK_OPS = {
     return KB_WORK_OPS.record(id, name, content, pause);
   },
   /** A PDF (a browser file or its bytes) → `{ text, readable }`, read where this runs (in the worker only, see work-pdf.js). */
-  pdfFile: (source) => pdfFileHere(source),
+  pdfFile: (source) => pdfFileHere(source, alive),
   /** A PDF's page lines → `{ text, readable }` (`pdfLinesToText`). */
   pdfText: (pageLines) => pdfLinesToText(pageLines),
   /** A PDF (a browser file or its bytes) → its `Article`, read where this runs (in the worker only, see work-pdf.js). */
-  pdfArticleFile: (source) => pdfArticleHere(source),
+  pdfArticleFile: (source) => pdfArticleHere(source, alive),
   /** A PDF's page lines → its `Article` (`pdfLinesToArticle`). */
   pdfArticle: (pageLines) => pdfLinesToArticle(pageLines),
   /** A `KbItem`'s fields → its stored text (the content a string or `TextPieces`; on the page, the text in pieces). */
@@ -74,6 +78,9 @@ export const KB_WORK_OPS = {
     return drainSliced(kbSplitParasSteps(item.content), pause);
   },
 };
+
+/** How often at most the worker says that a PDF's library goes on. */
+const ALIVE_EVERY_MS = 1000;
 
 // Paragraphs joined by blank lines, as `TextPieces` of about this many code units each.
 const JOINED_PIECE = 1 << 16;
@@ -104,10 +111,18 @@ async function joinedInPieces(paras, pause) {
  * returned function takes each message from the page. A request is its
  * pieces (`{ id, part }`) followed by `{ id, op, args }` (each argument packed
  * by `packValue`); the answer is the value's pieces (`{ id, part }`) followed
- * by `{ id, value }`, or `{ id, error: { message, name, code } }`.
+ * by `{ id, value }`, or `{ id, error: { message, name, code } }`. While a PDF
+ * is read, `{ alive: true }` now and then says the PDF library goes on.
  */
 export function kbWorkAnswerer(post) {
   const parts = new Map();
+  let said = 0;
+  alive = () => {
+    const now = Date.now();
+    if (now - said < ALIVE_EVERY_MS) return;
+    said = now;
+    post({ alive: true });
+  };
   return async (message) => {
     const { id, op, args, part } = message || {};
     if (part !== undefined) {

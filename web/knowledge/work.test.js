@@ -1,17 +1,17 @@
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { fileToPlainText } from "../import/any-file.js";
-import { fixtureFile, fixtureBytes, nodePdfLib } from "../import/test-support.js";
-import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle } from "../import/pdf-article.js";
-import { makePdf } from "../import/test-support.js";
+import { fixtureFile, fixtureBytes } from "../../tests/support/import/fixtures.js";
+import { makePdf } from "../../tests/support/import/make-pdf.js";
+import { nodePdfLib } from "../../tests/support/import/pdf-library.js";
+import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle, pdfFileToText } from "../import/pdf/index.js";
 import { setLang } from "../foundation/lang.js";
 import { kbSplitParas } from "./paras.js";
 import { KB_WORK_OPS, kbWorkAnswerer } from "./work.js";
 import { setPdfLibraryHere } from "./work-pdf.js";
-import { pdfFileToText } from "../import/pdf-article.js";
 import { packValue, unpackValue, WIRE_PIECE } from "./work-wire.js";
 import { kbWork, kbImportWork, kbWorkerRuns, kbWorkReset } from "./work-client.js";
-import { TextPieces } from "../storage/text-pieces.js";
+import { TextPieces } from "../foundation/text-pieces.js";
 
 // A worker as the page meets one: every message copied across, each answered
 // in a task of its own, in order. `breakAt`: "start" (the script never loads)
@@ -179,6 +179,41 @@ test("a PDF's article read in the worker is the one read directly; a PDF past th
   } finally {
     setLang("en");
   }
+});
+
+test("a worker that goes silent while it reads a PDF is ended and the PDF refused as too large; one that says it goes on is waited for; the next step starts a worker afresh", async () => {
+  let made = 0;
+  let ended = 0;
+  class SilentOnPdf extends FakeWorker {
+    postMessage(message) {
+      if (message.op !== "pdfArticleFile") super.postMessage(message);
+    }
+    terminate() {
+      ended++;
+      super.terminate();
+    }
+  }
+  kbWorkReset((url) => (made++, new SilentOnPdf(url)), { pdfQuietMs: 50 });
+  await assert.rejects(kbWork("pdfArticleFile", [new Uint8Array(4)]), { code: "tooLarge", message: "it holds more than can be read here — split it into smaller files first." });
+  assert.equal(ended, 1);
+  assert.equal(await kbWork("record", ["i", "n", "x"]), JSON.stringify({ id: "i", name: "n", content: "x" }));
+  assert.equal(made, 2, "the next step in a worker afresh, not on the page");
+  assert.equal(await kbWorkerRuns(), true);
+  // a worker whose PDF library goes on, saying so, for longer than it may stay silent
+  class GoesOn extends FakeWorker {
+    postMessage(message) {
+      if (message.op !== "pdfArticleFile") return super.postMessage(message);
+      let said = 0;
+      const tick = setInterval(() => {
+        if (++said < 6) return this.onmessage({ data: { alive: true } });
+        clearInterval(tick);
+        this.onmessage({ data: { id: message.id, error: { message: "the file is damaged.", name: "Error", code: "damaged" } } });
+      }, 20);
+    }
+  }
+  kbWorkReset((url) => new GoesOn(url), { pdfQuietMs: 50 });
+  await assert.rejects(kbWork("pdfArticleFile", [new Uint8Array(4)]), { code: "damaged" });
+  kbWorkReset();
 });
 
 test("without a worker (none, one that does not load, one that breaks) the page does the step itself, same result", async () => {

@@ -27,7 +27,7 @@ import { L } from "../foundation/lang.js";
 import { KEYED_SETTINGS, withoutClearKeys } from "./keyrefs.js";
 import { writeFailureText } from "./save-trouble.js";
 import { QUOTE_PIECE, quotePieces, unquoteInSlices } from "./json-slices.js";
-import { TextPieces, textValue, textNow, wholeText } from "./text-pieces.js";
+import { TextPieces, textValue, textNow, wholeText } from "../foundation/text-pieces.js";
 import { shellBridge } from "../foundation/shell-bridge.js";
 
 // The store is where most of the page meets the shell, so its bridge is offered here too.

@@ -16,8 +16,8 @@ import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { waitFor, sleep, SHOTS } from "./harness.mjs";
 import { pageTestSuite } from "./page-suite.mjs";
-import { plainTextOfBytes } from "../../../web/import/text-file.js";
-import { pdfBombs, fontFace, makeFontPdf } from "../../../web/import/test-support.js";
+import { plainTextOfBytes } from "../../../web/import/text/index.js";
+import { pdfBombs, fontFace, makeFontPdf } from "../../support/import/make-pdf.js";
 
 const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 const FIX = join(dirname(fileURLToPath(import.meta.url)), "../../fixtures/import");

@@ -10,7 +10,7 @@ import { e } from "../../../web/foundation/react.js";
 import { RootApp } from "../../../web/app/root.js";
 import { beforeFirstRender } from "../../../web/app/start.js";
 import { kbWorkerRuns, kbWorkReset } from "../../../web/knowledge/work-client.js";
-import { fetchPdfAsset } from "../../../web/import/pdf-assets.js";
+import { fetchPdfAsset } from "../../../web/import/pdf/library/assets.js";
 import { pageRun, waitFor, painted, placeOf, asReturningWriter, drawn, settle, errorText } from "./page-kit.js";
 
 async function main() {

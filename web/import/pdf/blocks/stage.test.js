@@ -1,0 +1,68 @@
+// The blocks stage on small made columns: each case's columns in (as the
+// zones stage gives them), each column's blocks out, each by its text and
+// its kind: a heading, a float ("table", "caption", "box", "side"), code, a
+// contents entry, a references entry, or running text ("").
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { zoneBlocks } from "./index.js";
+import { page } from "../../../../tests/support/import/made-lines.js";
+
+const stats = { bodyHeight: 12, lineStep: 14, monoBody: false, words: new Set() };
+const column = (lines, more = {}) => ({ kind: "column", body: lines, referencesHead: null, references: [], sides: undefined, notes: null, ...more });
+const kindOf = (b) => (b.heading ? "heading" : b.float || (b.code ? "code" : b.contentsEntry ? "contents" : b.page === undefined ? "entry" : ""));
+const cells = (...xs) => ({ cells: xs.map((x) => [x, x + 28]) });
+const code = { mono: true, x0: 90 };
+
+const CASES = [
+  ["lines running on make one block", [column(page(["A first line of the text that runs", "on to a second line and ends here."]))], [
+    [["A first line of the text that runs on to a second line and ends here.", ""]],
+  ]],
+  ["space above opens a block", [column(page(["A first paragraph that ends here.", ["A second paragraph after a gap.", { drop: 28 }]]))], [
+    [["A first paragraph that ends here.", ""], ["A second paragraph after a gap.", ""]],
+  ]],
+  ["a numbered heading in body type stands alone above its paragraph",
+    [column(page(["The text before it ends here.", ["2. Methods", { drop: 28, xEnd: 160 }],
+      ["The text begins here and runs on to the edge of the column,", { xEnd: 512 }], ["and ends on its second line.", { xEnd: 300 }]]))], [
+    [["The text before it ends here.", ""], ["2. Methods", "heading"], ["The text begins here and runs on to the edge of the column, and ends on its second line.", ""]],
+  ]],
+  ["a line in larger type is a heading", [column(page([["The Written Record", { h: 18, drop: 28 }], "The text begins here and runs on."]))], [
+    [["The Written Record", "heading"], ["The text begins here and runs on.", ""]],
+  ]],
+  ["a caption is a float of its own",
+    [column(page(["The text ends before the figure.", ["Figure 1: The record as it was kept.", { drop: 28 }], ["The text goes on after it.", { drop: 28 }]]))], [
+    [["The text ends before the figure.", ""], ["Figure 1: The record as it was kept.", "caption"], ["The text goes on after it.", ""]],
+  ]],
+  ["rows of cells that line up are a table, a block a row",
+    [column(page([["Name Value Error", cells(72, 200, 300)], ["Alpha 0.51 0.73", cells(72, 200, 300)], ["Beta 0.62 0.84", cells(72, 200, 300)]]))], [
+    [["Name Value Error", "table"], ["Alpha 0.51 0.73", "table"], ["Beta 0.62 0.84", "table"]],
+  ]],
+  ["lines in a code font are kept line by line",
+    [column(page(["The listing below reads so:", ["int main(void)", code], ["{", code], ["return 0;", code], ["}", code]]))], [
+    [["The listing below reads so:", ""], ["int main(void)", "code"], ["{", "code"], ["return 0;", "code"], ["}", "code"]],
+  ]],
+  ["small type inside the text is a box",
+    [column(page(["The text runs on to a full stop.", ["A framed notice in small type, set apart.", { h: 9, drop: 24 }], ["The text goes on.", { drop: 24 }]]))], [
+    [["The text runs on to a full stop.", ""], ["A framed notice in small type, set apart.", "box"], ["The text goes on.", ""]],
+  ]],
+  ["contents entries stand alone and are never headings",
+    [column(page([["Contents", { h: 16, drop: 28 }], ["1 Introduction 1", { contentsEntry: true }], ["2 Methods 3", { contentsEntry: true }]]))], [
+    [["Contents", "heading"], ["1 Introduction 1", "contents"], ["2 Methods 3", "contents"]],
+  ]],
+  ["a references list is its heading and one entry per hanging indent",
+    [column(page(["The text ends here."]), {
+      referencesHead: page([["References", { drop: 28 }]])[0],
+      references: page(["Castell, M. (2019). The written record.", ["Press, of the appeal.", { x0: 90 }], "Doe, J. (2020). Another entry."]),
+    })], [
+    [["The text ends here.", ""], ["References", "heading"], ["Castell, M. (2019). The written record. Press, of the appeal.", "entry"], ["Doe, J. (2020). Another entry.", "entry"]],
+  ]],
+  ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
+    [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],
+  ]],
+];
+
+test("the blocks of small made columns", () => {
+  for (const [what, columns, want] of CASES) {
+    const blocks = zoneBlocks([columns], stats);
+    assert.deepEqual(blocks.map((list) => list.map((b) => [b.text, kindOf(b)])), want, what);
+  }
+});

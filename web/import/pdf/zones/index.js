@@ -1,0 +1,87 @@
+// The zones stage: every page's lines → the page's zones. What is no part of
+// the text goes (a database's cover sheet, running heads and feet, page
+// numbers), lines are mended (margin paragraph numbers, raised note marks,
+// wrapped table cells), and each page is cut into its columns, each column
+// into the text, a narrow side column beside it, the footnotes at its foot,
+// and, from the references heading on, the references list.
+//
+//   in:  PdfLine[][] (one list per page, in page order; of the lines stage)
+//   out: { title, stats, pages: Column[][] }
+//        title  the title the file names outside the text (a cover sheet, a
+//               browser's print header), else ""
+//        stats  { bodyHeight, lineStep, monoBody, words } (measures.js)
+//        Column { kind: "side", lines }  a side column drawn before any text
+//             | { kind: "column", body, referencesHead, references, sides, notes }
+//               body            PdfLine[]  the running text
+//               referencesHead  PdfLine | null  the references heading
+//               references      PdfLine[]  the references list after it
+//               sides           [{ after, lines }] | undefined  side columns
+//                               drawn after the body's line `after`
+//               notes           { lines, left } | null  the footnote zone and
+//                               the text's left edge on the page
+//
+// Once a references heading is met, every later column is references: it is
+// cut without side columns and has no footnotes.
+import { documentStats } from "./measures.js";
+import { withoutCoverSheet, printedTitleFrom, findPageFurniture, keepsTitleLine } from "./furniture.js";
+import { moveMarginNumbers, joinRaisedNoteMarks, joinWrappedCells } from "./mends.js";
+import { splitColumns, withSideColumns } from "./columns.js";
+import { findFootnoteStart } from "./notes.js";
+import { referencesHeadingAt } from "./references.js";
+
+export { splitColumns };
+export { REFERENCES_HEADING_RE } from "./references.js";
+export {
+  COVER_PAGE_RE,
+  EDGE_LINES,
+  PRINT_STAMP_RE,
+  furnitureKey,
+  looksLikePageFurniture,
+  findRepeatedEdgeLines,
+  isPageFurniture,
+  printedTitleFrom,
+} from "./furniture.js";
+
+/** Every page's lines (one list of `PdfLine` per page) → `{ title, stats, pages }` of `Column`s. */
+export function pageZones(pageLines) {
+  const given = (pageLines || []).map((p) => (Array.isArray(p) ? p.filter((l) => l && l.text) : []));
+  const cover = withoutCoverSheet(given);
+  const title = cover.title || printedTitleFrom(cover.pages);
+  const stats = documentStats(cover.pages);
+  const { bodyHeight, lineStep: bodyStep } = stats;
+  // A raised note mark is put back on its line before anything is told apart: alone, it reads as a page number.
+  const pages = cover.pages.map((lines) => joinRaisedNoteMarks(lines, bodyHeight));
+  const furniture = findPageFurniture(pages);
+
+  let inReferences = false;
+  let previousNotes = null;
+  const zoned = pages.map((raw, pageIndex) => {
+    const lines = joinWrappedCells(
+      moveMarginNumbers(raw).filter((l, i) => keepsTitleLine(l, i, pageIndex, pages, bodyHeight) || !furniture.has(l)),
+    );
+    // Each column has its own foot, with its own notes; a narrow side column is set apart from the text.
+    const columns = inReferences ? splitColumns(lines, bodyHeight) : withSideColumns(lines, bodyHeight);
+    return columns.map((column) => {
+      if (column.side) return { kind: "side", lines: column };
+      let body = column;
+      let notes = null;
+      if (!inReferences) {
+        const zone = {};
+        const start = findFootnoteStart(column, bodyHeight, bodyStep, previousNotes, !stats.monoBody, zone);
+        previousNotes = null;
+        if (start >= 0) {
+          notes = { lines: column.slice(start), left: zone.left };
+          body = column.slice(0, start);
+          previousNotes = notes.lines;
+        }
+      } else previousNotes = null;
+      const zones = { kind: "column", body, referencesHead: null, references: [], sides: column.sides, notes };
+      if (inReferences) return { ...zones, body: [], references: body };
+      const at = referencesHeadingAt(body);
+      if (at < 0) return zones;
+      inReferences = true;
+      return { ...zones, body: body.slice(0, at), referencesHead: body[at], references: body.slice(at + 1) };
+    });
+  });
+  return { title, stats, pages: zoned };
+}
