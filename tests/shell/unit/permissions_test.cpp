@@ -1,5 +1,6 @@
 // The permission list as data, the authority's check and the bridge dispatcher.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <set>
 
@@ -141,4 +142,56 @@ TEST(Reply, SettlesOnceWithTheEnvelopeThePageReads) {
   Reply n([&](const std::string& e) { sent.push_back(e); });
   n.ok(nullptr);
   EXPECT_EQ(sent.back(), R"({"ok":null})");
+}
+
+// The engine hands a long answer over through a file held to the program's
+// file-size limit, at a byte a character for ASCII and two a UTF-16 unit for
+// any other text: an answer past the limit would never arrive, so the call
+// fails instead, saying so.
+TEST(Reply, AnAnswerPastTheFileSizeLimitFailsSayingSo) {
+  struct rlimit was {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  struct Restore {
+    rlimit lim;
+    ~Restore() { setrlimit(RLIMIT_FSIZE, &lim); }
+  } restore{was};
+  auto repeat = [](const std::string& unit, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += unit;
+    return out;
+  };
+  constexpr rlim_t L = 64 * 1024;
+  struct Case {
+    const char* name;
+    rlim_t limit;
+    std::string text;
+    bool crosses;
+  } cases[] = {
+      {"ASCII well within", L, std::string(L - 5000, 'a'), true},
+      {"ASCII as long as the limit", L, std::string(L, 'a'), false},
+      {"Chinese, two bytes a character, within", L, repeat("合", L / 2 - 3000), true},
+      {"Chinese at half the limit in characters", L, repeat("合", L / 2), false},
+      {"Latin letters past ASCII take two bytes too", L, repeat("é", L / 2), false},
+      {"a surrogate pair a character, within", L, repeat("😀", L / 4 - 1500), true},
+      {"a surrogate pair a character, past", L, repeat("😀", L / 4), false},
+      {"short enough to go within the engine's message", 1024, std::string(3000, 'a'), true},
+      {"no limit", RLIM_INFINITY, repeat("合", L), true},
+  };
+  for (const auto& c : cases) {
+    struct rlimit lim = was;
+    lim.rlim_cur = c.limit;
+    if (was.rlim_max != RLIM_INFINITY && (c.limit == RLIM_INFINITY || c.limit > was.rlim_max)) lim.rlim_cur = was.rlim_max;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0) << c.name;
+    std::string sent;
+    Reply r([&](const std::string& e) { sent = e; });
+    r.ok(c.text);
+    setrlimit(RLIMIT_FSIZE, &was);
+    Json got = Json::parse(sent);
+    if (c.crosses) {
+      EXPECT_EQ(got, (Json{{"ok", c.text}})) << c.name;
+    } else {
+      ASSERT_TRUE(got.contains("err")) << c.name;
+      EXPECT_NE(got["err"].get<std::string>().find("file-size limit): File too large"), std::string::npos) << c.name << ": " << got["err"];
+    }
+  }
 }

@@ -55,6 +55,34 @@ const CASES = [
     [{ body: body(3, "one"), head: "References", references: ["Castell, M. (2019). The written record. Press.", "of the appeal, second line of the entry."] }],
     [{ references: ["Doe, J. (2020). Another entry.", "1 Small type at the foot is no note here."] }],
   ]],
+  ["a line reading References in a table's first cell, wrapped, joins its row and starts no list",
+    [page([...body(3, "one"), "References", ["Number", { xEnd: 110 }], ["Harbour Years", { drop: -14, x0: 200, cells: [[200, 250], [300, 360]] }],
+      ["1 Greyhaven 1950", { cells: [[72, 80], [200, 260], [300, 330]] }], "The text after the table goes on here."])], "", [
+    [{ body: [...body(3, "one"), "References Number Harbour Years", "1 Greyhaven 1950", "The text after the table goes on here."] }],
+  ]],
+  ["a line reading References in the text's own type, at the line step, starts no list",
+    [page([...body(3, "one"), "References", "Body text after it runs on to its end."])], "", [
+    [{ body: [...body(3, "one"), "References", "Body text after it runs on to its end."] }],
+  ]],
+  ["the list ends at a heading in larger type: an appendix after it is text again",
+    [page([...body(3, "one"), ["References", { drop: 28 }], "Castell, M. (2019). The written record. Press.",
+      ["A The survey form", { h: 16, drop: 30 }], "Body text of the appendix that runs on to its end."])], "", [
+    [{ body: body(3, "one"), head: "References", references: ["Castell, M. (2019). The written record. Press."] },
+      { body: ["A The survey form", "Body text of the appendix that runs on to its end."] }],
+  ]],
+  ["a list carried to the next page ends at a paragraph of prose, set in, running to the edge", [
+    page([...body(3, "one"), ["References", { drop: 28 }], "Castell, M. (2019). The written record of the appeal courts of the northern circuit, Press."]),
+    page(["Doe, J. (2020). Another entry that runs to the edge of the column as entries do here, on.",
+      ...["Most forms came back within a month, and two harbours sent their registers themselves,",
+        "instead of the form, and the readings in them were copied out by hand before the registers",
+        "were returned to the harbour masters who had sent them to the office of the county in",
+        "the same post."].map((t, i) => [t, { x0: i ? 72 : 90, xEnd: i < 3 ? 512 : 160 }])]),
+  ], "", [
+    [{ body: body(3, "one"), head: "References", references: ["Castell, M. (2019). The written record of the appeal courts of the northern circuit, Press."] }],
+    [{ references: ["Doe, J. (2020). Another entry that runs to the edge of the column as entries do here, on."] },
+      { body: ["Most forms came back within a month, and two harbours sent their registers themselves,", "instead of the form, and the readings in them were copied out by hand before the registers",
+        "were returned to the harbour masters who had sent them to the office of the county in", "the same post."] }],
+  ]],
   ["a running head and the page numbers go", ["one", "two", "three"].map((tag, n) =>
     page(["The Journal of Written Records", ...body(8, tag), [String(n + 1), { drop: 30, x0: 300 }]])), "", [
     [{ body: body(8, "one") }], [{ body: body(8, "two") }], [{ body: body(8, "three") }],
