@@ -84,7 +84,6 @@ const CASES = [
   {
     name: "a table's header cell reading 参考文献 starts no references list: the headings and paragraphs after it stay",
     file: "table-cell-references-zh",
-    todo: "any line matching the references pattern starts the list for the rest of the document, a table cell too (no heading test)",
     check(a) {
       assert.deepEqual(styled(a, "h2"), ["一、研究背景", "二、研究方法", "三、主要结论"], shown(a));
       wholeParagraphs(a, ZH.slice(2), "");
@@ -93,7 +92,6 @@ const CASES = [
   {
     name: "an appendix after a real references list reads as headings and paragraphs again",
     file: "appendix-after-references",
-    todo: "once the references list begins, every later line opens an entry: nothing ends the list",
     check(a) {
       wholeParagraphs(a, ["[2] J. Penrose and K. Dunmore. Gauges and their keepers. Harbour Studies 3, 2001."]);
       assert.ok(styled(a, "h2").includes("A The survey form"), shown(a));
@@ -164,7 +162,6 @@ const CASES = [
   {
     name: "a figure at a page's top leaves the sentence it interrupts whole; its axis labels are no paragraphs",
     file: "floats",
-    todo: "a figure drawn in body type at a page's top is no float (only table rows, captions and small type are): its tick labels are a paragraph, and with the tables' rows they set the page's left margin (the median of line starts), so the indent of the paragraph after them is not seen",
     check(a) {
       holds(a, ["first was often made in haste before the gauge had settled."]);
       assert.ok(!a.paras.some((p) => /^[\d\s.]+$/.test(p)), shown(a));
@@ -280,7 +277,6 @@ const CASES = [
   {
     name: "a table's header cell reading References starts no references list: the heading and paragraphs after it stay",
     file: "table-cell-references-en",
-    todo: "any line matching the references pattern starts the list for the rest of the document, a table cell too (no heading test)",
     check(a) {
       assert.deepEqual(styled(a, "h2"), ["1. Background", "2. Findings"], shown(a));
       wholeParagraphs(a, [

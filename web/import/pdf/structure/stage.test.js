@@ -31,6 +31,14 @@ const CASES = [
       [block("Figure 2: A caption at the top.", { page: 1, float: "caption" }), block("sentence that the next page completes.", { page: 1 })]], [], [
     ["A paragraph cut by the page break in the middle of a sentence that the next page completes.", ""], ["Figure 2: A caption at the top.", ""],
   ], []],
+  ["a references entry goes on in the next column's first entry, never into the text after the list", [
+    [title, block("References", { lines: 1, heading: true, page: undefined }), block("Castell, M. (2019). The written record of the appeal courts, and of the", { page: undefined })],
+    [block("northern circuit. Press, 2019", { page: undefined })],
+    [block("Most forms came back within a month, and two harbours sent their registers", { page: 1 })],
+  ], [], [
+    ["The Written Record", "h1"], ["References", "h2"], ["Castell, M. (2019). The written record of the appeal courts, and of the northern circuit. Press, 2019", ""],
+    ["Most forms came back within a month, and two harbours sent their registers", ""],
+  ], []],
   ["a heading on three pages is a running header; the title and the author line under it",
     [[title, block("Mira Castell", { lines: 1, heading: true })],
       ...[0, 1, 2].map((p) => [block("Methods of the Record", { page: p, lines: 1, heading: true }), block(`Text of page ${p} that ends.`, { page: p })])], [], [

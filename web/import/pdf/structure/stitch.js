@@ -34,6 +34,9 @@ function indentsChineseParagraphs(columnBlocks) {
   return all >= 3 && indented >= 0.6 * all;
 }
 
+/** A references entry (of the blocks stage: it carries no page): the text never runs on between one and a paragraph. */
+const isEntry = (b) => b.page === undefined;
+
 /**
  * Paragraphs cut by a page or column break joined again: the first body block
  * of a column continues the last body block before it when neither is a
@@ -42,7 +45,7 @@ function indentsChineseParagraphs(columnBlocks) {
  * the new one does not open a numbered or lettered list item,
  * or the new one starts in lower case (but not with a letter that numbers an
  * item), or, in Chinese set with a first-line indent, the new one is not set
- * in. Floats (table rows, captions) never take part: one
+ * in. A references entry goes on only in an entry. Floats (table rows, captions) never take part: one
  * standing at the top or the foot of a column is passed over, so the
  * paragraph it interrupts is still joined. A line of code is never joined.
  */
@@ -65,6 +68,7 @@ export function stitchColumns(columnBlocks, words) {
         !b.heading &&
         !last.code &&
         !b.code &&
+        isEntry(last) === isEntry(b) &&
         ((last.text.length > 40 &&
           (!endsLikeSentence(last) || goesOnInAddress(last.text, b.text)) &&
           !LIST_START_RE.test(b.text) &&

@@ -73,8 +73,25 @@ export function joinRaisedNoteMarks(lines, bodyHeight) {
 }
 
 /**
- * Whether `line` stands apart from the text above it as notes do: by a gap of
- * 1.15 body steps, or, in small type right under a body-size line, by a full
+ * The lines just drawn (the last of `out`) that are the row's first cell,
+ * wrapped over lines and drawn before the rest of the row: the first on the
+ * row's baseline, the others right under it, each line in the row's type and
+ * ending left of the row's start ("参考文献" / "编号", then "港口 记录年份"
+ * on the first one's baseline). Those lines, else null.
+ */
+function wrappedFirstCell(out, row) {
+  const h = row.height;
+  for (let k = out.length - 1; k >= Math.max(0, out.length - 4); k--) {
+    const l = out[k];
+    if (l.cells || Math.abs(l.height - h) > 0.1 * h || l.xEnd > row.x0 - 0.3 * h) return null;
+    if (k < out.length - 1) {
+      const below = out[k + 1];
+      if (l.y - below.y <= 0 || l.y - below.y > 1.6 * h || Math.abs(below.x0 - l.x0) > 2 * h) return null;
+    }
+    if (Math.abs(l.y - row.y) <= 1.5) return k < out.length - 1 ? out.slice(k) : null;
+  }
+  return null;
+}
 
 /**
  * A table row whose cells the typesetter drew one after another: a cell
@@ -88,10 +105,18 @@ export function joinRaisedNoteMarks(lines, bodyHeight) {
 export function joinWrappedCells(lines) {
   const out = [];
   for (let i = 0; i < lines.length; i++) {
-    const row = lines[i];
+    let row = lines[i];
     if (!row.cells || row.cells.length < 2) {
       out.push(row);
       continue;
+    }
+    const first = wrappedFirstCell(out, row);
+    if (first) {
+      const cell = out.splice(out.length - first.length);
+      const x0 = Math.min(...cell.map((l) => l.x0));
+      const x1 = Math.max(...cell.map((l) => l.xEnd));
+      const text = cell.reduce((t, l) => joinLine(t, l.text), "");
+      row = { ...row, x0, text: `${text} ${row.text}`, cells: [[x0, x1], ...row.cells] };
     }
     const h = row.height;
     const starts = row.cells.slice(1).map((c) => c[0]);

@@ -40,6 +40,10 @@ const CASES = [
     [{ body: body(4, "one"), notes: ["1) 県の事務所には、戦後すぐの記録から保管されている。", "2) 送付の方法は港によって異なり、郵便で送る港もあれば、港長が", "自ら届ける港もある。なお、湾"] }],
     [{ body: [...body(4, "two"), 'for line in open("register.csv"):', "print(line)"], notes: ["の奥の港の記録には、満潮の時刻が遅れて書かれている。"] }],
   ]],
+  ["a graph's tick labels in small type at the foot open no notes",
+    [page([...body(4, "one"), ["0 20 40 60 80", { h: 8, drop: 30, x0: 100 }], ["Figure 2: Readings of each hour.", { h: 8, drop: 10, x0: 100 }]])], "", [
+    [{ body: [...body(4, "one"), "0 20 40 60 80", "Figure 2: Readings of each hour."] }],
+  ]],
   ["a line standing higher than the one before opens a column",
     [page([...body(3, "left"), ["Body text right line a at the top again,", { drop: -28, x0: 320 }], ["Body text right line b that runs on,", { x0: 320 }]])], "", [
     [{ body: body(3, "left") }, { body: ["Body text right line a at the top again,", "Body text right line b that runs on,"] }],
@@ -50,6 +54,34 @@ const CASES = [
   ], "", [
     [{ body: body(3, "one"), head: "References", references: ["Castell, M. (2019). The written record. Press.", "of the appeal, second line of the entry."] }],
     [{ references: ["Doe, J. (2020). Another entry.", "1 Small type at the foot is no note here."] }],
+  ]],
+  ["a line reading References in a table's first cell, wrapped, joins its row and starts no list",
+    [page([...body(3, "one"), "References", ["Number", { xEnd: 110 }], ["Harbour Years", { drop: -14, x0: 200, cells: [[200, 250], [300, 360]] }],
+      ["1 Greyhaven 1950", { cells: [[72, 80], [200, 260], [300, 330]] }], "The text after the table goes on here."])], "", [
+    [{ body: [...body(3, "one"), "References Number Harbour Years", "1 Greyhaven 1950", "The text after the table goes on here."] }],
+  ]],
+  ["a line reading References in the text's own type, at the line step, starts no list",
+    [page([...body(3, "one"), "References", "Body text after it runs on to its end."])], "", [
+    [{ body: [...body(3, "one"), "References", "Body text after it runs on to its end."] }],
+  ]],
+  ["the list ends at a heading in larger type: an appendix after it is text again",
+    [page([...body(3, "one"), ["References", { drop: 28 }], "Castell, M. (2019). The written record. Press.",
+      ["A The survey form", { h: 16, drop: 30 }], "Body text of the appendix that runs on to its end."])], "", [
+    [{ body: body(3, "one"), head: "References", references: ["Castell, M. (2019). The written record. Press."] },
+      { body: ["A The survey form", "Body text of the appendix that runs on to its end."] }],
+  ]],
+  ["a list carried to the next page ends at a paragraph of prose, set in, running to the edge", [
+    page([...body(3, "one"), ["References", { drop: 28 }], "Castell, M. (2019). The written record of the appeal courts of the northern circuit, Press."]),
+    page(["Doe, J. (2020). Another entry that runs to the edge of the column as entries do here, on.",
+      ...["Most forms came back within a month, and two harbours sent their registers themselves,",
+        "instead of the form, and the readings in them were copied out by hand before the registers",
+        "were returned to the harbour masters who had sent them to the office of the county in",
+        "the same post."].map((t, i) => [t, { x0: i ? 72 : 90, xEnd: i < 3 ? 512 : 160 }])]),
+  ], "", [
+    [{ body: body(3, "one"), head: "References", references: ["Castell, M. (2019). The written record of the appeal courts of the northern circuit, Press."] }],
+    [{ references: ["Doe, J. (2020). Another entry that runs to the edge of the column as entries do here, on."] },
+      { body: ["Most forms came back within a month, and two harbours sent their registers themselves,", "instead of the form, and the readings in them were copied out by hand before the registers",
+        "were returned to the harbour masters who had sent them to the office of the county in", "the same post."] }],
   ]],
   ["a running head and the page numbers go", ["one", "two", "three"].map((tag, n) =>
     page(["The Journal of Written Records", ...body(8, tag), [String(n + 1), { drop: 30, x0: 300 }]])), "", [

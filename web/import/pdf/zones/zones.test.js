@@ -163,7 +163,7 @@ test("a note running over the page break stays one note; a page all in small typ
 
 test("after the References heading every line is an entry and no notes are taken", () => {
   const hang = { x0: 90 };
-  const p1 = page([...body(6, "one"), "References", "Castell, M. (2019). Reading the record. Journal of", ["Record Studies, 8, 101-130.", hang]]);
+  const p1 = page([...body(6, "one"), ["References", { drop: 28 }], "Castell, M. (2019). Reading the record. Journal of", ["Record Studies, 8, 101-130.", hang]]);
   const p2 = page([
     ["Castell, M. (2021a). What the judge heard.", { h: 9.6 }],
     ["(2021b). What the judge said.", { h: 9.6, x0: 90, drop: 11 }],
