@@ -33,7 +33,8 @@ const PAGES_AHEAD = 4;
  */
 export async function readPdfPageLines(bytes, pdfLib, bounds = PDF_BOUNDS, onProgress = null) {
   const budget = pdfTextBudget(bounds);
-  const task = pdfLib.getDocument({ data: bytes, isEvalSupported: false });
+  // the library quiet but for errors: a file can make it warn of an odd object thousands of times over
+  const task = pdfLib.getDocument({ data: bytes, isEvalSupported: false, verbosity: 0 });
   const watch = stallWatch(bounds.stallMs, () => task.destroy().catch(() => {}));
   // a step of the library's, given up when the library stalls; each answer counts as progress
   const step = async (promise) => {

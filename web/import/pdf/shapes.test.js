@@ -162,7 +162,6 @@ const CASES = [
   {
     name: "a figure at a page's top leaves the sentence it interrupts whole; its axis labels are no paragraphs",
     file: "floats",
-    todo: "a figure drawn in body type at a page's top is no float (only table rows, captions and small type are): its tick labels are a paragraph, and with the tables' rows they set the page's left margin (the median of line starts), so the indent of the paragraph after them is not seen",
     check(a) {
       holds(a, ["first was often made in haste before the gauge had settled."]);
       assert.ok(!a.paras.some((p) => /^[\d\s.]+$/.test(p)), shown(a));
