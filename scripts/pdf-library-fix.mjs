@@ -35,7 +35,7 @@
 // bound of its own: a predictor's row as wide as a file says is made whole,
 // and a stream unpacks to whatever it holds. It stays as long as the library
 // has none.
-import { PDF_BOUNDS, PDF_WORK_MARK } from "../web/import/pdf-bounds.js";
+import { PDF_BOUNDS, PDF_WORK_MARK } from "../web/import/pdf/library/bounds.js";
 
 // In `adjustType1ToUnicode(properties, builtInEncoding)`: the early return for a
 // font with a map of its own, and the loop over the built-in encoding's codes.
@@ -64,6 +64,10 @@ const fixFontMaps = (source) =>
 const GROWTH_RE = /(ensureBuffer\((\w+)\)\s*\{\s*const (\w+)\s*=\s*this\.buffer;\s*if\s*\(\2\s*<=\s*\3\.byteLength\)\s*\{?\s*return \3;?\s*\}?\s*let (\w+)\s*=\s*this\.minBufferLength;\s*(?:while\s*\(\4\s*<\s*\2\)|for\s*\(;\4<\2;\))\s*\{?\s*\4\s*\*=\s*2;?\s*\}?)/g;
 const INFLATED_RE = /(for\s*await\s*\(const (\w+) of \w+\)\s*\{\s*\w+\.push\(\2\);\s*(\w+)\s*\+=\s*\2\.byteLength;?)/g;
 const BROTLI_RE = /((\w+)\s*\+=\s*(\w+)\.outputUsed;)(\s*if\s*\(\3\.outputUsed\s*<\s*16384\))/g;
+// Where the packed bytes are handed to the platform's inflater, all at once:
+// an inflater may unpack a whole piece it is given before anything is read,
+// so they go in small pieces, each as the one before is taken.
+const INFLATER_INPUT_RE = /(new DecompressionStream\(\w+\)[^;]*;[^]{0,120}?)(\w+)\.write\((\w+)\)\.then\(/g;
 // Where a font's descriptor gives its program: the stream (and the filters
 // under it) taken there is read as a font, and held to a font's bound.
 const FONT_FILE_RE = /((\w+)\s*=\s*\w+\.get\("FontFile",\s*"FontFile2",\s*"FontFile3"\);)/g;
@@ -104,6 +108,14 @@ function penmoorMade(stream, total, room = total) {
     throw over;
   }
 }
+// Packed bytes into the platform's inflater a piece at a time: at most a
+// piece's worth (some MB at the most packed) is unpacked past a bound.
+async function penmoorWrite(writer, bytes) {
+  for (let at = 0; at < bytes.length; at += 16384) {
+    await writer.ready;
+    await writer.write(bytes.subarray(at, at + 16384));
+  }
+}
 {
   const readBlock = BrotliStream.prototype.readBlock;
   BrotliStream.prototype.readBlock = function (...args) {
@@ -137,6 +149,7 @@ function boundWork(source, bounds) {
   }
   let out = replaced(source, GROWTH_RE, (whole, _all, requested, _buffer, size) => `${whole}penmoorMade(this,${requested},${size});`);
   out = replaced(out, INFLATED_RE, (whole, _all, _chunk, total) => `${whole}penmoorMade(this,${total});`);
+  out = replaced(out, INFLATER_INPUT_RE, (_, head, writer, bytes) => `${head}penmoorWrite(${writer},${bytes}).then(`);
   out = replaced(out, BROTLI_RE, (_, add, total, _state, test) => `${add}penmoorMade(penmoorBrotli,${total});${test}`);
   out = replaced(out, FONT_FILE_RE, (whole, _all, file) => `${whole}penmoorFontProgram(${file});`);
   return out + counting(bounds);

@@ -160,7 +160,6 @@ const CASES = [
   {
     name: "a figure at a page's top leaves the sentence it interrupts whole; its axis labels are no paragraphs",
     file: "floats",
-    todo: "a figure drawn in body type at a page's top is no float (only table rows, captions and small type are): its tick labels are a paragraph, and with the tables' rows they set the page's left margin (the median of line starts), so the indent of the paragraph after them is not seen",
     check(a) {
       holds(a, ["first was often made in haste before the gauge had settled."]);
       assert.ok(!a.paras.some((p) => /^[\d\s.]+$/.test(p)), shown(a));
@@ -174,7 +173,6 @@ const CASES = [
   {
     name: "a running head that carries the current part's name beside the book's title is left out; the paragraphs it stood over are whole",
     file: "running-heads",
-    todo: "furniture is a line whose key repeats on many pages or that opens with the same two words: a head whose changing part comes first is neither, and stays in the sentence it falls into",
     check(a) {
       assert.deepEqual(styled(a, "h1"), ["The Tidewater Handbook"], shown(a));
       assert.ok(!a.paras.slice(1).some((p) => p.includes("Tidewater Handbook")), shown(a));

@@ -14,6 +14,7 @@ import { looksLikeHeading, endsLikeSentence } from "../../shared/index.js";
 import { paragraphBlocks } from "./paragraphs.js";
 import { isTightNumberedHeading } from "./layout.js";
 import { referenceEntries } from "./references.js";
+import { NUMBERS_ONLY_RE } from "../note-marks.js";
 
 export { paragraphBlocks };
 
@@ -45,28 +46,35 @@ export function zoneBlocks(pages, stats) {
  */
 function markedBlocks(blocks, page, bodyHeight) {
   markFigureWords(blocks);
-  for (const b of blocks) {
+  // A graph's tick labels are drawn, not read: no paragraph.
+  const read = blocks.filter((b) => !(b.float === "figure" && NUMBERS_ONLY_RE.test(b.text)));
+  for (const b of read) {
     b.page = page;
     b.heading = !b.contentsEntry && (!!b.subheading || looksLikeHeading(b.text, b, bodyHeight) || isTightNumberedHeading(b, bodyHeight));
     // A block in small type inside the text (a framed notice, a side box) is set apart from it: a float.
     // Code in small type is a listing in the flow: the paragraph before it does not run on past it.
     if (!b.float && !b.subheading && !b.code && b.height < 0.88 * bodyHeight) b.float = "box";
   }
-  return blocks;
+  return read;
 }
 
 /**
  * A figure's own words (labels drawn in it, "Test Figure") read as short
  * blocks just above its caption, where the figure stands at a column's top or
  * after another float: part of the float, so the paragraph the figure
- * interrupts still runs on past it.
+ * interrupts still runs on past it. Below running text, only the numbers
+ * right above the caption (a graph's tick labels) are surely the figure's.
  */
 function markFigureWords(blocks) {
   for (let k = 1; k < blocks.length; k++) {
     if (blocks[k].float !== "caption") continue;
     let j = k - 1;
     while (j >= 0 && !blocks[j].float && blocks[j].lines <= 2 && blocks[j].text.length <= 40 && !endsLikeSentence(blocks[j])) j--;
-    if (j === k - 1 || (j >= 0 && !blocks[j].float)) continue;
+    if (j === k - 1) continue;
+    if (j >= 0 && !blocks[j].float) {
+      j = k - 1;
+      while (j >= 0 && !blocks[j].float && blocks[j].lines <= 2 && NUMBERS_ONLY_RE.test(blocks[j].text)) j--;
+    }
     for (let i = j + 1; i < k; i++) blocks[i].float = "figure";
   }
 }

@@ -126,13 +126,21 @@ function opensParagraph(lines, i, alone, lineStep) {
 
 /**
  * A column's left margin: where most of its lines start, code lines (set in
- * a code font, or numbered as a listing) left out while any other line is
- * there: a listing set in from the text runs longer than the prose around it
- * on many a page, and its indent is no margin.
+ * a code font, or numbered as a listing) and the lines of floats set in from
+ * the text's edge (table rows, captions) left out while any other line is
+ * there: a listing or a table set in from the text runs longer than the prose
+ * around it on many a page, and its indent is no margin.
  */
-function textMargin(lines, codeLines, listing) {
+function textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight) {
   const prose = [];
-  for (let i = 0; i < lines.length; i++) if (!(codeLines && lines[i].mono) && !listing.has(i)) prose.push(lines[i].x0);
+  const floats = [];
+  for (let i = 0; i < lines.length; i++) {
+    const l = lines[i];
+    if ((codeLines && l.mono) || listing.has(i)) continue;
+    (rows.has(i) || opensCaption(lines, i, lineStep) ? floats : prose).push(l.x0);
+  }
+  const edge = Math.min(...prose);
+  for (const x of floats) if (x - edge <= 0.8 * bodyHeight) prose.push(x);
   return medianOf(prose.length ? prose : lines.map((l) => l.x0));
 }
 
@@ -141,7 +149,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
   const rows = tableRowIndexes(lines);
   const listing = numberedListingIndexes(lines);
-  const leftMargin = textMargin(lines, codeLines, listing);
+  const leftMargin = textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight);
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
   const alone = new Set();
   const subheads = new Set();

@@ -36,6 +36,18 @@ const CASES = [
     [column(page([["Name Value Error", cells(72, 200, 300)], ["Alpha 0.51 0.73", cells(72, 200, 300)], ["Beta 0.62 0.84", cells(72, 200, 300)]]))], [
     [["Name Value Error", "table"], ["Alpha 0.51 0.73", "table"], ["Beta 0.62 0.84", "table"]],
   ]],
+  ["a graph's tick labels above its caption are no paragraphs, below running text too",
+    [column(page(["The text ends before the graph.", ["4", { drop: 28, x0: 120 }], ["2", { drop: 28, x0: 120 }], ["0", { drop: 28, x0: 120 }],
+      ["1950 1960 1970", { x0: 130, ...cells(130, 200, 270) }], ["Figure 1: Highest tide of each decade.", { drop: 24, x0: 100 }], ["The text goes on after it.", { drop: 28 }]]))], [
+    [["The text ends before the graph.", ""], ["Figure 1: Highest tide of each decade.", "caption"], ["The text goes on after it.", ""]],
+  ]],
+  ["a table set in from the text's edge leaves the margin where the text starts: an indent after it opens a paragraph",
+    [column(page([["Table 1: Readings of each month.", { x0: 100 }], ["Month Readings Missing", { x0: 130, ...cells(130, 220, 300) }],
+      ["January 62 0", { x0: 130, ...cells(130, 220, 300) }], ["February 56 1", { x0: 130, ...cells(130, 220, 300) }], ["March 62 2", { x0: 130, ...cells(130, 220, 300) }],
+      ["A reading was missing only when the gauge", { drop: 28, x0: 90 }], "was under repair or when the harbour", "was closed by a storm.", ["The graph shows that the highest tide", { x0: 90 }], "rose a little, then held."]))], [
+    [["Table 1: Readings of each month.", "caption"], ["Month Readings Missing", "table"], ["January 62 0", "table"], ["February 56 1", "table"], ["March 62 2", "table"],
+      ["A reading was missing only when the gauge was under repair or when the harbour was closed by a storm.", ""], ["The graph shows that the highest tide rose a little, then held.", ""]],
+  ]],
   ["lines in a code font are kept line by line",
     [column(page(["The listing below reads so:", ["int main(void)", code], ["{", code], ["return 0;", code], ["}", code]]))], [
     [["The listing below reads so:", ""], ["int main(void)", "code"], ["{", "code"], ["return 0;", "code"], ["}", "code"]],

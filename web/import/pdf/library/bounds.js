@@ -10,7 +10,7 @@
 // build-time correction, scripts/pdf-library-fix.mjs, with these bounds): a
 // count of this side's own over the file's bytes could only guess what the
 // library unpacks.
-import { importFailure } from "./shared/index.js";
+import { importFailure } from "../../shared/index.js";
 
 export const PDF_BOUNDS = {
   /** The longest books run to a few thousand pages. */
@@ -35,11 +35,13 @@ export const PDF_BOUNDS = {
    */
   fontProgramBytes: 48 * 1024 * 1024,
   /**
-   * All the bytes the library unpacks for one document, and the page contents
-   * stored unpacked that its pages' text is read from (each time a page is
-   * read), together.
+   * All the bytes the library unpacks for one document and the page contents
+   * its pages' text is read from (each time a page is read), together: a
+   * real document's pages make some tens of KB each, a whole CJK font 16-25
+   * MB; what is counted may be held at once (a page's contents unpacked side
+   * by side), beside the reader's own memory.
    */
-  streamsBytes: 256 * 1024 * 1024,
+  streamsBytes: 192 * 1024 * 1024,
   /**
    * How long the library may work on a document without handing anything
    * over (the document opened, a piece of a page's text): a real page, its
