@@ -175,7 +175,6 @@ const CASES = [
   {
     name: "a running head that carries the current part's name beside the book's title is left out; the paragraphs it stood over are whole",
     file: "running-heads",
-    todo: "furniture is a line whose key repeats on many pages or that opens with the same two words: a head whose changing part comes first is neither, and stays in the sentence it falls into",
     check(a) {
       assert.deepEqual(styled(a, "h1"), ["The Tidewater Handbook"], shown(a));
       assert.ok(!a.paras.slice(1).some((p) => p.includes("Tidewater Handbook")), shown(a));

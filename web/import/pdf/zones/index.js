@@ -55,7 +55,7 @@ export function pageZones(pageLines) {
   const { bodyHeight, lineStep: bodyStep } = stats;
   // A raised note mark is put back on its line before anything is told apart: alone, it reads as a page number.
   const pages = cover.pages.map((lines) => joinRaisedNoteMarks(lines, bodyHeight));
-  const furniture = findPageFurniture(pages);
+  const furniture = findPageFurniture(pages, bodyStep);
 
   let inReferences = false;
   let previousNotes = null;
