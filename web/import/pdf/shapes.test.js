@@ -211,7 +211,6 @@ const CASES = [
   {
     name: "table rows, type samples and numbered list items are no headings; a title over two lines and its authors read as set",
     file: "headings",
-    todo: "the block-level heading test runs on every block, table rows included: rows and list items numbered like sections, and a type-size sample, become headings",
     check(a) {
       assert.deepEqual(styled(a, "h1"), ["Tide Gauges on the Northern Coast"], shown(a));
       assert.deepEqual(styled(a, "h2"), ["1 Gauges", "1.1 The float gauge", "2 Readings"], shown(a));

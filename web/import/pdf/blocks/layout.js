@@ -15,6 +15,8 @@ import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, looksLikeHeading, SENTENCE_END_R
  */
 function cellsAlign(a, b) {
   if (!a.cells || !b.cells) return false;
+  // A table's rows share one type: a section's number and name over its first subsection's line up too.
+  if (Math.abs(a.height - b.height) > 0.1 * Math.max(a.height, b.height)) return false;
   const tol = 0.3 * Math.max(a.height, b.height);
   const n = Math.min(a.cells.length, b.cells.length);
   return a.cells.slice(0, n).every(([s, e], k) => {

@@ -48,6 +48,30 @@ const CASES = [
     [["Table 1: Readings of each month.", "caption"], ["Month Readings Missing", "table"], ["January 62 0", "table"], ["February 56 1", "table"], ["March 62 2", "table"],
       ["A reading was missing only when the gauge was under repair or when the harbour was closed by a storm.", ""], ["The graph shows that the highest tide rose a little, then held.", ""]],
   ]],
+  ["table rows numbered like sections are rows, no headings",
+    [column(page(["The text ends before the table.", ["2.1 Greyhaven 0.51 0.73", { drop: 28, x0: 120, ...cells(120, 240, 300) }],
+      ["2.2 Saltmouth 0.48 0.70", { x0: 120, ...cells(120, 240, 300) }], ["The text goes on after it.", { drop: 28 }]]))], [
+    [["The text ends before the table.", ""], ["2.1 Greyhaven 0.51 0.73", "table"], ["2.2 Saltmouth 0.48 0.70", "table"], ["The text goes on after it.", ""]],
+  ]],
+  ["a section's number and name over its first subsection's, in two sizes, are two headings, no table",
+    [column(page([["3.4 Commands", { h: 16, drop: 28, ...cells(72, 110) }], ["3.4.1 Constants", { h: 14, drop: 24, ...cells(72, 110) }],
+      ["The text begins here and runs on to the edge.", { drop: 22 }]]))], [
+    [["3.4 Commands", "heading"], ["3.4.1 Constants", "heading"], ["The text begins here and runs on to the edge.", ""]],
+  ]],
+  ["the items of a numbered list after its lead-in are no headings; a heading after the list is",
+    [column(page(["To read a gauge:", ["1. Wipe the glass.", { x0: 90, drop: 24 }], ["2. Read the scale.", { x0: 90, drop: 24 }], ["3. Write the hour", { x0: 90, drop: 24 }],
+      ["2 Readings", { h: 16, drop: 28 }], "The readings of the year are given below."]))], [
+    [["To read a gauge:", ""], ["1. Wipe the glass.", ""], ["2. Read the scale.", ""], ["3. Write the hour", ""], ["2 Readings", "heading"], ["The readings of the year are given below.", ""]],
+  ]],
+  ["the heads of an empty section and the next, numbered in a row, stay headings",
+    [column(page(["The text ends here.", ["2. (Deleted)", { drop: 28 }], ["3. Access to images", { drop: 28 }], ["The images of a package are kept in one place.", { drop: 28 }]]))], [
+    [["The text ends here.", ""], ["2. (Deleted)", "heading"], ["3. Access to images", "heading"], ["The images of a package are kept in one place.", ""]],
+  ]],
+  ["a line in larger type set in under a line that introduces it is a sample on display, no heading",
+    [column(page(["The scales of the harbours are printed", "in three sizes:", ["Large print for the wall", { h: 16, drop: 18, x0: 120 }], ["Normal print for the office", { x0: 120 }],
+      ["The scales of the office are kept dry", { drop: 28 }], "and clean."]))], [
+    [["The scales of the harbours are printed in three sizes:", ""], ["Large print for the wall", ""], ["Normal print for the office", ""], ["The scales of the office are kept dry and clean.", ""]],
+  ]],
   ["lines in a code font are kept line by line",
     [column(page(["The listing below reads so:", ["int main(void)", code], ["{", code], ["return 0;", code], ["}", code]]))], [
     [["The listing below reads so:", ""], ["int main(void)", "code"], ["{", "code"], ["return 0;", "code"], ["}", "code"]],
