@@ -127,7 +127,6 @@ const CASES = [
   {
     name: "a Japanese page with a code listing keeps its five indented paragraphs whole",
     file: "listing-step-ja",
-    todo: "the listing's font is not one the library calls monospaced, so its smaller, tighter, set-in lines count in the page's line step and left margin (the median of line starts), and the prose's indent is not seen",
     check(a) {
       const prose = body(a).filter((p) => /[\u3040-\u30ff\u4e00-\u9fff]/.test(p));
       assert.equal(prose.length, 5, shown(a));
@@ -138,7 +137,6 @@ const CASES = [
   {
     name: "a double-spaced page keeps its paragraphs whole",
     file: "loose-page",
-    todo: "each drop is compared with the tighter of the page's and the document's step, so every line of the looser page is a paragraph",
     check(a) {
       wholeParagraphs(a, [
         "We declare that the readings in this report were copied from the harbour registers as they stand, and that no reading was changed or left out except where the register could not be read.",

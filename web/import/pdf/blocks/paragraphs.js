@@ -9,6 +9,7 @@
 //        ("table" | "caption"), code, contentsEntry, subheading, columnStart
 import { medianOf, percentileOf, endsLikeSentence } from "../../shared/index.js";
 import { joinLine, goesOnInAddress } from "../addresses.js";
+import { runOnDrops, FEW_DROPS } from "../line-step.js";
 import {
   tableRowIndexes,
   opensCaption,
@@ -45,19 +46,29 @@ export function paragraphBlocks(lines, docStats = {}, columnsOf = (all) => [all]
   const stats = docStats || {};
   const bodyHeight = stats.bodyHeight || medianOf(lines.map((l) => l.height)) || DEFAULT_HEIGHT;
 
-  const steps = [];
-  for (let i = 1; i < lines.length; i++) {
-    const d = lines[i - 1].y - lines[i].y;
-    if (d > 0 && d < 4 * bodyHeight) steps.push(d);
+  // The step of this page's own running lines, where it has enough of them
+  // (a double-spaced page keeps its paragraphs whole); else the tighter of
+  // the page's and the document's, so that neither inflated decides.
+  const columns = columnsOf(lines, bodyHeight);
+  const runOn = [];
+  for (const column of columns) runOnDrops(column, bodyHeight, !stats.monoBody, runOn);
+  let lineStep;
+  if (runOn.length >= FEW_DROPS) lineStep = medianOf(runOn);
+  else {
+    const steps = [];
+    for (let i = 1; i < lines.length; i++) {
+      const d = lines[i - 1].y - lines[i].y;
+      if (d > 0 && d < 4 * bodyHeight) steps.push(d);
+    }
+    const candidates = [];
+    if (steps.length) candidates.push(medianOf(steps));
+    if (stats.lineStep) candidates.push(stats.lineStep);
+    lineStep = candidates.length ? Math.min(...candidates) : 1.4 * bodyHeight;
   }
-  const candidates = [];
-  if (steps.length) candidates.push(medianOf(steps));
-  if (stats.lineStep) candidates.push(stats.lineStep);
-  const lineStep = candidates.length ? Math.min(...candidates) : 1.4 * bodyHeight;
 
   const blocks = [];
   let offset = 0;
-  columnsOf(lines, bodyHeight).forEach((column, c) => {
+  columns.forEach((column, c) => {
     const from = blocks.length;
     for (const b of columnBlocks(column, bodyHeight, lineStep, !stats.monoBody, stats.words)) {
       b.line += offset;

@@ -91,6 +91,20 @@ const CASES = [
     })], [
     [["The text ends here.", ""], ["References", "heading"], ["Castell, M. (2019). The written record. Press, of the appeal.", "entry"], ["Doe, J. (2020). Another entry.", "entry"]],
   ]],
+  ["a double-spaced column keeps its paragraphs whole, told by their indent",
+    [column(page([["A declaration set double spaced, whose lines run on to the edge of the", { xEnd: 512, x0: 90 }],
+      ["column at twice the body's step, and end with its full stop here.", { drop: 28, xEnd: 300 }],
+      ["A second paragraph opens with its indent, and its lines run on to the", { drop: 28, x0: 90, xEnd: 512 }],
+      ["edge as well, at the same step as the first, to its end here and on to", { drop: 28, xEnd: 512 }],
+      ["its last line.", { drop: 28 }]]))], [
+    [["A declaration set double spaced, whose lines run on to the edge of the column at twice the body's step, and end with its full stop here.", ""],
+      ["A second paragraph opens with its indent, and its lines run on to the edge as well, at the same step as the first, to its end here and on to its last line.", ""]],
+  ]],
+  ["a short line at a column's top over a paragraph set in is a heading",
+    [column(page([["Declaration", { xEnd: 140 }], ["We declare that the readings were copied from the registers as they", { x0: 90, xEnd: 512 }],
+      ["stand, and that no reading was changed.", { xEnd: 300 }]]))], [
+    [["Declaration", "heading"], ["We declare that the readings were copied from the registers as they stand, and that no reading was changed.", ""]],
+  ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],
   ]],

@@ -1,26 +1,8 @@
 // The furniture a PDF repeats at the top and bottom of its pages (running
 // heads and feet, page numbers, a browser's print stamp) told apart from the
-// page's text, by its place among a page's lines and by repeating across pages;
-// and the cover sheet a database puts in front of a download.
+// page's text, by its place among a page's lines and by repeating across pages.
 import { squashSpaces } from "../../shared/index.js";
 import { URL_RE } from "../addresses.js";
-
-/** The cover sheet JSTOR and HeinOnline put in front of a download. */
-export const COVER_PAGE_RE =
-  /JSTOR is a not-for-profit service|Your use of the JSTOR archive indicates|Content downloaded\/printed from\s*HeinOnline|Your use of this HeinOnline PDF indicates/i;
-const AUTHORS_LINE_RE = /^Author\(s\)\s*:/i;
-
-/**
- * The pages without a database's cover sheet, and the title the sheet names
- * (its first line, when an authors line follows it): `{ pages, title }`, the
- * title "" when there is none. A one-page file is never a cover sheet.
- */
-export function withoutCoverSheet(pages) {
-  if (pages.length < 2 || !COVER_PAGE_RE.test(pages[0].map((l) => l.text).join(" "))) return { pages, title: "" };
-  const cover = pages[0];
-  const title = cover[1] && AUTHORS_LINE_RE.test(cover[1].text) ? cover[0].text.trim() : "";
-  return { pages: pages.slice(1), title };
-}
 
 /** Lines at the top and at the bottom of a page that may be furniture. */
 export const EDGE_LINES = 3;
