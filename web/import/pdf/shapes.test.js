@@ -127,7 +127,6 @@ const CASES = [
   {
     name: "a Japanese page with a code listing keeps its five indented paragraphs whole",
     file: "listing-step-ja",
-    todo: "the listing's font is not one the library calls monospaced, so its smaller, tighter, set-in lines count in the page's line step and left margin (the median of line starts), and the prose's indent is not seen",
     check(a) {
       const prose = body(a).filter((p) => /[\u3040-\u30ff\u4e00-\u9fff]/.test(p));
       assert.equal(prose.length, 5, shown(a));
@@ -138,7 +137,6 @@ const CASES = [
   {
     name: "a double-spaced page keeps its paragraphs whole",
     file: "loose-page",
-    todo: "each drop is compared with the tighter of the page's and the document's step, so every line of the looser page is a paragraph",
     check(a) {
       wholeParagraphs(a, [
         "We declare that the readings in this report were copied from the harbour registers as they stand, and that no reading was changed or left out except where the register could not be read.",
@@ -162,7 +160,6 @@ const CASES = [
   {
     name: "a figure at a page's top leaves the sentence it interrupts whole; its axis labels are no paragraphs",
     file: "floats",
-    todo: "a figure drawn in body type at a page's top is no float (only table rows, captions and small type are): its tick labels are a paragraph, and with the tables' rows they set the page's left margin (the median of line starts), so the indent of the paragraph after them is not seen",
     check(a) {
       holds(a, ["first was often made in haste before the gauge had settled."]);
       assert.ok(!a.paras.some((p) => /^[\d\s.]+$/.test(p)), shown(a));
@@ -176,7 +173,6 @@ const CASES = [
   {
     name: "a running head that carries the current part's name beside the book's title is left out; the paragraphs it stood over are whole",
     file: "running-heads",
-    todo: "furniture is a line whose key repeats on many pages or that opens with the same two words: a head whose changing part comes first is neither, and stays in the sentence it falls into",
     check(a) {
       assert.deepEqual(styled(a, "h1"), ["The Tidewater Handbook"], shown(a));
       assert.ok(!a.paras.slice(1).some((p) => p.includes("Tidewater Handbook")), shown(a));
@@ -213,7 +209,6 @@ const CASES = [
   {
     name: "table rows, type samples and numbered list items are no headings; a title over two lines and its authors read as set",
     file: "headings",
-    todo: "the block-level heading test runs on every block, table rows included: rows and list items numbered like sections, and a type-size sample, become headings",
     check(a) {
       assert.deepEqual(styled(a, "h1"), ["Tide Gauges on the Northern Coast"], shown(a));
       assert.deepEqual(styled(a, "h2"), ["1 Gauges", "1.1 The float gauge", "2 Readings"], shown(a));

@@ -15,6 +15,8 @@ import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, looksLikeHeading, SENTENCE_END_R
  */
 function cellsAlign(a, b) {
   if (!a.cells || !b.cells) return false;
+  // A table's rows share one type: a section's number and name over its first subsection's line up too.
+  if (Math.abs(a.height - b.height) > 0.1 * Math.max(a.height, b.height)) return false;
   const tol = 0.3 * Math.max(a.height, b.height);
   const n = Math.min(a.cells.length, b.cells.length);
   return a.cells.slice(0, n).every(([s, e], k) => {
@@ -206,7 +208,8 @@ export function descriptionItemIndexes(lines, leftMargin, bodyHeight) {
 
 /**
  * Whether the line at `i` is a subheading on a line of its own (set in bold,
- * which the text layer does not tell): space above it, a few words that stop
+ * which the text layer does not tell): space above it (or the paragraph
+ * under it set in by a first-line indent), a few words that stop
  * short of the column's edge without a sentence end, and the paragraph it
  * heads starting on the very next line ("Nitrite determination" / "Nitrite
  * was measured …").
@@ -215,10 +218,14 @@ export function isSubheadingLine(lines, i, { rightEdge, bodyHeight, lineStep }) 
   const l = lines[i];
   const prev = lines[i - 1];
   const next = lines[i + 1];
-  if (!prev || !next || l.cells || l.contentsEntry) return false;
+  if (!next || l.cells || l.contentsEntry) return false;
   const text = l.text.trim();
-  // Space above (even a little: the other tests are strict), none below.
-  if (prev.y - l.y <= 1.3 * lineStep || l.y - next.y > 1.3 * lineStep || l.y - next.y <= 0) return false;
+  // Space above (even a little: the other tests are strict), or, first in its
+  // column or after a sentence's end, a first-line indent under it; no space below.
+  const spaceAbove = !!prev && prev.y - l.y > 1.3 * lineStep;
+  const indent = next.x0 - l.x0;
+  const indentBelow = (!prev || endsLikeSentence(prev)) && indent > 0.8 * bodyHeight && indent < 4 * bodyHeight;
+  if (!(spaceAbove || indentBelow) || l.y - next.y > 1.3 * lineStep || l.y - next.y <= 0) return false;
   if (rightEdge - l.xEnd < 4 * bodyHeight || Math.abs(l.height - next.height) > 0.15 * next.height) return false;
   if (text.split(/\s+/).length > 10 || /[.,;:!?。，；：！？]$/.test(text) || !/^[\p{Lu}\p{Lo}]/u.test(text)) return false;
   // The next line runs on as a paragraph does: to the edge, opening a sentence.

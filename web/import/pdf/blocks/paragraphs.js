@@ -9,6 +9,7 @@
 //        ("table" | "caption"), code, contentsEntry, subheading, columnStart
 import { medianOf, percentileOf, endsLikeSentence } from "../../shared/index.js";
 import { joinLine, goesOnInAddress } from "../addresses.js";
+import { runOnDrops, FEW_DROPS } from "../line-step.js";
 import {
   tableRowIndexes,
   opensCaption,
@@ -45,19 +46,29 @@ export function paragraphBlocks(lines, docStats = {}, columnsOf = (all) => [all]
   const stats = docStats || {};
   const bodyHeight = stats.bodyHeight || medianOf(lines.map((l) => l.height)) || DEFAULT_HEIGHT;
 
-  const steps = [];
-  for (let i = 1; i < lines.length; i++) {
-    const d = lines[i - 1].y - lines[i].y;
-    if (d > 0 && d < 4 * bodyHeight) steps.push(d);
+  // The step of this page's own running lines, where it has enough of them
+  // (a double-spaced page keeps its paragraphs whole); else the tighter of
+  // the page's and the document's, so that neither inflated decides.
+  const columns = columnsOf(lines, bodyHeight);
+  const runOn = [];
+  for (const column of columns) runOnDrops(column, bodyHeight, !stats.monoBody, runOn);
+  let lineStep;
+  if (runOn.length >= FEW_DROPS) lineStep = medianOf(runOn);
+  else {
+    const steps = [];
+    for (let i = 1; i < lines.length; i++) {
+      const d = lines[i - 1].y - lines[i].y;
+      if (d > 0 && d < 4 * bodyHeight) steps.push(d);
+    }
+    const candidates = [];
+    if (steps.length) candidates.push(medianOf(steps));
+    if (stats.lineStep) candidates.push(stats.lineStep);
+    lineStep = candidates.length ? Math.min(...candidates) : 1.4 * bodyHeight;
   }
-  const candidates = [];
-  if (steps.length) candidates.push(medianOf(steps));
-  if (stats.lineStep) candidates.push(stats.lineStep);
-  const lineStep = candidates.length ? Math.min(...candidates) : 1.4 * bodyHeight;
 
   const blocks = [];
   let offset = 0;
-  columnsOf(lines, bodyHeight).forEach((column, c) => {
+  columns.forEach((column, c) => {
     const from = blocks.length;
     for (const b of columnBlocks(column, bodyHeight, lineStep, !stats.monoBody, stats.words)) {
       b.line += offset;
@@ -115,13 +126,21 @@ function opensParagraph(lines, i, alone, lineStep) {
 
 /**
  * A column's left margin: where most of its lines start, code lines (set in
- * a code font, or numbered as a listing) left out while any other line is
- * there: a listing set in from the text runs longer than the prose around it
- * on many a page, and its indent is no margin.
+ * a code font, or numbered as a listing) and the lines of floats set in from
+ * the text's edge (table rows, captions) left out while any other line is
+ * there: a listing or a table set in from the text runs longer than the prose
+ * around it on many a page, and its indent is no margin.
  */
-function textMargin(lines, codeLines, listing) {
+function textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight) {
   const prose = [];
-  for (let i = 0; i < lines.length; i++) if (!(codeLines && lines[i].mono) && !listing.has(i)) prose.push(lines[i].x0);
+  const floats = [];
+  for (let i = 0; i < lines.length; i++) {
+    const l = lines[i];
+    if ((codeLines && l.mono) || listing.has(i)) continue;
+    (rows.has(i) || opensCaption(lines, i, lineStep) ? floats : prose).push(l.x0);
+  }
+  const edge = Math.min(...prose);
+  for (const x of floats) if (x - edge <= 0.8 * bodyHeight) prose.push(x);
   return medianOf(prose.length ? prose : lines.map((l) => l.x0));
 }
 
@@ -130,7 +149,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
   const rows = tableRowIndexes(lines);
   const listing = numberedListingIndexes(lines);
-  const leftMargin = textMargin(lines, codeLines, listing);
+  const leftMargin = textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight);
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
   const alone = new Set();
   const subheads = new Set();

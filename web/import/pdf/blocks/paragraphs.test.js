@@ -155,8 +155,13 @@ test("lines become paragraph blocks by spacing, indent and type size", () => {
   assert.deepEqual(linesToParaBlocks([], {}), []);
 });
 
-test("the tighter of the page's and the document's line step decides", () => {
-  // Double-spaced page (28) in a document whose body step is 14: a drop of 28 breaks.
+test("a page's step is that of its own running lines; with too few, the tighter of the page's and the document's", () => {
+  // A double-spaced page (28) in a document whose body step is 14: its lines run on to the edge at 28, one paragraph.
+  const spaced = (n, from = 700) => Array.from({ length: n }, (_, i) => line(`line ${i} of the text that runs on`, from - i * 28));
+  assert.equal(linesToParaBlocks(spaced(5), { bodyHeight: 12, lineStep: 14 }).length, 1);
+  // Space of a line and a half of its own step still parts its paragraphs.
+  assert.equal(linesToParaBlocks([...spaced(4), ...spaced(4, 700 - 3 * 28 - 42)], { bodyHeight: 12, lineStep: 14 }).length, 2);
+  // Two lines say nothing of the page's step: the document's decides, and a drop of 28 breaks.
   const lines = [line("one two three", 700), line("four five six", 672)];
   assert.equal(linesToParaBlocks(lines, { bodyHeight: 12, lineStep: 14 }).length, 2);
   assert.equal(linesToParaBlocks(lines, { bodyHeight: 12 }).length, 1);

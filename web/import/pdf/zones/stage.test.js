@@ -40,6 +40,10 @@ const CASES = [
     [{ body: body(4, "one"), notes: ["1) 県の事務所には、戦後すぐの記録から保管されている。", "2) 送付の方法は港によって異なり、郵便で送る港もあれば、港長が", "自ら届ける港もある。なお、湾"] }],
     [{ body: [...body(4, "two"), 'for line in open("register.csv"):', "print(line)"], notes: ["の奥の港の記録には、満潮の時刻が遅れて書かれている。"] }],
   ]],
+  ["a graph's tick labels in small type at the foot open no notes",
+    [page([...body(4, "one"), ["0 20 40 60 80", { h: 8, drop: 30, x0: 100 }], ["Figure 2: Readings of each hour.", { h: 8, drop: 10, x0: 100 }]])], "", [
+    [{ body: [...body(4, "one"), "0 20 40 60 80", "Figure 2: Readings of each hour."] }],
+  ]],
   ["a line standing higher than the one before opens a column",
     [page([...body(3, "left"), ["Body text right line a at the top again,", { drop: -28, x0: 320 }], ["Body text right line b that runs on,", { x0: 320 }]])], "", [
     [{ body: body(3, "left") }, { body: ["Body text right line a at the top again,", "Body text right line b that runs on,"] }],
@@ -109,5 +113,20 @@ test("the zones of small made pages", () => {
     const zoned = pageZones(pages);
     assert.equal(zoned.title, title, what);
     assert.deepEqual(zoned.pages.map((columns) => columns.map(zonesOf)), want, what);
+  }
+});
+
+test("the document's body type and line step are its prose's: a listing and the space between paragraphs left out", () => {
+  const prose = (n, drop = 12) => Array.from({ length: n }, (_, i) => [`Prose line ${i} that runs on to the column's right edge`, { h: 10, drop, xEnd: 512 }]);
+  const code = (n) => Array.from({ length: n }, (_, i) => [`x${i} = read(${i})`, { h: 8, drop: 9.5, mono: true, x0: 90 }]);
+  const short = ["The paragraph ends here.", { h: 10, drop: 12, xEnd: 200 }];
+  const CASES = [
+    ["a listing in smaller code type, longer than the prose above it", [page([...prose(3), short, ...code(12), ...prose(3), short])], { bodyHeight: 10, lineStep: 12 }],
+    ["a paragraph, then items of a line each set apart by space", [page([...prose(3), short, ...[1, 2, 3, 4, 5].map((n) => [`• Item ${n}`, { h: 10, drop: 18, xEnd: 200 }])])],
+      { bodyHeight: 10, lineStep: 12 }],
+  ];
+  for (const [what, pages, want] of CASES) {
+    const { bodyHeight, lineStep } = pageZones(pages).stats;
+    assert.deepEqual({ bodyHeight, lineStep: Math.round(lineStep * 10) / 10 }, want, what);
   }
 });

@@ -10,10 +10,10 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { deflateSync, brotliCompressSync } from "node:zlib";
-import { makePdf, makeFontPdf, fontFace, repeatedBytes, pdfBombs, pdfBombVariants, pdfHostileSet, lzwEncode } from "../../tests/support/import/make-pdf.js";
-import { nodePdfLib } from "../../tests/support/import/pdf-library.js";
-import { pdfTextBudget, PDF_BOUNDS } from "./pdf-bounds.js";
-import { readPdfPageLines } from "./pdf-read.js";
+import { makePdf, makeFontPdf, fontFace, repeatedBytes, pdfBombs, pdfBombVariants, pdfHostileSet, lzwEncode } from "../../../../tests/support/import/make-pdf.js";
+import { nodePdfLib } from "../../../../tests/support/import/pdf-library.js";
+import { pdfTextBudget, PDF_BOUNDS } from "./bounds.js";
+import { readPdfPageLines } from "../index.js";
 
 const TOO_LARGE = "it holds more than can be read here — split it into smaller files first.";
 const READ_TOO_LARGE = "Could not read that PDF: " + TOO_LARGE;
@@ -27,8 +27,8 @@ const page = (i) => `BT /F1 12 Tf 72 700 Td (Page ${wordOf(i)} opens here) Tj ET
 if (process.env.PDF_BOUNDS_CHILD) {
   globalThis.__penmoorQuietImport = true;
   const pdfLib = await nodePdfLib();
-  const { fileToPlainText } = await import("./any-file.js");
-  const { importPdfFile } = await import("../read/import/import-files.js");
+  const { fileToPlainText } = await import("../../any-file.js");
+  const { importPdfFile } = await import("../../../read/import/import-files.js");
   const outs = [];
   for (const path of process.env.PDF_BOUNDS_CHILD.split("\n")) {
     const bytes = readFileSync(path);
@@ -137,8 +137,8 @@ test("ordinary PDFs within the bounds are read whole: a long one, and pages draw
   const streams = Array.from({ length: 300 }, (_, i) => page(i + 1));
   const picture = { data: repeatedBytes("\x10\x80\xf0\x33", 18e6), width: 4500, height: 4000 };
   const pdfLib = await nodePdfLib();
-  const { fileToPlainText } = await import("./any-file.js");
-  const { importPdfFile } = await import("../read/import/import-files.js");
+  const { fileToPlainText } = await import("../../any-file.js");
+  const { importPdfFile } = await import("../../../read/import/import-files.js");
   for (const [what, bytes, pages] of [
     ["300 pages", makePdf({ streams }), 300],
     ["a picture", makePdf({ streams: streams.slice(0, 2), pictures: [picture] }), 2],
@@ -245,8 +245,8 @@ test("a library that goes too long without handing anything over is given up, it
 });
 
 test("the library's correction is made once, for the library it was written for; each set of bounds reads with a build of its own", async () => {
-  const { fixPdfWorker } = await import("../../scripts/pdf-library-fix.mjs");
-  const source = readFileSync(fileURLToPath(new URL("legacy/build/pdf.worker.min.mjs", (await import("../../tests/support/import/pdf-library.js")).PDF_PACKAGE_DIR)), "utf8");
+  const { fixPdfWorker } = await import("../../../../scripts/pdf-library-fix.mjs");
+  const source = readFileSync(fileURLToPath(new URL("legacy/build/pdf.worker.min.mjs", (await import("../../../../tests/support/import/pdf-library.js")).PDF_PACKAGE_DIR)), "utf8");
   const fixed = fixPdfWorker(source);
   assert.equal(fixed.match(/penmoorMade\(/g).length, 5);
   assert.equal(fixed.match(/penmoorWrite\(/g).length, 2);
@@ -265,8 +265,8 @@ test("a PDF embedding a whole CJK font, not a subset, is read with its text by t
   assert.ok(face.length > PDF_BOUNDS.streamBytes, `${face.length} bytes`);
   const bytes = makeFontPdf({ program: face, text: "全文嵌入的宋体字" });
   const pdfLib = await nodePdfLib();
-  const { fileToPlainText } = await import("./any-file.js");
-  const { importPdfFile } = await import("../read/import/import-files.js");
+  const { fileToPlainText } = await import("../../any-file.js");
+  const { importPdfFile } = await import("../../../read/import/import-files.js");
   assert.equal((await fileToPlainText(new File([bytes], "x.pdf"), { pdfLib })).trim(), "全文嵌入的宋体字");
   const read = await importPdfFile(new File([bytes], "x.pdf", { type: "application/pdf" }), pdfLib);
   assert.equal(read.error, "");

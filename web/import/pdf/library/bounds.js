@@ -10,7 +10,7 @@
 // build-time correction, scripts/pdf-library-fix.mjs, with these bounds): a
 // count of this side's own over the file's bytes could only guess what the
 // library unpacks.
-import { importFailure } from "./shared/index.js";
+import { importFailure } from "../../shared/index.js";
 
 export const PDF_BOUNDS = {
   /** The longest books run to a few thousand pages. */
