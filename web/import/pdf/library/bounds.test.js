@@ -9,7 +9,7 @@ import { mkdtempSync, writeFileSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { deflateSync } from "node:zlib";
+import { deflateSync, brotliCompressSync } from "node:zlib";
 import { makePdf, makeFontPdf, fontFace, repeatedBytes, pdfBombs, pdfBombVariants, pdfHostileSet, lzwEncode } from "../../../../tests/support/import/make-pdf.js";
 import { nodePdfLib } from "../../../../tests/support/import/pdf-library.js";
 import { pdfTextBudget, PDF_BOUNDS } from "./bounds.js";
@@ -195,6 +195,8 @@ test("the bytes every filter makes are counted where the library makes them, and
     ["ASCII85 then Flate", one({ data: flate(contents(2100)), encode: a85Of, filter: "/Filter [/A85 /Fl]" }), false],
     ["LZW", one({ data: contents(1500), encode: lzwEncode, filter: "/Filter /LZWDecode" }), true],
     ["LZW past the bound", one({ data: contents(2100), encode: lzwEncode, filter: "/Filter /LZWDecode" }), false],
+    ["Brotli", one({ data: contents(1500), encode: (b) => new Uint8Array(brotliCompressSync(b)), filter: "/Filter /BrotliDecode" }), true],
+    ["Brotli past the bound", one({ data: contents(2100), encode: (b) => new Uint8Array(brotliCompressSync(b)), filter: "/Filter /BrotliDecode" }), false],
     ["run-length past the bound", one({ data: rl(2100), encode: (b) => b, filter: "/Filter /RunLengthDecode" }), false],
     ["the filter's short name /F", one({ data: contents(2100), filter: "/F /Fl" }), false],
     ["a name written with #", one({ data: contents(2100), filter: "/Filter /Fl#61teDecode" }), false],

@@ -47,8 +47,7 @@ export async function* libraryPages(bytes, pdfLib, bounds = PDF_BOUNDS, onProgre
   const watch = stallWatch(bounds.stallMs, () => task.destroy().catch(() => {}));
   // a step of the library's, given up when the library stalls; each answer counts as progress
   const step = async (promise) => {
-    const value = await Promise.race([promise, watch.stalled]);
-    watch.progress();
+    const value = await watch.guard(promise);
     if (onProgress) onProgress();
     return value;
   };
