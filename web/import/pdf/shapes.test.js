@@ -105,7 +105,6 @@ const CASES = [
   {
     name: "Chinese paragraphs set at the line step are told by their indent; numbered subheadings in larger type stand alone",
     file: "no-space-paragraphs-zh",
-    todo: "a change of type size opens a block only above 1.25 × the body height: a subheading a point larger than the body, at the line step, is joined to the paragraph under it",
     check(a) {
       wholeParagraphs(a, ZH, "");
       assert.deepEqual(styled(a, "h2"), ["2．数据来源", "（三）换算方法"], shown(a));
@@ -114,7 +113,6 @@ const CASES = [
   {
     name: "block paragraphs (no indent, no space) are told by their short last line; a bold heading in body type stands alone",
     file: "block-paragraphs-en",
-    todo: "no rule reads a short last line as a paragraph's end; a body-size bold heading after it is glued to the text",
     check(a) {
       wholeParagraphs(a, [
         "Every harbour on the coast keeps a register of its tides, written by the harbour master and sent to the county office at the end of each month.",

@@ -209,14 +209,54 @@ export function descriptionItemIndexes(lines, leftMargin, bodyHeight) {
 }
 
 /**
+ * How a column's lines meet its right edge (`rightEdge`, where most lines
+ * end): `filled` when three lines or more run to it (within a type height),
+ * so that it is an edge the text is set to; `justified` when most of those
+ * end right on it (within 0.3 of a type height), as a justified paragraph's
+ * lines all do but its last, and a ragged one's do not.
+ */
+export function rightEdgeOf(lines, rightEdge, bodyHeight) {
+  let near = 0;
+  let on = 0;
+  for (const l of lines) {
+    const d = Math.abs(rightEdge - l.xEnd);
+    if (d <= bodyHeight) near++;
+    if (d <= 0.3 * bodyHeight) on++;
+  }
+  return { filled: near >= 3, justified: on >= 3 && on >= 0.75 * near };
+}
+
+/**
+ * Whether `prev` is the last line of a paragraph, `line` opening the next:
+ * it ends a sentence and leaves room at the column's right edge for the
+ * first word of `line` (one character of CJK text), which neither a justified
+ * nor a ragged line inside a paragraph does, the word would have been set
+ * there; in a justified column it stops short of the edge at all (by half a
+ * type height). Word processors set paragraphs at the step of their lines,
+ * without a first-line indent: this is what tells them apart. `where`: the
+ * column's `rightEdge`, `edge` (`rightEdgeOf`) and `bodyHeight`.
+ */
+export function endsParagraphShort(prev, line, { rightEdge, edge, bodyHeight }) {
+  if (!edge || !edge.filled || !endsLikeSentence(prev)) return false;
+  const room = rightEdge - prev.xEnd;
+  if (edge.justified && room > 0.5 * bodyHeight) return true;
+  const text = line.text.trim();
+  const h = line.height;
+  const word = CJK_CHAR_RE.test(text[0]) ? h : (/^\S+/.exec(text) || [""])[0].length * ((line.xEnd - line.x0) / Math.max(1, text.length));
+  return room > word + 0.3 * h;
+}
+
+/**
  * Whether the line at `i` is a subheading on a line of its own (set in bold,
  * which the text layer does not tell): space above it (or the paragraph
- * under it set in by a first-line indent), a few words that stop
+ * under it set in by a first-line indent, or the last line of a paragraph
+ * above it, `endsParagraphShort`), a few words that stop
  * short of the column's edge without a sentence end, and the paragraph it
  * heads starting on the very next line ("Nitrite determination" / "Nitrite
  * was measured …").
  */
-export function isSubheadingLine(lines, i, { rightEdge, bodyHeight, lineStep }) {
+export function isSubheadingLine(lines, i, where) {
+  const { rightEdge, bodyHeight, lineStep } = where;
   const l = lines[i];
   const prev = lines[i - 1];
   const next = lines[i + 1];
@@ -227,7 +267,8 @@ export function isSubheadingLine(lines, i, { rightEdge, bodyHeight, lineStep }) 
   const spaceAbove = !!prev && prev.y - l.y > 1.3 * lineStep;
   const indent = next.x0 - l.x0;
   const indentBelow = (!prev || endsLikeSentence(prev)) && indent > 0.8 * bodyHeight && indent < 4 * bodyHeight;
-  if (!(spaceAbove || indentBelow) || l.y - next.y > 1.3 * lineStep || l.y - next.y <= 0) return false;
+  const afterLastLine = !!prev && endsParagraphShort(prev, l, where);
+  if (!(spaceAbove || indentBelow || afterLastLine) || l.y - next.y > 1.3 * lineStep || l.y - next.y <= 0) return false;
   if (rightEdge - l.xEnd < 4 * bodyHeight || Math.abs(l.height - next.height) > 0.15 * next.height) return false;
   if (text.split(/\s+/).length > 10 || /[.,;:!?。，；：！？]$/.test(text) || !/^[\p{Lu}\p{Lo}]/u.test(text)) return false;
   // The next line runs on as a paragraph does: to the edge, opening a sentence.

@@ -21,6 +21,8 @@ import {
   headsParagraphBelow,
   wrapsIntoContentsEntry,
   isDisplayHeadLine,
+  endsParagraphShort,
+  rightEdgeOf,
 } from "./layout.js";
 
 const DEFAULT_HEIGHT = 12;
@@ -84,6 +86,9 @@ export function paragraphBlocks(lines, docStats = {}, columnsOf = (all) => [all]
 const CHAPTER_WORD_RE = /^(?:chapter|part|appendix|book)$/i;
 const NUMBER_WORD_RE =
   /^(?:\d{1,3}|[IVXLC]{1,6}|[A-Z]|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|nineteen|twenty)$/i;
+
+/** The opening of a paragraph: a capital, a CJK character, a digit, a quote or a bracket. */
+const OPENS_SENTENCE_RE = /^[\p{Lu}\p{Lo}\d\p{Pi}"'(（]/u;
 
 /** A line that ends in a colon introduces what follows: an indented line after it opens a paragraph (a list item). */
 const INTRODUCES_RE = /:\s*$/;
@@ -153,7 +158,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
   const alone = new Set();
   const subheads = new Set();
-  const where = { rightEdge, bodyHeight, lineStep };
+  const where = { leftMargin, rightEdge, edge: rightEdgeOf(lines, rightEdge, bodyHeight), bodyHeight, lineStep };
   const runIn = new Set();
   for (let i = 0; i < lines.length; i++) {
     if (rows.has(i)) continue;
@@ -216,6 +221,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       drop < -bodyHeight ||
       (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text)) && !goesOnInAddress(prev.text, line.text)) ||
       opensWithChineseIndent(prev, line, leftMargin) ||
+      (endsParagraphShort(prev, line, where) && Math.abs(line.x0 - leftMargin) <= 0.5 * bodyHeight && OPENS_SENTENCE_RE.test(line.text)) ||
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
       headsParagraphBelow(prev, line, where) ||
       rows.has(i) ||

@@ -117,6 +117,30 @@ const CASES = [
       ["stand, and that no reading was changed.", { xEnd: 300 }]]))], [
     [["Declaration", "heading"], ["We declare that the readings were copied from the registers as they stand, and that no reading was changed.", ""]],
   ]],
+  ["justified block paragraphs at the line step: a line short of the edge ends one, a short line after it is a heading",
+    [column(page([
+      ["Every harbour keeps a register of its tides, written by the master and", { xEnd: 512 }],
+      ["sent to the county office at the end of each month, by the first post.", { xEnd: 496 }],
+      ["The oldest registers are written by hand, and many of their pages are", { xEnd: 512 }],
+      ["hard to read.", { xEnd: 150 }],
+      ["Findings", { xEnd: 120 }],
+      ["The hours of high water agree closely between the harbours, and the", { xEnd: 512 }],
+      ["heights do not, as the older gauges were read to a quarter of a metre.", { xEnd: 511.5 }]]))], [
+    [["Every harbour keeps a register of its tides, written by the master and sent to the county office at the end of each month, by the first post.", ""],
+      ["The oldest registers are written by hand, and many of their pages are hard to read.", ""], ["Findings", "heading"],
+      ["The hours of high water agree closely between the harbours, and the heights do not, as the older gauges were read to a quarter of a metre.", ""]],
+  ]],
+  ["a ragged line that would have held the next line's first word ends its paragraph; one that would not goes on",
+    [column(page([
+      ["The register was kept by hand until the office bought its printer.", { xEnd: 400 }],
+      ["Its pages are now held in the county archive, where anyone may", { xEnd: 480 }],
+      ["read them. Extraordinarily many people have asked to see them.", { xEnd: 470 }],
+      ["Extraordinarily, none of the pages has been lost in a century.", { xEnd: 440 }],
+      ["The first ledger ends in the year of the great storm, at its foot.", { xEnd: 478 }]]))], [
+    [["The register was kept by hand until the office bought its printer.", ""],
+      ["Its pages are now held in the county archive, where anyone may read them. Extraordinarily many people have asked to see them. Extraordinarily, none of the pages has been lost in a century.", ""],
+      ["The first ledger ends in the year of the great storm, at its foot.", ""]],
+  ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],
   ]],
