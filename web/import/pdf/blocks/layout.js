@@ -4,7 +4,7 @@
 // letter-spaced heads, contents entries and description items. Small named
 // tests that the paragraph rules (paragraphs.js) and the blocks' kinds
 // (index.js) ask of a column's lines.
-import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, looksLikeHeading, SENTENCE_END_RE, endsLikeSentence } from "../../shared/index.js";
+import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, TWO_LETTERS_RE, looksLikeHeading, SENTENCE_END_RE, endsLikeSentence } from "../../shared/index.js";
 
 /**
  * Whether two lines with cells are rows of one table: each cell after the
@@ -169,19 +169,21 @@ export function wrapsIntoContentsEntry(prev, line) {
 }
 
 /**
- * A section number (arabic, with dots) set tight against Chinese words, as
- * Chinese manuals number their headings ("2.4文件", "3选项").
+ * A section number (arabic, with dots) set tight against the words of its
+ * heading, as Chinese manuals number theirs ("2.4文件", "3选项") and others
+ * copy it ("2.4Файлы", "1파일"): a word of Latin letters must open with a
+ * capital and go on in small letters, so "3D", "2nd" and "5GHz" stay words.
  */
-export const TIGHT_CJK_NUMBER_RE = /^\d{1,2}(?:\.\d{1,2}){0,3}(?=[\u3400-\u9FFF])/;
+export const TIGHT_NUMBER_RE = /^\d{1,2}(?:\.\d{1,2}){0,3}(?=\p{Lu}\p{M}*\p{Ll}|(?![A-Za-z])\p{L})/u;
 
 /**
- * Whether a one-line block is a heading numbered tight against Chinese words:
+ * Whether a one-line block is a heading numbered tight against its words:
  * short, without sentence punctuation, and set apart from the text by larger
  * type or by space above it ("3个月后…" running on in the text is neither).
  */
 export function isTightNumberedHeading(block, bodyHeight) {
   const t = block.text.trim();
-  if (block.lines !== 1 || t.length > 30 || !TIGHT_CJK_NUMBER_RE.test(t) || /[。！？!?；;，,:：、]/.test(t)) return false;
+  if (block.lines !== 1 || t.length > 30 || !TIGHT_NUMBER_RE.test(t) || /[。！？!?；;，,:：、]/.test(t)) return false;
   return block.height >= 1.1 * bodyHeight || !!block.spaceAbove;
 }
 
@@ -270,7 +272,7 @@ export function isSubheadingLine(lines, i, where) {
   if (rightEdge - l.xEnd < 4 * bodyHeight || Math.abs(l.height - next.height) > 0.15 * next.height) return false;
   if (text.split(/\s+/).length > 10 || /[.,;:!?。，；：！？]$/.test(text) || !/^[\p{Lu}\p{Lo}]/u.test(text)) return false;
   // The next line runs on as a paragraph does: to the edge, opening a sentence.
-  return rightEdge - next.xEnd < 2 * bodyHeight && SENTENCE_START_RE.test(next.text) && /[A-Za-z]{2}|[\u3040-\u30FF\u3400-\u9FFF]{2}/.test(text);
+  return rightEdge - next.xEnd < 2 * bodyHeight && SENTENCE_START_RE.test(next.text) && TWO_LETTERS_RE.test(text);
 }
 
 /** The start of a sentence or of a list item: a capital, a CJK character, a quote or an opening bracket, "c)", "2.". */
@@ -286,7 +288,7 @@ export function isRunInHeading(line) {
   const lead = line.lead;
   if (!lead || line.cells || CAPTION_RE.test(line.text)) return false;
   if (lead.split(" ").length > 10 || /[:;,：；，、]$/.test(lead) || !/^[\p{Lu}\p{Lo}\d]/u.test(lead)) return false;
-  if (!/[A-Za-z]{2}|[\u3040-\u30FF\u3400-\u9FFF]{2}/.test(lead)) return false;
+  if (!TWO_LETTERS_RE.test(lead)) return false;
   const rest = line.text.slice(lead.length).trim();
   // Latin words set in their own font beside Chinese text are one script's font, not a head.
   if (CJK_CHAR_RE.test(lead[lead.length - 1]) !== CJK_CHAR_RE.test(rest[0])) return false;

@@ -72,6 +72,18 @@ const CASES = [
       ["The scales of the office are kept dry", { drop: 28 }], "and clean."]))], [
     [["The scales of the harbours are printed in three sizes:", ""], ["Large print for the wall", ""], ["Normal print for the office", ""], ["The scales of the office are kept dry and clean.", ""]],
   ]],
+  ["a run-in head in a font of its own is a heading in any script",
+    [column(page(["The text before it ends here.", ["Методы измерения Уровень воды читали каждый час по рейке.", { lead: "Методы измерения", drop: 28 }],
+      ["Μέθοδοι μέτρησης Η στάθμη διαβάστηκε κάθε ώρα.", { lead: "Μέθοδοι μέτρησης", drop: 28 }]]))], [
+    [["The text before it ends here.", ""], ["Методы измерения", "heading"], ["Уровень воды читали каждый час по рейке.", ""],
+      ["Μέθοδοι μέτρησης", "heading"], ["Η στάθμη διαβάστηκε κάθε ώρα.", ""]],
+  ]],
+  ["a short line with space above, heading the paragraph under it, is a subheading in any script",
+    [column(page(["The text before it ends here and goes on to the edge of the column,", "then stops.",
+      ["Измерение уровня", { drop: 28 }], ["Уровень воды читали каждый час по рейке у причала, и записывали", { xEnd: 512 }], ["в журнал.", { xEnd: 140 }]]))], [
+    [["The text before it ends here and goes on to the edge of the column, then stops.", ""], ["Измерение уровня", "heading"],
+      ["Уровень воды читали каждый час по рейке у причала, и записывали в журнал.", ""]],
+  ]],
   ["lines in a code font are kept line by line",
     [column(page(["The listing below reads so:", ["int main(void)", code], ["{", code], ["return 0;", code], ["}", code]]))], [
     [["The listing below reads so:", ""], ["int main(void)", "code"], ["{", "code"], ["return 0;", "code"], ["}", "code"]],
