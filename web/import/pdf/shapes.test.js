@@ -18,7 +18,7 @@ const DIR = join(FIXTURES, "shapes");
 const FILES = [
   "turned", "turned-half-and-three-quarters", "table-cell-references-zh", "appendix-after-references",
   "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
-  "running-heads", "lists", "lists-zh", "headings", "headings-zh", "unmapped-glyphs", "addresses",
+  "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
   "table-cell-references-en",
 ];
 const articles = {};
@@ -210,6 +210,13 @@ const CASES = [
       assert.deepEqual(styled(a, "h1"), ["Tide Gauges on the Northern Coast"], shown(a));
       assert.deepEqual(styled(a, "h2"), ["1 Gauges", "1.1 The float gauge", "2 Readings"], shown(a));
       wholeParagraphs(a, ["Ann Marlow, Jonas Penrose, Kit Dunmore, Lena Fairweather", "2.1 Greyhaven 0.51 0.73"], "");
+    },
+  },
+  {
+    name: "a heading and its first subheading set in one type, one under the other, are two headings",
+    file: "headings-merged",
+    check(a) {
+      assert.deepEqual(styled(a, "h2"), ["1 Gauges", "2 Readings", "2.1 Monthly means", "2.2 Yearly means"], shown(a));
     },
   },
   {

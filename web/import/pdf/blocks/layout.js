@@ -156,6 +156,27 @@ export function headsParagraphBelow(prev, line, { rightEdge, bodyHeight }) {
   return looksLikeHeading(prev.text, { lines: 1, height: prev.height }, bodyHeight);
 }
 
+/** A section's number, with or without a stop after it, then a word: "2 Readings", "2.1. Monthly means". */
+const SECTION_NUMBER_RE = /^(\d{1,2}(?:\.\d{1,2}){0,3})\.?\s+\p{L}/u;
+
+/**
+ * Whether `line` opens the section numbered next after `prev`'s, a short
+ * line that stops before the column's edge: "2 Readings" over "2.1 Monthly
+ * means" (its first subsection), "2.1 …" over "2.2 …" (the next at its level), set
+ * in one type larger than the body's with no space between. Two headings,
+ * not one wrapped over two lines. (Short numbered lines in the body's type
+ * are a list's items.)
+ */
+export function opensNextSection(prev, line, { rightEdge, bodyHeight }) {
+  const a = SECTION_NUMBER_RE.exec(prev.text);
+  const b = a && SECTION_NUMBER_RE.exec(line.text);
+  if (!b || rightEdge - prev.xEnd < 2 * bodyHeight || Math.min(prev.height, line.height) < 1.1 * bodyHeight) return false;
+  const parts = a[1].split(".");
+  parts.push(String(Number(parts.pop()) + 1));
+  // "1." over "2." is as likely a list's items.
+  return b[1] === `${a[1]}.1` || (parts.length > 1 && b[1] === parts.join("."));
+}
+
 /**
  * Whether `prev` is the first line of a contents entry that wraps onto `line`
  * ("Appendix A Essential and useful other" / "programs under a Unix-alike

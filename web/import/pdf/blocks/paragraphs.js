@@ -23,6 +23,7 @@ import {
   isDisplayHeadLine,
   endsParagraphShort,
   rightEdgeOf,
+  opensNextSection,
 } from "./layout.js";
 
 const DEFAULT_HEIGHT = 12;
@@ -243,6 +244,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       (endsParagraphShort(prev, line, where) && Math.abs(line.x0 - leftMargin) <= 0.5 * bodyHeight && OPENS_SENTENCE_RE.test(line.text)) ||
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
       headsParagraphBelow(prev, line, where) ||
+      opensNextSection(prev, line, where) ||
       rows.has(i) ||
       rows.has(i - 1) ||
       caption ||

@@ -84,6 +84,11 @@ const CASES = [
     [["The text before it ends here and goes on to the edge of the column, then stops.", ""], ["Измерение уровня", "heading"],
       ["Уровень воды читали каждый час по рейке у причала, и записывали в журнал.", ""]],
   ]],
+  ["a heading and its first subheading in one type, one under the other, are two headings; a title over two lines is one",
+    [column(page([["Tide Gauges on the", { h: 18 }], ["Northern Coast", { h: 18, drop: 22 }], ["2 Readings", { h: 15, drop: 28 }], ["2.1 Monthly means", { h: 15, drop: 16 }],
+      ["The readings of each month are summed.", { drop: 17 }]]))], [
+    [["Tide Gauges on the Northern Coast", "heading"], ["2 Readings", "heading"], ["2.1 Monthly means", "heading"], ["The readings of each month are summed.", ""]],
+  ]],
   ["lines in a code font are kept line by line",
     [column(page(["The listing below reads so:", ["int main(void)", code], ["{", code], ["return 0;", code], ["}", code]]))], [
     [["The listing below reads so:", ""], ["int main(void)", "code"], ["{", "code"], ["return 0;", "code"], ["}", "code"]],
