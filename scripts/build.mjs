@@ -57,8 +57,8 @@ export async function buildPage() {
   };
   const html = template.replace(/<!--\s*([A-Z_]+)\s*-->/g, (m, name) => (name in pieces ? pieces[name] : m));
   writeFileSync(join(DIST, "index.html"), html);
-  // The knowledge base's worker: its own classic script beside the page.
-  writeFileSync(join(DIST, "kb-worker.js"), await bundleScript(join(ROOT, "web/knowledge/kb-worker.js")));
+  // The page's worker for reading files (and the knowledge base's records): its own classic script beside the page.
+  writeFileSync(join(DIST, "file-worker.js"), await bundleScript(join(ROOT, "web/index/file-worker.js")));
   return DIST;
 }
 

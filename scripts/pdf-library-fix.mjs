@@ -35,7 +35,7 @@
 // bound of its own: a predictor's row as wide as a file says is made whole,
 // and a stream unpacks to whatever it holds. It stays as long as the library
 // has none.
-import { PDF_BOUNDS, PDF_WORK_MARK } from "../web/import/pdf-bounds.js";
+import { PDF_BOUNDS, PDF_WORK_MARK } from "../web/import/pdf/library/bounds.js";
 
 // In `adjustType1ToUnicode(properties, builtInEncoding)`: the early return for a
 // font with a map of its own, and the loop over the built-in encoding's codes.

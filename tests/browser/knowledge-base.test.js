@@ -277,7 +277,7 @@ test("a long text and a PDF go in through the worker beside the page, and the sa
   const pdfTexts = [];
   for (const worker of [true, false]) {
     // without one: the knowledge base's worker cannot start (the PDF library keeps its own)
-    const noKbWorker = `{ const Real = window.Worker; window.Worker = function (url, o) { if (String(url).includes("kb-worker")) throw new Error("no worker"); return new Real(url, o); }; }`;
+    const noKbWorker = `{ const Real = window.Worker; window.Worker = function (url, o) { if (String(url).includes("file-worker")) throw new Error("no worker"); return new Real(url, o); }; }`;
     const page = await openApp(fake.ai, { initScripts: worker ? [countPdfs] : [noKbWorker, countPdfs] });
     await openPanel(page);
     await page.waitForFunction(() => window.__pdfjsLib && window.__pdfOpened === 0);
@@ -290,7 +290,7 @@ test("a long text and a PDF go in through the worker beside the page, and the sa
     assert.equal(await page.textContent(".kb-count"), "1 places in 1 files");
     const state = await fakeBridgeState(page);
     const items = Object.entries(state.appData).filter(([n]) => n.startsWith("kb-item")).map(([, text]) => JSON.parse(text));
-    const running = page.workers().some((w) => w.url().endsWith("/kb-worker.js"));
+    const running = page.workers().some((w) => w.url().endsWith("/file-worker.js"));
     assert.equal(running, worker, "the worker runs only where the page can start one");
     results.push(items.find((x) => x.name === "long.txt").content);
     pdfTexts.push(items.find((x) => x.name === "judgment.pdf").content);
@@ -317,7 +317,7 @@ test("a Japanese manual whose fonts map through a standard character collection 
   const item = Object.entries((await fakeBridgeState(page)).appData).find(([n]) => n.startsWith("kb-item"));
   const content = JSON.parse(item[1]).content.replace(/\s+/g, "");
   for (const words of ["この文書が扱う範囲について", "メーリングリスト", "初めに明らかにしておきたいのですが、"]) assert.ok(content.includes(words), words);
-  assert.ok(page.workers().some((w) => w.url().endsWith("/kb-worker.js")), "read in the knowledge base's worker");
+  assert.ok(page.workers().some((w) => w.url().endsWith("/file-worker.js")), "read in the knowledge base's worker");
   await page.fill(".kb-find-input", "範囲について");
   await page.waitForSelector(".kb-count");
   assert.match(await page.textContent(".kb-count"), /^\d+ places in 1 files$/);

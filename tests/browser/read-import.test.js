@@ -337,7 +337,7 @@ test("a PDF is read off the page's thread, into the same article as read directl
     const article = pdfLinesToArticle(await readPdfPageLines(fixtureBytes(name), pdfLib));
     assert.equal(await page.inputValue(".rd-import-box"), article.paras.join("\n\n").trim(), name);
   }
-  assert.ok(page.workers().some((w) => w.url().endsWith("/kb-worker.js")), "the worker beside the page read it");
+  assert.ok(page.workers().some((w) => w.url().endsWith("/file-worker.js")), "the worker beside the page read it");
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

@@ -81,6 +81,7 @@ function pageWithShell() {
   };
   const ctx = vm.createContext({ webkit: { messageHandlers: { penmoor: { postMessage } } }, atob, MessageChannel, setTimeout });
   ctx.window = ctx;
+  ctx.addEventListener = () => {};
   SCRIPTS.forEach((code, i) => vm.runInContext(i === 0 ? `((__penmoorToken) => {\n${code}\n})("tok");` : code, ctx));
   return { bridge: ctx.__PENMOOR__, files, calls, staging, sent };
 }

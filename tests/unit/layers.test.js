@@ -85,10 +85,18 @@ test("the importers take only from the foundations: nothing from the store, the 
 // stages share stands beside them (addresses.js, note-marks.js) or in
 // import/shared/.
 const PDF = join(WEB, "import/pdf");
-const STAGES = ["library", "lines.js", "zones", "blocks", "structure", "article.js"];
+const STAGES = {
+  library: ["library"],
+  lines: ["runs.js", "lines.js"],
+  zones: ["zones"],
+  blocks: ["blocks"],
+  structure: ["structure"],
+  article: ["article.js"],
+};
 
 test("no stage of the PDF reader reaches into another", () => {
-  const stageOf = (rel) => STAGES.find((s) => rel === `import/pdf/${s}` || rel.startsWith(`import/pdf/${s}/`));
+  const stageOf = (rel) =>
+    Object.keys(STAGES).find((stage) => STAGES[stage].some((s) => rel === `import/pdf/${s}` || rel.startsWith(`import/pdf/${s}/`)));
   const found = [];
   for (const file of modules(PDF)) {
     const from = stageOf(relative(WEB, file));
@@ -99,5 +107,6 @@ test("no stage of the PDF reader reaches into another", () => {
     }
   }
   assert.deepEqual(found, []);
-  assert.deepEqual(STAGES.filter((s) => !statSync(join(PDF, s), { throwIfNoEntry: false })), [], "every stage is there");
+  const places = Object.values(STAGES).flat();
+  assert.deepEqual(places.filter((s) => !statSync(join(PDF, s), { throwIfNoEntry: false })), [], "every stage is there");
 });

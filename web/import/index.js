@@ -45,4 +45,5 @@ export {
 } from "./text/index.js";
 export { READABLE_EXTS, MAX_FILE_BYTES, fileExt, fileToPlainText, refusalBeforeReading } from "./any-file.js";
 export { IMPORT_FAILURES, importFailure } from "./shared/index.js";
+export { fileWork, fileImportWork, NO_PDF_HERE } from "./work/index.js";
 export { isBackupFile } from "./backup-file.js";

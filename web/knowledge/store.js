@@ -13,7 +13,8 @@ import { storage } from "../storage/store.js";
 import { changeKeptRecord, readKeptRecord } from "../storage/kept-records.js";
 import { fileToPlainText, fileExt } from "../import/index.js";
 import { backupRefusedText } from "./backup-guard.js";
-import { kbWork, kbImportWork, KeptText } from "./work-client.js";
+import { fileImportWork } from "../import/work/index.js";
+import { kbWork, KeptText } from "./kb-work.js";
 import { NOTHING_KEPT } from "./work.js";
 import { TextPieces } from "../foundation/text-pieces.js";
 import { READ_SESSION_INDEX_KEY, readSessionKeyFor, deriveReadingTitle } from "../storage/readings.js";
@@ -247,7 +248,7 @@ export async function kbAddFile(file, folder, pause) {
   // the text itself never comes to the page, and the record comes in pieces,
   // handed on to the store in them. Joined on the page, a long one would hold
   // it for several frames.
-  const work = { ...kbImportWork(pause), textFile: async (source) => new KeptText(await kbWork("keepTextFile", [source], pause)) };
+  const work = { ...fileImportWork(pause), textFile: async (source) => new KeptText(await kbWork("keepTextFile", [source], pause)) };
   const read = (options) => fileToPlainText(file, { ...(pause ? { pause } : {}), ...options });
   let text;
   try {

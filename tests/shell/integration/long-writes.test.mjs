@@ -63,6 +63,8 @@ describe("long texts written in pieces, in the desktop program", { skip: !ready 
 
     assert.equal(got.unreadable.ok, false, "the page is told the write failed");
     assert.ok(got.unreadableKept === "the file as it was", `the file as it was, not ${got.unreadableKept.length} characters of the write`);
+    assert.equal(got.halfWhole, "cut \ufffd", "half of a pair is saved as the replacement character");
+    assert.equal(got.halfPieces, true, "and so in a write in pieces");
 
     const refusals = [
       ["elsewhere", /another file; the write was given up/],

@@ -42,17 +42,24 @@ async function main() {
     await Promise.all([bridge.fs.writeTextFile(path, "short, issued before"), bridge.fs.writeTextFile(path, long, { quoted: true })]);
     report.shortThenLong = (await bridge.fs.readTextFile(path)) === BODY;
 
-    // A write in pieces one of whose middle pieces the shell cannot take: a
-    // character it cannot read (half of a surrogate pair, as JSON writes it)
-    // in the third of five pieces. The page is told, and the file stays
-    // exactly as it was.
+    // A write in pieces one of whose middle pieces the shell cannot take: an
+    // escape JSON does not have in the third of five pieces. The page is
+    // told, and the file stays exactly as it was.
     const whole = appData + "/whole.json";
     await bridge.fs.writeTextFile(whole, "the file as it was");
     // The literal's pieces as the page's store makes them, each a call of its own.
     const run = "x".repeat(100_000);
-    const literal = ['"' + run, run, "\\ud800" + run, run, run + '"'];
+    const literal = ['"' + run, run, "\\q" + run, run, run + '"'];
     report.unreadable = await settle(bridge.fs.writeTextFile(whole, literal, { quoted: true }));
     report.unreadableKept = await bridge.fs.readTextFile(whole);
+    // Half of a surrogate pair (a title cut inside a pair, say) is no
+    // character, and no reason to lose the text: it is saved as the
+    // replacement character, written whole or in pieces.
+    const half = appData + "/half.json";
+    await bridge.fs.writeTextFile(half, "cut \ud83d");
+    report.halfWhole = await bridge.fs.readTextFile(half);
+    await bridge.fs.writeTextFile(half, ['"' + run, "\\ud83d" + run, run + '"'], { quoted: true });
+    report.halfPieces = (await bridge.fs.readTextFile(half)) === run + "\ufffd" + run + run;
 
     // Pieces the shell refuses, each giving its write up: of another file, outside
     // the folders it may write, out of turn; and a piece of no write.

@@ -122,6 +122,45 @@ TEST(Dispatcher, ChecksEveryCallBeforeItsServiceSeesIt) {
   EXPECT_EQ(call(R"({"op":"fs.exists","args":{}})"), R"({"err":"fs.exists: boom"})");
 }
 
+TEST(Dispatcher, HalfOfASurrogatePairIsReadAsTheReplacementCharacter) {
+  struct Case {
+    const char* what;
+    std::string json;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"a lone high half", R"({"t":"a\ud800b"})", R"({"t":"a\ufffdb"})"},
+      {"a lone low half", R"({"t":"\uDC00"})", R"({"t":"\ufffd"})"},
+      {"a high half at the end", R"({"t":"x\ud83d"})", R"({"t":"x\ufffd"})"},
+      {"halves the wrong way round", R"({"t":"\udc00\ud800"})", R"({"t":"\ufffd\ufffd"})"},
+      {"a high half before another high half and its pair", R"({"t":"\ud800\ud83d\ude00"})", R"({"t":"\ufffd\ud83d\ude00"})"},
+      {"a whole pair", R"({"t":"\ud83d\ude00"})", R"({"t":"\ud83d\ude00"})"},
+      {"an escaped backslash before the letters", R"({"t":"\\ud800"})", R"({"t":"\\ud800"})"},
+      {"other escapes", R"({"t":"\n\u0041\"\u00e9"})", R"({"t":"\n\u0041\"\u00e9"})"},
+      {"a cut escape", R"({"t":"\ud8"})", R"({"t":"\ud8"})"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(with_lone_surrogates_replaced(c.json), c.want) << c.what;
+    if (std::string(c.what) != "a cut escape") {
+      EXPECT_FALSE(Json::parse(with_lone_surrogates_replaced(c.json), nullptr, false).is_discarded()) << c.what;
+    }
+  }
+
+  auto authority = release_authority();
+  Router router;
+  Json seen;
+  router.add("fs.writeTextFile", [&](const Json& args, Reply r) {
+    seen = args;
+    r.ok(nullptr);
+  });
+  Dispatcher d(authority, router);
+  std::string out;
+  d.dispatch(R"({"op":"fs.writeTextFile","args":{"path":"/x","text":"title \ud83d"}})", kMain,
+             Reply([&](const std::string& env) { out = env; }));
+  EXPECT_EQ(out, R"({"ok":null})");
+  EXPECT_EQ(seen["text"], "title \xEF\xBF\xBD");
+}
+
 TEST(Dispatcher, OnlyTheApplicationsOwnAddressesCountAsLocal) {
   EXPECT_TRUE(is_app_address("penmoor://app/index.html"));
   EXPECT_TRUE(is_app_address("penmoor://app/"));

@@ -16,7 +16,7 @@ import { dirname } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { pdfAssetOptions } from "../../../web/import/pdf/library/assets.js";
 import { createHash } from "node:crypto";
-import { PDF_BOUNDS } from "../../../web/import/pdf-bounds.js";
+import { PDF_BOUNDS } from "../../../web/import/pdf/library/bounds.js";
 import { fixPdfWorker } from "../../../scripts/pdf-library-fix.mjs";
 
 /** The folder of the pinned PDF library's package, as a file address ending in "/". */

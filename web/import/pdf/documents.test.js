@@ -102,8 +102,10 @@ test("in a Chinese manual a Latin word broken at a line's end is one word again"
   const text = a.paras.join("\n");
   for (const words of ["apropos 效果相同", "要查看宏包 man 本", "这是 man 7 man 所说的内容", "。mandb 更新索引以后", "；groff"]) assert.ok(text.includes(words), words);
   assert.ok(!/\b(m an|ma n|a propos|ma ndb|gr off)\b/.test(text), text);
-  // Its heading in large type, wrapped to one character on a line of its own ("…名称和描" / "述"), is one title.
-  const titles = a.paras.filter((_, i) => a.styles[i] === "h1");
-  assert.equal(titles.length, 1);
-  assert.ok(titles[0].startsWith("3 apropos：") && titles[0].endsWith("的名称和描述"), titles[0]);
+  // Its numbered heading in large type, wrapped to one character on a line of its own ("…名称和描" / "述"),
+  // is one heading, and no title: a section's number opens it.
+  const heads = a.paras.filter((p, i) => a.styles[i] === "h2" && p.startsWith("3 apropos："));
+  assert.equal(heads.length, 1);
+  assert.ok(heads[0].endsWith("的名称和描述"), heads[0]);
+  assert.ok(!a.styles.includes("h1"));
 });

@@ -84,9 +84,9 @@ test("a body line that opens with the running head's words stays whole in its pa
   assert.ok(a.paras.some((p) => p.startsWith("Auto Multiple Choice はフリーソフトウェアです。")), a.paras.slice(0, 3).join("\n"));
   assert.ok(!a.paras.some((p) => /^Auto Multiple Choice(?: \d+ \/ 70)?$/.test(p)));
   // Its first words in a Latin font beside Japanese are no run-in heading; a katakana heading is one,
-  // and as the first of the chapters in the largest type it stands as the title.
-  assert.deepEqual([a.paras[0], a.styles[0]], ["1 ライセンス", "h1"]);
-  assert.deepEqual(styled(a, "h2").slice(0, 2), ["2 必要条件", "2.1 オペレーティングシステム"]);
+  // and the first of the numbered chapters, in the largest type though it is, is no title.
+  assert.deepEqual([a.paras[0], a.styles[0]], ["1 ライセンス", "h2"]);
+  assert.deepEqual(styled(a, "h2").slice(0, 3), ["1 ライセンス", "2 必要条件", "2.1 オペレーティングシステム"]);
 });
 
 test("running heads and feet holding the page's number leave the text, and the sentence goes on across the break", () => {

@@ -105,7 +105,6 @@ const CASES = [
   {
     name: "Chinese paragraphs set at the line step are told by their indent; numbered subheadings in larger type stand alone",
     file: "no-space-paragraphs-zh",
-    todo: "a change of type size opens a block only above 1.25 × the body height: a subheading a point larger than the body, at the line step, is joined to the paragraph under it",
     check(a) {
       wholeParagraphs(a, ZH, "");
       assert.deepEqual(styled(a, "h2"), ["2．数据来源", "（三）换算方法"], shown(a));
@@ -114,7 +113,6 @@ const CASES = [
   {
     name: "block paragraphs (no indent, no space) are told by their short last line; a bold heading in body type stands alone",
     file: "block-paragraphs-en",
-    todo: "no rule reads a short last line as a paragraph's end; a body-size bold heading after it is glued to the text",
     check(a) {
       wholeParagraphs(a, [
         "Every harbour on the coast keeps a register of its tides, written by the harbour master and sent to the county office at the end of each month.",
@@ -127,7 +125,6 @@ const CASES = [
   {
     name: "a Japanese page with a code listing keeps its five indented paragraphs whole",
     file: "listing-step-ja",
-    todo: "the listing's font is not one the library calls monospaced, so its smaller, tighter, set-in lines count in the page's line step and left margin (the median of line starts), and the prose's indent is not seen",
     check(a) {
       const prose = body(a).filter((p) => /[\u3040-\u30ff\u4e00-\u9fff]/.test(p));
       assert.equal(prose.length, 5, shown(a));
@@ -138,7 +135,6 @@ const CASES = [
   {
     name: "a double-spaced page keeps its paragraphs whole",
     file: "loose-page",
-    todo: "each drop is compared with the tighter of the page's and the document's step, so every line of the looser page is a paragraph",
     check(a) {
       wholeParagraphs(a, [
         "We declare that the readings in this report were copied from the harbour registers as they stand, and that no reading was changed or left out except where the register could not be read.",
@@ -175,7 +171,6 @@ const CASES = [
   {
     name: "a running head that carries the current part's name beside the book's title is left out; the paragraphs it stood over are whole",
     file: "running-heads",
-    todo: "furniture is a line whose key repeats on many pages or that opens with the same two words: a head whose changing part comes first is neither, and stays in the sentence it falls into",
     check(a) {
       assert.deepEqual(styled(a, "h1"), ["The Tidewater Handbook"], shown(a));
       assert.ok(!a.paras.slice(1).some((p) => p.includes("Tidewater Handbook")), shown(a));
@@ -212,7 +207,6 @@ const CASES = [
   {
     name: "table rows, type samples and numbered list items are no headings; a title over two lines and its authors read as set",
     file: "headings",
-    todo: "the block-level heading test runs on every block, table rows included: rows and list items numbered like sections, and a type-size sample, become headings",
     check(a) {
       assert.deepEqual(styled(a, "h1"), ["Tide Gauges on the Northern Coast"], shown(a));
       assert.deepEqual(styled(a, "h2"), ["1 Gauges", "1.1 The float gauge", "2 Readings"], shown(a));

@@ -5,8 +5,6 @@
 // its title and its styles alone), `styles` is a map paragraph text → style.
 import { L } from "../../foundation/lang.js";
 import { drainSliced, joinedInSlices } from "../../foundation/page-turn.js";
-import { kbWork } from "../../knowledge/work-client.js";
-import { NO_PDF_HERE } from "../../knowledge/work-pdf.js";
 import {
   pdfLibrary,
   readPdfPageLines,
@@ -17,6 +15,8 @@ import {
   importFailure,
   isBackupFile,
   MAX_FILE_BYTES,
+  fileWork,
+  NO_PDF_HERE,
 } from "../../import/index.js";
 import { fileReadFailure } from "../../import/shared/index.js";
 
@@ -54,14 +54,14 @@ export function importKindOf(file) {
  */
 async function readPdfArticle(file, pdfLib, ownLib) {
   if (!ownLib) {
-    const whole = await kbWork("pdfArticleFile", [file]).catch((err) => {
+    const whole = await fileWork("pdfArticleFile", [file]).catch((err) => {
       if (err && err.code === NO_PDF_HERE) return null;
       throw err;
     });
     if (whole) return whole;
   }
   const lines = await readPdfPageLines(new Uint8Array(await file.arrayBuffer()), pdfLib);
-  return kbWork("pdfArticle", [lines]);
+  return fileWork("pdfArticle", [lines]);
 }
 
 export async function importPdfFile(file, givenLib) {

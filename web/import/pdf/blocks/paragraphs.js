@@ -9,6 +9,7 @@
 //        ("table" | "caption"), code, contentsEntry, subheading, columnStart
 import { medianOf, percentileOf, endsLikeSentence } from "../../shared/index.js";
 import { joinLine, goesOnInAddress } from "../addresses.js";
+import { runOnDrops, FEW_DROPS } from "../line-step.js";
 import {
   tableRowIndexes,
   opensCaption,
@@ -20,6 +21,8 @@ import {
   headsParagraphBelow,
   wrapsIntoContentsEntry,
   isDisplayHeadLine,
+  endsParagraphShort,
+  rightEdgeOf,
 } from "./layout.js";
 
 const DEFAULT_HEIGHT = 12;
@@ -45,19 +48,29 @@ export function paragraphBlocks(lines, docStats = {}, columnsOf = (all) => [all]
   const stats = docStats || {};
   const bodyHeight = stats.bodyHeight || medianOf(lines.map((l) => l.height)) || DEFAULT_HEIGHT;
 
-  const steps = [];
-  for (let i = 1; i < lines.length; i++) {
-    const d = lines[i - 1].y - lines[i].y;
-    if (d > 0 && d < 4 * bodyHeight) steps.push(d);
+  // The step of this page's own running lines, where it has enough of them
+  // (a double-spaced page keeps its paragraphs whole); else the tighter of
+  // the page's and the document's, so that neither inflated decides.
+  const columns = columnsOf(lines, bodyHeight);
+  const runOn = [];
+  for (const column of columns) runOnDrops(column, bodyHeight, !stats.monoBody, runOn);
+  let lineStep;
+  if (runOn.length >= FEW_DROPS) lineStep = medianOf(runOn);
+  else {
+    const steps = [];
+    for (let i = 1; i < lines.length; i++) {
+      const d = lines[i - 1].y - lines[i].y;
+      if (d > 0 && d < 4 * bodyHeight) steps.push(d);
+    }
+    const candidates = [];
+    if (steps.length) candidates.push(medianOf(steps));
+    if (stats.lineStep) candidates.push(stats.lineStep);
+    lineStep = candidates.length ? Math.min(...candidates) : 1.4 * bodyHeight;
   }
-  const candidates = [];
-  if (steps.length) candidates.push(medianOf(steps));
-  if (stats.lineStep) candidates.push(stats.lineStep);
-  const lineStep = candidates.length ? Math.min(...candidates) : 1.4 * bodyHeight;
 
   const blocks = [];
   let offset = 0;
-  columnsOf(lines, bodyHeight).forEach((column, c) => {
+  columns.forEach((column, c) => {
     const from = blocks.length;
     for (const b of columnBlocks(column, bodyHeight, lineStep, !stats.monoBody, stats.words)) {
       b.line += offset;
@@ -73,6 +86,9 @@ export function paragraphBlocks(lines, docStats = {}, columnsOf = (all) => [all]
 const CHAPTER_WORD_RE = /^(?:chapter|part|appendix|book)$/i;
 const NUMBER_WORD_RE =
   /^(?:\d{1,3}|[IVXLC]{1,6}|[A-Z]|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|nineteen|twenty)$/i;
+
+/** The opening of a paragraph: a capital, a CJK character, a digit, a quote or a bracket. */
+const OPENS_SENTENCE_RE = /^[\p{Lu}\p{Lo}\d\p{Pi}"'(（]/u;
 
 /** A line that ends in a colon introduces what follows: an indented line after it opens a paragraph (a list item). */
 const INTRODUCES_RE = /:\s*$/;
@@ -142,7 +158,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
   const alone = new Set();
   const subheads = new Set();
-  const where = { rightEdge, bodyHeight, lineStep };
+  const where = { leftMargin, rightEdge, edge: rightEdgeOf(lines, rightEdge, bodyHeight), bodyHeight, lineStep };
   const runIn = new Set();
   for (let i = 0; i < lines.length; i++) {
     if (rows.has(i)) continue;
@@ -205,6 +221,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       drop < -bodyHeight ||
       (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text)) && !goesOnInAddress(prev.text, line.text)) ||
       opensWithChineseIndent(prev, line, leftMargin) ||
+      (endsParagraphShort(prev, line, where) && Math.abs(line.x0 - leftMargin) <= 0.5 * bodyHeight && OPENS_SENTENCE_RE.test(line.text)) ||
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
       headsParagraphBelow(prev, line, where) ||
       rows.has(i) ||

@@ -18,7 +18,7 @@ test("a title over two lines in large type is one block; CHAPTER and its number 
   assert.deepEqual(texts([big("CHAPTER", 700, 17.2), big("ONE", 670, 24.8), line("The first paragraph of the chapter.", 630)]), ["CHAPTER ONE", "The first paragraph of the chapter."]);
 });
 
-test("a heading numbered tight against Chinese words stands apart by type or space; a sentence that opens with a number does not", () => {
+test("a heading numbered tight against its words stands apart by type or space; a sentence that opens with a number does not", () => {
   const block = (text, extra = {}) => ({ text, lines: 1, height: 10.5, x0: 56.7, ...extra });
   const cases = [
     [block("2.4文件", { spaceAbove: true }), true],
@@ -27,6 +27,14 @@ test("a heading numbered tight against Chinese words stands apart by type or spa
     [block("3个月后，密码过期", { spaceAbove: true }), false],
     [block("2024年的版本", { spaceAbove: true }), false],
     [block("2.4文件", { spaceAbove: true, lines: 2 }), false],
+    // Words of any script: Cyrillic, Hangul, Greek; Latin ones as a capitalised word, not a unit or a dimension.
+    [block("2.4Файлы", { spaceAbove: true }), true],
+    [block("3파일 목록", { spaceAbove: true }), true],
+    [block("1Εισαγωγή", { spaceAbove: true }), true],
+    [block("2.1Files", { spaceAbove: true }), true],
+    [block("3D printing", { spaceAbove: true }), false],
+    [block("5GHz band", { spaceAbove: true }), false],
+    [block("2nd edition", { spaceAbove: true }), false],
   ];
   for (const [b, want] of cases) assert.equal(isTightNumberedHeading(b, 10.5), want, JSON.stringify(b));
 });
@@ -155,8 +163,13 @@ test("lines become paragraph blocks by spacing, indent and type size", () => {
   assert.deepEqual(linesToParaBlocks([], {}), []);
 });
 
-test("the tighter of the page's and the document's line step decides", () => {
-  // Double-spaced page (28) in a document whose body step is 14: a drop of 28 breaks.
+test("a page's step is that of its own running lines; with too few, the tighter of the page's and the document's", () => {
+  // A double-spaced page (28) in a document whose body step is 14: its lines run on to the edge at 28, one paragraph.
+  const spaced = (n, from = 700) => Array.from({ length: n }, (_, i) => line(`line ${i} of the text that runs on`, from - i * 28));
+  assert.equal(linesToParaBlocks(spaced(5), { bodyHeight: 12, lineStep: 14 }).length, 1);
+  // Space of a line and a half of its own step still parts its paragraphs.
+  assert.equal(linesToParaBlocks([...spaced(4), ...spaced(4, 700 - 3 * 28 - 42)], { bodyHeight: 12, lineStep: 14 }).length, 2);
+  // Two lines say nothing of the page's step: the document's decides, and a drop of 28 breaks.
   const lines = [line("one two three", 700), line("four five six", 672)];
   assert.equal(linesToParaBlocks(lines, { bodyHeight: 12, lineStep: 14 }).length, 2);
   assert.equal(linesToParaBlocks(lines, { bodyHeight: 12 }).length, 1);

@@ -48,6 +48,42 @@ const CASES = [
     [["Table 1: Readings of each month.", "caption"], ["Month Readings Missing", "table"], ["January 62 0", "table"], ["February 56 1", "table"], ["March 62 2", "table"],
       ["A reading was missing only when the gauge was under repair or when the harbour was closed by a storm.", ""], ["The graph shows that the highest tide rose a little, then held.", ""]],
   ]],
+  ["table rows numbered like sections are rows, no headings",
+    [column(page(["The text ends before the table.", ["2.1 Greyhaven 0.51 0.73", { drop: 28, x0: 120, ...cells(120, 240, 300) }],
+      ["2.2 Saltmouth 0.48 0.70", { x0: 120, ...cells(120, 240, 300) }], ["The text goes on after it.", { drop: 28 }]]))], [
+    [["The text ends before the table.", ""], ["2.1 Greyhaven 0.51 0.73", "table"], ["2.2 Saltmouth 0.48 0.70", "table"], ["The text goes on after it.", ""]],
+  ]],
+  ["a section's number and name over its first subsection's, in two sizes, are two headings, no table",
+    [column(page([["3.4 Commands", { h: 16, drop: 28, ...cells(72, 110) }], ["3.4.1 Constants", { h: 14, drop: 24, ...cells(72, 110) }],
+      ["The text begins here and runs on to the edge.", { drop: 22 }]]))], [
+    [["3.4 Commands", "heading"], ["3.4.1 Constants", "heading"], ["The text begins here and runs on to the edge.", ""]],
+  ]],
+  ["the items of a numbered list after its lead-in are no headings; a heading after the list is",
+    [column(page(["To read a gauge:", ["1. Wipe the glass.", { x0: 90, drop: 24 }], ["2. Read the scale.", { x0: 90, drop: 24 }], ["3. Write the hour", { x0: 90, drop: 24 }],
+      ["2 Readings", { h: 16, drop: 28 }], "The readings of the year are given below."]))], [
+    [["To read a gauge:", ""], ["1. Wipe the glass.", ""], ["2. Read the scale.", ""], ["3. Write the hour", ""], ["2 Readings", "heading"], ["The readings of the year are given below.", ""]],
+  ]],
+  ["the heads of an empty section and the next, numbered in a row, stay headings",
+    [column(page(["The text ends here.", ["2. (Deleted)", { drop: 28 }], ["3. Access to images", { drop: 28 }], ["The images of a package are kept in one place.", { drop: 28 }]]))], [
+    [["The text ends here.", ""], ["2. (Deleted)", "heading"], ["3. Access to images", "heading"], ["The images of a package are kept in one place.", ""]],
+  ]],
+  ["a line in larger type set in under a line that introduces it is a sample on display, no heading",
+    [column(page(["The scales of the harbours are printed", "in three sizes:", ["Large print for the wall", { h: 16, drop: 18, x0: 120 }], ["Normal print for the office", { x0: 120 }],
+      ["The scales of the office are kept dry", { drop: 28 }], "and clean."]))], [
+    [["The scales of the harbours are printed in three sizes:", ""], ["Large print for the wall", ""], ["Normal print for the office", ""], ["The scales of the office are kept dry and clean.", ""]],
+  ]],
+  ["a run-in head in a font of its own is a heading in any script",
+    [column(page(["The text before it ends here.", ["Методы измерения Уровень воды читали каждый час по рейке.", { lead: "Методы измерения", drop: 28 }],
+      ["Μέθοδοι μέτρησης Η στάθμη διαβάστηκε κάθε ώρα.", { lead: "Μέθοδοι μέτρησης", drop: 28 }]]))], [
+    [["The text before it ends here.", ""], ["Методы измерения", "heading"], ["Уровень воды читали каждый час по рейке.", ""],
+      ["Μέθοδοι μέτρησης", "heading"], ["Η στάθμη διαβάστηκε κάθε ώρα.", ""]],
+  ]],
+  ["a short line with space above, heading the paragraph under it, is a subheading in any script",
+    [column(page(["The text before it ends here and goes on to the edge of the column,", "then stops.",
+      ["Измерение уровня", { drop: 28 }], ["Уровень воды читали каждый час по рейке у причала, и записывали", { xEnd: 512 }], ["в журнал.", { xEnd: 140 }]]))], [
+    [["The text before it ends here and goes on to the edge of the column, then stops.", ""], ["Измерение уровня", "heading"],
+      ["Уровень воды читали каждый час по рейке у причала, и записывали в журнал.", ""]],
+  ]],
   ["lines in a code font are kept line by line",
     [column(page(["The listing below reads so:", ["int main(void)", code], ["{", code], ["return 0;", code], ["}", code]]))], [
     [["The listing below reads so:", ""], ["int main(void)", "code"], ["{", "code"], ["return 0;", "code"], ["}", "code"]],
@@ -66,6 +102,44 @@ const CASES = [
       references: page(["Castell, M. (2019). The written record.", ["Press, of the appeal.", { x0: 90 }], "Doe, J. (2020). Another entry."]),
     })], [
     [["The text ends here.", ""], ["References", "heading"], ["Castell, M. (2019). The written record. Press, of the appeal.", "entry"], ["Doe, J. (2020). Another entry.", "entry"]],
+  ]],
+  ["a double-spaced column keeps its paragraphs whole, told by their indent",
+    [column(page([["A declaration set double spaced, whose lines run on to the edge of the", { xEnd: 512, x0: 90 }],
+      ["column at twice the body's step, and end with its full stop here.", { drop: 28, xEnd: 300 }],
+      ["A second paragraph opens with its indent, and its lines run on to the", { drop: 28, x0: 90, xEnd: 512 }],
+      ["edge as well, at the same step as the first, to its end here and on to", { drop: 28, xEnd: 512 }],
+      ["its last line.", { drop: 28 }]]))], [
+    [["A declaration set double spaced, whose lines run on to the edge of the column at twice the body's step, and end with its full stop here.", ""],
+      ["A second paragraph opens with its indent, and its lines run on to the edge as well, at the same step as the first, to its end here and on to its last line.", ""]],
+  ]],
+  ["a short line at a column's top over a paragraph set in is a heading",
+    [column(page([["Declaration", { xEnd: 140 }], ["We declare that the readings were copied from the registers as they", { x0: 90, xEnd: 512 }],
+      ["stand, and that no reading was changed.", { xEnd: 300 }]]))], [
+    [["Declaration", "heading"], ["We declare that the readings were copied from the registers as they stand, and that no reading was changed.", ""]],
+  ]],
+  ["justified block paragraphs at the line step: a line short of the edge ends one, a short line after it is a heading",
+    [column(page([
+      ["Every harbour keeps a register of its tides, written by the master and", { xEnd: 512 }],
+      ["sent to the county office at the end of each month, by the first post.", { xEnd: 496 }],
+      ["The oldest registers are written by hand, and many of their pages are", { xEnd: 512 }],
+      ["hard to read.", { xEnd: 150 }],
+      ["Findings", { xEnd: 120 }],
+      ["The hours of high water agree closely between the harbours, and the", { xEnd: 512 }],
+      ["heights do not, as the older gauges were read to a quarter of a metre.", { xEnd: 511.5 }]]))], [
+    [["Every harbour keeps a register of its tides, written by the master and sent to the county office at the end of each month, by the first post.", ""],
+      ["The oldest registers are written by hand, and many of their pages are hard to read.", ""], ["Findings", "heading"],
+      ["The hours of high water agree closely between the harbours, and the heights do not, as the older gauges were read to a quarter of a metre.", ""]],
+  ]],
+  ["a ragged line that would have held the next line's first word ends its paragraph; one that would not goes on",
+    [column(page([
+      ["The register was kept by hand until the office bought its printer.", { xEnd: 400 }],
+      ["Its pages are now held in the county archive, where anyone may", { xEnd: 480 }],
+      ["read them. Extraordinarily many people have asked to see them.", { xEnd: 470 }],
+      ["Extraordinarily, none of the pages has been lost in a century.", { xEnd: 440 }],
+      ["The first ledger ends in the year of the great storm, at its foot.", { xEnd: 478 }]]))], [
+    [["The register was kept by hand until the office bought its printer.", ""],
+      ["Its pages are now held in the county archive, where anyone may read them. Extraordinarily many people have asked to see them. Extraordinarily, none of the pages has been lost in a century.", ""],
+      ["The first ledger ends in the year of the great storm, at its foot.", ""]],
   ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],

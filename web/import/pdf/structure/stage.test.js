@@ -46,6 +46,20 @@ const CASES = [
     ["Methods of the Record", ""], ["Text of page 0 that ends.", ""], ["Methods of the Record", ""], ["Text of page 1 that ends.", ""],
     ["Methods of the Record", ""], ["Text of page 2 that ends.", ""],
   ], []],
+  ["a numbered chapter's heading in the largest type is no title; a title that opens with a number is",
+    [[block("1 Licence", { height: 18, lines: 1, heading: true }), block("The program is free to copy and change."),
+      block("2 Requirements", { height: 18, lines: 1, heading: true }), block("It runs on any system.")]], [], [
+    ["1 Licence", "h2"], ["The program is free to copy and change.", ""], ["2 Requirements", "h2"], ["It runs on any system.", ""],
+  ], []],
+  ["a title that opens with a number, over numbered sections", [[block("12 Essays on the Tides", { height: 18, lines: 1, heading: true }),
+    block("1 Introduction", { height: 14, lines: 1, heading: true }), block("The essays were written over a decade."),
+    block("2 Methods", { height: 14, lines: 1, heading: true })]], [], [
+    ["12 Essays on the Tides", "h1"], ["1 Introduction", "h2"], ["The essays were written over a decade.", ""], ["2 Methods", "h2"],
+  ], []],
+  ["a references heading in large type is no title",
+    [[block("References", { height: 18, lines: 1, heading: true }), block("Castell, M. (2019). The written record.")]], [], [
+    ["References", "h2"], ["Castell, M. (2019). The written record.", ""],
+  ], []],
   ["a link bar printed with a web page goes", [[title, block("[Home] [Databases] [Search] [Feedback]"), block("The text begins and ends.")]], [], [
     ["The Written Record", "h1"], ["The text begins and ends.", ""],
   ], []],

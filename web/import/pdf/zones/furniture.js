@@ -1,26 +1,8 @@
 // The furniture a PDF repeats at the top and bottom of its pages (running
 // heads and feet, page numbers, a browser's print stamp) told apart from the
-// page's text, by its place among a page's lines and by repeating across pages;
-// and the cover sheet a database puts in front of a download.
+// page's text, by its place among a page's lines and by repeating across pages.
 import { squashSpaces } from "../../shared/index.js";
 import { URL_RE } from "../addresses.js";
-
-/** The cover sheet JSTOR and HeinOnline put in front of a download. */
-export const COVER_PAGE_RE =
-  /JSTOR is a not-for-profit service|Your use of the JSTOR archive indicates|Content downloaded\/printed from\s*HeinOnline|Your use of this HeinOnline PDF indicates/i;
-const AUTHORS_LINE_RE = /^Author\(s\)\s*:/i;
-
-/**
- * The pages without a database's cover sheet, and the title the sheet names
- * (its first line, when an authors line follows it): `{ pages, title }`, the
- * title "" when there is none. A one-page file is never a cover sheet.
- */
-export function withoutCoverSheet(pages) {
-  if (pages.length < 2 || !COVER_PAGE_RE.test(pages[0].map((l) => l.text).join(" "))) return { pages, title: "" };
-  const cover = pages[0];
-  const title = cover[1] && AUTHORS_LINE_RE.test(cover[1].text) ? cover[0].text.trim() : "";
-  return { pages: pages.slice(1), title };
-}
 
 /** Lines at the top and at the bottom of a page that may be furniture. */
 export const EDGE_LINES = 3;
@@ -267,13 +249,85 @@ function repeatedBandLines(bands) {
 }
 
 /**
+ * A page's head: its highest line, with the line right under it when the
+ * head wraps onto it (the same type, a line's drop below, and set off from
+ * what follows by more space or other type), standing apart from the text
+ * under it by a gap wider than the body's line step (`lineStep`, 0 when not
+ * known). Null on a page without such a head.
+ */
+function topHead(lines, lineStep) {
+  const top = [];
+  for (const l of lines) {
+    let k = top.length;
+    while (k > 0 && top[k - 1].y < l.y) k--;
+    if (k < 3) top.splice(k, 0, l);
+    if (top.length > 3) top.pop();
+  }
+  if (!top.length) return null;
+  const [first, second, third] = top;
+  const sameType = (a, b) => Math.abs(a.height - b.height) <= 0.05 * a.height;
+  const drop = second ? first.y - second.y : 0;
+  const wraps =
+    second && sameType(first, second) && drop > 0 && drop <= 1.5 * first.height &&
+    (!third || !sameType(second, third) || second.y - third.y > 1.3 * drop);
+  const head = wraps ? [first, second] : [first];
+  const last = head[head.length - 1];
+  const below = top[head.length];
+  if (below && last.y - below.y < Math.max(1.5 * last.height, 1.25 * lineStep)) return null;
+  return { lines: head, text: head.map((l) => l.text).join(" "), y: first.y };
+}
+
+/** A head's closing words, the guide's name it ends with: its key's last two words, or null when they are too short to tell. */
+function headEnding(text) {
+  if (/^[a-z]/.test(text) || /[.,;:!?。，；：！？]$/.test(text)) return null;
+  const words = furnitureKey(text).split(" ");
+  if (words.length < 2) return null;
+  const end = words.slice(-2).join(" ");
+  return end.length >= 8 && /[a-z\u3400-\u9fff]/.test(end) ? end : null;
+}
+
+/**
+ * Running heads whose changing part comes first, the guide's name after it
+ * ("Sounding the channel   The Tidewater Handbook"), the title alone on the
+ * other pages: page heads that end with the same two words at the same height
+ * on as many pages as a repeated line needs, in a document of four pages or
+ * more. A head wrapped onto a second line is one head.
+ */
+function headsEndingAlike(pages, lineStep) {
+  const lines = new Set();
+  if (pages.length < 4) return lines;
+  const need = Math.max(3, Math.ceil(0.4 * pages.length));
+  const heads = pages.map((lines) => topHead(lines, lineStep)).map((h) => (h ? { ...h, end: headEnding(h.text) } : null));
+  const slots = new Map();
+  for (const h of heads) {
+    if (!h || !h.end) continue;
+    const key = `${h.end}@${slotOf(h.y)}`;
+    slots.set(key, (slots.get(key) || 0) + 1);
+  }
+  const found = new Map();
+  for (const [key, n] of slots) {
+    if (n < need) continue;
+    const at = key.lastIndexOf("@");
+    if (!found.has(key.slice(0, at))) found.set(key.slice(0, at), new Set());
+    found.get(key.slice(0, at)).add(Number(key.slice(at + 1)));
+  }
+  for (const h of heads) {
+    const at = h && h.end && found.get(h.end);
+    if (at && headStandsAt(at, h.y)) for (const l of h.lines) lines.add(l);
+  }
+  return lines;
+}
+
+/**
  * Every page's furniture, as a set of its lines: among the edge lines
  * (`pageEdgeIndexes`), page numbering, lines repeated across the document
  * and running heads' openings at their height; in the top and bottom bands,
  * heads and feet holding the page's number and heads repeated over a stretch
- * of pages. A line of the text is never furniture for opening with a head's words.
+ * of pages; and heads ending with the guide's name (`lineStep`: the body's
+ * line step, which a head stands further above the text than). A line of the
+ * text is never furniture for opening with a head's words.
  */
-export function findPageFurniture(pageLines) {
+export function findPageFurniture(pageLines, lineStep = 0) {
   const pages = pageLines || [];
   const repeated = findRepeatedEdgeLines(pages);
   const headPrefixes = findRunningHeadPrefixes(pages);
@@ -286,6 +340,7 @@ export function findPageFurniture(pageLines) {
   const bands = pages.map(bandLines);
   for (const l of numberedBandLines(bands)) furniture.add(l);
   for (const l of repeatedBandLines(bands)) furniture.add(l);
+  for (const l of headsEndingAlike(pages, lineStep)) furniture.add(l);
   return furniture;
 }
 

@@ -73,6 +73,7 @@ test("a head or foot holding the page's number, or repeated over a stretch of pa
   const body = (n) => ["a", "b", "c", "d"].map((s, i) => line(`${WORDS[(n * 4 + i) % WORDS.length]} words ${s} of page ${n} run on as the text does`, 700 - i * 14));
   const doc = (head, foot, count = 5) => Array.from({ length: count }, (_, n) => [...(head(n) ? [line(head(n), 760)] : []), ...body(n), ...(foot(n) ? [line(foot(n), 40)] : [])]);
   const sections = ["Handling bugs", "Handling bugs", "Porting", "Porting", "Porting"];
+  const parts = ["Reading the tables", "Sounding the channel", "Mooring in a swell", "Leaving at night", "Keeping the gauge"];
   const furnitureOf = (pages) => pages.map((p) => p.filter((l) => findPageFurniture(pages).has(l)).map((l) => l.text));
   for (const [what, pages, want] of [
     ["a foot with the section and the number, printed from 36", doc(() => "", (n) => `5.${n}. ${sections[n]} ${n + 36}`), sections.map((s, n) => [`5.${n}. ${s} ${n + 36}`])],
@@ -80,9 +81,13 @@ test("a head or foot holding the page's number, or repeated over a stretch of pa
     ["roman numbers of the front matter", doc(() => "", (n) => ["ii", "iii", "iv", "v", "vi"][n]), [["ii"], ["iii"], ["iv"], ["v"], ["vi"]]],
     ["a Chinese head", doc((n) => `第3节 用户手册 ${n + 4}`, () => ""), sections.map((_, n) => [`第3节 用户手册 ${n + 4}`])],
     ["a chapter's title alone on most of its pages", doc((n) => (n === 2 ? "" : n < 4 ? "The Root Filesystem" : "Memory Management"), () => ""), [["The Root Filesystem"], ["The Root Filesystem"], [], ["The Root Filesystem"], []]],
+    ["a head with the section first, the guide's name after it", doc((n) => `${sections[n]} The Tidewater Handbook`, () => ""), sections.map((s) => [`${s} The Tidewater Handbook`])],
+    ["the same, wrapped onto a second line on some pages", parts.map((s, n) => [line(`${s} The Tidewater`, 760), ...(n % 2 ? [] : [line("Handbook", 750)]), ...body(n)].map((l, i) => (n % 2 && i === 0 ? { ...l, text: `${l.text} Handbook` } : l))),
+      parts.map((s, n) => (n % 2 ? [`${s} The Tidewater Handbook`] : [`${s} The Tidewater`, "Handbook"]))],
     // Numbers that do not follow the pages, and a title on two pages only, are the text's.
     ["numbers out of step", doc(() => "", (n) => `${WORDS[n]} as in table ${[3, 9, 4, 12, 5][n]}`), [[], [], [], [], []]],
     ["a title on two pages", doc((n) => (n < 2 ? "Installing the system" : ""), () => ""), [[], [], [], [], []]],
+    ["first lines of the text ending alike, set at the text's own step", doc(() => "", () => "").map((p) => p.map((l) => ({ ...l, text: l.text.replace(/ run on as the text does$/, " as the text goes on") }))), [[], [], [], [], []]],
   ]) {
     assert.deepEqual(furnitureOf(pages), want, what);
   }

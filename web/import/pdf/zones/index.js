@@ -24,7 +24,8 @@
 // columns and without footnotes, until the list ends (references.js): there
 // the column is cut in two, the list's part and a column of text again.
 import { documentStats } from "./measures.js";
-import { withoutCoverSheet, printedTitleFrom, findPageFurniture, keepsTitleLine } from "./furniture.js";
+import { withoutCoverSheet } from "./cover.js";
+import { printedTitleFrom, findPageFurniture, keepsTitleLine } from "./furniture.js";
 import { moveMarginNumbers, joinRaisedNoteMarks, joinWrappedCells } from "./mends.js";
 import { splitColumns, withSideColumns } from "./columns.js";
 import { findFootnoteStart } from "./notes.js";
@@ -32,8 +33,8 @@ import { referencesHeadingAt, referencesEndAt } from "./references.js";
 
 export { splitColumns };
 export { REFERENCES_HEADING_RE } from "./references.js";
+export { COVER_PAGE_RE } from "./cover.js";
 export {
-  COVER_PAGE_RE,
   EDGE_LINES,
   PRINT_STAMP_RE,
   furnitureKey,
@@ -55,7 +56,7 @@ export function pageZones(pageLines) {
   const { bodyHeight, lineStep: bodyStep } = stats;
   // A raised note mark is put back on its line before anything is told apart: alone, it reads as a page number.
   const pages = cover.pages.map((lines) => joinRaisedNoteMarks(lines, bodyHeight));
-  const furniture = findPageFurniture(pages);
+  const furniture = findPageFurniture(pages, bodyStep);
 
   let inReferences = false;
   let previousNotes = null;

@@ -115,3 +115,18 @@ test("the zones of small made pages", () => {
     assert.deepEqual(zoned.pages.map((columns) => columns.map(zonesOf)), want, what);
   }
 });
+
+test("the document's body type and line step are its prose's: a listing and the space between paragraphs left out", () => {
+  const prose = (n, drop = 12) => Array.from({ length: n }, (_, i) => [`Prose line ${i} that runs on to the column's right edge`, { h: 10, drop, xEnd: 512 }]);
+  const code = (n) => Array.from({ length: n }, (_, i) => [`x${i} = read(${i})`, { h: 8, drop: 9.5, mono: true, x0: 90 }]);
+  const short = ["The paragraph ends here.", { h: 10, drop: 12, xEnd: 200 }];
+  const CASES = [
+    ["a listing in smaller code type, longer than the prose above it", [page([...prose(3), short, ...code(12), ...prose(3), short])], { bodyHeight: 10, lineStep: 12 }],
+    ["a paragraph, then items of a line each set apart by space", [page([...prose(3), short, ...[1, 2, 3, 4, 5].map((n) => [`• Item ${n}`, { h: 10, drop: 18, xEnd: 200 }])])],
+      { bodyHeight: 10, lineStep: 12 }],
+  ];
+  for (const [what, pages, want] of CASES) {
+    const { bodyHeight, lineStep } = pageZones(pages).stats;
+    assert.deepEqual({ bodyHeight, lineStep: Math.round(lineStep * 10) / 10 }, want, what);
+  }
+});

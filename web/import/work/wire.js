@@ -1,4 +1,4 @@
-// How values cross between the page and the knowledge base's worker. A
+// How values cross between the page and its worker. A
 // message is copied whole inside one task of the receiving thread, so a
 // 3,000,000-character text handed over in one piece would hold the page for
 // several frames: long texts, byte arrays and lists go over in pieces instead,
@@ -6,7 +6,7 @@
 // other side (texts as joined strings, which costs no copy there, or, on the
 // page, kept as `TextPieces` where they only pass through).
 
-import { TextPieces } from "../foundation/text-pieces.js";
+import { TextPieces } from "../../foundation/text-pieces.js";
 
 /**
  * Characters (or list weight) in one piece. A piece this long is a large

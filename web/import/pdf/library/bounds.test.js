@@ -9,11 +9,11 @@ import { mkdtempSync, writeFileSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { deflateSync } from "node:zlib";
-import { makePdf, makeFontPdf, fontFace, repeatedBytes, pdfBombs, pdfBombVariants, pdfHostileSet, lzwEncode } from "../../tests/support/import/make-pdf.js";
-import { nodePdfLib } from "../../tests/support/import/pdf-library.js";
-import { pdfTextBudget, PDF_BOUNDS } from "./pdf-bounds.js";
-import { readPdfPageLines } from "./pdf-read.js";
+import { deflateSync, brotliCompressSync } from "node:zlib";
+import { makePdf, makeFontPdf, fontFace, repeatedBytes, pdfBombs, pdfBombVariants, pdfHostileSet, lzwEncode } from "../../../../tests/support/import/make-pdf.js";
+import { nodePdfLib } from "../../../../tests/support/import/pdf-library.js";
+import { pdfTextBudget, PDF_BOUNDS } from "./bounds.js";
+import { readPdfPageLines } from "../index.js";
 
 const TOO_LARGE = "it holds more than can be read here — split it into smaller files first.";
 const READ_TOO_LARGE = "Could not read that PDF: " + TOO_LARGE;
@@ -27,8 +27,8 @@ const page = (i) => `BT /F1 12 Tf 72 700 Td (Page ${wordOf(i)} opens here) Tj ET
 if (process.env.PDF_BOUNDS_CHILD) {
   globalThis.__penmoorQuietImport = true;
   const pdfLib = await nodePdfLib();
-  const { fileToPlainText } = await import("./any-file.js");
-  const { importPdfFile } = await import("../read/import/import-files.js");
+  const { fileToPlainText } = await import("../../any-file.js");
+  const { importPdfFile } = await import("../../../read/import/import-files.js");
   const outs = [];
   for (const path of process.env.PDF_BOUNDS_CHILD.split("\n")) {
     const bytes = readFileSync(path);
@@ -137,8 +137,8 @@ test("ordinary PDFs within the bounds are read whole: a long one, and pages draw
   const streams = Array.from({ length: 300 }, (_, i) => page(i + 1));
   const picture = { data: repeatedBytes("\x10\x80\xf0\x33", 18e6), width: 4500, height: 4000 };
   const pdfLib = await nodePdfLib();
-  const { fileToPlainText } = await import("./any-file.js");
-  const { importPdfFile } = await import("../read/import/import-files.js");
+  const { fileToPlainText } = await import("../../any-file.js");
+  const { importPdfFile } = await import("../../../read/import/import-files.js");
   for (const [what, bytes, pages] of [
     ["300 pages", makePdf({ streams }), 300],
     ["a picture", makePdf({ streams: streams.slice(0, 2), pictures: [picture] }), 2],
@@ -195,6 +195,8 @@ test("the bytes every filter makes are counted where the library makes them, and
     ["ASCII85 then Flate", one({ data: flate(contents(2100)), encode: a85Of, filter: "/Filter [/A85 /Fl]" }), false],
     ["LZW", one({ data: contents(1500), encode: lzwEncode, filter: "/Filter /LZWDecode" }), true],
     ["LZW past the bound", one({ data: contents(2100), encode: lzwEncode, filter: "/Filter /LZWDecode" }), false],
+    ["Brotli", one({ data: contents(1500), encode: (b) => new Uint8Array(brotliCompressSync(b)), filter: "/Filter /BrotliDecode" }), true],
+    ["Brotli past the bound", one({ data: contents(2100), encode: (b) => new Uint8Array(brotliCompressSync(b)), filter: "/Filter /BrotliDecode" }), false],
     ["run-length past the bound", one({ data: rl(2100), encode: (b) => b, filter: "/Filter /RunLengthDecode" }), false],
     ["the filter's short name /F", one({ data: contents(2100), filter: "/F /Fl" }), false],
     ["a name written with #", one({ data: contents(2100), filter: "/Filter /Fl#61teDecode" }), false],
@@ -243,8 +245,8 @@ test("a library that goes too long without handing anything over is given up, it
 });
 
 test("the library's correction is made once, for the library it was written for; each set of bounds reads with a build of its own", async () => {
-  const { fixPdfWorker } = await import("../../scripts/pdf-library-fix.mjs");
-  const source = readFileSync(fileURLToPath(new URL("legacy/build/pdf.worker.min.mjs", (await import("../../tests/support/import/pdf-library.js")).PDF_PACKAGE_DIR)), "utf8");
+  const { fixPdfWorker } = await import("../../../../scripts/pdf-library-fix.mjs");
+  const source = readFileSync(fileURLToPath(new URL("legacy/build/pdf.worker.min.mjs", (await import("../../../../tests/support/import/pdf-library.js")).PDF_PACKAGE_DIR)), "utf8");
   const fixed = fixPdfWorker(source);
   assert.equal(fixed.match(/penmoorMade\(/g).length, 5);
   assert.equal(fixed.match(/penmoorWrite\(/g).length, 2);
@@ -263,8 +265,8 @@ test("a PDF embedding a whole CJK font, not a subset, is read with its text by t
   assert.ok(face.length > PDF_BOUNDS.streamBytes, `${face.length} bytes`);
   const bytes = makeFontPdf({ program: face, text: "全文嵌入的宋体字" });
   const pdfLib = await nodePdfLib();
-  const { fileToPlainText } = await import("./any-file.js");
-  const { importPdfFile } = await import("../read/import/import-files.js");
+  const { fileToPlainText } = await import("../../any-file.js");
+  const { importPdfFile } = await import("../../../read/import/import-files.js");
   assert.equal((await fileToPlainText(new File([bytes], "x.pdf"), { pdfLib })).trim(), "全文嵌入的宋体字");
   const read = await importPdfFile(new File([bytes], "x.pdf", { type: "application/pdf" }), pdfLib);
   assert.equal(read.error, "");

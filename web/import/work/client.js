@@ -1,20 +1,24 @@
-// The page's side of the knowledge base's worker: hands a heavy step over
-// (`kbWork`) and waits for its answer while the page keeps drawing. When no
-// worker can run (none in this web view, its script does not load, it does
-// not say it is ready in time, or it breaks), the step runs here instead, in
-// slices, with the same result; the worker is not tried again in this run.
+// The page's side of its one worker for reading files, which Read and the
+// knowledge base both use: hands a heavy step over (`fileWork`) and waits for
+// its answer while the page keeps drawing. When no worker can run (none in
+// this web view, its script does not load, it does not say it is ready in
+// time, or it breaks), the step runs here instead, in slices, with the same
+// result; the worker is not tried again in this run. The worker's script
+// (file-worker.js beside the page) answers the steps of reading a file
+// (`FILE_WORK_OPS`) and those the page's other parts give it; a caller whose
+// steps are its own names them (`here`) for the work done here.
 // A PDF read there that leaves the worker silent too long (the PDF library
 // holding its thread) ends that worker: the PDF is refused as too large to
 // read, and the next step starts a worker afresh.
-import { KB_WORK_OPS } from "./work.js";
-import { packValue, unpackValue } from "./work-wire.js";
-import { NO_PDF_HERE } from "./work-pdf.js";
-import { yieldToPage } from "./slices.js";
-import { IMPORT_FAILURES, importFailure } from "../import/shared/index.js";
-import { PDF_BOUNDS } from "../import/pdf-bounds.js";
+import { FILE_WORK_OPS } from "./ops.js";
+import { packValue, unpackValue } from "./wire.js";
+import { NO_PDF_HERE } from "./pdf-here.js";
+import { yieldToPage } from "../../foundation/page-turn.js";
+import { IMPORT_FAILURES, importFailure } from "../shared/index.js";
+import { PDF_BOUNDS } from "../pdf/index.js";
 
 /** Where the worker script stands, beside the page. */
-export const KB_WORKER_URL = "./kb-worker.js";
+export const WORKER_URL = "./file-worker.js";
 // How long a worker may take to start before the page does the work itself.
 const START_WAIT_MS = 20000;
 // How long the worker may stay silent (no piece, no answer, no word that its
@@ -25,7 +29,7 @@ const PDF_QUIET_MS = PDF_BOUNDS.stallMs + 5000;
 const QUIET_STEPS = new Set(["pdfFile", "pdfArticleFile"]);
 let quietMs = PDF_QUIET_MS;
 
-const NO_WORKER = "KbNoWorker";
+const NO_WORKER = "NoWorker";
 const noWorker = () => Object.assign(new Error("the worker is not running"), { code: NO_WORKER });
 
 let running = null; // { worker, ready: Promise<boolean>, calls: Map, next }
@@ -64,7 +68,7 @@ function start() {
   if (running) return running;
   let worker;
   try {
-    worker = makeWorker(KB_WORKER_URL);
+    worker = makeWorker(WORKER_URL);
   } catch {
     broken = true;
     return null;
@@ -149,14 +153,15 @@ async function ask(run, op, args, pause, opts) {
 }
 
 /**
- * Runs the step `op` of `KB_WORK_OPS` on `args` in the worker, or here (with
- * `pause` between slices) when no worker runs. A step's own failure rejects
- * with its message either way. With `{ pieces: true }` a long text the
- * worker answers stays in the pieces it came in (`TextPieces`); arguments
- * may be `TextPieces` too. A PDF step (`pdfFile`, `pdfArticleFile`) whose
- * worker stays silent too long fails with the importer's `tooLarge`.
+ * Runs the step `op` on `args` in the worker, or here (with `pause` between
+ * slices) when no worker runs: a step of `opts.here` (by default the steps of
+ * reading a file, `FILE_WORK_OPS`). A step's own failure rejects with its
+ * message either way. With `{ pieces: true }` a long text the worker answers
+ * stays in the pieces it came in (`TextPieces`); arguments may be
+ * `TextPieces` too. A PDF step (`pdfFile`, `pdfArticleFile`) whose worker
+ * stays silent too long fails with the importer's `tooLarge`.
  */
-export async function kbWork(op, args, pause, opts = {}) {
+export async function fileWork(op, args, pause, opts = {}) {
   const run = start();
   if (run && (await run.ready) && running === run) {
     try {
@@ -165,24 +170,17 @@ export async function kbWork(op, args, pause, opts = {}) {
       if (!err || err.code !== NO_WORKER) throw err;
     }
   }
-  return KB_WORK_OPS[op](...args, pause);
+  return (opts.here || FILE_WORK_OPS)[op](...args, pause);
 }
 
-/** A text read and held where the steps run (`keepTextFile`): the page knows only its length. */
-export class KeptText {
-  constructor(length) {
-    this.length = Number(length) || 0;
-  }
-}
-
-/** The import layer's `work` option, running its steps through `kbWork`. */
-export function kbImportWork(pause) {
+/** The `work` option of `fileToPlainText`, running its steps through `fileWork`. */
+export function fileImportWork(pause) {
   return {
-    textFile: (source) => kbWork("textFile", [source], pause),
-    pdfText: (pageLines) => kbWork("pdfText", [pageLines], pause),
+    textFile: (source) => fileWork("textFile", [source], pause),
+    pdfText: (pageLines) => fileWork("pdfText", [pageLines], pause),
     // null where the PDF library cannot run beside the page: the PDF is then read here
     pdfFile: (source) =>
-      kbWork("pdfFile", [source], pause, { pieces: true }).catch((err) => {
+      fileWork("pdfFile", [source], pause, { pieces: true }).catch((err) => {
         if (err && err.code === NO_PDF_HERE) return null;
         throw err;
       }),
@@ -190,14 +188,14 @@ export function kbImportWork(pause) {
 }
 
 /** Whether steps go to a worker: null before the first, then true or false. */
-export async function kbWorkerRuns() {
+export async function workerRuns() {
   if (broken) return false;
   if (!running) return null;
   return (await running.ready) && running !== null;
 }
 
 /** Tests: a worker maker of their own (null: the default), how long a PDF step's worker may stay silent, and a fresh start. */
-export function kbWorkReset(maker = null, { pdfQuietMs = PDF_QUIET_MS } = {}) {
+export function workReset(maker = null, { pdfQuietMs = PDF_QUIET_MS } = {}) {
   quietMs = pdfQuietMs;
   if (running) {
     try {

@@ -10,7 +10,7 @@
 // build-time correction, scripts/pdf-library-fix.mjs, with these bounds): a
 // count of this side's own over the file's bytes could only guess what the
 // library unpacks.
-import { importFailure } from "./shared/index.js";
+import { importFailure } from "../../shared/index.js";
 
 export const PDF_BOUNDS = {
   /** The longest books run to a few thousand pages. */
@@ -70,31 +70,50 @@ export function workBoundFailure(err) {
 }
 
 /**
- * A watch over the library's work on one document: `progress()` each time it
- * hands something over; when it goes `ms` without, `stalled` rejects with
- * `tooLarge` (its `counted.stalledMs` the time) and `onStall` runs (to end
- * the library's work). `stop()` ends the watch.
+ * A watch over the library's work on one document: `guard(promise)` gives
+ * the promise's outcome, its answer counting as progress; when the library
+ * goes `ms` without answering, every guarded promise still waited on (and
+ * any guarded later) rejects with `tooLarge` (its `counted.stalledMs` the
+ * time) and `onStall` runs (to end the library's work). `stop()` ends the
+ * watch.
  */
 export function stallWatch(ms, onStall) {
   let timer = null;
-  let fail;
-  const stalled = new Promise((_, reject) => (fail = reject));
-  stalled.catch(() => {});
+  let failure = null;
+  const waiting = new Set();
   const arm = () => {
     clearTimeout(timer);
     timer = setTimeout(() => {
       timer = null;
-      fail(tooLarge({ stalledMs: ms }));
+      failure = tooLarge({ stalledMs: ms });
+      for (const reject of waiting) reject(failure);
+      waiting.clear();
       onStall();
     }, ms);
   };
   arm();
   return {
-    stalled,
-    progress: () => timer && arm(),
-    stop: () => {
+    guard(promise) {
+      if (failure) return Promise.reject(failure);
+      return new Promise((resolve, reject) => {
+        waiting.add(reject);
+        promise.then(
+          (value) => {
+            waiting.delete(reject);
+            if (timer) arm();
+            resolve(value);
+          },
+          (err) => {
+            waiting.delete(reject);
+            reject(err);
+          },
+        );
+      });
+    },
+    stop() {
       clearTimeout(timer);
       timer = null;
+      waiting.clear();
     },
   };
 }

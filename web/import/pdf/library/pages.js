@@ -1,9 +1,15 @@
-// Reading a PDF's pages with the PDF library: every page's text runs, asked
-// for a few pages ahead so that the library's worker always has one to read,
-// counted against the bounds of what a document holds as they arrive, and
-// turned into each page's lines (pdf/lines.js). Nothing is rendered.
-import { pdfItemsToLines } from "./pdf/lines.js";
-import { PDF_BOUNDS, pdfTextBudget, stallWatch, workBoundFailure } from "./pdf-bounds.js";
+// The library stage: a PDF's pages read with the PDF library, every page's
+// text runs asked for a few pages ahead so that the library's worker always
+// has one to read, counted against the bounds of what a document holds as
+// they arrive. Nothing is rendered.
+//
+//   in:  the file's bytes, the PDF library, the bounds (bounds.js)
+//   out: per page, in page order, { items, styles, view }: the library's
+//        text runs [{ str, transform, width, height, fontName }], the styles
+//        of their fonts { [fontName]: { fontFamily } }, the page's box
+//        [x0, y0, x1, y1]; or a failure (`tooLarge` past a bound, else the
+//        library's own)
+import { PDF_BOUNDS, pdfTextBudget, stallWatch, workBoundFailure } from "./bounds.js";
 
 /** The PDF library the page's module script loaded, or null while it is missing. */
 export function pdfLibrary() {
@@ -21,8 +27,11 @@ export function pdfLibrary() {
 const PAGES_AHEAD = 4;
 
 /**
- * Every page's lines of the PDF in `bytes`, page by page (nothing is rendered).
- * `pdfLib` is the PDF library; a failure to open passes on the library's own.
+ * Every page's text runs of the PDF in `bytes`, page by page, as the library
+ * hands them over: an async iteration of `{ items, styles, view }`; a page is
+ * let go once the next is asked for, and the document when the iteration
+ * ends, however it ends. `pdfLib` is the PDF library; a failure to open
+ * passes on the library's own.
  * The work is bounded (`PDF_BOUNDS`): the library fails a document whose
  * streams unpack past their bounds, and so does this when the library goes
  * `stallMs` without handing anything over (the library's work on it is then
@@ -31,15 +40,14 @@ const PAGES_AHEAD = 4;
  * more than the few pages asked ahead. `onProgress`, when given, is called
  * each time the library hands something over.
  */
-export async function readPdfPageLines(bytes, pdfLib, bounds = PDF_BOUNDS, onProgress = null) {
+export async function* libraryPages(bytes, pdfLib, bounds = PDF_BOUNDS, onProgress = null) {
   const budget = pdfTextBudget(bounds);
   // the library quiet but for errors: a file can make it warn of an odd object thousands of times over
   const task = pdfLib.getDocument({ data: bytes, isEvalSupported: false, verbosity: 0 });
   const watch = stallWatch(bounds.stallMs, () => task.destroy().catch(() => {}));
   // a step of the library's, given up when the library stalls; each answer counts as progress
   const step = async (promise) => {
-    const value = await Promise.race([promise, watch.stalled]);
-    watch.progress();
+    const value = await watch.guard(promise);
     if (onProgress) onProgress();
     return value;
   };
@@ -65,15 +73,13 @@ export async function readPdfPageLines(bytes, pdfLib, bounds = PDF_BOUNDS, onPro
       }
     };
     askAhead();
-    const pages = [];
     while (ahead.length) {
       const { page, items, styles } = await ahead.shift();
       taken++;
       askAhead();
-      pages.push(pdfItemsToLines(items, styles, page.view));
+      yield { items, styles, view: page.view };
       page.cleanup();
     }
-    return pages;
   } catch (err) {
     throw workBoundFailure(err) || err;
   } finally {

@@ -1,4 +1,4 @@
-// A PDF read inside the knowledge base's worker: the PDF library's own page
+// A PDF read inside the page's worker: the PDF library's own page
 // by page messages and objects then live and die there, not on the page, whose
 // collector would otherwise spend frames clearing them away after a long PDF.
 // The library is loaded from beside the worker's script, with the same
@@ -6,12 +6,10 @@
 // and standard font data from beside it). Where it cannot be
 // loaded (no dynamic loading in this engine's workers, or on the page itself)
 // the step fails with NO_PDF_HERE and the caller reads the PDF the usual way.
-import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle } from "../import/pdf/index.js";
-import { pdfAssetOptions } from "../import/pdf/library/assets.js";
-import { PDF_BOUNDS } from "../import/pdf-bounds.js";
+import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle, pdfAssetOptions, PDF_BOUNDS } from "../pdf/index.js";
 
 /** The code of a failure to load the PDF library where the step runs. */
-export const NO_PDF_HERE = "KbNoPdfHere";
+export const NO_PDF_HERE = "NoPdfHere";
 
 let loading = null;
 let given = null;
