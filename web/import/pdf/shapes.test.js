@@ -181,7 +181,6 @@ const CASES = [
   {
     name: "a bibliography without hanging indent and a description list read one entry, one item a paragraph",
     file: "lists",
-    todo: "no list stage: outside a references list an entry set flush at the line step gives no break (no short-last-line rule), and a description item's term in bold is split off as a heading",
     check(a) {
       wholeParagraphs(a, [
         "Marlow, A. (1994). The tide register of Greyhaven, 1950 to 1990. Northern Coast Records, 12, 33–58.",

@@ -141,6 +141,22 @@ const CASES = [
       ["Its pages are now held in the county archive, where anyone may read them. Extraordinarily many people have asked to see them. Extraordinarily, none of the pages has been lost in a century.", ""],
       ["The first ledger ends in the year of the great storm, at its foot.", ""]],
   ]],
+  ["entries by author and year set flush, one running to the edge, are an entry a paragraph",
+    [column(page([["Marlow, A. (1994). The tide register of Greyhaven, 1950 to 1990. Northern", { xEnd: 512 }],
+      ["Coast Records, 12, 33–58.", { xEnd: 200 }],
+      ["Fairweather, L. (2010). Kestrel Bay in the age of sail. Coastal History Press.", { xEnd: 512 }],
+      ["Quayle, R., & Penrose, J. (1987). Notes on the dredging of northern channels.", { xEnd: 512 }]]))], [
+    [["Marlow, A. (1994). The tide register of Greyhaven, 1950 to 1990. Northern Coast Records, 12, 33–58.", ""],
+      ["Fairweather, L. (2010). Kestrel Bay in the age of sail. Coastal History Press.", ""],
+      ["Quayle, R., & Penrose, J. (1987). Notes on the dredging of northern channels.", ""]],
+  ]],
+  ["terms in another font opening three items in a row, each of a line, are a description list: no headings",
+    [column(page([["The words are these.", { xEnd: 200 }],
+      ...[["Bar", "A bank of sand across the mouth of a harbour."], ["Berth", "The place at a quay where a boat lies."], ["Ebb", "The falling tide, from high to low water."]]
+        .map(([term, words]) => [`${term} ${words}`, { lead: term, drop: 24, xEnd: 400 }])]))], [
+    [["The words are these.", ""], ["Bar A bank of sand across the mouth of a harbour.", ""], ["Berth The place at a quay where a boat lies.", ""],
+      ["Ebb The falling tide, from high to low water.", ""]],
+  ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],
   ]],
