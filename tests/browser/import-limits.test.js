@@ -74,6 +74,33 @@ test("Read: a 50 MB text, pictures and a 150 MB PDF or Word file are refused wit
   await page.close();
 });
 
+test("Read: typing in the box holding a long text leaves the box's own text alone; a file's text still fills it", async () => {
+  const page = await openRead(app);
+  const long = "A long pasted article, line after line of it.\n".repeat(1900);
+  await page.fill(".rd-import-box", long);
+  // What a key costs beyond the engine's own edit: the box's default text
+  // (its children) written again, the whole article each time.
+  await page.evaluate(() => {
+    const box = document.querySelector(".rd-import-box");
+    window.__rewrites = 0;
+    new MutationObserver((records) => (window.__rewrites += records.length)).observe(box, { childList: true, characterData: true, subtree: true });
+  });
+  await page.focus(".rd-import-box");
+  await page.keyboard.press("End");
+  await page.keyboard.type("The end.");
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+  assert.equal(await page.evaluate(() => window.__rewrites), 0, "no key writes the article into the box again");
+  assert.ok((await page.inputValue(".rd-import-box")).endsWith("The end."));
+  assert.equal(await page.isDisabled(".rd-start"), false);
+
+  // the text a file brings replaces the box's, and an emptied box has nothing to start
+  await chooseRead(page, { name: "short.txt", mimeType: "text/plain", buffer: Buffer.from("A short text from a file.") });
+  await page.waitForFunction(() => document.querySelector(".rd-import-box")?.value === "A short text from a file.");
+  await page.fill(".rd-import-box", "");
+  assert.equal(await page.isDisabled(".rd-start"), true);
+  await page.close();
+});
+
 test("Read in Chinese: the same reasons in Chinese", async () => {
   const page = await openRead(app, { "pm:app-mode": "read", "pm:ui-lang": "zh" });
   await chooseRead(page, { name: "noise.png", mimeType: "image/png", buffer: NOISE });

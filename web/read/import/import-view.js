@@ -43,7 +43,17 @@ function HeldText({ imp }) {
 
 export function ImporterScreen({ imp, readingCount, onOpenLibrary }) {
   const fileInput = useRef(null);
+  const box = useRef(null);
   const blank = !imp.importHeld && !imp.importText.trim();
+  // The box keeps its own text, and the state follows it at each key. Given
+  // the text to hold, the view would also copy all of it into the box's
+  // default text at every key, a whole long article (3 MB) read and written
+  // again per keystroke; a text put in from elsewhere (a file, Clear) is set
+  // here instead.
+  useLayoutEffect(() => {
+    const t = box.current;
+    if (t && t.value !== imp.importText) t.value = imp.importText;
+  }, [imp.importText, imp.importHeld]);
   return e(
     "div",
     { className: "rd-screen rd-importer" },
@@ -71,8 +81,8 @@ export function ImporterScreen({ imp, readingCount, onOpenLibrary }) {
         imp.importHeld
           ? e(HeldText, { imp })
           : e("textarea", {
+              ref: box,
               className: "rd-import-box",
-              value: imp.importText,
               placeholder: L("Paste article text here…", "把文章内容粘贴到这里…"),
               onChange: (ev) => imp.setImportText(ev.target.value),
               spellCheck: false,
