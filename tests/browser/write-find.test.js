@@ -24,6 +24,8 @@ test("find: Ctrl+F, count, Enter and Shift+Enter round both ends, recount while 
   await page.waitForFunction(() => document.querySelector(".wr-find-count")?.textContent === "1 / 3");
   assert.equal(await count(), "1 / 3");
   assert.deepEqual(await painted(), [3, 1]);
+  // the step buttons' hints name this computer's keys (Linux here)
+  assert.deepEqual(await page.evaluate(() => [".wr-find-prev", ".wr-find-next"].map((s) => document.querySelector(s).title)), ["Previous (Shift+Enter)", "Next (Enter)"]);
   const steps = [["Enter", "2 / 3"], ["Enter", "3 / 3"], ["Enter", "1 / 3"], ["Shift+Enter", "3 / 3"], ["Shift+Enter", "2 / 3"]];
   for (const [key, want] of steps) {
     await page.keyboard.press(key);

@@ -3,7 +3,7 @@
 // through find-paint.js, and "pm-find-current") where the engine has them,
 // and Cmd or Ctrl+F anywhere in Write mode.
 import { e, useState, useRef, useEffect, useCallback } from "../../foundation/react.js";
-import { L, KEY } from "../../foundation/lang.js";
+import { L, KEY, KEY_RETURN, KEY_SHIFT_RETURN } from "../../foundation/lang.js";
 import { SearchIcon } from "../../foundation/icons.js";
 import { collectFindRanges } from "./find-model.js";
 import { openDialogCount } from "../../foundation/dialog.js";
@@ -205,8 +205,8 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
     findQuery.trim()
       ? [
           e("span", { key: "n", className: "wr-find-count", role: "status" }, shown),
-          e("button", { key: "p", type: "button", className: "pm-icon-btn wr-find-prev", disabled: !has, title: L("Previous (⇧↩)", "上一个（⇧↩）"), "aria-label": L("Previous", "上一个"), onMouseDown: (ev) => ev.preventDefault(), onClick: () => gotoFind(-1) }, "↑"),
-          e("button", { key: "x", type: "button", className: "pm-icon-btn wr-find-next", disabled: !has, title: L("Next (↩)", "下一个（↩）"), "aria-label": L("Next", "下一个"), onMouseDown: (ev) => ev.preventDefault(), onClick: () => gotoFind(1) }, "↓"),
+          e("button", { key: "p", type: "button", className: "pm-icon-btn wr-find-prev", disabled: !has, title: L("Previous (" + KEY_SHIFT_RETURN + ")", "上一个（" + KEY_SHIFT_RETURN + "）"), "aria-label": L("Previous", "上一个"), onMouseDown: (ev) => ev.preventDefault(), onClick: () => gotoFind(-1) }, "↑"),
+          e("button", { key: "x", type: "button", className: "pm-icon-btn wr-find-next", disabled: !has, title: L("Next (" + KEY_RETURN + ")", "下一个（" + KEY_RETURN + "）"), "aria-label": L("Next", "下一个"), onMouseDown: (ev) => ev.preventDefault(), onClick: () => gotoFind(1) }, "↓"),
         ]
       : null,
   );
