@@ -94,8 +94,8 @@ test("a backup made by Back up now, renamed, moved or cut short, is refused by A
       paths: [join(docs, "Penmoor Backups", "penmoor-backup-2025-03-10.json"), join(docs, "Old", "settings.txt"), join(docs, "notes.txt")],
       line: "Added 1. Skipped 2. ",
       skipped: [
-        "penmoor-backup-2025-03-10.json —— a Penmoor backup — it holds your API keys, so it stays out of the knowledge base",
-        "settings.txt —— a Penmoor backup — it holds your API keys, so it stays out of the knowledge base",
+        "penmoor-backup-2025-03-10.json — a Penmoor backup — it holds your API keys, so it stays out of the knowledge base",
+        "settings.txt — a Penmoor backup — it holds your API keys, so it stays out of the knowledge base",
       ],
       listed: ["notes.txt"],
     },
