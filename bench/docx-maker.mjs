@@ -1,7 +1,7 @@
 // Writes a Word .docx without any office program: the WordprocessingML parts
 // (document, styles, numbering, footnotes) in a ZIP made here, so that the
 // import benchmark runs from a fresh clone. Used by bench/import.mjs.
-import { makeZip } from "../web/import/test-support.js";
+import { makeZip } from "../tests/support/import/make-zip.js";
 
 /** A ZIP archive (deflated entries) of `files`: [name, text or Buffer] pairs. */
 export function zip(files) {

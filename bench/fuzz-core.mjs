@@ -5,8 +5,10 @@
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { inflateRawSync } from "node:zlib";
-import { FIXTURES, makeZip, pdfBombs, pdfBombVariants, concatBytes as concat } from "../web/import/test-support.js";
-import { IMPORT_FAILURES } from "../web/import/failures.js";
+import { FIXTURES } from "../tests/support/import/fixtures.js";
+import { pdfBombs, pdfBombVariants, pdfHostileSet, concatBytes as concat } from "../tests/support/import/make-pdf.js";
+import { makeZip } from "../tests/support/import/make-zip.js";
+import { IMPORT_FAILURES } from "../web/import/shared/index.js";
 
 /** A small seeded generator (mulberry32): the same seed gives the same run. */
 export function seeded(seed) {
@@ -204,7 +206,7 @@ function bombList() {
   yieldOne({ name: "bomb-nested.html", how: "2.2 MB of nested elements", make: () => bytesOf("<html><body>" + "<div><b>".repeat(140_000) + "deep" + "</b></div>".repeat(20) + "</body></html>") });
   yieldOne({ name: "bomb-unclosed-script.html", how: "300,000 unclosed script openings", make: () => bytesOf("<p>text</p>" + "<script".repeat(300_000)) });
   yieldOne({ big: true, name: "bomb-lines.txt", how: "30 MB of one-character lines", make: () => bytesOf("a\n".repeat(15_000_000)) });
-  for (const b of [...pdfBombs(), ...pdfBombVariants()]) yieldOne({ big: true, ...b });
+  for (const b of [...pdfBombs(), ...pdfBombVariants(), ...pdfHostileSet()]) yieldOne({ big: true, ...b });
   return list;
 }
 

@@ -39,7 +39,7 @@ async function child(listFile) {
   globalThis.__penmoorQuietImport = true;
   installDomParser();
   const { fileToPlainText } = await import("../web/import/any-file.js");
-  const { nodePdfLib } = await import("../web/import/test-support.js");
+  const { nodePdfLib } = await import("../tests/support/import/pdf-library.js");
   const pdfLib = await nodePdfLib();
   const list = JSON.parse(readFileSync(listFile, "utf8"));
   for (const item of list) {

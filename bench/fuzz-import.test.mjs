@@ -6,7 +6,7 @@ import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { mutations, bombs, importOne, installDomParser } from "./fuzz-core.mjs";
 import { fileToPlainText } from "../web/import/any-file.js";
-import { nodePdfLib } from "../web/import/test-support.js";
+import { nodePdfLib } from "../tests/support/import/pdf-library.js";
 
 let pdfLib;
 before(async () => {

@@ -1,7 +1,9 @@
 // The longest stall of the built page in Chromium while a giant file comes in:
 // Read mode imports a text of 100,000 paragraphs (5.5 MB) and starts reading
 // it, and the knowledge base adds a folder holding a 1 GB text (a sparse file)
-// beside a few small ones. Measured in the page: the longest gap between two
+// beside a few small ones; and while the hostile PDFs of the test support's
+// set come in, one after another, into Read and into the knowledge base (each
+// file's time printed). Measured in the page: the longest gap between two
 // frames and the frames missed (gaps over 1.5 frames), and the longest task the
 // page's long-task observer saw (and, from a trace, the longest by its own CPU
 // time). The floor is the same page doing nothing for as long, in the same
@@ -11,6 +13,7 @@ import { mkdtempSync, mkdirSync, writeFileSync, truncateSync, rmSync } from "nod
 import { join } from "node:path";
 import { tmpdir, loadavg } from "node:os";
 import { launchBrowser, serveApp, openPage } from "../tests/support/browser.js";
+import { pdfHostileSet } from "../tests/support/import/make-pdf.js";
 
 const FRAME = 1000 / 60;
 const dir = mkdtempSync(join(tmpdir(), "import-frames-"));
@@ -21,6 +24,13 @@ mkdirSync(folder);
 writeFileSync(join(folder, "big.txt"), "");
 truncateSync(join(folder, "big.txt"), 1024 ** 3);
 for (let i = 0; i < 5; i++) writeFileSync(join(folder, `note-${i}.txt`), `Note ${i}\n\n` + "A sentence of a small note, kept as it is. ".repeat(40));
+const hostile = pdfHostileSet().map((file) => {
+  const path = join(dir, file.name);
+  writeFileSync(path, file.make());
+  return { ...file, path };
+});
+const BETWEEN = join(dir, "between.txt");
+writeFileSync(BETWEEN, "Between two PDFs.");
 
 // Runs in the page: frame gaps and long tasks while `on`.
 function watchFrames() {
@@ -118,11 +128,43 @@ try {
   const line = await page.evaluate(() => document.querySelector(".kb-job")?.textContent || "");
   await page.context().close();
 
+  // the hostile PDFs into Read, each on its own (a text file between takes the last one's failure away)
+  page = await freshPage();
+  const times = [];
+  const readHostile = await measure(page, async () => {
+    for (const file of hostile) {
+      await page.setInputFiles(".rd-file-input", BETWEEN);
+      await page.waitForFunction(() => document.querySelector(".rd-import-box").value === "Between two PDFs." && !document.querySelector(".rd-import-error"));
+      await page.fill(".rd-import-box", "");
+      const t = Date.now();
+      await page.setInputFiles(".rd-file-input", file.path);
+      await page.waitForFunction(() => document.querySelector(".rd-import-box").value !== "" || document.querySelector(".rd-import-error"), null, { timeout: 600000 });
+      const refused = await page.evaluate(() => !!document.querySelector(".rd-import-error"));
+      times.push(`${file.name} ${refused ? "refused" : "read"} in ${((Date.now() - t) / 1000).toFixed(2)} s`);
+    }
+  });
+  await page.context().close();
+
+  page = await freshPage();
+  await page.click(".kb-btn");
+  await page.waitForSelector(".kb-file-input", { state: "attached" });
+  await page.waitForTimeout(500);
+  const kbHostile = await measure(page, async () => {
+    await page.setInputFiles(".kb-file-input", hostile.map((file) => file.path));
+    await page.waitForSelector(".kb-job.done", { timeout: 600000 });
+  });
+  const hostileLine = await page.evaluate(() => document.querySelector(".kb-job")?.textContent || "");
+  await page.context().close();
+
   console.log(`Stalls while a giant file comes in (Chromium, built page; frame 16.7 ms; load ${load.toFixed(1)} → ${loadavg()[0].toFixed(1)}):`);
   show("idle page (the floor)", floor);
   show("Read: 100,000 paragraphs, import and start", read, floor);
   show("knowledge base: folder with a 1 GB text", kb, floor);
   console.log(`  (the add's line: ${line.trim()})`);
+  show(`Read: ${hostile.length} hostile PDFs, one after another`, readHostile, floor);
+  for (const time of times) console.log(`    ${time}`);
+  show(`knowledge base: the same ${hostile.length} PDFs added at once`, kbHostile, floor);
+  console.log(`  (the add's line: ${hostileLine.trim()})`);
 } finally {
   await b.close();
   await served.close();

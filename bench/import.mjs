@@ -141,7 +141,7 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 async function main() {
   if (!existsSync(join(ROOT, "dist/index.html"))) throw new Error("dist/ is not built: run `make build` first");
   const { pdfs, docx } = inputs();
-  const polyfill = await bundleScript(join(ROOT, "web/import/stream-polyfill.js"));
+  const polyfill = await bundleScript(join(ROOT, "web/import/pdf/library/stream-polyfill.js"));
   const pdfModule = await bundlePdfModule();
   const harness = await bundleScript(join(ROOT, "tests/browser/import-harness.js"));
   const srv = await serveApp({

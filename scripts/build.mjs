@@ -50,15 +50,15 @@ export async function buildPage() {
   const pieces = {
     STYLES: `<style>${collectStyles()}</style>`,
     APP_HEIGHT: await inlineScript("web/index/app-height.js"),
-    STREAM_POLYFILL: await inlineScript("web/import/stream-polyfill.js"),
+    STREAM_POLYFILL: await inlineScript("web/import/pdf/library/stream-polyfill.js"),
     // The PDF module imports the library's build by its address beside the page.
     PDF_MODULE: MODULE(await bundlePdfModule()),
     MAIN: await inlineScript("web/index/main.js"),
   };
   const html = template.replace(/<!--\s*([A-Z_]+)\s*-->/g, (m, name) => (name in pieces ? pieces[name] : m));
   writeFileSync(join(DIST, "index.html"), html);
-  // The knowledge base's worker: its own classic script beside the page.
-  writeFileSync(join(DIST, "kb-worker.js"), await bundleScript(join(ROOT, "web/knowledge/kb-worker.js")));
+  // The page's worker for reading files (and the knowledge base's records): its own classic script beside the page.
+  writeFileSync(join(DIST, "file-worker.js"), await bundleScript(join(ROOT, "web/index/file-worker.js")));
   return DIST;
 }
 

@@ -48,13 +48,13 @@ export async function bundleScript(entry, { minify = process.env.PENMOOR_PAGE_MI
 }
 
 /**
- * The page's PDF module (web/import/pdf-module.js) as one module script (text):
+ * The page's PDF module (web/import/pdf/library/module.js) as one module script (text):
  * its own imports bundled in, the PDF library's build left to load by its
  * address beside the page.
  */
 export async function bundlePdfModule({ minify = process.env.PENMOOR_PAGE_MINIFY !== "0" } = {}) {
   const out = await esbuild.build({
-    entryPoints: [join(ROOT, "web/import/pdf-module.js")],
+    entryPoints: [join(ROOT, "web/import/pdf/library/module.js")],
     bundle: true,
     write: false,
     format: "esm",

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "shell/bridge/router.hpp"
 #include "shell/permissions/authority.hpp"
@@ -36,6 +37,11 @@ class Dispatcher {
   const Router& router_;
   std::string token_;
 };
+
+// The JSON text `json` with every escape of half a surrogate pair ("\\ud800"
+// alone) replaced by the replacement character's escape; pairs and every
+// other escape are left as they are.
+std::string with_lone_surrogates_replaced(std::string_view json);
 
 // A fresh token for this run: 32 random bytes as hexadecimal.
 std::string make_bridge_token();

@@ -47,8 +47,18 @@ class Reply {
   void send_text(std::string envelope) {
     if (state_->sent) return;
     state_->sent = true;
+    if (!crosses_to_page(envelope)) envelope = too_large_to_cross(envelope.size());
     state_->sink(envelope);
   }
+
+  // The engine hands an answer of more than a few KiB to the page through a
+  // file in memory as large as the answer (one byte a character when the text
+  // is ASCII, two otherwise), and that file is held to the program's
+  // file-size limit (what `ulimit -f` sets): an answer past the limit never
+  // arrives and its call would never settle. Such an answer is not sent; the
+  // call fails, its message naming the limit ("File too large").
+  static bool crosses_to_page(const std::string& envelope);
+  static std::string too_large_to_cross(size_t bytes);
 
  private:
   struct State {

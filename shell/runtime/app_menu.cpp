@@ -166,8 +166,10 @@ void install_default_menu(MenuTarget* t) {
          GtkWindow* w = target_of(d)->window;
          gtk_window_is_maximized(w) ? gtk_window_unmaximize(w) : gtk_window_maximize(w);
        }, nullptr, nullptr, nullptr, {}},
-      {"quit", +[](GSimpleAction*, GVariant*, gpointer d) { g_application_quit(G_APPLICATION(target_of(d)->app)); },
-       nullptr, nullptr, nullptr, {}},
+      {"quit", +[](GSimpleAction*, GVariant*, gpointer d) {
+         MenuTarget* t = target_of(d);
+         t->quit ? t->quit(t->quit_data) : g_application_quit(G_APPLICATION(t->app));
+       }, nullptr, nullptr, nullptr, {}},
       {"close-window", +[](GSimpleAction*, GVariant*, gpointer d) { gtk_window_close(target_of(d)->window); }, nullptr,
        nullptr, nullptr, {}},
       {"undo", +[](GSimpleAction*, GVariant*, gpointer d) { edit(target_of(d)->web_view, WEBKIT_EDITING_COMMAND_UNDO); },

@@ -25,6 +25,9 @@ struct MenuTarget {
   std::string lang = "en";     // "en" or "zh", as the page last said
   bool dark = false;           // the page's night look
   GMenu* bar = nullptr;        // the menu bar's model, relabelled in place
+  // Quit: asks the page before the program ends (set by the shell).
+  void (*quit)(gpointer) = nullptr;
+  gpointer quit_data = nullptr;
 };
 
 void install_default_menu(MenuTarget* target);

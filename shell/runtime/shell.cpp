@@ -15,6 +15,7 @@
 #include "shell/runtime/languages.hpp"
 #include "shell/runtime/page_server.hpp"
 #include "shell/runtime/painting.hpp"
+#include "shell/runtime/quit.hpp"
 
 namespace penmoor {
 
@@ -25,6 +26,7 @@ struct Shell::Impl {
   std::unique_ptr<Dispatcher> dispatcher;
   ShellEnv env;
   MenuTarget menu{};
+  QuitAsk quit{};
   GtkApplication* app = nullptr;
   GtkWindow* window = nullptr;
   WebKitWebView* web_view = nullptr;
@@ -310,8 +312,13 @@ void Shell::Impl::activate() {
   };
   for (auto& s : services) s->start(env, router);
 
+  quit.app = app;
+  quit.view = web_view;
+  install_quit(&quit, window);
   menu = MenuTarget{app, window, web_view, context->config.identity.product_name, context->config.identity.version.text,
                     icon};
+  menu.quit = +[](gpointer d) { ask_page_then_quit(static_cast<QuitAsk*>(d)); };
+  menu.quit_data = &quit;
   install_default_menu(&menu);
 
   load_behind_filter(*this, std::string(kAppOrigin) + "/" + w.url);

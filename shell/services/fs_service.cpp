@@ -397,19 +397,29 @@ void FsService::start(ShellEnv& env, Router& router) {
 
   using Work = std::function<Result<Json>(const Place& place, const Json& args)>;
   using NumberedWork = std::function<Result<Json>(const Place& place, const Json& args, uint64_t call)>;
+  using Refused = std::function<void(const Json& args)>;
   // Each operation: the path is resolved and checked on the main thread, in
   // the order of the calls; the work then runs on the path's own queue,
   // starting from the folder the scope trusts and following no link, and the
   // answer's text is made there too (a file's bytes can be megabytes long):
-  // the main thread only hands it over.
-  auto add_numbered = [this, &router](const std::string& op, FinalLink link, NumberedWork work) {
-    router.add(op, [this, op, link, work](const Json& args, Reply reply) {
+  // the main thread only hands it over. `refused` hears of a call refused
+  // before it reached the queue.
+  auto add_numbered = [this, &router](const std::string& op, FinalLink link, NumberedWork work, Refused refused = nullptr) {
+    router.add(op, [this, op, link, work, refused](const Json& args, Reply reply) {
       auto path = arg_string(args, "path");
-      if (!path) return reply.fail(path.error());
-      auto place = scope_->locate(op, *path, link);
-      if (!place) return reply.fail(place.error());
-      workers_->submit(place->path(), [work, args, reply, at = *place, call = ++calls_]() mutable {
-        std::string envelope = Reply::envelope_of(work(at, args, call));
+      auto place = path ? scope_->locate(op, *path, link) : Result<Place>(Error{path.error()});
+      if (!place) {
+        if (refused) refused(args);
+        return reply.fail(place.error());
+      }
+      workers_->submit(place->path(), [op, work, args, reply, at = *place, call = ++calls_]() mutable {
+        std::string envelope;
+        try {
+          envelope = Reply::envelope_of(work(at, args, call));
+        } catch (const std::exception& e) {
+          // out of memory for a large file, for one: the call still settles
+          envelope = Reply::envelope_of(Error{op + " " + at.path() + ": " + e.what()});
+        }
         run_on_main([reply, envelope = std::move(envelope)]() mutable { reply.send_text(std::move(envelope)); });
       });
     });
@@ -460,36 +470,55 @@ void FsService::start(ShellEnv& env, Router& router) {
     return Json{{"data", base64(piece->bytes)}, {"size", piece->size}, {"version", piece->version}};
   });
   // A whole text, or with `part` one piece of a long one (see staged_writes.hpp):
-  // "first" (answers { stage }, the name the later pieces carry), "more",
-  // "last", or "cancel". Every piece is a call of its own, checked against
-  // the scope as a whole write is, and must name the same file.
-  add_numbered("fs.writeTextFile", FinalLink::Follow, [status, staged = staged_](const Place& p, const Json& a, uint64_t call) -> Result<Json> {
-    if (!a.contains("text") || !a["text"].is_string()) return fail("missing argument \"text\"");
-    int mode = a.contains("mode") && a["mode"].is_number_integer() ? a["mode"].get<int>() : -1;
-    if (mode > 07777) return fail("invalid file mode");
-    const std::string& text = a["text"].get_ref<const std::string&>();
-    if (!a.contains("part")) {
-      Status written = files::write_atomically(p, text, mode);
-      if (written) staged->landed(p.path(), call);
-      return status(written);
-    }
-    auto part = arg_string(a, "part");
-    if (!part) return Error{part.error()};
-    if (*part == "first") {
-      auto name = staged->begin(p, text, mode, call);
-      if (!name) return Error{name.error(), name.error_code()};
-      return Json{{"stage", *name}};
-    }
-    auto stage = arg_string(a, "stage");
-    if (!stage) return Error{stage.error()};
-    if (*part == "more") return status(staged->append(p, *stage, text));
-    if (*part == "last") return status(staged->finish(p, *stage, text));
-    if (*part == "cancel") {
-      staged->cancel(p, *stage);
-      return Json();
-    }
-    return fail("invalid argument \"part\"");
-  });
+  // "first" (answers { stage }, the name the later pieces carry), "more" and
+  // "last" (each with its `index`, the first piece being 0), or "cancel".
+  // Every piece is a call of its own, checked against the scope as a whole
+  // write is, and must name the same file; a piece refused for any reason
+  // gives its write up.
+  auto stage_of = [](const Json& a) -> std::string {
+    if (!a.is_object() || !a.contains("part") || !a["part"].is_string() || a["part"] == "first") return {};
+    return a.contains("stage") && a["stage"].is_string() ? a["stage"].get<std::string>() : std::string();
+  };
+  add_numbered(
+      "fs.writeTextFile", FinalLink::Follow,
+      [status, stage_of, staged = staged_](const Place& p, const Json& a, uint64_t call) -> Result<Json> {
+        auto refuse = [&](const std::string& why) -> Result<Json> {
+          std::string stage = stage_of(a);
+          if (!stage.empty()) staged->give_up(stage);
+          return fail(why);
+        };
+        if (!a.contains("text") || !a["text"].is_string()) return refuse("missing argument \"text\"");
+        int mode = a.contains("mode") && a["mode"].is_number_integer() ? a["mode"].get<int>() : -1;
+        if (mode > 07777) return refuse("invalid file mode");
+        const std::string& text = a["text"].get_ref<const std::string&>();
+        if (!a.contains("part")) {
+          Status written = files::write_atomically(p, text, mode);
+          if (written) staged->landed(p.path(), call);
+          return status(written);
+        }
+        auto part = arg_string(a, "part");
+        if (!part) return Error{part.error()};
+        if (*part == "first") {
+          auto name = staged->begin(p, text, mode, call);
+          if (!name) return Error{name.error(), name.error_code()};
+          return Json{{"stage", *name}};
+        }
+        auto stage = arg_string(a, "stage");
+        if (!stage) return Error{stage.error()};
+        if (*part == "cancel") {
+          staged->give_up(*stage);
+          return Json();
+        }
+        if (*part != "more" && *part != "last") return refuse("invalid argument \"part\"");
+        auto index = arg_count(a, "index", 1);
+        if (!index) return refuse(index.error());
+        if (*part == "more") return status(staged->append(p, *stage, *index, text));
+        return status(staged->finish(p, *stage, *index, text));
+      },
+      [staged = staged_, stage_of](const Json& a) {
+        std::string stage = stage_of(a);
+        if (!stage.empty()) staged->give_up(stage);
+      });
   // Removing a link removes the link, never what it points at.
   add("fs.remove", FinalLink::Keep, [status](const Place& p, const Json& a) {
     return status(files::remove(p, arg_bool(a, "recursive")));

@@ -53,6 +53,7 @@ struct StagedWrites::Open {
   Fd file;
   int mode = -1;
   uint64_t seq = 0;
+  uint64_t next = 1;  // the index of the piece it takes next
   uint64_t touched = 0;
   bool in_use = false;  // a piece of it is being written (guarded by the owner's lock)
   bool renamed = false;
@@ -89,9 +90,7 @@ Result<std::string> StagedWrites::begin(const Place& at, const std::string& byte
     for (auto it = open_.begin(); it != open_.end(); ++it)
       if (!it->second->in_use && (oldest == open_.end() || it->second->touched < oldest->second->touched)) oldest = it;
     if (oldest == open_.end()) return Error{"cannot write " + w->path + ": too many long writes are under way"};
-    auto gone = oldest->second;
-    open_.erase(oldest);
-    if (--paths_[gone->path].open == 0) paths_.erase(gone->path);
+    forget(oldest);
   }
   w->name = std::to_string(seq) + "-" + random_suffix();
   w->touched = ++touches_;
@@ -100,7 +99,8 @@ Result<std::string> StagedWrites::begin(const Place& at, const std::string& byte
   return w->name;
 }
 
-std::shared_ptr<StagedWrites::Open> StagedWrites::take(const Place& at, const std::string& stage, Status* why) {
+std::shared_ptr<StagedWrites::Open> StagedWrites::take(const Place& at, const std::string& stage, uint64_t index,
+                                                      Status* why) {
   std::lock_guard<std::mutex> lock(mu_);
   auto it = open_.find(stage);
   if (it == open_.end()) {
@@ -108,17 +108,27 @@ std::shared_ptr<StagedWrites::Open> StagedWrites::take(const Place& at, const st
     return nullptr;
   }
   auto w = it->second;
-  if (w->path != at.path()) {
-    *why = Error{"cannot write " + at.path() + ": the write it continues is of another file"};
-    return nullptr;
-  }
-  if (w->in_use) {
-    *why = Error{"cannot write " + at.path() + ": a piece of this write is being written"};
+  std::string wrong;
+  if (w->path != at.path()) wrong = "the write it continues is of another file";
+  else if (w->in_use) wrong = "a piece of this write is being written";
+  else if (index != w->next)
+    wrong = "piece " + std::to_string(index) + " came where piece " + std::to_string(w->next) + " was due";
+  if (!wrong.empty()) {
+    // The file beside the target can no longer become the whole text.
+    forget(it);
+    *why = Error{"cannot write " + at.path() + ": " + wrong + "; the write was given up"};
     return nullptr;
   }
   w->in_use = true;
   w->touched = ++touches_;
   return w;
+}
+
+// Takes `it` off the open writes (the lock is held).
+void StagedWrites::forget(std::map<std::string, std::shared_ptr<Open>>::iterator it) {
+  std::string path = it->second->path;
+  open_.erase(it);
+  if (--paths_[path].open == 0) paths_.erase(path);
 }
 
 // Lets go of `w`: it is no longer open, and its file beside the target goes
@@ -128,13 +138,12 @@ void StagedWrites::close(const std::shared_ptr<Open>& w) {
   w->in_use = false;
   auto it = open_.find(w->name);
   if (it == open_.end() || it->second != w) return;
-  open_.erase(it);
-  if (--paths_[w->path].open == 0) paths_.erase(w->path);
+  forget(it);
 }
 
-Status StagedWrites::append(const Place& at, const std::string& stage, const std::string& bytes) {
+Status StagedWrites::append(const Place& at, const std::string& stage, uint64_t index, const std::string& bytes) {
   Status why = ok_status();
-  auto w = take(at, stage, &why);
+  auto w = take(at, stage, index, &why);
   if (!w) return why;
   if (int err = write_all(w->file.get(), bytes)) {
     close(w);
@@ -142,12 +151,13 @@ Status StagedWrites::append(const Place& at, const std::string& stage, const std
   }
   std::lock_guard<std::mutex> lock(mu_);
   w->in_use = false;
+  w->next++;
   return ok_status();
 }
 
-Status StagedWrites::finish(const Place& at, const std::string& stage, const std::string& bytes) {
+Status StagedWrites::finish(const Place& at, const std::string& stage, uint64_t index, const std::string& bytes) {
   Status why = ok_status();
-  auto w = take(at, stage, &why);
+  auto w = take(at, stage, index, &why);
   if (!w) return why;
   auto failed = [&](int err) {
     close(w);
@@ -181,9 +191,10 @@ Status StagedWrites::finish(const Place& at, const std::string& stage, const std
   return ok_status();
 }
 
-void StagedWrites::cancel(const Place& at, const std::string& stage) {
-  Status why = ok_status();
-  if (auto w = take(at, stage, &why)) close(w);
+void StagedWrites::give_up(const std::string& stage) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = open_.find(stage);
+  if (it != open_.end()) forget(it);
 }
 
 void StagedWrites::landed(const std::string& path, uint64_t seq) {

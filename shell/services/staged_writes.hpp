@@ -6,6 +6,11 @@
 // flushes it and renames it over the target. Until then the target is as it
 // was, so a read never sees half a write.
 //
+// Every later piece carries its index (the first piece is 0), and only the
+// next one is taken: a piece that is missing (refused before it got here) or
+// out of order gives the write up, as does any piece of it that is refused, so
+// the file is either every piece in order or as it was.
+//
 // Writes to one path still land in the order they were issued. Every write is
 // numbered as it is issued (on the main thread, in the order of the calls); the
 // work of one path runs in that order on its own queue. A write in pieces is
@@ -37,14 +42,18 @@ class StagedWrites {
   // gives the write's name, which every later piece carries. `seq` is the
   // call's number; `mode` (>= 0) narrows the file's bits, as a whole write's.
   Result<std::string> begin(const Place& at, const std::string& bytes, int mode, uint64_t seq);
-  // A later piece, appended. A piece for another path, or of a write that is
-  // not open (never begun, finished, given up or failed), fails.
-  Status append(const Place& at, const std::string& stage, const std::string& bytes);
-  // The last piece: appended, flushed, and the file renamed over the target
-  // (or dropped, when a write issued later has landed meanwhile).
-  Status finish(const Place& at, const std::string& stage, const std::string& bytes);
-  // Gives the write up: its file beside the target is removed.
-  void cancel(const Place& at, const std::string& stage);
+  // A later piece, the `index`-th, appended. A piece of a write that is not
+  // open (never begun, finished, given up or failed) fails; one that names
+  // another path, or is not the next piece, fails and gives the write up.
+  Status append(const Place& at, const std::string& stage, uint64_t index, const std::string& bytes);
+  // The last piece, under the same rules: appended, flushed, and the file
+  // renamed over the target (or dropped, when a write issued later has landed
+  // meanwhile).
+  Status finish(const Place& at, const std::string& stage, uint64_t index, const std::string& bytes);
+  // Gives the write up (the page's cancel, or a piece of it refused before it
+  // reached its path's queue): its file beside the target is removed once no
+  // piece of it is being written. A write not open is left alone.
+  void give_up(const std::string& stage);
   // A whole write of `path`, numbered `seq`, has landed.
   void landed(const std::string& path, uint64_t seq);
   // How many writes in pieces are open (tests).
@@ -53,7 +62,8 @@ class StagedWrites {
   struct Open;
 
  private:
-  std::shared_ptr<Open> take(const Place& at, const std::string& stage, Status* why);
+  std::shared_ptr<Open> take(const Place& at, const std::string& stage, uint64_t index, Status* why);
+  void forget(std::map<std::string, std::shared_ptr<Open>>::iterator it);
   void close(const std::shared_ptr<Open>& w);
 
   mutable std::mutex mu_;

@@ -7,8 +7,9 @@ import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { ROOT, bundleScript, bundlePdfModule } from "../../scripts/bundle.mjs";
 import { launchBrowser, serveApp, openPage } from "../support/browser.js";
-import { pdfLinesToArticle, readPdfPageLines } from "../../web/import/pdf-article.js";
-import { nodePdfLib, fixtureBytes } from "../../web/import/test-support.js";
+import { pdfLinesToArticle, readPdfPageLines } from "../../web/import/pdf/index.js";
+import { fixtureBytes } from "../support/import/fixtures.js";
+import { nodePdfLib } from "../support/import/pdf-library.js";
 
 const FIXTURES = join(ROOT, "tests/fixtures/import");
 const TYPES = { pdf: "application/pdf", pptx: "application/octet-stream", docx: "application/octet-stream" };
@@ -16,7 +17,7 @@ const TYPES = { pdf: "application/pdf", pptx: "application/octet-stream", docx: 
 let b;
 let srv;
 before(async () => {
-  const polyfill = await bundleScript(join(ROOT, "web/import/stream-polyfill.js"));
+  const polyfill = await bundleScript(join(ROOT, "web/import/pdf/library/stream-polyfill.js"));
   const pdfModule = await bundlePdfModule();
   const harness = await bundleScript(join(ROOT, "tests/browser/import-harness.js"), { minify: false });
   const page = ({ mammoth = true } = {}) => ({

@@ -7,14 +7,14 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { ROOT, bundleScript, bundlePdfModule } from "../../scripts/bundle.mjs";
 import { launchBrowser, serveApp, openPage } from "../support/browser.js";
-import { PAPERS, PAPER_GOALS, scoreArticle, formatScore } from "../../web/import/paper-score.js";
+import { PAPERS, PAPER_GOALS, scoreArticle, formatScore } from "../support/import/paper-score.js";
 
 const PAPER_DIR = join(ROOT, "tests/fixtures/import/papers");
 
 let b;
 let srv;
 before(async () => {
-  const polyfill = await bundleScript(join(ROOT, "web/import/stream-polyfill.js"));
+  const polyfill = await bundleScript(join(ROOT, "web/import/pdf/library/stream-polyfill.js"));
   const pdfModule = await bundlePdfModule();
   const harness = await bundleScript(join(ROOT, "tests/browser/import-harness.js"));
   const routes = {

@@ -16,8 +16,8 @@ import { fakeBridgeState } from "../support/fake-bridge.js";
 import { gate } from "../support/fake-ai.js";
 import { useFakeAi } from "./settings-harness.js";
 import { ADA, aiCalls, startTopic } from "./think-harness.js";
-import { pdfBombs, pdfBombVariants } from "../../web/import/test-support.js";
-import { plainTextOfBytes } from "../../web/import/text-file.js";
+import { pdfBombs, pdfBombVariants, pdfHostileSet } from "../support/import/make-pdf.js";
+import { plainTextOfBytes } from "../../web/import/text/index.js";
 
 const app = appUnderTest();
 const fake = useFakeAi();
@@ -277,7 +277,7 @@ test("a long text and a PDF go in through the worker beside the page, and the sa
   const pdfTexts = [];
   for (const worker of [true, false]) {
     // without one: the knowledge base's worker cannot start (the PDF library keeps its own)
-    const noKbWorker = `{ const Real = window.Worker; window.Worker = function (url, o) { if (String(url).includes("kb-worker")) throw new Error("no worker"); return new Real(url, o); }; }`;
+    const noKbWorker = `{ const Real = window.Worker; window.Worker = function (url, o) { if (String(url).includes("file-worker")) throw new Error("no worker"); return new Real(url, o); }; }`;
     const page = await openApp(fake.ai, { initScripts: worker ? [countPdfs] : [noKbWorker, countPdfs] });
     await openPanel(page);
     await page.waitForFunction(() => window.__pdfjsLib && window.__pdfOpened === 0);
@@ -290,7 +290,7 @@ test("a long text and a PDF go in through the worker beside the page, and the sa
     assert.equal(await page.textContent(".kb-count"), "1 places in 1 files");
     const state = await fakeBridgeState(page);
     const items = Object.entries(state.appData).filter(([n]) => n.startsWith("kb-item")).map(([, text]) => JSON.parse(text));
-    const running = page.workers().some((w) => w.url().endsWith("/kb-worker.js"));
+    const running = page.workers().some((w) => w.url().endsWith("/file-worker.js"));
     assert.equal(running, worker, "the worker runs only where the page can start one");
     results.push(items.find((x) => x.name === "long.txt").content);
     pdfTexts.push(items.find((x) => x.name === "judgment.pdf").content);
@@ -317,11 +317,27 @@ test("a Japanese manual whose fonts map through a standard character collection 
   const item = Object.entries((await fakeBridgeState(page)).appData).find(([n]) => n.startsWith("kb-item"));
   const content = JSON.parse(item[1]).content.replace(/\s+/g, "");
   for (const words of ["この文書が扱う範囲について", "メーリングリスト", "初めに明らかにしておきたいのですが、"]) assert.ok(content.includes(words), words);
-  assert.ok(page.workers().some((w) => w.url().endsWith("/kb-worker.js")), "read in the knowledge base's worker");
+  assert.ok(page.workers().some((w) => w.url().endsWith("/file-worker.js")), "read in the knowledge base's worker");
   await page.fill(".kb-find-input", "範囲について");
   await page.waitForSelector(".kb-count");
   assert.match(await page.textContent(".kb-count"), /^\d+ places in 1 files$/);
   await screenshot(page, "kb-japanese-manual");
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("PDFs in Russian and Korean go in, never skipped as damaged, and are found by their words", async () => {
+  const page = await openApp(fake.ai);
+  await openPanel(page);
+  await page.setInputFiles(".kb-file-input", [join(FIX, "russian.pdf"), join(FIX, "korean.pdf")]);
+  await page.waitForSelector(".kb-job.done", { timeout: 60000 });
+  assert.equal(await page.textContent(".kb-job.done .kb-job-text"), "Added 2.");
+  for (const words of ["доказательства", "전자 증거"]) {
+    await page.fill(".kb-find-input", words);
+    await page.waitForFunction((w) => document.querySelector(".kb-result") && document.querySelector(".kb-results").textContent.includes(w), words);
+    assert.match(await page.textContent(".kb-count"), /^\d+ places in 1 files$/, words);
+  }
+  await screenshot(page, "kb-korean-found");
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
@@ -357,6 +373,33 @@ test("PDFs that would make the reader work without end are skipped with the reas
   await page.waitForFunction(() => document.querySelector(".kb-job.done .kb-job-text")?.textContent === "Added 1.");
   const index = await stored(page, "kb-index-v1.json");
   assert.deepEqual(index.map((x) => x.name), ["after.txt", "later.txt"]);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("PDFs made where a count beside the PDF library would differ from it: each added with its text whole or skipped with the reason", async () => {
+  const dir = join(folder, "hostile");
+  mkdirSync(dir, { recursive: true });
+  const set = pdfHostileSet();
+  for (const file of set) writeFileSync(join(dir, file.name), file.make());
+  const page = await openApp(fake.ai);
+  await openPanel(page);
+  await page.setInputFiles(".kb-file-input", set.map((file) => join(dir, file.name)));
+  // the page answers while the files are read
+  assert.equal(await page.evaluate(() => 1 + 1), 2);
+  await page.waitForSelector(".kb-job.done", { timeout: 60000 });
+  const read = set.filter((file) => file.shows);
+  const refused = set.filter((file) => !file.shows);
+  assert.equal(await page.textContent(".kb-job.done .kb-job-text"), `Added ${read.length}. Skipped ${refused.length}. `);
+  await page.click(".kb-job-which");
+  const skipped = await page.$$eval(".kb-skipped li", (els) => els.map((el) => el.textContent));
+  assert.deepEqual(
+    skipped,
+    refused.map((file) => file.name + " —— it holds more than can be read here — split it into smaller files first"),
+  );
+  const index = await stored(page, "kb-index-v1.json");
+  assert.deepEqual(index.map((x) => x.name), read.map((file) => file.name));
+  for (const [i, file] of read.entries()) assert.equal((await stored(page, `kb-item-v1_${index[i].id}.json`)).content, file.shows, file.how);
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

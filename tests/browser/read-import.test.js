@@ -5,8 +5,10 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { mkdtempSync, writeFileSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { pdfBombs, pdfBombVariants, nodePdfLib, fixtureBytes, fontFace, makeFontPdf } from "../../web/import/test-support.js";
-import { pdfLinesToArticle, readPdfPageLines } from "../../web/import/pdf-article.js";
+import { fixtureBytes } from "../support/import/fixtures.js";
+import { pdfBombs, pdfBombVariants, pdfHostileSet, fontFace, makeFontPdf } from "../support/import/make-pdf.js";
+import { nodePdfLib } from "../support/import/pdf-library.js";
+import { pdfLinesToArticle, readPdfPageLines } from "../../web/import/pdf/index.js";
 import { appUnderTest, screenshot } from "../support/browser.js";
 import { ROOT } from "../../scripts/bundle.mjs";
 import { openRead, stored, readingKey } from "./read-harness.js";
@@ -173,6 +175,27 @@ test("a Chinese manual from PDF: its numbered headings are drawn as headings and
   await page.context().close();
 });
 
+test("a Russian and a Korean article from PDF: no damaged-text warning, the title and the numbered heading drawn as such", async () => {
+  for (const [name, title, heading, shot] of [
+    ["russian.pdf", "Электронные доказательства в гражданском процессе", "1. Введение", "read-importer-russian"],
+    ["korean.pdf", "민사 소송에서 전자 증거의 심사", "1. 서론", "read-importer-korean"],
+  ]) {
+    const page = await openRead(app);
+    await page.setInputFiles(".rd-file-input", join(FIXTURES, name));
+    await page.waitForFunction((t) => document.querySelector(".rd-import-box").value.startsWith(t), title);
+    assert.equal(await page.$(".rd-import-error"), null, name + ": no damaged-text warning");
+    await page.click(".rd-open-tidy");
+    await page.waitForSelector(".rd-tidy-para");
+    const styled = (cls) => page.$$eval(`.rd-tidy-text-view.${cls}`, (els) => els.map((el) => el.textContent));
+    assert.deepEqual(await styled("st-h1"), [title], name);
+    assert.deepEqual(await styled("st-h2"), [heading], name);
+    assert.equal((await tidyTexts(page)).length, 4, name + ": the two paragraphs stand apart");
+    await screenshot(page, shot);
+    assert.deepEqual(page.pageErrors, []);
+    await page.context().close();
+  }
+});
+
 test("a Japanese manual whose fonts map through a standard character collection: its words reach the box, the map fetched once and only then", async () => {
   const page = await openRead(app);
   // every request of the page and its workers for the PDF library's data files
@@ -254,6 +277,39 @@ test("PDFs that would make the reader work without end are refused, and the page
   await page.context().close();
 });
 
+test("PDFs made where a count beside the PDF library would differ from it: each read with its text whole or refused, and the page stays usable", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "read-hostile-"));
+  after(() => rmSync(dir, { recursive: true, force: true }));
+  const page = await openRead(app);
+  // a text file between the PDFs takes the last one's failure away
+  const between = join(dir, "between.txt");
+  writeFileSync(between, "Between two PDFs.");
+  for (const file of pdfHostileSet()) {
+    const path = join(dir, file.name);
+    writeFileSync(path, file.make());
+    await page.setInputFiles(".rd-file-input", between);
+    await page.waitForFunction(() => document.querySelector(".rd-import-box").value === "Between two PDFs." && !document.querySelector(".rd-import-error"));
+    await page.fill(".rd-import-box", "");
+    await page.setInputFiles(".rd-file-input", path);
+    // the page answers while the file is read
+    assert.equal(await page.evaluate(() => 1 + 1), 2);
+    if (file.shows) {
+      await page.waitForFunction(() => document.querySelector(".rd-import-box").value !== "", null, { timeout: 20000 });
+      assert.equal((await page.inputValue(".rd-import-box")).trim(), file.shows, file.how);
+    } else {
+      await page.waitForSelector(".rd-import-error", { timeout: 20000 });
+      assert.equal(await page.textContent(".rd-import-error"), "Could not read that PDF: it holds more than can be read here — split it into smaller files first.", file.how);
+    }
+  }
+  await screenshot(page, "read-pdf-hostile-set");
+  await page.click(".rd-start");
+  await page.waitForSelector(".rd-reading");
+  const index = await stored(page, "pm:read-session-index-v1");
+  assert.deepEqual((await stored(page, readingKey(index[0].id))).paras, [pdfHostileSet().at(-1).shows]);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
 test("a PDF embedding a whole CJK font, not the subset its page uses, is read with its text", async () => {
   const dir = mkdtempSync(join(tmpdir(), "read-font-"));
   after(() => rmSync(dir, { recursive: true, force: true }));
@@ -281,7 +337,7 @@ test("a PDF is read off the page's thread, into the same article as read directl
     const article = pdfLinesToArticle(await readPdfPageLines(fixtureBytes(name), pdfLib));
     assert.equal(await page.inputValue(".rd-import-box"), article.paras.join("\n\n").trim(), name);
   }
-  assert.ok(page.workers().some((w) => w.url().endsWith("/kb-worker.js")), "the worker beside the page read it");
+  assert.ok(page.workers().some((w) => w.url().endsWith("/file-worker.js")), "the worker beside the page read it");
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

@@ -148,6 +148,21 @@ test("reference files: a PDF and a Word file with their sizes, the passages an A
   await page.context().close();
 });
 
+test("reference files in Russian and Korean are taken with their words, never refused as damaged", async () => {
+  ai.reset();
+  const page = await openHarness();
+  await page.click(".wr-tab:nth-child(2)");
+  await page.setInputFiles(".wr-ref-input", [join(FIX, "russian.pdf"), join(FIX, "korean.pdf")]);
+  await page.waitForFunction(() => document.querySelectorAll(".wr-ref-row").length === 2, null, { timeout: 15000 });
+  assert.equal(await page.$(".wr-ref-error"), null);
+  const stored = await waitStored(page, (d) => (d.refFiles || []).length === 2, "two files");
+  const content = Object.fromEntries(stored.docs.d1.doc.refFiles.map((f) => [f.name, f.content]));
+  assert.ok(content["russian.pdf"].startsWith("Электронные доказательства в гражданском процессе\n\n1. Введение\n\n"), content["russian.pdf"]);
+  assert.ok(content["korean.pdf"].startsWith("민사 소송에서 전자 증거의 심사\n\n1. 서론\n\n"), content["korean.pdf"]);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
 test("small edits land while the person types, the caret stays, and their undo works after a reload", async () => {
   ai.reset();
   const page = await openHarness();

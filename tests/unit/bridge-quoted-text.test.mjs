@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import vm from "node:vm";
 import { quoteInSlices, quotePieces, unquoteInSlices, QUOTE_PIECE } from "../../web/storage/json-slices.js";
-import { TextPieces } from "../../web/storage/text-pieces.js";
+import { TextPieces } from "../../web/foundation/text-pieces.js";
 import { readText, writeText } from "../../web/storage/store.js";
 
 const SCRIPTS = ["1-core.js", "3-fs.js"].map((n) => readFileSync(new URL(`../../shell/bridge/scripts/${n}`, import.meta.url), "utf8"));
@@ -16,12 +16,14 @@ const SCRIPTS = ["1-core.js", "3-fs.js"].map((n) => readFileSync(new URL(`../../
 function pageWithShell() {
   const files = new Map();
   const calls = [];
-  const staging = { open: new Map(), count: 0, failAt: undefined };
+  // `refuse(args)`: a piece turned away before it reaches the write, as a call the shell cannot parse is
+  const staging = { open: new Map(), count: 0, failAt: undefined, refuse: null };
   const answer = (call) => {
     if (call.token !== "tok") return { err: "not allowed" };
+    if (staging.refuse && staging.refuse(call.args)) return { err: "malformed bridge call" };
     const { path } = call.args;
     if (call.op === "fs.writeTextFile") {
-      const { part, stage, text, mode } = call.args;
+      const { part, stage, text, mode, index } = call.args;
       if (part === undefined) {
         files.set(path, { text, mode });
         return {};
@@ -29,7 +31,7 @@ function pageWithShell() {
       // a long text in pieces, kept beside the file until the last one
       if (part === "first") {
         const name = "s" + ++staging.count;
-        staging.open.set(name, { path, text, mode });
+        staging.open.set(name, { path, text, mode, next: 1 });
         return { ok: { stage: name } };
       }
       const w = staging.open.get(stage);
@@ -38,6 +40,12 @@ function pageWithShell() {
         staging.open.delete(stage);
         return {};
       }
+      // only the next piece is taken; any other gives the write up
+      if (index !== w.next) {
+        staging.open.delete(stage);
+        return { err: `cannot write ${path}: piece ${index} came where piece ${w.next} was due; the write was given up` };
+      }
+      w.next++;
       if (staging.failAt !== undefined && staging.failAt-- === 0) {
         staging.open.delete(stage);
         return { err: `cannot write ${path}: No space left on device` };
@@ -73,6 +81,7 @@ function pageWithShell() {
   };
   const ctx = vm.createContext({ webkit: { messageHandlers: { penmoor: { postMessage } } }, atob, MessageChannel, setTimeout });
   ctx.window = ctx;
+  ctx.addEventListener = () => {};
   SCRIPTS.forEach((code, i) => vm.runInContext(i === 0 ? `((__penmoorToken) => {\n${code}\n})("tok");` : code, ctx));
   return { bridge: ctx.__PENMOOR__, files, calls, staging, sent };
 }
@@ -137,6 +146,30 @@ test("a long text goes to the shell in calls of a bounded size, lands whole with
   assert.ok(calls.length > realInvokeCount);
   assert.equal(staging.open.size, 0);
   assert.ok(files.get("/d/long.json").text === before);
+});
+
+test("a piece turned away before it reaches the write gives the write up: the file stays, the page is told, the last piece never goes", async () => {
+  const { bridge, files, calls, staging } = pageWithShell();
+  const BIG = (ODD + "y".repeat(5000)).repeat(300);
+  await writeText(bridge, "/d/long.json", BIG);
+  const kept = files.get("/d/long.json").text;
+  const written = calls.slice(calls.findLastIndex((c) => c.args.part === "first"));
+  const pieces = written.length;
+  assert.ok(pieces >= 6, `${pieces} pieces`);
+  assert.deepEqual(written.map((c) => c.args.index), [undefined, ...Array.from({ length: pieces - 1 }, (_, i) => i + 1)], "each later piece carries its index");
+  for (const at of [1, 2, Math.floor(pieces / 2), pieces - 2, pieces - 1]) {
+    staging.refuse = (args) => args.index === at && args.part !== "cancel";
+    const from = calls.length;
+    await assert.rejects(writeText(bridge, "/d/long.json", BIG.replace(/y/g, "z")), /malformed bridge call/, `piece ${at}`);
+    const mine = calls.slice(from).map((c) => c.args);
+    assert.ok(files.get("/d/long.json").text === kept, `piece ${at}: the file as it was`);
+    assert.equal(mine.at(-1).part, "cancel", `piece ${at}: the write is given up`);
+    if (at < pieces - 1) assert.ok(!mine.some((a) => a.part === "last"), `piece ${at}: the last piece never went`);
+    assert.equal(staging.open.size, 0, `piece ${at}`);
+  }
+  staging.refuse = null;
+  await writeText(bridge, "/d/long.json", BIG.replace(/y/g, "w"));
+  assert.ok(files.get("/d/long.json").text === BIG.replace(/y/g, "w"), "the next write lands whole");
 });
 
 test("a quoted call fails as a plain one does, and a text that is not one literal never leaves the page", async () => {

@@ -18,6 +18,7 @@ import { makeQueuedStore, READ_FAILED } from "../storage/store.js";
 import { changeKeptRecord, readKeptRecord, isRecordUnsaved, makeKeptRecords } from "../storage/kept-records.js";
 import { collabName } from "./providers.js";
 import { aiClock } from "./clock.js";
+import { finishBeforeQuit } from "../storage/pending-saves.js";
 
 export const USAGE_KEY = "usage-v1";
 export const USAGE_EVENT = "pm:usage";
@@ -232,7 +233,16 @@ function scheduleSave() {
     saveTimer = null;
     save().catch(() => {});
   }, SAVE_DELAY_MS);
+  // Bookings waiting for the timer are written at once when the program ends.
+  if (!finishing)
+    finishing = finishBeforeQuit(() => {
+      if (saveTimer === null) return undefined;
+      aiClock.clearTimeout(saveTimer);
+      saveTimer = null;
+      return save();
+    });
 }
+let finishing = null;
 
 function announce() {
   try {

@@ -5,6 +5,8 @@ import { moveKeysToCredentialStore, restoreSettingsIfMissing, loadAccessKeys } f
 import { RootApp } from "./root.js";
 import { startDailyBackups } from "./mounts.js";
 import { keepTypedKeysInPlace } from "../foundation/typed-order.js";
+import { shellBridge } from "../foundation/shell-bridge.js";
+import { writePendingSaves } from "../storage/pending-saves.js";
 
 /**
  * Before the first render, in this order: keys still stored in the clear move
@@ -31,10 +33,14 @@ export async function beforeFirstRender(steps = { moveKeysToCredentialStore, res
 
 /**
  * Settles the list and keys, draws `RootApp` once into `container`, then
- * starts the daily backup. Keys typed before a click stay in their field.
+ * starts the daily backup. Keys typed before a click stay in their field;
+ * before the program ends, every save still pending is written.
  */
 export async function startApp(container = document.getElementById("app-root")) {
   keepTypedKeysInPlace();
+  // Before the program ends, the shell waits for every save still pending.
+  const bridge = shellBridge();
+  if (bridge && bridge.app && typeof bridge.app.beforeQuit === "function") bridge.app.beforeQuit(writePendingSaves);
   await beforeFirstRender();
   const root = createRoot(container);
   flushSync(() => root.render(e(RootApp)));

@@ -3,13 +3,11 @@
 // always one of the importer's own, in the interface language; what a library
 // said instead goes to the log.
 import mammoth from "mammoth";
-import { pdfFileToText } from "./pdf-article.js";
-import { docxToArticle } from "./docx.js";
-import { unzipTextEntries, storedZip, hasRawDeflate, checkDeclaredSizes } from "./zip.js";
-import { pptxToText } from "./pptx.js";
-import { htmlToText } from "./html.js";
-import { readTextFile, textToParagraphsSteps, MAX_TEXT_FILE_BYTES } from "./text-file.js";
-import { importFailure, isImportFailure, fileReadFailure, logImportDetail } from "./failures.js";
+import { pdfFileToText } from "./pdf/index.js";
+import { docxToArticle, unzipTextEntries, storedZip, hasRawDeflate, checkDeclaredSizes, pptxToText } from "./office/index.js";
+import { htmlToText, readTextFile, textToParagraphsSteps, MAX_TEXT_FILE_BYTES } from "./text/index.js";
+import { importFailure, isImportFailure, fileReadFailure, logImportDetail } from "./shared/index.js";
+import { isBackupFile } from "./backup-file.js";
 
 /** The extensions whose text can be read. */
 export const READABLE_EXTS = ["pdf", "docx", "pptx", "txt", "md", "markdown", "csv", "json", "html", "htm"];
@@ -33,7 +31,9 @@ export function fileExt(name) {
 }
 
 /**
- * `file` (a browser file: name, type, contents) → its plain text.
+ * `file` (a browser file: name, type, contents) → its plain text. One of
+ * the program's own backups, whatever its name, is refused unread (failure
+ * code "backup").
  * `options.pdfLib` and `options.wordConverter` stand in for the page's PDF
  * library and Word converter (tests; Node). `options.pause`, when given, is
  * awaited between slices of a long text's splitting, so the page keeps
@@ -49,6 +49,8 @@ export function fileExt(name) {
 export async function fileToPlainText(file, options = {}) {
   const refusal = refusalBeforeReading(file);
   if (refusal) throw refusal;
+  // a backup holds the access keys: whatever its name, its content goes nowhere
+  if (await isBackupFile(file)) throw importFailure("backup");
   let text;
   try {
     text = await readAnyFile(file, options);

@@ -1,8 +1,10 @@
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { fileToPlainText, fileExt, READABLE_EXTS } from "./any-file.js";
-import { fixtureFile, nodePdfLib, makeZip } from "./test-support.js";
-import { unzipTextEntries } from "./zip.js";
+import { fixtureFile } from "../../tests/support/import/fixtures.js";
+import { makeZip } from "../../tests/support/import/make-zip.js";
+import { nodePdfLib } from "../../tests/support/import/pdf-library.js";
+import { unzipTextEntries } from "./office/zip.js";
 import { setLang } from "../foundation/lang.js";
 
 let pdfLib;

@@ -1,12 +1,11 @@
-// File import and text extraction: every name the other parts of the page use.
-export { isCjkChar, CJK_RE, CJK_GLOBAL_RE, joinTextFragments, medianOf } from "./text-join.js";
+// File import and text extraction, by file kind (pdf/, office/, text/, and
+// shared/ for what they all use): every name the other parts of the page use.
+export { isCjkChar, CJK_RE, CJK_GLOBAL_RE, joinTextFragments, medianOf, SENTENCE_END_RE } from "./shared/index.js";
+export { looksLikeHeading, NUMBERED_HEADING_RE, HEADING_WORDS_RE } from "./shared/index.js";
 export {
-  SENTENCE_END_RE,
   URL_RE,
   pdfItemsToLines,
   linesToParaBlocks,
-} from "./pdf-lines.js";
-export {
   EDGE_LINES,
   PRINT_STAMP_RE,
   furnitureKey,
@@ -14,10 +13,6 @@ export {
   findRepeatedEdgeLines,
   isPageFurniture,
   printedTitleFrom,
-} from "./pdf-furniture.js";
-export { looksLikeHeading, NUMBERED_HEADING_RE, HEADING_WORDS_RE } from "./headings.js";
-export { cleanWebClutter, NAV_LABELS, SITE_FOOTER_RE } from "./web-clutter.js";
-export {
   COVER_PAGE_RE,
   NOTE_MARK_RE,
   CIRCLED_MARK_RE,
@@ -30,12 +25,12 @@ export {
   pdfFileToArticle,
   pdfFileToText,
   pdfLinesToText,
-} from "./pdf-article.js";
-export { unzipTextEntries, decodeXmlText, hasRawDeflate, MAX_ENTRY_BYTES } from "./zip.js";
-export { docxToArticle, docxPartsToArticle, guessTextStyles, guessTextStylesSteps, DOCX_NS, BULLETS, SKIP } from "./docx.js";
-export { formatListNumber, chineseNumber, romanNumber, letterNumber } from "./list-numbers.js";
-export { pptxToText } from "./pptx.js";
-export { htmlToText } from "./html.js";
+} from "./pdf/index.js";
+export { unzipTextEntries, decodeXmlText, hasRawDeflate, MAX_ENTRY_BYTES } from "./office/index.js";
+export { docxToArticle, docxPartsToArticle, guessTextStyles, guessTextStylesSteps, DOCX_NS, BULLETS, SKIP } from "./office/index.js";
+export { formatListNumber, chineseNumber, romanNumber, letterNumber } from "./office/index.js";
+export { pptxToText } from "./office/index.js";
+export { htmlToText } from "./text/index.js";
 export {
   TEXT_LIST_RE,
   TEXT_SITE_AD_RE,
@@ -47,6 +42,8 @@ export {
   textToParagraphs,
   textToParagraphsSteps,
   plainTextOfBytes,
-} from "./text-file.js";
+} from "./text/index.js";
 export { READABLE_EXTS, MAX_FILE_BYTES, fileExt, fileToPlainText, refusalBeforeReading } from "./any-file.js";
-export { IMPORT_FAILURES, importFailure } from "./failures.js";
+export { IMPORT_FAILURES, importFailure } from "./shared/index.js";
+export { fileWork, fileImportWork, NO_PDF_HERE } from "./work/index.js";
+export { isBackupFile } from "./backup-file.js";

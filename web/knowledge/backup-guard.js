@@ -1,12 +1,11 @@
 // Keeping the program's own backups out of the knowledge base. A backup holds
 // the access keys themselves, and whatever the knowledge base holds may be
 // quoted to an AI. A file is refused when its first bytes say it is a backup
-// (wherever it lies, whatever its name); when a folder is added, the backup
-// folder inside it is passed over whole.
+// (wherever it lies, whatever its name: the file reader refuses it, and the
+// add says why in these words); when a folder is added, the backup folder
+// inside it is passed over whole.
 import { L } from "../foundation/lang.js";
 import { BACKUP_DIR_NAME } from "../storage/backup.js";
-import { looksLikeBackup, BACKUP_HEAD_BYTES } from "../storage/backup-content.js";
-import { decodeTextBytes } from "../import/text-file.js";
 
 /** Why a backup is not added, as the add's list of skipped files shows it. */
 export const backupRefusedText = () =>
@@ -23,21 +22,4 @@ export const isBackupFolderName = (name) => String(name) === BACKUP_DIR_NAME;
 export function inBackupFolder(file) {
   const rel = String((file && file.webkitRelativePath) || "");
   return rel.split("/").slice(1, -1).some(isBackupFolderName);
-}
-
-async function headOf(file) {
-  // a file read through the shell keeps its bytes for the add; a browser file gives a slice
-  if (typeof file.head === "function") return file.head(BACKUP_HEAD_BYTES);
-  if (typeof file.slice === "function") return new Uint8Array(await file.slice(0, BACKUP_HEAD_BYTES).arrayBuffer());
-  return null;
-}
-
-/** Whether the file is one of the program's backups, by its first bytes. One that cannot be read is not (its add says why). */
-export async function isBackupFile(file) {
-  try {
-    const head = await headOf(file);
-    return !!head && head.length > 0 && looksLikeBackup(decodeTextBytes(head));
-  } catch {
-    return false;
-  }
 }

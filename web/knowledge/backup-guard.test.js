@@ -5,13 +5,12 @@
 import { test, beforeEach, afterEach } from "node:test";
 import assert from "node:assert/strict";
 import { createFakeBridge } from "../../tests/support/fake-bridge.js";
-import { installPageGlobals } from "../../tests/support/web-storage.js";
-import { chooseStorage, storage } from "../storage/store.js";
+import { pageInShellWithKey } from "../../tests/support/backup-shapes.js";
+import { storage } from "../storage/store.js";
 import { setLang } from "../foundation/lang.js";
-import { accessKeys, collabKeyRef } from "../storage/keyrefs.js";
-import { makeShellCredentials, useCredentialStore } from "../storage/credentials.js";
+import { useCredentialStore } from "../storage/credentials.js";
 import { writeBackup, resetBackups, BACKUP_DIR_NAME } from "../storage/backup.js";
-import { KB_INDEX_KEY, kbForgetCaches } from "./store.js";
+import { KB_INDEX_KEY } from "./store.js";
 import { pickShellFolder } from "./shell-folder.js";
 import { importFiles, dismissJob } from "./import-job.js";
 
@@ -29,15 +28,7 @@ const BACKUP_NAME = "penmoor-backup-2025-03-10.json";
 function inShell(files = {}) {
   if (page) page.restore();
   bridge = createFakeBridge({ files, dirs: [HOME + "/.local/share/com.penmoor.app"], openDialog: DOCS });
-  page = installPageGlobals({
-    window: { __PENMOOR__: bridge },
-    local: { "pm:collaborators": JSON.stringify([{ id: "c1", providerId: "anthropic", modelId: "m", name: "Ada", apiKey: collabKeyRef("c1") }]) },
-  });
-  chooseStorage({ win: page.window, localStorage: page.localStorage });
-  useCredentialStore(makeShellCredentials(bridge));
-  accessKeys.set(collabKeyRef("c1"), KEY);
-  resetBackups();
-  kbForgetCaches();
+  page = pageInShellWithKey(bridge, KEY);
 }
 
 beforeEach(async () => {

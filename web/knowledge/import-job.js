@@ -8,7 +8,7 @@ import { makeState } from "./page-state.js";
 import { folderOfPicked } from "./panel-text.js";
 import { L } from "../foundation/lang.js";
 import { refusalBeforeReading } from "../import/index.js";
-import { inBackupFolder, isBackupFile, backupRefusedText } from "./backup-guard.js";
+import { inBackupFolder } from "./backup-guard.js";
 
 /** { job: ImportJob or null }. */
 export const importState = makeState({ job: null });
@@ -27,7 +27,7 @@ export function dismissJob() {
  * Adds the chosen files (a FileList or list) one after another; names starting
  * with "." are left out without a word, and so is the backup folder of a
  * chosen folder. `fromFolder`: a whole folder was chosen. A file that is one
- * of the program's backups is refused with the reason. Resolves when the job
+ * of the program's backups is refused with the reason (by `kbAddFile`). Resolves when the job
  * is finished; does nothing while another runs.
  */
 export async function importFiles(fileList, fromFolder) {
@@ -57,9 +57,7 @@ export async function importFiles(fileList, fromFolder) {
           throw new Error(L("the file could not be read", "文件读不出来") + " (" + (err && err.message ? err.message : String(err)) + ")");
         }
       }
-      // a backup holds the access keys: it never goes in, whatever its name
-      if (!refused && (await isBackupFile(file))) result = { skipped: backupRefusedText() };
-      else result = await kbAddFile(file, folder, slicer.pause);
+      result = await kbAddFile(file, folder, slicer.pause);
     } catch (err) {
       result = { skipped: err && err.message ? err.message : String(err) };
     }

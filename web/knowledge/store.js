@@ -12,9 +12,11 @@ import { uid } from "../foundation/lang.js";
 import { storage } from "../storage/store.js";
 import { changeKeptRecord, readKeptRecord } from "../storage/kept-records.js";
 import { fileToPlainText, fileExt } from "../import/index.js";
-import { kbWork, kbImportWork, KeptText } from "./work-client.js";
+import { backupRefusedText } from "./backup-guard.js";
+import { fileImportWork } from "../import/work/index.js";
+import { kbWork, KeptText } from "./kb-work.js";
 import { NOTHING_KEPT } from "./work.js";
-import { TextPieces } from "../storage/text-pieces.js";
+import { TextPieces } from "../foundation/text-pieces.js";
 import { READ_SESSION_INDEX_KEY, readSessionKeyFor, deriveReadingTitle } from "../storage/readings.js";
 
 export const KB_INDEX_KEY = "kb-index-v1";
@@ -226,6 +228,8 @@ export async function kbAllDocs(pause) {
 // ---- adding and removing --------------------------------------------------------------------
 
 const lessFinalStop = (message) => String(message ?? "").replace(/[.。]$/, "");
+/** Why a file was not read, as the add's list of skipped files says it. */
+const skipReason = (err) => (err && err.code === "backup" ? backupRefusedText() : lessFinalStop(err && err.message ? err.message : String(err)));
 
 /**
  * Adds one browser file (name, size, contents) from `folder` ("" for a file
@@ -244,13 +248,13 @@ export async function kbAddFile(file, folder, pause) {
   // the text itself never comes to the page, and the record comes in pieces,
   // handed on to the store in them. Joined on the page, a long one would hold
   // it for several frames.
-  const work = { ...kbImportWork(pause), textFile: async (source) => new KeptText(await kbWork("keepTextFile", [source], pause)) };
+  const work = { ...fileImportWork(pause), textFile: async (source) => new KeptText(await kbWork("keepTextFile", [source], pause)) };
   const read = (options) => fileToPlainText(file, { ...(pause ? { pause } : {}), ...options });
   let text;
   try {
     text = await read({ work });
   } catch (err) {
-    return { skipped: lessFinalStop(err && err.message ? err.message : String(err)) };
+    return { skipped: skipReason(err) };
   }
   const held = text instanceof KeptText;
   if (!held) text = TextPieces.of(text);
@@ -269,7 +273,7 @@ export async function kbAddFile(file, folder, pause) {
       try {
         text = TextPieces.of(await read({})).slice(0, KB_MAX_TEXT);
       } catch (again) {
-        return { skipped: lessFinalStop(again && again.message ? again.message : String(again)) };
+        return { skipped: skipReason(again) };
       }
     }
   }

@@ -1,17 +1,15 @@
 // The heavy, pure steps of putting a file into the knowledge base and of
-// opening it again: decoding and splitting a plain-text file, assembling a
-// PDF's article from its lines, writing a record as JSON and reading one back
-// into paragraphs. They run in the knowledge base's worker (kb-worker.js) so
-// the page keeps drawing, or here on the page, in slices, when no worker runs;
-// both give the same results, since both run these very functions.
-import { decodeTextPiecesSteps, textToParagraphsSteps } from "../import/text-file.js";
-import { pdfLinesToText, pdfLinesToArticle } from "../import/pdf-article.js";
+// opening it again: the steps of reading a file (the importers' own), and
+// holding a text read until its record is made, writing a record as JSON and
+// reading one back into paragraphs. They run in the page's worker
+// (file-worker.js beside the page) so the page keeps drawing, or here on the
+// page, in slices, when no worker runs; both give the same results, since
+// both run these very functions.
+import { FILE_WORK_OPS, workAnswerer } from "../import/work/index.js";
 import { kbSplitParasSteps } from "./paras.js";
 import { drainSliced } from "./slices.js";
-import { packValue, unpackValue } from "./work-wire.js";
-import { pdfFileHere, pdfArticleHere } from "./work-pdf.js";
 import { jsonPiecesInSlices, parseInSlices } from "../storage/json-slices.js";
-import { TextPieces, wholeText } from "../storage/text-pieces.js";
+import { TextPieces, wholeText } from "../foundation/text-pieces.js";
 
 // The text of the last plain-text file read by `keepTextFile`, held where it
 // was read until its record is made: a long text then never crosses to the
@@ -26,17 +24,7 @@ export const NOTHING_KEPT = "KbNothingKept";
  * given on the page only; the worker runs each step whole.
  */
 export const KB_WORK_OPS = {
-  /**
-   * A plain-text file (a browser file, read where this runs, or its bytes) →
-   * its paragraphs joined by blank lines (`plainTextOfBytes`).
-   */
-  async textFile(source, pause) {
-    const bytes = typeof Blob !== "undefined" && source instanceof Blob ? new Uint8Array(await source.arrayBuffer()) : source;
-    const text = await drainSliced(decodeTextPiecesSteps(bytes), pause);
-    const paras = await drainSliced(textToParagraphsSteps(text), pause);
-    // on the page a long text stays in pieces: joined, it would be copied whole in one go
-    return pause ? joinedInPieces(paras, pause) : paras.join("\n\n").trim();
-  },
+  ...FILE_WORK_OPS,
   /** `textFile`, the text held here for `keptRecord`: answers only its length. */
   async keepTextFile(source, pause) {
     kept = null;
@@ -51,14 +39,6 @@ export const KB_WORK_OPS = {
     kept = null;
     return KB_WORK_OPS.record(id, name, content, pause);
   },
-  /** A PDF (a browser file or its bytes) → `{ text, readable }`, read where this runs (in the worker only, see work-pdf.js). */
-  pdfFile: (source) => pdfFileHere(source),
-  /** A PDF's page lines → `{ text, readable }` (`pdfLinesToText`). */
-  pdfText: (pageLines) => pdfLinesToText(pageLines),
-  /** A PDF (a browser file or its bytes) → its `Article`, read where this runs (in the worker only, see work-pdf.js). */
-  pdfArticleFile: (source) => pdfArticleHere(source),
-  /** A PDF's page lines → its `Article` (`pdfLinesToArticle`). */
-  pdfArticle: (pageLines) => pdfLinesToArticle(pageLines),
   /** A `KbItem`'s fields → its stored text (the content a string or `TextPieces`; on the page, the text in pieces). */
   record: (id, name, content, pause) =>
     pause ? jsonPiecesInSlices({ id, name, content }, pause) : JSON.stringify({ id, name, content: wholeText(content) }),
@@ -75,58 +55,5 @@ export const KB_WORK_OPS = {
   },
 };
 
-// Paragraphs joined by blank lines, as `TextPieces` of about this many code units each.
-const JOINED_PIECE = 1 << 16;
-
-/** `paras.join("\n\n").trim()` as `TextPieces`, never one long string (the paragraphs are trimmed already). */
-async function joinedInPieces(paras, pause) {
-  const pieces = [];
-  let run = [];
-  let size = 0;
-  for (let i = 0; i < paras.length; i++) {
-    run.push(paras[i]);
-    size += paras[i].length + 2;
-    if (size >= JOINED_PIECE || i === paras.length - 1) {
-      pieces.push((pieces.length ? "\n\n" : "") + run.join("\n\n"));
-      run = [];
-      size = 0;
-      await pause();
-    }
-  }
-  const out = new TextPieces(pieces);
-  // what trim() would take off the ends (nothing, for paragraphs as the splitter gives them)
-  const ends = out.pieces.length ? out.pieces[0][0] + out.pieces[out.pieces.length - 1].slice(-1) : "";
-  return /\s/.test(ends) ? TextPieces.of(out.toString().trim()) : out;
-}
-
-/**
- * The worker's side of the wire: `post(message)` sends to the page; the
- * returned function takes each message from the page. A request is its
- * pieces (`{ id, part }`) followed by `{ id, op, args }` (each argument packed
- * by `packValue`); the answer is the value's pieces (`{ id, part }`) followed
- * by `{ id, value }`, or `{ id, error: { message, name, code } }`.
- */
-export function kbWorkAnswerer(post) {
-  const parts = new Map();
-  return async (message) => {
-    const { id, op, args, part } = message || {};
-    if (part !== undefined) {
-      if (!parts.has(id)) parts.set(id, []);
-      parts.get(id).push(part);
-      return;
-    }
-    const received = parts.get(id) || [];
-    parts.delete(id);
-    try {
-      if (!Object.prototype.hasOwnProperty.call(KB_WORK_OPS, op)) throw new Error("no such step: " + op);
-      const values = (Array.isArray(args) ? args : []).map((d) => unpackValue(d, received));
-      const value = await KB_WORK_OPS[op](...values);
-      const desc = await packValue(value, (piece) => post({ id, part: piece }));
-      post({ id, value: desc });
-    } catch (err) {
-      // a step that failed, or an answer that could not be sent: the page always hears back
-      const e = err || {};
-      post({ id, error: { message: String(e.message ?? e), name: String(e.name || "Error"), code: typeof e.code === "string" ? e.code : "" } });
-    }
-  };
-}
+/** The worker's side of the wire, answering with `KB_WORK_OPS` (see `workAnswerer`). */
+export const kbWorkAnswerer = (post) => workAnswerer(KB_WORK_OPS, post);

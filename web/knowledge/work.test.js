@@ -1,17 +1,16 @@
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { fileToPlainText } from "../import/any-file.js";
-import { fixtureFile, fixtureBytes, nodePdfLib } from "../import/test-support.js";
-import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle } from "../import/pdf-article.js";
-import { makePdf } from "../import/test-support.js";
+import { fixtureFile, fixtureBytes } from "../../tests/support/import/fixtures.js";
+import { makePdf } from "../../tests/support/import/make-pdf.js";
+import { nodePdfLib } from "../../tests/support/import/pdf-library.js";
+import { readPdfPageLines, pdfLinesToText, pdfLinesToArticle, pdfFileToText } from "../import/pdf/index.js";
 import { setLang } from "../foundation/lang.js";
 import { kbSplitParas } from "./paras.js";
 import { KB_WORK_OPS, kbWorkAnswerer } from "./work.js";
-import { setPdfLibraryHere } from "./work-pdf.js";
-import { pdfFileToText } from "../import/pdf-article.js";
-import { packValue, unpackValue, WIRE_PIECE } from "./work-wire.js";
-import { kbWork, kbImportWork, kbWorkerRuns, kbWorkReset } from "./work-client.js";
-import { TextPieces } from "../storage/text-pieces.js";
+import { kbWork } from "./kb-work.js";
+import { setPdfLibraryHere, WIRE_PIECE, fileImportWork, workerRuns, workReset } from "../import/work/index.js";
+import { TextPieces } from "../foundation/text-pieces.js";
 
 // A worker as the page meets one: every message copied across, each answered
 // in a task of its own, in order. `breakAt`: "start" (the script never loads)
@@ -40,7 +39,7 @@ class FakeWorker {
   }
 }
 
-after(() => kbWorkReset());
+after(() => workReset());
 
 const longText = (n) => {
   const words = ["contract", "law", "合同", "解释", "court", "𠀀", "judgment"];
@@ -49,42 +48,8 @@ const longText = (n) => {
   return s.slice(0, n);
 };
 
-test("values cross the wire whole, long ones in pieces", async () => {
-  const long = longText(3 * WIRE_PIECE + 5);
-  const bytes = new TextEncoder().encode(longText(5 * WIRE_PIECE));
-  const pages = Array.from({ length: 400 }, (_, p) => Array.from({ length: 30 }, (_, i) => ({ y: i, x0: 1, xEnd: 2, height: 10, text: `p${p} l${i}`, cells: [[1, 2]] })));
-  const cases = [
-    ["a short text", "abc", 0],
-    ["a long text (a surrogate pair may fall on a cut)", long, 4],
-    ["bytes", bytes, Math.ceil(bytes.byteLength / (4 * WIRE_PIECE))],
-    ["a list of paragraphs", kbSplitParas(long), null],
-    ["a list of texts, empty and odd ones among them", Array.from({ length: 3000 }, (_, i) => (i % 7 === 0 ? "" : i % 11 === 0 ? "\ud800" : `para ${i} ` + "x".repeat(i % 90))), null],
-    ["a list of texts and other values", Array.from({ length: 4000 }, (_, i) => (i % 2 ? "t" + "y".repeat(60) : i)), null],
-    ["a PDF's page lines", pages, null],
-    ["a record with a long field", { text: long, readable: 0.9 }, 4],
-    ["null", null, 0],
-  ];
-  for (const [what, value, pieces] of cases) {
-    const parts = [];
-    const desc = await packValue(value, (p) => parts.push(structuredClone(p)));
-    if (pieces !== null) assert.equal(parts.length, pieces, what);
-    else assert.ok(parts.length > 1, what);
-    for (const p of parts) assert.ok((typeof p === "string" ? p.length : p.byteLength ?? 0) <= 4 * WIRE_PIECE, what);
-    assert.deepEqual(unpackValue(structuredClone(desc), parts), value, what);
-    assert.equal(parts.length, 0, what + ": every piece used");
-  }
-  // a text in pieces goes in them (a long piece cut further) and may be kept in them on arrival
-  const pieced = new TextPieces([long.slice(0, 10), long.slice(10, 2 * WIRE_PIECE + 20), long.slice(2 * WIRE_PIECE + 20)]);
-  const parts = [];
-  const desc = await packValue(pieced, (p) => parts.push(p));
-  assert.ok(parts.every((p) => p.length <= WIRE_PIECE) && parts.length === 5);
-  assert.equal(unpackValue(desc, parts.slice()), long);
-  const kept = unpackValue({ o: { text: desc, n: { v: 1 } } }, parts, { pieces: true });
-  assert.ok(kept.text instanceof TextPieces && kept.text.pieces.length === 5 && kept.text.toString() === long && kept.n === 1);
-});
-
 test("through the worker, each step gives what the page would have made itself", async () => {
-  kbWorkReset((url) => new FakeWorker(url));
+  workReset((url) => new FakeWorker(url));
   const pdfLib = await nodePdfLib();
   const lines = await readPdfPageLines(fixtureBytes("judgment.pdf"), pdfLib);
   const long = longText(2 * WIRE_PIECE + 77);
@@ -114,23 +79,23 @@ test("through the worker, each step gives what the page would have made itself",
   assert.deepEqual(await kbWork("fileParas", [recordPieces]), kbSplitParas(long));
   assert.equal(await kbWork("fileParas", ["{not json"]), null);
   assert.equal(await kbWork("fileParas", ['{"id":"a"}']), null);
-  assert.equal(await kbWorkerRuns(), true);
+  assert.equal(await workerRuns(), true);
   // a whole PDF read beside the page gives what the page reads; where the library cannot load, the page reads it
-  assert.equal(await kbImportWork().pdfFile(fixtureBytes("judgment.pdf")), null, "no PDF library in this worker");
+  assert.equal(await fileImportWork().pdfFile(fixtureBytes("judgment.pdf")), null, "no PDF library in this worker");
   setPdfLibraryHere(pdfLib);
   try {
-    const got = await kbImportWork().pdfFile(new File([fixtureBytes("judgment.pdf")], "judgment.pdf"));
+    const got = await fileImportWork().pdfFile(new File([fixtureBytes("judgment.pdf")], "judgment.pdf"));
     const want = await pdfFileToText(fixtureFile("judgment.pdf"), { pdfLib });
     assert.equal(String(got.text), want.text);
     assert.equal(got.readable, want.readable);
-    await assert.rejects(kbImportWork().pdfFile(new TextEncoder().encode("%PDF-1.4 broken")), (err) => err.name === "InvalidPDFException" || /PDF/i.test(err.message));
+    await assert.rejects(fileImportWork().pdfFile(new TextEncoder().encode("%PDF-1.4 broken")), (err) => err.name === "InvalidPDFException" || /PDF/i.test(err.message));
   } finally {
     setPdfLibraryHere(null);
   }
   // the import layer's own result, with and without the worker
   for (const name of ["judgment.pdf", "wrapped.txt", "utf16be-bom.txt"]) {
     const opts = name.endsWith(".pdf") ? { pdfLib } : {};
-    assert.equal(await fileToPlainText(fixtureFile(name), { ...opts, work: kbImportWork() }), await fileToPlainText(fixtureFile(name), opts), name);
+    assert.equal(await fileToPlainText(fixtureFile(name), { ...opts, work: fileImportWork() }), await fileToPlainText(fixtureFile(name), opts), name);
   }
 });
 
@@ -147,12 +112,12 @@ test("a step's own failure comes back with its message; an unknown step is refus
   });
   await refusing({ id: 8, op: "record", args: [{ v: "i" }, { v: "n" }, { v: "c" }] });
   assert.deepEqual(sent, [{ id: 8, error: { message: "could not be cloned", name: "Error", code: "" } }]);
-  kbWorkReset((url) => new FakeWorker(url));
+  workReset((url) => new FakeWorker(url));
   await assert.rejects(kbWork("pdfText", [[[{ text: 5 }]]]), (err) => err instanceof Error && !!err.message);
 });
 
 test("a PDF's article read in the worker is the one read directly; a PDF past the bounds is refused there, in the page's language", async () => {
-  kbWorkReset((url) => new FakeWorker(url));
+  workReset((url) => new FakeWorker(url));
   const pdfLib = await nodePdfLib();
   setPdfLibraryHere(pdfLib);
   try {
@@ -172,13 +137,48 @@ test("a PDF's article read in the worker is the one read directly; a PDF past th
       if (message.op) setTimeout(() => this.onmessage({ data: { id: message.id, error: { message: "it holds more than can be read here", name: "Error", code: "tooLarge" } } }));
     }
   }
-  kbWorkReset((url) => new EnglishWorker(url));
+  workReset((url) => new EnglishWorker(url));
   setLang("zh");
   try {
     await assert.rejects(kbWork("pdfArticleFile", [new Uint8Array(4)]), { code: "tooLarge", message: "内容太多，这里读不了 —— 先拆成几个小文件再放。" });
   } finally {
     setLang("en");
   }
+});
+
+test("a worker that goes silent while it reads a PDF is ended and the PDF refused as too large; one that says it goes on is waited for; the next step starts a worker afresh", async () => {
+  let made = 0;
+  let ended = 0;
+  class SilentOnPdf extends FakeWorker {
+    postMessage(message) {
+      if (message.op !== "pdfArticleFile") super.postMessage(message);
+    }
+    terminate() {
+      ended++;
+      super.terminate();
+    }
+  }
+  workReset((url) => (made++, new SilentOnPdf(url)), { pdfQuietMs: 50 });
+  await assert.rejects(kbWork("pdfArticleFile", [new Uint8Array(4)]), { code: "tooLarge", message: "it holds more than can be read here — split it into smaller files first." });
+  assert.equal(ended, 1);
+  assert.equal(await kbWork("record", ["i", "n", "x"]), JSON.stringify({ id: "i", name: "n", content: "x" }));
+  assert.equal(made, 2, "the next step in a worker afresh, not on the page");
+  assert.equal(await workerRuns(), true);
+  // a worker whose PDF library goes on, saying so, for longer than it may stay silent
+  class GoesOn extends FakeWorker {
+    postMessage(message) {
+      if (message.op !== "pdfArticleFile") return super.postMessage(message);
+      let said = 0;
+      const tick = setInterval(() => {
+        if (++said < 6) return this.onmessage({ data: { alive: true } });
+        clearInterval(tick);
+        this.onmessage({ data: { id: message.id, error: { message: "the file is damaged.", name: "Error", code: "damaged" } } });
+      }, 20);
+    }
+  }
+  workReset((url) => new GoesOn(url), { pdfQuietMs: 50 });
+  await assert.rejects(kbWork("pdfArticleFile", [new Uint8Array(4)]), { code: "damaged" });
+  workReset();
 });
 
 test("without a worker (none, one that does not load, one that breaks) the page does the step itself, same result", async () => {
@@ -195,13 +195,13 @@ test("without a worker (none, one that does not load, one that breaks) the page 
     "a worker that breaks on its first request": (url) => new FakeWorker(url, { breakAt: "first" }),
   };
   for (const [what, maker] of Object.entries(makers)) {
-    kbWorkReset(maker);
+    workReset(maker);
     pauses = 0;
     const here = await kbWork("textFile", [bytes], pause);
     assert.equal(String(here), want, what);
     assert.ok(here instanceof TextPieces && here.pieces.length > 1, what + ": a long text stays in pieces on the page");
     assert.ok(pauses > 0, what + ": the page got its turns");
-    assert.equal(await kbWorkerRuns(), false, what);
+    assert.equal(await workerRuns(), false, what);
     // and it is not tried again in this run
     assert.equal(await kbWork("record", ["i", "n", long]), JSON.stringify({ id: "i", name: "n", content: long }), what);
     // pieces are taken here too, and the record is written and read in slices

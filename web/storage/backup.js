@@ -7,7 +7,7 @@
 // can be undone, then puts the chosen copy back and reloads the page.
 //
 // Backup files are written readable by their owner only: they hold the keys.
-import { writeFailureText } from "./save-trouble.js";
+import { writeFailureText, isPastFileLimit } from "./save-trouble.js";
 import { jsonPiecesInSlices, parseInSlices } from "./json-slices.js";
 import { L } from "../foundation/lang.js";
 import { appVersion } from "../foundation/services.js";
@@ -299,7 +299,9 @@ async function snapshot(b) {
       } catch {
         gone = false;
       }
-      if (!gone) throw cannot(err);
+      // A file the shell cannot hand over within the program's file-size
+      // limit would make a backup past that limit too: said as such.
+      if (!gone) throw isPastFileLimit(err) ? new Error(writeFailureText(err)) : cannot(err);
     }
   };
   await inTurns(names.length, READS_AT_ONCE, readOne);

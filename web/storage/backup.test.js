@@ -23,7 +23,7 @@ import {
   writeBackup,
 } from "./backup.js";
 import { chooseStorage, storage } from "./store.js";
-import { looksLikeBackup, BACKUP_HEAD_BYTES } from "./backup-content.js";
+import { looksLikeBackup, BACKUP_HEAD_BYTES } from "../foundation/backup-content.js";
 import { accessKeys, collabKeyRef, SEARCH_KEY_REF } from "./keyrefs.js";
 import { makeShellCredentials, unreadableKeyRefs, useCredentialStore } from "./credentials.js";
 import { setLang } from "../foundation/lang.js";
@@ -221,6 +221,13 @@ test("a backup is known by its beginning, wherever a copy lies and whatever its 
     ["one in a list", '[{"app":"Penmoor","kind":"backup","files":{}}]', false],
     ["a text quoting one", 'It begins {"app":"Penmoor","kind":"backup"', false],
     ["a kind that comes only after the files", '{"files":{},"kind":"backup"}', false],
+    ["another tool's list of files", '{"kind":"backup","files":["photos/1.jpg"]}', false],
+    ["another program's, its name last", '{"kind":"backup","format":1,"files":{},"app":"Other"}', false],
+    ["sorted, its files running past the head", '{"app":"Penmoor","createdAt":"2025-03-09T17:30:00.000Z","files":{"a.json":"' + "x".repeat(BACKUP_HEAD_BYTES) + '"}', true],
+    ["its name after a nested value whose strings hold brackets and escaped quotes", '{"files":{"a.json":"}]\\\\\\"}{[\\"","b":[1,{"c":"]"}]},\n\t"app" : "Penmoor"}', true],
+    ["Penmoor's name inside a list", '{"list":[{"app":"Penmoor","kind":"backup"}],"kind":"notes"}', false],
+    ["Penmoor's name as a key's value in a nested member", '{"about":{"app":"Penmoor"},"title":"x"}', false],
+    ["a format marker and kind after a value cut short", '{"files":{"a.json":"{\"kind\":', false],
     ["nothing", "", false],
   ];
   for (const [what, head, want] of cases) assert.equal(looksLikeBackup(head), want, what);

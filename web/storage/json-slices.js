@@ -3,7 +3,7 @@
 // holds the page for more than a few milliseconds at once.
 
 import { makeSlicer } from "../foundation/page-turn.js";
-import { TextPieces, textValue } from "./text-pieces.js";
+import { TextPieces, textValue } from "../foundation/text-pieces.js";
 
 /**
  * How many code units of a long string are quoted at once. A quoted piece

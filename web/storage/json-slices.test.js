@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { jsonInSlices, jsonPiecesInSlices, parseInSlices, quoteInSlices, quotePieces, unquoteInSlices, QUOTE_PIECE, UNQUOTE_PIECE } from "./json-slices.js";
-import { TextPieces } from "./text-pieces.js";
+import { TextPieces } from "../foundation/text-pieces.js";
 
 // `s` cut at the given places (pieces of any length, empty ones too).
 const cutAt = (s, cuts) => {

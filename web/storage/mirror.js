@@ -6,6 +6,7 @@
 import { withoutClearKeys } from "./keyrefs.js";
 import { storage, updateRecord, storageKind, localStore, STORE_PREFIX, READ_FAILED } from "./store.js";
 import { reportSaveTrouble, SAVE_RETRY_MS } from "./save-trouble.js";
+import { finishBeforeQuit } from "./pending-saves.js";
 
 export const SETTINGS_BACKUP_KEY = "settings-backup-v1";
 const LIST_KEY = STORE_PREFIX + "collaborators";
@@ -63,8 +64,11 @@ export function backupSettings() {
     }
   });
   refreshes = run;
+  // a refresh on its way is written before the program ends
+  if (!finishing) finishing = finishBeforeQuit(() => refreshes);
   return run;
 }
+let finishing = null;
 
 /**
  * Before the first render: when local storage still holds the list, start

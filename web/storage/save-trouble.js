@@ -19,6 +19,11 @@ export function isFullDisk(err) {
   return DISK_FULL_RE.test(text) || BROWSER_FULL_RE.test(text);
 }
 
+/** Whether a failure says the program's file-size limit was reached (a file, or an answer of the shell, past it). */
+export function isPastFileLimit(err) {
+  return FILE_LIMIT_RE.test(err && err.message ? err.message : String(err || ""));
+}
+
 /**
  * A failed write in a person's words: a full disk is said as such (the file
  * service's "No space left on device" means nothing to most people), and so is
@@ -31,8 +36,7 @@ export function writeFailureText(err) {
       "There is no space left on the disk, so this was not saved. Free some space and try again.",
       "磁盘没有空间了，这次没能保存。腾出一些空间后再试。",
     );
-  const text = err && err.message ? err.message : String(err || "");
-  if (FILE_LIMIT_RE.test(text))
+  if (isPastFileLimit(err))
     return L(
       "This is larger than this computer lets Penmoor write a file (its file-size limit), so it was not saved. The earlier copy is kept.",
       "这份内容超过了这台电脑允许 Penmoor 写入的文件大小上限，这次没能保存。之前的版本还在。",

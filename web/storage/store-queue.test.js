@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { createFakeBridge } from "../../tests/support/fake-bridge.js";
 import { memoryStorage, installPageGlobals } from "../../tests/support/web-storage.js";
 import { chooseStorage, storage, updateRecord, updateJsonRecord, READ_FAILED, STORE_READ_FAILED_EVENT, storeReadProblem } from "./store.js";
-import { TextPieces, LaterText } from "./text-pieces.js";
+import { TextPieces, LaterText } from "../foundation/text-pieces.js";
 
 const APP = "/home/person/.local/share/com.penmoor.app";
 

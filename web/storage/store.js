@@ -27,7 +27,7 @@ import { L } from "../foundation/lang.js";
 import { KEYED_SETTINGS, withoutClearKeys } from "./keyrefs.js";
 import { writeFailureText } from "./save-trouble.js";
 import { QUOTE_PIECE, quotePieces, unquoteInSlices } from "./json-slices.js";
-import { TextPieces, textValue, textNow, wholeText } from "./text-pieces.js";
+import { TextPieces, textValue, textNow, wholeText } from "../foundation/text-pieces.js";
 import { shellBridge } from "../foundation/shell-bridge.js";
 
 // The store is where most of the page meets the shell, so its bridge is offered here too.
@@ -547,7 +547,12 @@ export function makeQueuedStore(backendOf) {
     return typeof b.where === "function" ? b.where(key) : key;
   };
 
-  return { storage, updateRecord, updateJsonRecord, placeOf };
+  /** Resolves once no operation of any key is queued or on its way (those asked meanwhile included). */
+  const settled = async () => {
+    while (queues.size) await Promise.all([...queues.values()].map((q) => q.tail));
+  };
+
+  return { storage, updateRecord, updateJsonRecord, placeOf, settled };
 }
 
 const pageStore = makeQueuedStore(current);
@@ -560,6 +565,9 @@ export const updateJsonRecord = pageStore.updateJsonRecord;
 
 /** Where the person finds a stored record (see `makeQueuedStore`). */
 export const recordPlace = pageStore.placeOf;
+
+/** Resolves once every write, removal and update of the store asked for so far has ended. */
+export const storeSettled = pageStore.settled;
 
 /**
  * The store. Every operation takes the key, the value where there is one, and

@@ -91,7 +91,49 @@
     getVersion: () => invoke("app.getVersion"),
     getName: () => invoke("app.getName"),
     getIdentifier: () => invoke("app.getIdentifier"),
+    // `fn` runs when the program is about to end (it may return a promise);
+    // gives the function that takes it back.
+    beforeQuit(fn) {
+      if (typeof fn !== "function") throw new TypeError("beforeQuit takes a function");
+      const own = { fn };
+      quitHandlers.add(own);
+      return () => { quitHandlers.delete(own); };
+    },
   };
+
+  // Quitting. The shell hands the page its keys one after another, each once
+  // the one before was handled, and asks before the program ends, telling how
+  // many key events (presses and releases) it had handed over by then: the
+  // answer waits until the page has seen them all (or `waitMs` passed), so
+  // the last keys typed are handled before the handlers write what is pending.
+  const quitHandlers = new Set();
+  let keysSeen = 0;
+  let keyWaiters = [];
+  const seeKey = () => {
+    keysSeen++;
+    if (keyWaiters.length) keyWaiters = keyWaiters.filter((w) => !w());
+  };
+  window.addEventListener("keydown", seeKey, true);
+  window.addEventListener("keyup", seeKey, true);
+  const keysHandled = (count, waitMs) =>
+    new Promise((resolve) => {
+      const check = () => {
+        if (keysSeen < count) return false;
+        // the key's own work (its input, the saves it starts) ends first
+        setTimeout(resolve, 0);
+        return true;
+      };
+      if (check()) return;
+      keyWaiters.push(check);
+      setTimeout(resolve, Math.max(0, Number(waitMs) || 0));
+    });
+  Object.defineProperty(app, "__beforeQuit", {
+    async value(keysSent, waitMs) {
+      await keysHandled(Number(keysSent) || 0, waitMs);
+      await Promise.allSettled([...quitHandlers].map(async ({ fn }) => fn()));
+      return true;
+    },
+  });
 
   const folder = (directory) => () => invoke("path.resolveDirectory", { directory });
   const path = {

@@ -69,25 +69,28 @@
   // After the first piece (whose answer names the write), a few pieces go
   // without waiting for the answer to the one before: the shell carries out
   // the calls of one path one after another in the order they came, so they
-  // land in order, and a piece after one that failed finds the write given up
-  // and fails too. Waiting for each answer in turn, a long text spent most of
-  // its time between the calls.
+  // land in order. Waiting for each answer in turn, a long text spent most of
+  // its time between the calls. Each piece carries its index, and the shell
+  // takes only the next one: a piece refused on its way (a call the shell
+  // could not read, for one) leaves a gap that gives the write up there, and
+  // the last piece, which lands the file, goes only once every earlier one
+  // was taken. Any failure gives the write up.
   const AHEAD = 4;
   const writeInPieces = async (args, runs) => {
     const last = runs.length - 1;
     const first = JSON.parse(await invokeQuoted("fs.writeTextFile", { ...args, part: "first" }, { text: [...runs[0], '"'] }));
     const stage = String(first && first.stage);
+    const piece = (part, index, text) => invokeQuoted("fs.writeTextFile", { path: args.path, part, stage, index }, { text });
     const going = [];
     let failed = null;
     try {
-      for (let i = 1; i <= last && !failed; i++) {
-        const text = i === last ? ['"', ...runs[i]] : ['"', ...runs[i], '"'];
-        const call = invokeQuoted("fs.writeTextFile", { path: args.path, part: i === last ? "last" : "more", stage }, { text });
-        going.push(call.catch((err) => (failed = failed || { err })));
+      for (let i = 1; i < last && !failed; i++) {
+        going.push(piece("more", i, ['"', ...runs[i], '"']).catch((err) => (failed = failed || { err })));
         if (going.length >= AHEAD) await going.shift();
       }
       await Promise.all(going);
       if (failed) throw failed.err;
+      await piece("last", last, ['"', ...runs[last]]);
     } catch (err) {
       invoke("fs.writeTextFile", { path: args.path, text: "", part: "cancel", stage }).catch(() => {});
       throw err;

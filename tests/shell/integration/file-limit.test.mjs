@@ -4,7 +4,9 @@
 // engine's processes, which need large files of their own, keep theirs. The
 // save fails with the file service's message, the copy saved before stays
 // whole, nothing of the failed save is left in the data folder, and the program
-// carries on: a smaller save of the same document goes through.
+// carries on: a smaller save of the same document goes through. A backup past
+// the limit (tests/shell/page/file-limit-backup.page.js) ends too, in its own
+// failure words, leaving the earlier backup and the data as they were.
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
@@ -31,24 +33,39 @@ function fileSizeLimit(pid) {
   return line ? line.split(/\s{2,}/).slice(1, 3) : null;
 }
 
-describe("a save past the program's file-size limit, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
-  // What the test saw while the page waited for it (the report server swallows a
-  // failure there, so each step keeps its own and the test throws it after).
+/**
+ * The test's suite, whose page's "/shot"s run `steps[name](s, seen, name)`:
+ * what the test saw while the page waited for it goes into `seen` (the report
+ * server swallows a failure there, so the first one is kept as `seen.problem`
+ * and the test throws it after).
+ */
+function limitSuite(steps) {
   const seen = {};
   const s = pageTestSuite({
     onShot: async (name) => {
       try {
-        if (name === "file-limit-set") {
-          seen.pid = s.app.pid();
-          await run("prlimit", ["--pid", String(seen.pid), `--fsize=${LIMIT}:${LIMIT}`]);
-          seen.limit = fileSizeLimit(seen.pid);
-        } else if (name === "file-limit-failed") {
-          seen.afterFailure = { names: readdirSync(s.dirs.appData).sort(), text: readFileSync(join(s.dirs.appData, FILE), "utf8") };
-          await s.x.screenshot(join(SHOTS, name + ".png"));
-        }
+        if (steps[name]) await steps[name](s, seen, name);
       } catch (err) {
         seen.problem = seen.problem || err;
       }
+    },
+  });
+  return { s, seen };
+}
+
+/** Lowers the running program's file-size limit, soft and hard, to `limit` bytes (as `prlimit --fsize=N --pid …` does). */
+async function lowerLimit(s, seen, limit) {
+  seen.pid = s.app.pid();
+  await run("prlimit", [`--fsize=${limit}`, "--pid", String(seen.pid)]);
+  seen.limit = fileSizeLimit(seen.pid);
+}
+
+describe("a save past the program's file-size limit, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
+  const { s, seen } = limitSuite({
+    "file-limit-set": (s, seen) => lowerLimit(s, seen, LIMIT),
+    "file-limit-failed": async (s, seen, name) => {
+      seen.afterFailure = { names: readdirSync(s.dirs.appData).sort(), text: readFileSync(join(s.dirs.appData, FILE), "utf8") };
+      await s.x.screenshot(join(SHOTS, name + ".png"));
     },
   });
 
@@ -94,6 +111,71 @@ describe("a save past the program's file-size limit, in the desktop program", { 
     assert.equal(now.version, 3);
     assert.equal(now.doc.customTitle, "The contract after");
     assert.deepEqual(hidden(), []);
+    assert.equal(s.app.pid(), seen.pid, "the same program is still running");
+  });
+});
+
+// The data folder of the backup case: a record whose text the shell hands over
+// in an answer larger than the limit (Chinese takes two bytes a character
+// there), and a few small ones.
+const BACKUP_LIMIT = 524288;
+const backupData = () => ({
+  "kb-item-v1_long.json": JSON.stringify({ id: "long", name: "book.txt", text: "合同应当作为一个整体来解释。 “quoted” \\ ".repeat(20_000) }),
+  ...Object.fromEntries(Array.from({ length: 5 }, (_, i) => [`read-session-v1_r${i}.json`, JSON.stringify({ id: "r" + i, paras: ["para " + i] })])),
+  "_migrated-from-localstorage.json": "2025-01-01T09:00:00.000Z",
+});
+
+/** Every file of `dir` (not its folders) with its text. */
+const filesOf = (dir) =>
+  Object.fromEntries(
+    readdirSync(dir, { withFileTypes: true })
+      .filter((d) => !d.isDirectory())
+      .map((d) => [d.name, readFileSync(join(dir, d.name), "utf8")])
+      .sort(([a], [b]) => (a < b ? -1 : 1)),
+  );
+
+describe("a backup past the program's file-size limit, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
+  const { s, seen } = limitSuite({
+    "file-limit-backup-set": async (s, seen) => {
+      seen.backups = filesOf(join(s.dirs.documents, "Penmoor Backups"));
+      seen.data = filesOf(s.dirs.appData);
+      await lowerLimit(s, seen, BACKUP_LIMIT);
+    },
+    "file-limit-backup-failed": async (s, seen, name) => {
+      seen.backupsAfter = filesOf(join(s.dirs.documents, "Penmoor Backups"));
+      seen.dataAfter = filesOf(s.dirs.appData);
+      await s.x.screenshot(join(SHOTS, name + ".png"));
+    },
+  });
+
+  test("Back up now ends with the backup's failure words in either language, the buttons usable again, the earlier backup and the data untouched", async () => {
+    const { dirs, server } = s;
+    mkdirSync(dirs.appData, { recursive: true });
+    for (const [name, text] of Object.entries(backupData())) writeFileSync(join(dirs.appData, name), text);
+    writeFileSync(join(dirs.appData, "shell-test.json"), JSON.stringify({ port: server.port, page: "file-limit-backup.html" }));
+
+    s.launch({ asOwner: true });
+    const got = await s.report(1, 240_000, () => ({ seen }));
+    assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
+    assert.equal(got.error, undefined, got.error);
+    if (seen.problem) throw seen.problem;
+    assert.deepEqual(seen.limit, [String(BACKUP_LIMIT), String(BACKUP_LIMIT)], "the limit holds for the program's process");
+
+    const name = `penmoor-backup-${got.today}.json`;
+    assert.equal(got.first.text, "Backed up just now.");
+    assert.deepEqual(Object.keys(seen.backups), [name]);
+    assert.ok(Buffer.byteLength(seen.backups[name]) > BACKUP_LIMIT, "the backup is larger than the limit");
+
+    const limitWords = {
+      en: "This is larger than this computer lets Penmoor write a file (its file-size limit), so it was not saved. The earlier copy is kept.",
+      zh: "这份内容超过了这台电脑允许 Penmoor 写入的文件大小上限，这次没能保存。之前的版本还在。",
+    };
+    assert.deepEqual(got.refused, { text: "Backup failed: " + limitWords.en, warn: true, buttons: ["Back up now", "Restore from a backup…"] });
+    assert.deepEqual(got.refusedZh, { text: "备份失败：" + limitWords.zh, warn: true, buttons: ["现在备份一次", "从备份恢复…"] });
+
+    assert.deepEqual(Object.keys(seen.backupsAfter), [name], "nothing beside the earlier backup");
+    assert.ok(seen.backupsAfter[name] === seen.backups[name], "the earlier backup, byte for byte");
+    assert.deepEqual(seen.dataAfter, seen.data, "the data folder as it was");
     assert.equal(s.app.pid(), seen.pid, "the same program is still running");
   });
 });

@@ -7,10 +7,13 @@
 // when the person then asks the knowledge base, the stand-in AI service
 // receives no key, nor eight characters of one, in any request; the request's
 // own header alone carries its key. The test build's page is
-// tests/shell/page/kb-backups.page.js.
+// tests/shell/page/kb-backups.page.js. The same backup chosen in Read mode
+// through the web view's file chooser, renamed "holiday.txt" or under its
+// own name, is refused with the reason and stored nowhere
+// (tests/shell/page/read-backups.page.js).
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitFor, sleep, startTryAi, SHOTS } from "./harness.mjs";
 import { pageTestSuite } from "./page-suite.mjs";
@@ -107,6 +110,46 @@ describe("the access keys and the knowledge base, in the desktop program", { ski
       for (const key of [KEY, OTHER_KEY, SEARCH_KEY]) {
         const secret = key.replace(/^(sk-proj-|sk-ant-api03-|tvly-dev-)/, "");
         for (let i = 0; i + 8 <= secret.length; i++) assert.ok(!r.raw.includes(secret.slice(i, i + 8)), `${secret.slice(i, i + 8)} sent to ${r.path}`);
+      }
+    }
+  });
+});
+
+describe("the program's backup chosen in Read mode, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
+  const onShot = async (name, msg) => {
+    if (name === "files") {
+      const backup = readFileSync(join(s.dirs.documents, "Penmoor Backups", msg.backup), "utf8");
+      writeFileSync(join(s.dirs.documents, "holiday.txt"), backup);
+      writeFileSync(join(s.dirs.documents, "notes.txt"), "Packing list for the coast.\n\nTickets are in the blue folder.");
+    } else if (name === "choose") await s.fileChosen(msg);
+    else await s.x.screenshot(join(SHOTS, name + ".png"));
+  };
+  const s = pageTestSuite({ onShot });
+
+  test("the backup renamed holiday.txt, and under its own name, is refused with the reason and stored nowhere; a note is read", async () => {
+    mkdirSync(s.dirs.documents, { recursive: true });
+    const got = await s.runPage("read-backups.html", {
+      documents: s.dirs.documents,
+      collaborators: [{ id: "c1", providerId: "openai", modelId: "gpt-6-sol", name: "Ada", apiKey: KEY, enabled: true }],
+      searchKey: SEARCH_KEY,
+    });
+    assert.equal(got.keysLoaded, 2);
+    const backup = readFileSync(join(s.dirs.documents, "Penmoor Backups", got.backup), "utf8");
+    for (const key of [KEY, SEARCH_KEY]) assert.ok(backup.includes(key), "the backup holds the keys themselves");
+    const refused = "That file is a Penmoor backup — it holds your API keys, so it is not opened as a reading.";
+    const note = "Packing list for the coast.\n\nTickets are in the blue folder.";
+    assert.deepEqual(got.reads, [
+      { file: "holiday.txt", error: refused, box: "" },
+      { file: "notes.txt", error: null, box: note },
+      { file: "Penmoor Backups/" + got.backup, error: refused, box: note },
+    ]);
+    // nothing of the program's own data holds a piece of a key (the test's orders aside)
+    for (const name of readdirSync(s.dirs.appData)) {
+      if (!name.endsWith(".json") || name === "shell-test.json") continue;
+      const text = readFileSync(join(s.dirs.appData, name), "utf8");
+      for (const key of [KEY, SEARCH_KEY]) {
+        const secret = key.replace(/^(sk-proj-|tvly-dev-)/, "");
+        for (let i = 0; i + 8 <= secret.length; i++) assert.ok(!text.includes(secret.slice(i, i + 8)), `${name} holds ${secret.slice(i, i + 8)}`);
       }
     }
   });

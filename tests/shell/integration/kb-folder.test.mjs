@@ -7,7 +7,8 @@
 // one embedding a whole CJK font, 24 MB unpacked, rather than a subset),
 // hidden files and folders and a link leading outside are passed over, and a
 // file that cannot be read (a PDF whose pages share a 20 MB stream among
-// them) is listed with its reason. The test build's page
+// them, and the hostile files of the test support's set that are refused)
+// is listed with its reason, the hostile ones that can be read go in whole. The test build's page
 // (tests/shell/page/kb-folder.page.js) draws the panel and reports.
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
@@ -16,8 +17,8 @@ import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { waitFor, sleep, SHOTS } from "./harness.mjs";
 import { pageTestSuite } from "./page-suite.mjs";
-import { plainTextOfBytes } from "../../../web/import/text-file.js";
-import { pdfBombs, fontFace, makeFontPdf } from "../../../web/import/test-support.js";
+import { plainTextOfBytes } from "../../../web/import/text/index.js";
+import { pdfBombs, pdfHostileSet, fontFace, makeFontPdf } from "../../support/import/make-pdf.js";
 
 const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 const FIX = join(dirname(fileURLToPath(import.meta.url)), "../../fixtures/import");
@@ -48,6 +49,12 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     // 1,000 pages over one 20 MB stream: refused as too large, and the add goes on
     const bomb = pdfBombs().find((b) => b.name === "bomb-pages.pdf");
     writeFileSync(join(cases, "2019", bomb.name), bomb.make());
+    // files made where a count beside the PDF library would differ from it: read whole, or refused as too large
+    const hostile = pdfHostileSet();
+    mkdirSync(join(cases, "hostile"));
+    for (const file of hostile) writeFileSync(join(cases, "hostile", file.name), file.make());
+    const hostileRead = hostile.filter((file) => file.shows);
+    const hostileRefused = hostile.filter((file) => !file.shows);
     // a 1 GB text (sparse): skipped by its size from its details alone, never read
     writeFileSync(join(cases, "huge.txt"), "");
     truncateSync(join(cases, "huge.txt"), 1024 ** 3);
@@ -79,8 +86,14 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     const got = await s.report(2, 200_000);
     assert.ok(!got.exitedEarly, JSON.stringify(got.exitedEarly));
     assert.equal(got.error, undefined, got.error);
-    assert.equal(got.job, "Added 7. Skipped 4. ", JSON.stringify(got.skipped));
-    assert.deepEqual(got.skipped.map((s) => s.split(" — ")[0]).sort(), ["Cases/2019/bomb-pages.pdf", "Cases/2019/old.doc", "Cases/huge.txt", "Cases/locked.txt"]);
+    assert.equal(got.job, `Added ${7 + hostileRead.length}. Skipped ${4 + hostileRefused.length}. `, JSON.stringify(got.skipped));
+    assert.deepEqual(
+      got.skipped.map((s) => s.split(" — ")[0]).sort(),
+      ["Cases/2019/bomb-pages.pdf", "Cases/2019/old.doc", "Cases/huge.txt", ...hostileRefused.map((file) => "Cases/hostile/" + file.name), "Cases/locked.txt"].sort(),
+    );
+    for (const file of hostileRefused) {
+      assert.equal(got.skipped.find((s) => s.startsWith("Cases/hostile/" + file.name)), `Cases/hostile/${file.name} — it holds more than can be read here — split it into smaller files first`, file.how);
+    }
     assert.equal(got.skipped.find((s) => s.startsWith("Cases/huge.txt")), "Cases/huge.txt — it holds more than can be read here — split it into smaller files first");
     assert.equal(
       got.skipped.find((s) => s.startsWith("Cases/2019/bomb-pages.pdf")),
@@ -97,8 +110,10 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
         ["Cases/2019", "notes.md"],
         ["Cases/2019", "report.docx"],
         ["Cases/2019", "whole-font.pdf"],
-      ],
+        ...hostileRead.map((file) => ["Cases/hostile", file.name]),
+      ].sort(),
     );
+    for (const file of hostileRead) assert.equal(got.contents[file.name].trim(), file.shows, file.how);
     const longEntry = got.index.find((e) => e.name === "long.txt");
     assert.equal(longEntry.chars, plainTextOfBytes(new TextEncoder().encode(long)).length);
     // its record is the whole text, and nothing was left beside the records
@@ -112,6 +127,6 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     const japanese = got.contents["developers-reference-ja.pdf"].replace(/\s+/g, "");
     for (const words of ["この文書が扱う範囲について", "メーリングリスト", "初めに明らかにしておきたいのですが、"]) assert.ok(japanese.includes(words), words);
     assert.equal(got.contents["whole-font.pdf"].trim(), "全文嵌入的宋体字", "the PDF with a whole font was read");
-    assert.deepEqual(got.groups, ["Cases", "Cases/2019"]);
+    assert.deepEqual(got.groups, ["Cases", "Cases/2019", "Cases/hostile"]);
   });
 });

@@ -4,9 +4,11 @@
 // over it with the last piece: while a 3 MB document is saved on every one of
 // 30 keystrokes, the test reads the file from outside again and again and
 // never finds half a document or an older one after a newer; the last save is
-// the file; a long and a short write of one file end as issued; and the shell
-// refuses a piece of another file's write, one outside its folders, and one of
-// no write, leaving nothing beside the files.
+// the file; a long and a short write of one file end as issued; a long write
+// with a middle piece the shell cannot read fails and leaves the file as it
+// was; and the shell refuses a piece of another file's write, one outside its
+// folders, one out of turn and one of no write, each giving its write up, and
+// leaves nothing beside the files.
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
@@ -46,7 +48,7 @@ describe("long texts written in pieces, in the desktop program", { skip: !ready 
     },
   });
 
-  test("saved on every keystroke, the file is only ever a whole document, newer after older; writes of one file land as issued; stray pieces are refused", async () => {
+  test("saved on every keystroke, the file is only ever a whole document, newer after older; writes of one file land as issued; a refused piece gives its write up", async () => {
     const got = await s.runPage("long-writes.html", {}, 300_000);
     assert.deepEqual(got.saves, Array(30).fill(true), "every save resolved");
     assert.deepEqual(got.kept, { version: 30, whole: true }, "the last keystroke's document is the file");
@@ -59,14 +61,26 @@ describe("long texts written in pieces, in the desktop program", { skip: !ready 
     assert.equal(got.longThenShort, "short, issued after");
     assert.equal(got.shortThenLong, true);
 
-    assert.equal(got.elsewhere.ok, false);
-    assert.match(got.elsewhere.error, /another file/);
-    assert.equal(got.outside.ok, false);
-    assert.match(got.outside.error, /not allowed: fs\.writeTextFile \/etc\/penmoor-piece/);
-    assert.equal(got.noWrite.ok, false);
-    assert.match(got.noWrite.error, /not under way/);
+    assert.equal(got.unreadable.ok, false, "the page is told the write failed");
+    assert.ok(got.unreadableKept === "the file as it was", `the file as it was, not ${got.unreadableKept.length} characters of the write`);
+    assert.equal(got.halfWhole, "cut \ufffd", "half of a pair is saved as the replacement character");
+    assert.equal(got.halfPieces, true, "and so in a write in pieces");
+
+    const refusals = [
+      ["elsewhere", /another file; the write was given up/],
+      ["afterElsewhere", /not under way/],
+      ["outside", /not allowed: fs\.writeTextFile \/etc\/penmoor-piece/],
+      ["afterOutside", /not under way/],
+      ["outOfTurn", /piece 2 came where piece 1 was due; the write was given up/],
+      ["noWrite", /not under way/],
+    ];
+    for (const [name, why] of refusals) {
+      assert.equal(got[name].ok, false, name);
+      assert.match(got[name].error, why, name);
+    }
+    assert.equal(got.untouched.ok, false, "no write given up landed anything");
     assert.equal(got.halfway.ok, false, "nothing is there before the last piece");
-    assert.equal(got.landed, "ABCDEF", "the write went on after the pieces refused, and landed whole");
+    assert.equal(got.landed, "ABCDEF", "a write whose pieces all came in turn landed whole");
     assert.equal(got.afterLast.ok, false, "a finished write takes no more pieces");
     assert.equal(got.cancelled.ok, false, "a write given up lands nothing");
     assert.deepEqual(

@@ -5,7 +5,7 @@ import { before, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { startXvfb, makeHome, launch, xActions, startReportServer, giveUp, waitFor, SHOTS } from "./harness.mjs";
+import { startXvfb, makeHome, launch, xActions, startReportServer, giveUp, waitFor, sleep, SHOTS } from "./harness.mjs";
 
 /**
  * What every test of a test-build page in the desktop program sets up, inside
@@ -20,7 +20,11 @@ import { startXvfb, makeHome, launch, xActions, startReportServer, giveUp, waitF
  *     data folder, starts the program and gives the page's first report,
  *     failing when the program ended first or the page reported an error;
  *   s.keysAsked(msg): focuses the program's window and types `msg.type` (20 ms
- *     a key) and presses `msg.keys`, as a page's "/shot" asks; gives the window.
+ *     a key) and presses `msg.keys`, as a page's "/shot" asks; gives the window;
+ *   s.fileChosen(msg, shot): a person's click through X on the file button at
+ *     `msg.at` (a page's `placeOf`, below the window's menu bar; the web view
+ *     opens its file chooser only for a person's click), then `msg.file` typed
+ *     into the chooser; `shot`, when given, names a screenshot of the chooser.
  */
 export function pageTestSuite({ onShot } = {}) {
   const s = { xvfb: null, x: null, server: null, dirs: null, app: null };
@@ -51,6 +55,20 @@ export function pageTestSuite({ onShot } = {}) {
     if (msg.type) await s.x.xdo("type", "--delay", "20", msg.type);
     if (msg.keys) await s.x.key(...msg.keys);
     return win;
+  };
+  s.fileChosen = async (msg, shot) => {
+    const main = (await s.x.windows("^Penmoor$"))[0];
+    const below = (await s.x.geometry(main)).HEIGHT - msg.at.innerHeight;
+    await s.x.focus(main);
+    await s.x.click(main, msg.at.left + Math.round(msg.at.width / 2), below + msg.at.top + Math.round(msg.at.height / 2));
+    const chooser = await waitFor("the file chooser", async () => (await s.x.windows(".")).find((id) => id !== main && id), { timeout: 30000 });
+    await sleep(800);
+    await s.x.focus(chooser);
+    await s.x.key("ctrl+l");
+    await s.x.type(msg.file);
+    await sleep(400);
+    if (shot) await s.x.screenshot(join(SHOTS, shot + ".png"));
+    await s.x.key("Return");
   };
   s.runPage = async (page, orders = {}, ms = 180_000) => {
     mkdirSync(s.dirs.appData, { recursive: true });

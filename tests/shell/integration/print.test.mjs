@@ -12,7 +12,7 @@ import { createServer } from "node:http";
 import { join } from "node:path";
 import { waitFor, sleep, SHOTS } from "./harness.mjs";
 import { pageTestSuite } from "./page-suite.mjs";
-import { nodePdfLib } from "../../../web/import/test-support.js";
+import { nodePdfLib } from "../../support/import/pdf-library.js";
 
 const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 const MARGIN = (2.5 / 2.54) * 72; // 2.5 cm in PDF points

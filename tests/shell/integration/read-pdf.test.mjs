@@ -9,31 +9,15 @@ import assert from "node:assert/strict";
 import { copyFileSync, mkdirSync, statSync } from "node:fs";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { waitFor, sleep, SHOTS } from "./harness.mjs";
+import { SHOTS } from "./harness.mjs";
 import { pageTestSuite } from "./page-suite.mjs";
 
 const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 const FIX = join(dirname(fileURLToPath(import.meta.url)), "../../fixtures/import");
 
 describe("a PDF into Read mode, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
-  // The page asks for the file button to be pressed: a click through X on its
-  // place (below the window's menu bar), then the path typed into the chooser.
-  const onShot = async (name, msg) => {
-    const { x } = s;
-    if (name !== "choose") return x.screenshot(join(SHOTS, name + ".png"));
-    const win = (await x.windows("^Penmoor$"))[0];
-    const below = (await x.geometry(win)).HEIGHT - msg.at.innerHeight;
-    await x.focus(win);
-    await x.click(win, msg.at.left + Math.round(msg.at.width / 2), below + msg.at.top + Math.round(msg.at.height / 2));
-    const chooser = await waitFor("the file chooser", async () => (await x.windows(".")).find((id) => id !== win && id), { timeout: 30000 });
-    await sleep(800);
-    await x.focus(chooser);
-    await x.key("ctrl+l");
-    await x.type(msg.file);
-    await sleep(400);
-    await x.screenshot(join(SHOTS, "read-pdf-chooser.png"));
-    await x.key("Return");
-  };
+  // The page asks for the file button to be pressed and the file picked in the chooser.
+  const onShot = async (name, msg) => (name === "choose" ? s.fileChosen(msg, "read-pdf-chooser") : s.x.screenshot(join(SHOTS, name + ".png")));
   const s = pageTestSuite({ onShot });
 
   test("a Japanese manual whose fonts map through Adobe-Japan1 reads its words, in the worker and on the page", async () => {

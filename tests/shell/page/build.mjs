@@ -29,7 +29,7 @@ const startWatch = `<script>${safe(await bundleScript(join(here, "page-start.js"
 // page does).
 const WITH_PDF_MODULE = new Set(["read-pdf.page.js"]);
 const pdfModule =
-  `<script>${await bundleScript(join(ROOT, "web/import/stream-polyfill.js"))}</script>` +
+  `<script>${await bundleScript(join(ROOT, "web/import/pdf/library/stream-polyfill.js"))}</script>` +
   `<script type="module">${await bundlePdfModule({ minify: false })}</script>\n`;
 for (const file of readdirSync(here).filter((n) => n.endsWith(".page.js"))) {
   const script = await bundleScript(join(here, file), { minify: false });

@@ -9,7 +9,7 @@ import { KnowledgePanel } from "../../../web/knowledge/panel.js";
 import { waitFor as waitForSome, readOrders, poster, painted, drawn, errorText } from "./page-kit.js";
 
 const waitFor = (what, fn, timeout = 60000) => waitForSome(what, fn, timeout);
-import { kbWorkerRuns } from "../../../web/knowledge/work-client.js";
+import { workerRuns } from "../../../web/import/work/index.js";
 import { kbItemKey } from "../../../web/knowledge/store.js";
 
 
@@ -43,7 +43,7 @@ async function main() {
     }
     report.groups = [...document.querySelectorAll(".kb-group")].map((g) => g.dataset.folder);
     // the heavy steps ran in the worker beside the page, served from the program's own files
-    report.worker = await kbWorkerRuns();
+    report.worker = await workerRuns();
     await painted();
     await post("/shot", { name: "kb-folder-shell" });
   } catch (err) {

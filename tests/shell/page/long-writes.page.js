@@ -1,11 +1,12 @@
 // Long texts written through the file service in the real desktop program (the
 // test build shows this page as long-writes.html): a 3 MB document saved on
 // each of 30 keystrokes through the page's store while the test reads its file
-// from outside; a long write and a short one of one file, in both orders; and
-// pieces of a write that the shell must refuse. Reports what it saw.
+// from outside; a long write and a short one of one file, in both orders; a
+// long write with a piece the shell cannot read; and pieces of a write that
+// the shell must refuse. Reports what it saw.
 import { chooseStorage, storage } from "../../../web/storage/store.js";
 import { jsonPiecesInSlices, quotePieces } from "../../../web/storage/json-slices.js";
-import { LaterText } from "../../../web/storage/text-pieces.js";
+import { LaterText } from "../../../web/foundation/text-pieces.js";
 import { pageRun, settle, errorText } from "./page-kit.js";
 
 const nextTask = () => new Promise((r) => setTimeout(r, 0));
@@ -41,18 +42,48 @@ async function main() {
     await Promise.all([bridge.fs.writeTextFile(path, "short, issued before"), bridge.fs.writeTextFile(path, long, { quoted: true })]);
     report.shortThenLong = (await bridge.fs.readTextFile(path)) === BODY;
 
-    // Pieces the shell refuses: of another file's write, outside the folders it may write, of no write.
+    // A write in pieces one of whose middle pieces the shell cannot take: an
+    // escape JSON does not have in the third of five pieces. The page is
+    // told, and the file stays exactly as it was.
+    const whole = appData + "/whole.json";
+    await bridge.fs.writeTextFile(whole, "the file as it was");
+    // The literal's pieces as the page's store makes them, each a call of its own.
+    const run = "x".repeat(100_000);
+    const literal = ['"' + run, run, "\\q" + run, run, run + '"'];
+    report.unreadable = await settle(bridge.fs.writeTextFile(whole, literal, { quoted: true }));
+    report.unreadableKept = await bridge.fs.readTextFile(whole);
+    // Half of a surrogate pair (a title cut inside a pair, say) is no
+    // character, and no reason to lose the text: it is saved as the
+    // replacement character, written whole or in pieces.
+    const half = appData + "/half.json";
+    await bridge.fs.writeTextFile(half, "cut \ud83d");
+    report.halfWhole = await bridge.fs.readTextFile(half);
+    await bridge.fs.writeTextFile(half, ['"' + run, "\\ud83d" + run, run + '"'], { quoted: true });
+    report.halfPieces = (await bridge.fs.readTextFile(half)) === run + "\ufffd" + run + run;
+
+    // Pieces the shell refuses, each giving its write up: of another file, outside
+    // the folders it may write, out of turn; and a piece of no write.
     const invoke = bridge.core.invoke;
     const piece = (args) => settle(invoke("fs.writeTextFile", args));
-    const first = await invoke("fs.writeTextFile", { path: appData + "/p.json", text: "AB", part: "first", mode: 0o600 });
-    report.elsewhere = await piece({ path: appData + "/q.json", text: "x", part: "more", stage: first.stage });
-    report.outside = await piece({ path: "/etc/penmoor-piece", text: "x", part: "more", stage: first.stage });
-    report.noWrite = await piece({ path: appData + "/p.json", text: "x", part: "last", stage: "no-such-write" });
-    report.halfway = await settle(bridge.fs.readTextFile(appData + "/p.json"));
-    await invoke("fs.writeTextFile", { path: appData + "/p.json", text: "CD", part: "more", stage: first.stage });
-    await invoke("fs.writeTextFile", { path: appData + "/p.json", text: "EF", part: "last", stage: first.stage });
-    report.landed = await bridge.fs.readTextFile(appData + "/p.json");
-    report.afterLast = await piece({ path: appData + "/p.json", text: "x", part: "more", stage: first.stage });
+    const p = appData + "/p.json";
+    const begin = async () => (await invoke("fs.writeTextFile", { path: p, text: "AB", part: "first", mode: 0o600 })).stage;
+    let stage = await begin();
+    report.elsewhere = await piece({ path: appData + "/q.json", text: "x", part: "more", stage, index: 1 });
+    report.afterElsewhere = await piece({ path: p, text: "CD", part: "more", stage, index: 1 });
+    stage = await begin();
+    report.outside = await piece({ path: "/etc/penmoor-piece", text: "x", part: "more", stage, index: 1 });
+    report.afterOutside = await piece({ path: p, text: "CD", part: "last", stage, index: 1 });
+    stage = await begin();
+    report.outOfTurn = await piece({ path: p, text: "EF", part: "last", stage, index: 2 });
+    report.noWrite = await piece({ path: p, text: "x", part: "last", stage: "no-such-write", index: 1 });
+    report.untouched = await settle(bridge.fs.readTextFile(p));
+    // every piece in turn: the file is there with the last one, not before
+    stage = await begin();
+    await invoke("fs.writeTextFile", { path: p, text: "CD", part: "more", stage, index: 1 });
+    report.halfway = await settle(bridge.fs.readTextFile(p));
+    await invoke("fs.writeTextFile", { path: p, text: "EF", part: "last", stage, index: 2 });
+    report.landed = await bridge.fs.readTextFile(p);
+    report.afterLast = await piece({ path: p, text: "x", part: "more", stage, index: 3 });
     // given up: nothing lands, nothing is left beside the file
     const second = await invoke("fs.writeTextFile", { path: appData + "/r.json", text: "half", part: "first" });
     await invoke("fs.writeTextFile", { path: appData + "/r.json", text: "", part: "cancel", stage: second.stage });

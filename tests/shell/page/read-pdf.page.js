@@ -9,8 +9,8 @@
 import { e } from "../../../web/foundation/react.js";
 import { RootApp } from "../../../web/app/root.js";
 import { beforeFirstRender } from "../../../web/app/start.js";
-import { kbWorkerRuns, kbWorkReset } from "../../../web/knowledge/work-client.js";
-import { fetchPdfAsset } from "../../../web/import/pdf-assets.js";
+import { workerRuns, workReset } from "../../../web/import/work/index.js";
+import { fetchPdfAsset } from "../../../web/import/pdf/library/assets.js";
 import { pageRun, waitFor, painted, placeOf, asReturningWriter, drawn, settle, errorText } from "./page-kit.js";
 
 async function main() {
@@ -24,7 +24,7 @@ async function main() {
     let opened = 0;
     window.__pdfjsLib = { ...lib, getDocument: (src) => (opened++, lib.getDocument(src)) };
     for (const where of ["worker", "page"]) {
-      if (where === "page") kbWorkReset(() => { throw new Error("no worker here"); });
+      if (where === "page") workReset(() => { throw new Error("no worker here"); });
       const button = await waitFor("the file button", () => document.querySelector(".rd-choose-file"));
       const box = document.querySelector(".rd-import-box");
       // an empty box, as a person leaves it after deleting the first read
@@ -34,7 +34,7 @@ async function main() {
       await ask("choose", { at: placeOf(button), file: orders.file });
       await waitFor("the PDF's text in the box", () => box.value || document.querySelector(".rd-import-error"), 90000);
       const error = document.querySelector(".rd-import-error");
-      report.reads.push({ where, text: box.value, error: error ? error.textContent : null, worker: await kbWorkerRuns(), openedOnPage: opened });
+      report.reads.push({ where, text: box.value, error: error ? error.textContent : null, worker: await workerRuns(), openedOnPage: opened });
     }
     // A map the program has is its bytes; one it has not is refused, not
     // taken from the application's page that answers an unknown path.

@@ -427,16 +427,16 @@ TEST_F(Files, AWriteInPiecesLandsWholeWithItsLastPieceAndNotBefore) {
   ASSERT_TRUE(name) << name.error();
   EXPECT_EQ(slurp(at.path()), "old");
   EXPECT_EQ(entries(dir), 2u);
-  ASSERT_TRUE(staged.append(at, *name, "CD"));
+  ASSERT_TRUE(staged.append(at, *name, 1, "CD"));
   EXPECT_EQ(slurp(at.path()), "old");
-  ASSERT_TRUE(staged.finish(at, *name, "EF"));
+  ASSERT_TRUE(staged.finish(at, *name, 2, "EF"));
   EXPECT_EQ(slurp(at.path()), "ABCDEF");
   EXPECT_EQ(entries(dir), 1u);
   EXPECT_EQ(staged.open(), 0u);
   struct stat st {};
   ASSERT_EQ(stat(at.path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0400u) << "the bits asked for with the first piece";
-  EXPECT_FALSE(staged.append(at, *name, "more")) << "a finished write takes no more pieces";
+  EXPECT_FALSE(staged.append(at, *name, 3, "more")) << "a finished write takes no more pieces";
 }
 
 // Writes of one path land in the order they were issued (their numbers), whatever
@@ -473,7 +473,7 @@ TEST_F(Files, WritesInPiecesAndWholeOnesEndAsIfTheyLandedInTheOrderIssued) {
         ASSERT_TRUE(name) << c.name;
         names[s.write] = *name;
       } else {
-        ASSERT_TRUE(staged.finish(at, names[s.write], "")) << c.name;
+        ASSERT_TRUE(staged.finish(at, names[s.write], 1, "")) << c.name;
       }
     }
     EXPECT_EQ(slurp(at.path()), c.expect) << c.name;
@@ -482,25 +482,58 @@ TEST_F(Files, WritesInPiecesAndWholeOnesEndAsIfTheyLandedInTheOrderIssued) {
   }
 }
 
-TEST_F(Files, APieceThatCannotGoOnFailsAndLeavesTheFileAsItWas) {
+// A write lands only as every one of its pieces in turn: a piece that is not
+// the next one (one before it went missing, or came again), that names another
+// file, or that the shell refused before it got here gives the write up, and
+// no later piece lands anything.
+TEST_F(Files, APieceThatIsNotTheNextOneGivesTheWriteUpAndLeavesTheFileAsItWas) {
   Place at = place_of(dir + "/doc.json");
   Place other = place_of(dir + "/other.json");
-  ASSERT_TRUE(files::write_atomically(at, "kept", -1));
+  struct Case {
+    const char* name;
+    std::function<Status(files::StagedWrites&, const std::string&)> wrong;
+    const char* says;
+  } cases[] = {
+      {"the piece before it went missing", [&](auto& w, auto& n) { return w.append(at, n, 3, "x"); }, "piece 3 came where piece 2 was due"},
+      {"the last piece with one missing", [&](auto& w, auto& n) { return w.finish(at, n, 3, "x"); }, "piece 3 came where piece 2 was due"},
+      {"a piece that came again", [&](auto& w, auto& n) { return w.append(at, n, 1, "x"); }, "piece 1 came where piece 2 was due"},
+      {"a piece naming another file", [&](auto& w, auto& n) { return w.append(other, n, 2, "x"); }, "another file"},
+      {"a piece refused on its way", [&](auto& w, auto& n) {
+         w.give_up(n);
+         return w.append(at, n, 2, "x");
+       }, "not under way"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(files::write_atomically(at, "kept", -1));
+    files::StagedWrites staged;
+    auto name = staged.begin(at, "half", -1, 1);
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(staged.append(at, *name, 1, " more"));
+    Status wrong = c.wrong(staged, *name);
+    ASSERT_FALSE(wrong) << c.name;
+    EXPECT_NE(wrong.error().find(c.says), std::string::npos) << c.name << ": " << wrong.error();
+    EXPECT_EQ(staged.open(), 0u) << c.name << ": the write is given up";
+    EXPECT_FALSE(staged.append(at, *name, 2, "!")) << c.name << ": the next piece in turn";
+    EXPECT_FALSE(staged.finish(at, *name, 2, "!")) << c.name << ": the last piece in turn";
+    EXPECT_EQ(slurp(at.path()), "kept") << c.name;
+    EXPECT_FALSE(fs::exists(other.path())) << c.name;
+    EXPECT_EQ(entries(dir), 1u) << c.name << ": the file alone, nothing beside it";
+  }
+
   files::StagedWrites staged;
+  EXPECT_FALSE(staged.append(at, "no-such-write", 1, "x")) << "a write that never began";
   auto name = staged.begin(at, "half", -1, 1);
   ASSERT_TRUE(name);
-  EXPECT_FALSE(staged.append(at, "no-such-write", "x")) << "a write that never began";
-  auto elsewhere = staged.append(other, *name, "x");
-  EXPECT_FALSE(elsewhere) << "a piece naming another file";
-  EXPECT_NE(elsewhere.error().find("another file"), std::string::npos) << elsewhere.error();
-  EXPECT_FALSE(fs::exists(other.path()));
-  ASSERT_TRUE(staged.append(at, *name, " more")) << "the write itself goes on";
-  staged.cancel(at, *name);
-  EXPECT_FALSE(staged.finish(at, *name, "!")) << "given up";
+  staged.give_up(*name);
+  EXPECT_FALSE(staged.finish(at, *name, 1, "!")) << "given up";
   EXPECT_EQ(slurp(at.path()), "kept");
   EXPECT_EQ(entries(dir), 1u) << "the file alone, nothing beside it";
   EXPECT_FALSE(staged.begin(place_of(dir + "/missing/doc.json"), "x", -1, 2)) << "a folder that is not there";
+}
 
+TEST_F(Files, APieceTheDiskRefusesGivesTheWriteUp) {
+  Place at = place_of(dir + "/doc.json");
+  ASSERT_TRUE(files::write_atomically(at, "kept", -1));
   // A piece the disk refuses (past the file-size limit, in a child as the program runs).
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -513,9 +546,9 @@ TEST_F(Files, APieceThatCannotGoOnFailsAndLeavesTheFileAsItWas) {
     files::StagedWrites mine;
     auto n = mine.begin(at, std::string(1000, 'x'), -1, 3);
     if (!n) _exit(4);
-    Status s = mine.append(at, *n, std::string(1 << 20, 'x'));
+    Status s = mine.append(at, *n, 1, std::string(1 << 20, 'x'));
     if (s) _exit(1);
-    if (mine.finish(at, *n, "end")) _exit(5);  // the failed write is over
+    if (mine.finish(at, *n, 2, "end")) _exit(5);  // the failed write is over
     _exit(s.error().find("File too large") != std::string::npos ? 0 : 2);
   }
   int status = 0;
@@ -534,15 +567,15 @@ TEST_F(Files, PastTheLimitOfOpenWritesTheLongestWaitingIsGivenUp) {
   for (size_t i = 0; i <= files::StagedWrites::kMaxOpen; ++i) {
     Place at = place_of(dir + "/f" + std::to_string(i) + ".json");
     if (i == 2) {
-      ASSERT_TRUE(staged.append(place_of(dir + "/f0.json"), names[0], "+"));  // f0 moves on after f1 began
+      ASSERT_TRUE(staged.append(place_of(dir + "/f0.json"), names[0], 1, "+"));  // f0 moves on after f1 began
     }
     auto name = staged.begin(at, "x", -1, i + 1);
     ASSERT_TRUE(name) << i;
     names.push_back(*name);
   }
   EXPECT_EQ(staged.open(), files::StagedWrites::kMaxOpen);
-  EXPECT_FALSE(staged.finish(place_of(dir + "/f1.json"), names[1], "")) << "the one that waited longest";
-  ASSERT_TRUE(staged.finish(place_of(dir + "/f0.json"), names[0], "!"));
+  EXPECT_FALSE(staged.finish(place_of(dir + "/f1.json"), names[1], 1, "")) << "the one that waited longest";
+  ASSERT_TRUE(staged.finish(place_of(dir + "/f0.json"), names[0], 2, "!"));
   EXPECT_EQ(slurp(dir + "/f0.json"), "x+!");
   EXPECT_EQ(entries(dir), files::StagedWrites::kMaxOpen) << "f0, and the files beside of the 31 still open";
 }

@@ -1,5 +1,6 @@
 // The permission list as data, the authority's check and the bridge dispatcher.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <set>
 
@@ -121,6 +122,45 @@ TEST(Dispatcher, ChecksEveryCallBeforeItsServiceSeesIt) {
   EXPECT_EQ(call(R"({"op":"fs.exists","args":{}})"), R"({"err":"fs.exists: boom"})");
 }
 
+TEST(Dispatcher, HalfOfASurrogatePairIsReadAsTheReplacementCharacter) {
+  struct Case {
+    const char* what;
+    std::string json;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"a lone high half", R"({"t":"a\ud800b"})", R"({"t":"a\ufffdb"})"},
+      {"a lone low half", R"({"t":"\uDC00"})", R"({"t":"\ufffd"})"},
+      {"a high half at the end", R"({"t":"x\ud83d"})", R"({"t":"x\ufffd"})"},
+      {"halves the wrong way round", R"({"t":"\udc00\ud800"})", R"({"t":"\ufffd\ufffd"})"},
+      {"a high half before another high half and its pair", R"({"t":"\ud800\ud83d\ude00"})", R"({"t":"\ufffd\ud83d\ude00"})"},
+      {"a whole pair", R"({"t":"\ud83d\ude00"})", R"({"t":"\ud83d\ude00"})"},
+      {"an escaped backslash before the letters", R"({"t":"\\ud800"})", R"({"t":"\\ud800"})"},
+      {"other escapes", R"({"t":"\n\u0041\"\u00e9"})", R"({"t":"\n\u0041\"\u00e9"})"},
+      {"a cut escape", R"({"t":"\ud8"})", R"({"t":"\ud8"})"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(with_lone_surrogates_replaced(c.json), c.want) << c.what;
+    if (std::string(c.what) != "a cut escape") {
+      EXPECT_FALSE(Json::parse(with_lone_surrogates_replaced(c.json), nullptr, false).is_discarded()) << c.what;
+    }
+  }
+
+  auto authority = release_authority();
+  Router router;
+  Json seen;
+  router.add("fs.writeTextFile", [&](const Json& args, Reply r) {
+    seen = args;
+    r.ok(nullptr);
+  });
+  Dispatcher d(authority, router);
+  std::string out;
+  d.dispatch(R"({"op":"fs.writeTextFile","args":{"path":"/x","text":"title \ud83d"}})", kMain,
+             Reply([&](const std::string& env) { out = env; }));
+  EXPECT_EQ(out, R"({"ok":null})");
+  EXPECT_EQ(seen["text"], "title \xEF\xBF\xBD");
+}
+
 TEST(Dispatcher, OnlyTheApplicationsOwnAddressesCountAsLocal) {
   EXPECT_TRUE(is_app_address("penmoor://app/index.html"));
   EXPECT_TRUE(is_app_address("penmoor://app/"));
@@ -141,4 +181,56 @@ TEST(Reply, SettlesOnceWithTheEnvelopeThePageReads) {
   Reply n([&](const std::string& e) { sent.push_back(e); });
   n.ok(nullptr);
   EXPECT_EQ(sent.back(), R"({"ok":null})");
+}
+
+// The engine hands a long answer over through a file held to the program's
+// file-size limit, at a byte a character for ASCII and two a UTF-16 unit for
+// any other text: an answer past the limit would never arrive, so the call
+// fails instead, saying so.
+TEST(Reply, AnAnswerPastTheFileSizeLimitFailsSayingSo) {
+  struct rlimit was {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  struct Restore {
+    rlimit lim;
+    ~Restore() { setrlimit(RLIMIT_FSIZE, &lim); }
+  } restore{was};
+  auto repeat = [](const std::string& unit, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += unit;
+    return out;
+  };
+  constexpr rlim_t L = 64 * 1024;
+  struct Case {
+    const char* name;
+    rlim_t limit;
+    std::string text;
+    bool crosses;
+  } cases[] = {
+      {"ASCII well within", L, std::string(L - 5000, 'a'), true},
+      {"ASCII as long as the limit", L, std::string(L, 'a'), false},
+      {"Chinese, two bytes a character, within", L, repeat("合", L / 2 - 3000), true},
+      {"Chinese at half the limit in characters", L, repeat("合", L / 2), false},
+      {"Latin letters past ASCII take two bytes too", L, repeat("é", L / 2), false},
+      {"a surrogate pair a character, within", L, repeat("😀", L / 4 - 1500), true},
+      {"a surrogate pair a character, past", L, repeat("😀", L / 4), false},
+      {"short enough to go within the engine's message", 1024, std::string(3000, 'a'), true},
+      {"no limit", RLIM_INFINITY, repeat("合", L), true},
+  };
+  for (const auto& c : cases) {
+    struct rlimit lim = was;
+    lim.rlim_cur = c.limit;
+    if (was.rlim_max != RLIM_INFINITY && (c.limit == RLIM_INFINITY || c.limit > was.rlim_max)) lim.rlim_cur = was.rlim_max;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0) << c.name;
+    std::string sent;
+    Reply r([&](const std::string& e) { sent = e; });
+    r.ok(c.text);
+    setrlimit(RLIMIT_FSIZE, &was);
+    Json got = Json::parse(sent);
+    if (c.crosses) {
+      EXPECT_EQ(got, (Json{{"ok", c.text}})) << c.name;
+    } else {
+      ASSERT_TRUE(got.contains("err")) << c.name;
+      EXPECT_NE(got["err"].get<std::string>().find("file-size limit): File too large"), std::string::npos) << c.name << ": " << got["err"];
+    }
+  }
 }

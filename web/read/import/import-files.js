@@ -5,8 +5,6 @@
 // its title and its styles alone), `styles` is a map paragraph text → style.
 import { L } from "../../foundation/lang.js";
 import { drainSliced, joinedInSlices } from "../../foundation/page-turn.js";
-import { kbWork } from "../../knowledge/work-client.js";
-import { NO_PDF_HERE } from "../../knowledge/work-pdf.js";
 import {
   pdfLibrary,
   readPdfPageLines,
@@ -15,9 +13,12 @@ import {
   readPlainTextFile,
   textToParagraphsSteps,
   importFailure,
+  isBackupFile,
   MAX_FILE_BYTES,
+  fileWork,
+  NO_PDF_HERE,
 } from "../../import/index.js";
-import { fileReadFailure } from "../../import/failures.js";
+import { fileReadFailure } from "../../import/shared/index.js";
 
 /**
  * The reason a file import failed, in the importer's own words: a library's
@@ -53,14 +54,14 @@ export function importKindOf(file) {
  */
 async function readPdfArticle(file, pdfLib, ownLib) {
   if (!ownLib) {
-    const whole = await kbWork("pdfArticleFile", [file]).catch((err) => {
+    const whole = await fileWork("pdfArticleFile", [file]).catch((err) => {
       if (err && err.code === NO_PDF_HERE) return null;
       throw err;
     });
     if (whole) return whole;
   }
   const lines = await readPdfPageLines(new Uint8Array(await file.arrayBuffer()), pdfLib);
-  return kbWork("pdfArticle", [lines]);
+  return fileWork("pdfArticle", [lines]);
 }
 
 export async function importPdfFile(file, givenLib) {
@@ -129,8 +130,20 @@ export async function importTxtFile(file, pause) {
   }
 }
 
-/** The import of a chosen file, by its kind; `pause` lets the page draw between slices of a long text. */
+/** Why one of the program's backups is not opened, whatever its name. */
+export const backupNotReadText = () =>
+  L(
+    "That file is a Penmoor backup — it holds your API keys, so it is not opened as a reading.",
+    "这是 Penmoor 的备份，里面有你的 API key，不拿来共读。",
+  );
+
+/**
+ * The import of a chosen file, by its kind; `pause` lets the page draw
+ * between slices of a long text. One of the program's backups is refused
+ * unread: its keys would be stored in the reading and shown to the AIs.
+ */
 export async function importFile(file, pause) {
+  if (await isBackupFile(file)) return { error: backupNotReadText() };
   const kind = importKindOf(file);
   // a PDF or Word file larger than any document of its kind is refused before it is read
   // (a text file is held to the text limit as it is read)

@@ -4,7 +4,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { importPdfFile, importDocxFile, importTxtFile } from "./import-files.js";
-import { nodePdfLib, makeZip } from "../../import/test-support.js";
+import { makeZip } from "../../../tests/support/import/make-zip.js";
+import { nodePdfLib } from "../../../tests/support/import/pdf-library.js";
+import { fixtureFile } from "../../../tests/support/import/fixtures.js";
 
 globalThis.__penmoorQuietImport = true;
 
@@ -57,4 +59,19 @@ test("a failed import changes nothing but the error line: no text, title or styl
   const word = await importDocxFile(docx("<w:p><w:r><w:t>Only line.</w:t></w:r></w:p>"), noConverter);
   assert.equal(word.text, "Only line.");
   assert.deepEqual(Object.keys(word).sort(), ["error", "styles", "text", "title"]);
+});
+
+test("a Russian or Korean PDF comes in without the damaged-layer warning, its title and numbered heading styled", async () => {
+  const lib = await nodePdfLib();
+  for (const [name, title, heading] of [
+    ["russian.pdf", "Электронные доказательства в гражданском процессе", "1. Введение"],
+    ["korean.pdf", "민사 소송에서 전자 증거의 심사", "1. 서론"],
+  ]) {
+    const got = await importPdfFile(fixtureFile(name), lib);
+    assert.equal(got.error, "", name);
+    assert.equal(got.warning, undefined, name);
+    assert.ok(got.text.startsWith(`${title}\n\n${heading}\n\n`), got.text);
+    assert.equal(got.styles.get(title), "h1", name);
+    assert.equal(got.styles.get(heading), "h2", name);
+  }
 });

@@ -9,6 +9,7 @@
 // before a redraw build on each other; every write goes through the store's
 // per-key queue, so an older record, log or index never lands last.
 import { clock } from "../clock.js";
+import { finishBeforeQuit } from "../../storage/pending-saves.js";
 import {
   deriveReadingTitle,
   indexWithEntry,
@@ -89,7 +90,7 @@ export function topVisibleParaIndex(rc) {
 }
 
 export function createReadingStore(rc) {
-  const timers = { pos: 0, posFor: null, toast: 0, restore: 0, settle: 0 };
+  const timers = { pos: 0, posNow: null, posFor: null, toast: 0, restore: 0, settle: 0 };
   let restoring = false;
   let openSeq = 0;
   // The id of a reading being opened right now (its record is being read).
@@ -245,7 +246,11 @@ export function createReadingStore(rc) {
   function clearPositionTimer() {
     clock.clearTimeout(timers.pos);
     timers.pos = 0;
+    timers.posNow = null;
   }
+
+  // Before the program ends, a position waiting for its timer is written now.
+  const dropFinisher = finishBeforeQuit(() => (timers.posNow ? timers.posNow() : undefined));
 
   function hideResume() {
     clock.clearTimeout(timers.toast);
@@ -363,17 +368,20 @@ export function createReadingStore(rc) {
     if (!s || restoring) return;
     const id = s.id;
     clearPositionTimer();
-    timers.pos = clock.setTimeout(() => {
-      timers.pos = 0;
+    const savePosition = () => {
+      clearPositionTimer();
       const scroller = rc.scrollerRef.current;
       const cur = rc.sessionRef.current;
-      if (!cur || cur.id !== id || !scroller || restoring) return;
+      if (!cur || cur.id !== id || !scroller || restoring) return undefined;
       const para = topVisibleParaIndex(rc);
       const el = para >= 0 ? rc.paraEls.get(para) : null;
-      if (!el) return;
+      if (!el) return undefined;
       const offset = Math.max(0, Math.round(scroller.scrollTop - el.offsetTop));
-      quietly(writePosition(id, { para, offset, at: clock.now() }));
-    }, POSITION_SAVE_MS);
+      return quietly(writePosition(id, { para, offset, at: clock.now() }));
+    };
+    timers.pos = clock.setTimeout(savePosition, POSITION_SAVE_MS);
+    // the place read up to is kept when the program ends before the timer
+    timers.posNow = savePosition;
   }
 
   async function restorePosition(id) {
@@ -432,6 +440,7 @@ export function createReadingStore(rc) {
   function dispose() {
     openSeq++;
     clearPositionTimer();
+    dropFinisher();
     for (const k of ["toast", "restore", "settle"]) clock.clearTimeout(timers[k]);
   }
 

@@ -11,6 +11,7 @@
 import { L } from "../../foundation/lang.js";
 import { storage, unreadableRecordMessage } from "../../storage/store.js";
 import { changeKeptRecord, readKeptRecord } from "../../storage/kept-records.js";
+import { finishBeforeQuit } from "../../storage/pending-saves.js";
 import { jsonPiecesInSlices } from "../../storage/json-slices.js";
 import {
   READ_SESSION_INDEX_KEY,
@@ -125,8 +126,11 @@ export function writeReading(session) {
   const json = jsonPiecesInSlices(session);
   const written = readingWrites.then(() => json).then((text) => storage.set(readSessionKeyFor(session.id), text, true));
   readingWrites = written.catch(() => {});
+  // a reading whose text is still being made is written before the program ends
+  if (!finishing) finishing = finishBeforeQuit(() => readingWrites);
   return written;
 }
+let finishing = null;
 export const writeChat = (id, messages) => storage.set(readChatKey(id), JSON.stringify(messages), true);
 export const writePosition = (id, pos) => storage.set(readPosKey(id), JSON.stringify(pos), true);
 

@@ -7,7 +7,7 @@
 // paras: { [index]: [sentence, …] }, open?: { [index]: true } }. The
 // sentences follow the paragraph's own sentences as `splitSentencesWithOffsets`
 // cuts them; the paragraph text itself is never touched.
-import { isCjkChar } from "../../import/text-join.js";
+import { isCjkChar } from "../../import/shared/index.js";
 import { extractJson } from "../../ai/replies.js";
 
 export const LANGUAGE_SAMPLE = 3000;

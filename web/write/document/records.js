@@ -9,7 +9,7 @@
 import { L } from "../../foundation/lang.js";
 import { storage } from "../../storage/store.js";
 import { jsonPiecesInSlices } from "../../storage/json-slices.js";
-import { LaterText } from "../../storage/text-pieces.js";
+import { LaterText } from "../../foundation/text-pieces.js";
 import { changeKeptRecord, readKeptRecord, isRecordUnsaved } from "../../storage/kept-records.js";
 import {
   DOC_INDEX_KEY,

@@ -19,6 +19,7 @@ import {
   noTextText,
   tooLongText,
   cannotReadText,
+  backupRefText,
 } from "./ref-files.js";
 
 const errText = (err) => (err && err.message ? err.message : String(err));
@@ -68,7 +69,7 @@ export function useRefFiles(w) {
           }
           life.saveDoc(next);
         } catch (err) {
-          if (current()) setRefError(cannotReadText(file.name, errText(err)));
+          if (current()) setRefError(err && err.code === "backup" ? backupRefText(file.name) : cannotReadText(file.name, errText(err)));
         } finally {
           if (gen === genRef.current) setReading((n) => Math.max(0, n - 1));
         }

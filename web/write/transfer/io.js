@@ -9,7 +9,7 @@ import { L } from "../../foundation/lang.js";
 import { saveTextFile } from "../../foundation/services.js";
 import { shellBridge } from "../../storage/store.js";
 import { makeSlicer } from "../../foundation/page-turn.js";
-import { readPlainTextFile, importFailure, MAX_FILE_BYTES } from "../../import/index.js";
+import { readPlainTextFile, importFailure, isBackupFile, MAX_FILE_BYTES } from "../../import/index.js";
 import { MAX_REF_TEXT } from "../refs/ref-files.js";
 import { deriveDocTitle, stripHtmlToText } from "../document/model.js";
 import {
@@ -49,6 +49,15 @@ export async function importFileForWriting(file, w, converter = mammoth) {
   const name = String((file && file.name) || "");
   const lower = name.toLowerCase();
   try {
+    // a backup holds the access keys: whatever its name, it never becomes a document the AIs are shown
+    if (await isBackupFile(file)) {
+      throw new ImportError(
+        L(
+          "That file is a Penmoor backup — it holds your API keys, so it is not opened as a document.",
+          "这是 Penmoor 的备份，里面有你的 API key，不拿来新建文档。",
+        ),
+      );
+    }
     if (lower.endsWith(".docx")) {
       if (!converter || typeof converter.convertToHtml !== "function") {
         throw new ImportError(L("Word document support did not load correctly.", "Word 文档支持没有正常加载。"));

@@ -1,0 +1,175 @@
+// The blocks stage: each column's zones → its paragraph blocks, each with its
+// kind: a heading, a float (a table row, a caption, a figure's own words, a
+// box in small type, a side column), code, a contents entry, a references
+// entry, or running text.
+//
+//   in:  pages: Column[][] and stats (of the zones stage)
+//   out: Block[][], one list per column in reading order (the first block of
+//        each opens a page or a column). Block: the paragraph block
+//        (paragraphs.js) with page (the page's index) and heading (true or
+//        false), float "box" | "figure" | "side" where it is one; a references
+//        entry { text, height, lines, x0, heading: false } and the references
+//        heading { text, height, lines: 1, x0, heading: true } carry no page.
+import { looksLikeHeading, endsLikeSentence, NUMBERED_HEADING_RE, HEADING_WORDS_RE } from "../../shared/index.js";
+import { paragraphBlocks } from "./paragraphs.js";
+import { isTightNumberedHeading } from "./layout.js";
+import { referenceEntries } from "./references.js";
+import { NUMBERS_ONLY_RE } from "../note-marks.js";
+
+export { paragraphBlocks };
+
+/** Every page's columns (of `pageZones`) → the blocks of each column, in reading order. */
+export function zoneBlocks(pages, stats) {
+  const { bodyHeight } = stats;
+  const out = [];
+  pages.forEach((columns, page) => {
+    const paraBlocks = (lines) => markedBlocks(paragraphBlocks(lines, stats), page, bodyHeight);
+    for (const column of columns) {
+      if (column.kind === "side") {
+        out.push(sideBlocks(paraBlocks(column.lines)));
+        continue;
+      }
+      const blocks = paraBlocks(column.body);
+      const head = column.referencesHead;
+      if (head) blocks.push({ text: head.text.trim(), height: head.height, lines: 1, x0: head.x0, heading: true });
+      for (const entry of referenceEntries(column.references, bodyHeight)) blocks.push(entry);
+      out.push(withSides(blocks, column.sides, paraBlocks));
+    }
+  });
+  return out;
+}
+
+/**
+ * Fresh paragraph blocks of page `page` with their kinds. They are marked
+ * where they stand: copying each, with its many optional keys, cost a tenth
+ * of the assembly.
+ */
+function markedBlocks(blocks, page, bodyHeight) {
+  markFigureWords(blocks);
+  // A graph's tick labels are drawn, not read: no paragraph.
+  const read = blocks.filter((b) => !(b.float === "figure" && NUMBERS_ONLY_RE.test(b.text)));
+  for (const b of read) {
+    b.page = page;
+    b.heading = false;
+    // A block in small type inside the text (a framed notice, a side box) is set apart from it: a float.
+    // Code in small type is a listing in the flow: the paragraph before it does not run on past it.
+    if (!b.float && !b.subheading && !b.code && b.height < 0.88 * bodyHeight) b.float = "box";
+  }
+  read.forEach((b, k) => {
+    b.heading = isHeadingBlock(read, k, bodyHeight);
+  });
+  return read;
+}
+
+/**
+ * Whether the block at `k` is a heading: a subheading the paragraph rules
+ * found, or a block that reads like a heading by its words and type. A table
+ * row, a contents entry and an item of a numbered list are none, whatever
+ * their numbers; nor is a line in larger type set in from the text's edge
+ * right after a line that introduces what follows ("… in three sizes:"): a
+ * sample on display.
+ */
+function isHeadingBlock(blocks, k, bodyHeight) {
+  const b = blocks[k];
+  if (b.contentsEntry || b.float === "table") return false;
+  if (b.subheading) return true;
+  if (!looksLikeHeading(b.text, b, bodyHeight) && !isTightNumberedHeading(b, bodyHeight)) return false;
+  if (isListItem(blocks, k, bodyHeight)) return false;
+  const prev = blocks[k - 1];
+  const plain = !NUMBERED_HEADING_RE.test(b.text) && !SECTION_NUMBER_RE.test(b.text) && !HEADING_WORDS_RE.test(b.text);
+  return !(plain && b.indented && prev && !prev.float && INTRODUCES_RE.test(prev.text));
+}
+
+/** A section's number without a stop after it ("4 Modifications", "2.1 Sources"). */
+const SECTION_NUMBER_RE = /^\d{1,2}(?:\.\d{1,2}){0,3}\s+\S/;
+
+/** A line that ends in a colon introduces what follows. */
+const INTRODUCES_RE = /[:：]$/;
+
+/** The end of an item that reads as a sentence (a head's "(Deleted)" does not). */
+const ITEM_END_RE = /[.。!！?？;；]$/;
+
+/** A list item's number and its form: "2." → [2, "."], "(b)" → [2, "()"], "（3）" → [3, "（）"]. */
+function itemNumber(text) {
+  const m = /^(?:(\d{1,2})([.)])\s|([a-z])([.)])\s|([(（])(\d{1,2}|[a-z])([)）]))/.exec(text);
+  if (!m) return null;
+  if (m[1]) return [Number(m[1]), m[2]];
+  if (m[3]) return [m[3].charCodeAt(0) - 96, `a${m[4]}`];
+  const n = /\d/.test(m[6]) ? Number(m[6]) : m[6].charCodeAt(0) - 96;
+  return [n, m[5] + m[7]];
+}
+
+/**
+ * Whether the block at `k` is an item of a numbered list in the body's type:
+ * the block before or after it is numbered the same way, one less or one
+ * more ("1. Wipe the glass." / "2. Read the scale."), and the item ends as a
+ * sentence does or the list's lead-in before its first item ends in a colon
+ * ("To read a gauge:"). Numbered headings have running text between them,
+ * and the heads of an empty section and the next ("2. (Deleted)" / "3.
+ * Access to images") neither end so nor follow a lead-in.
+ */
+function isListItem(blocks, k, bodyHeight) {
+  const b = blocks[k];
+  const own = itemNumber(b.text);
+  if (!own || b.height >= 1.15 * bodyHeight) return false;
+  const follows = (i, step) => {
+    const other = blocks[i];
+    const n = other && other.page === b.page ? itemNumber(other.text) : null;
+    return !!n && n[1] === own[1] && n[0] === own[0] + step && Math.abs(other.height - b.height) <= 0.1 * bodyHeight;
+  };
+  if (!follows(k - 1, -1) && !follows(k + 1, 1)) return false;
+  if (ITEM_END_RE.test(b.text)) return true;
+  let first = k;
+  while (first > 0 && follows(first - 1, first - 1 - k)) first--;
+  const leadIn = blocks[first - 1];
+  return !!leadIn && INTRODUCES_RE.test(leadIn.text);
+}
+
+/**
+ * A figure's own words (labels drawn in it, "Test Figure") read as short
+ * blocks just above its caption, where the figure stands at a column's top or
+ * after another float: part of the float, so the paragraph the figure
+ * interrupts still runs on past it. Below running text, only the numbers
+ * right above the caption (a graph's tick labels) are surely the figure's.
+ */
+function markFigureWords(blocks) {
+  for (let k = 1; k < blocks.length; k++) {
+    if (blocks[k].float !== "caption") continue;
+    let j = k - 1;
+    while (j >= 0 && !blocks[j].float && blocks[j].lines <= 2 && blocks[j].text.length <= 40 && !endsLikeSentence(blocks[j])) j--;
+    if (j === k - 1) continue;
+    if (j >= 0 && !blocks[j].float) {
+      j = k - 1;
+      while (j >= 0 && !blocks[j].float && blocks[j].lines <= 2 && NUMBERS_ONLY_RE.test(blocks[j].text)) j--;
+    }
+    for (let i = j + 1; i < k; i++) blocks[i].float = "figure";
+  }
+}
+
+/** A side column's blocks: floats, never joined to the text. */
+const sideBlocks = (blocks) => {
+  for (const b of blocks) if (!b.float) b.float = "side";
+  return blocks;
+};
+
+/**
+ * A column's blocks with its side columns (`withSideColumns`) put in: each
+ * after the block holding the line drawn before it, else at the end.
+ */
+function withSides(blocks, sides, paraBlocks) {
+  if (!sides) return blocks;
+  const out = [...blocks];
+  for (const side of [...sides].reverse()) {
+    let at = out.length;
+    for (let k = 0; k < out.length; k++) {
+      if (out[k].float === "side" || out[k].line === undefined) continue;
+      if (out[k].line > side.after) {
+        at = k;
+        break;
+      }
+    }
+    out.splice(at, 0, ...sideBlocks(paraBlocks(side.lines)));
+  }
+  return out;
+}
+

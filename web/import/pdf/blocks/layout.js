@@ -1,0 +1,267 @@
+// The layout of a typeset column beyond plain running text, line by line: the
+// rows of a table, a numbered listing, the captions of figures and tables,
+// headings set in the body's own type or a size larger, run-in and
+// letter-spaced heads, contents entries and description items. Small named
+// tests that the paragraph rules (paragraphs.js) and the blocks' kinds
+// (index.js) ask of a column's lines.
+import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, looksLikeHeading, SENTENCE_END_RE, endsLikeSentence } from "../../shared/index.js";
+
+/**
+ * Whether two lines with cells are rows of one table: each cell after the
+ * first that both have starts, ends (but for the last) or is centred where
+ * its neighbour's is (within 0.3 of the type height); a row may lack its last
+ * cells. Two lines of justified prose with a wide word gap each hardly ever
+ * line up so.
+ */
+function cellsAlign(a, b) {
+  if (!a.cells || !b.cells) return false;
+  // A table's rows share one type: a section's number and name over its first subsection's line up too.
+  if (Math.abs(a.height - b.height) > 0.1 * Math.max(a.height, b.height)) return false;
+  const tol = 0.3 * Math.max(a.height, b.height);
+  const n = Math.min(a.cells.length, b.cells.length);
+  return a.cells.slice(0, n).every(([s, e], k) => {
+    if (k === 0) return true;
+    const [s2, e2] = b.cells[k];
+    // Justified lines all end at the column's edge: a last cell's end says nothing.
+    const endsAlign = k < n - 1 && Math.abs(e - e2) < tol;
+    return Math.abs(s - s2) < tol || endsAlign || Math.abs(s + e - s2 - e2) / 2 < tol;
+  });
+}
+
+
+/**
+ * The lines of a column that are table rows: lines of cells that line up with
+ * the row above or below, and the lines of cells in the same type right next
+ * to such rows (a column aligned on its decimal point lines up by no edge).
+ */
+export function tableRowIndexes(lines) {
+  const rows = new Set();
+  for (let i = 1; i < lines.length; i++) {
+    if (cellsAlign(lines[i - 1], lines[i])) rows.add(i - 1).add(i);
+  }
+  if (!rows.size) return rows;
+  const nextTo = (a, b) =>
+    b.cells && b.cells.length >= 2 && Math.abs(a.height - b.height) <= 0.1 * a.height && Math.abs(a.y - b.y) < 1.6 * a.height;
+  for (let i = 1; i < lines.length; i++) if (rows.has(i - 1) && nextTo(lines[i - 1], lines[i])) rows.add(i);
+  for (let i = lines.length - 2; i >= 0; i--) if (rows.has(i + 1) && nextTo(lines[i + 1], lines[i])) rows.add(i);
+  return rows;
+}
+
+/** A listing line's own number at its start, then the code: "2048 \\def\\AMCotextGoto{}". */
+const LINE_NUMBER_RE = /^(\d{1,5})\s/;
+
+/**
+ * The lines of a column that are lines of a numbered listing: three lines or
+ * more in a row, each opening with its number, one more than the line
+ * before's, at the same place; and after them, a line that opens with the
+ * next number at that place, with prose between (a documented source goes on
+ * a line or two at a time between its comments). Each is a line of code,
+ * kept as set.
+ */
+export function numberedListingIndexes(lines) {
+  const listing = new Set();
+  const numberOf = (l) => {
+    const m = LINE_NUMBER_RE.exec(l.text);
+    return m ? Number(m[1]) : NaN;
+  };
+  let from = 0;
+  for (let i = 1; i <= lines.length; i++) {
+    const follows =
+      i < lines.length && numberOf(lines[i]) === numberOf(lines[i - 1]) + 1 && Math.abs(lines[i].x0 - lines[i - 1].x0) < 1;
+    if (follows) continue;
+    if (i - from >= 3) for (let k = from; k < i; k++) listing.add(k);
+    from = i;
+  }
+  if (!listing.size) return listing;
+  let last = null;
+  for (let i = 0; i < lines.length; i++) {
+    if (listing.has(i)) last = lines[i];
+    else if (last && numberOf(lines[i]) === numberOf(last) + 1 && Math.abs(lines[i].x0 - last.x0) < 1) {
+      listing.add(i);
+      last = lines[i];
+    }
+  }
+  return listing;
+}
+
+/**
+ * The opening of a caption: "Fig. 1." "Figure 2:" "Table 3:" "TABLE IV" (alone
+ * on its line, as IEEE sets it), "图 1" "表 2".
+ */
+export const CAPTION_RE =
+  /^(?:(?:Fig\.|FIG\.|Figure|FIGURE|Table|TABLE)\s*(?:\d{1,3}|[IVXLC]{1,6})(?:[.:：]|\s*$)|[图表]\s*\d{1,3}(?:[.:：\s]|$))/;
+
+/** Whether `line` ends a paragraph, as the line before a new block: a sentence end, a gap, a change of type. */
+function endsParagraph(prev, line, lineStep) {
+  if (!prev) return true;
+  return (
+    endsLikeSentence(prev) ||
+    prev.y - line.y > 1.2 * lineStep ||
+    Math.abs(prev.height - line.height) > 0.1 * Math.max(prev.height, line.height)
+  );
+}
+
+/** Whether the line at `i` opens a caption: its opening words, where a paragraph can start. */
+export function opensCaption(lines, i, lineStep) {
+  return CAPTION_RE.test(lines[i].text) && endsParagraph(lines[i - 1], lines[i], lineStep);
+}
+
+/**
+ * Whether the line at `i` is a heading set at body size, with the paragraph
+ * after it starting on the next line: a short line that is numbered and reads
+ * like a heading, or is a stock heading word, standing where a paragraph can
+ * start, followed by a line that starts a sentence ("A. Copies and Changes" /
+ * "You may copy …", "1.1 密码更改" / "如果有旧密码…", "Abstract" / "The
+ * purpose …"). `rightEdge` is the column's.
+ */
+export function isBodySizeHeadingLine(lines, i, { rightEdge, bodyHeight, lineStep }) {
+  const l = lines[i];
+  const text = l.text.trim();
+  const stockWord = HEADING_WORDS_RE.test(text);
+  if (!stockWord && (!NUMBERED_HEADING_RE.test(text) || SENTENCE_END_RE.test(text) || !looksLikeHeading(text))) return false;
+  if (rightEdge - l.xEnd < 2 * bodyHeight) return false; // it runs to the column's edge: running text
+  if (!endsParagraph(lines[i - 1], l, lineStep)) return false;
+  const next = lines[i + 1];
+  if (!next) return true;
+  // A run of short lines numbered alike is a list, not a heading and its
+  // paragraph; a section's number over a list item's letter is a heading over its list.
+  if (NUMBERED_HEADING_RE.test(next.text) && numbering(next.text) === numbering(text) && rightEdge - next.xEnd >= 2 * bodyHeight) return false;
+  // Chinese text has no capitals: its sentence may open with a command's name in lower case ("lexgrog 是…").
+  return SENTENCE_START_RE.test(next.text) || OPENS_CHINESE_RE.test(next.text);
+}
+
+/** A line whose first words are Chinese, or a Latin word or two before them. */
+const OPENS_CHINESE_RE = /^[^\u3400-\u9FFF]{0,16}[\u3400-\u9FFF]/;
+
+/**
+ * How a line is numbered, as a kind: "1.2" and "3.4" are alike ("9.9"), as
+ * are "A." and "B)", "1." and "2、"; "6.3.1" and "A." are not.
+ */
+function numbering(text) {
+  const m = /^(?:\d{1,2}(?:\.\d{1,2})*|[IVXLC]{2,6}|[A-Za-z]|[一二三四五六七八九十]{1,3}|[（(][一二三四五六七八九十]{1,3}[）)]|第[一二三四五六七八九十百零〇\d]+)/.exec(text);
+  return m ? m[0].replace(/\d{1,2}/g, "9").replace(/^[A-Za-z]$/, "a").replace(/[一二三四五六七八九十]+/g, "十") : "";
+}
+
+/**
+ * Whether `prev` is a heading set a size larger than the body over `line`, the
+ * first line of its paragraph ("1 INTRODUCTION" in 10.9 over a body of 9,
+ * "Materials and Methods" over "Selection of the Subjects"): at least 1.15
+ * times the body's type and more than 15 % taller than the line, reading like
+ * a heading in that type, and stopping short of the column's edge as running
+ * text does not (a line with one tall sign in it runs to the edge).
+ */
+export function headsParagraphBelow(prev, line, { rightEdge, bodyHeight }) {
+  if (prev.height < 1.15 * bodyHeight || prev.height - line.height <= 0.15 * prev.height) return false;
+  if (rightEdge - prev.xEnd < 2 * bodyHeight) return false;
+  return looksLikeHeading(prev.text, { lines: 1, height: prev.height }, bodyHeight);
+}
+
+/**
+ * Whether `prev` is the first line of a contents entry that wraps onto `line`
+ * ("Appendix A Essential and useful other" / "programs under a Unix-alike
+ * . . . 41"): no entry itself, in the entry's type, right above it, not set
+ * further in, and not ending a sentence. The two are one entry.
+ */
+export function wrapsIntoContentsEntry(prev, line) {
+  if (prev.contentsEntry || !line.contentsEntry || SENTENCE_END_RE.test(prev.text)) return false;
+  const drop = prev.y - line.y;
+  return Math.abs(prev.height - line.height) <= 0.1 * line.height && drop > 0 && drop < 1.6 * line.height && line.x0 >= prev.x0 - 1;
+}
+
+/**
+ * A section number (arabic, with dots) set tight against Chinese words, as
+ * Chinese manuals number their headings ("2.4文件", "3选项").
+ */
+export const TIGHT_CJK_NUMBER_RE = /^\d{1,2}(?:\.\d{1,2}){0,3}(?=[\u3400-\u9FFF])/;
+
+/**
+ * Whether a one-line block is a heading numbered tight against Chinese words:
+ * short, without sentence punctuation, and set apart from the text by larger
+ * type or by space above it ("3个月后…" running on in the text is neither).
+ */
+export function isTightNumberedHeading(block, bodyHeight) {
+  const t = block.text.trim();
+  if (block.lines !== 1 || t.length > 30 || !TIGHT_CJK_NUMBER_RE.test(t) || /[。！？!?；;，,:：、]/.test(t)) return false;
+  return block.height >= 1.1 * bodyHeight || !!block.spaceAbove;
+}
+
+/**
+ * A description-list item: a term (a path, an option such as "-v,
+ * --verbose", a word) and a full-width colon, then its description.
+ */
+const ITEM_TERM_RE = /^[^\s：。！？；，][^：。！？；]{0,39}：\S/;
+
+/**
+ * The lines of a column that open description-list items: each starts at the
+ * column's edge with a term and a full-width colon, and a line next to it (or
+ * the item before, across one wrapped line) does the same. Each item is a
+ * paragraph of its own.
+ */
+export function descriptionItemIndexes(lines, leftMargin, bodyHeight) {
+  const opens = lines.map((l) => Math.abs(l.x0 - leftMargin) <= 0.5 * bodyHeight && ITEM_TERM_RE.test(l.text));
+  const items = new Set();
+  opens.forEach((o, i) => {
+    if (o && (opens[i - 1] || opens[i + 1] || opens[i - 2] || opens[i + 2])) items.add(i);
+  });
+  return items;
+}
+
+/**
+ * Whether the line at `i` is a subheading on a line of its own (set in bold,
+ * which the text layer does not tell): space above it (or the paragraph
+ * under it set in by a first-line indent), a few words that stop
+ * short of the column's edge without a sentence end, and the paragraph it
+ * heads starting on the very next line ("Nitrite determination" / "Nitrite
+ * was measured …").
+ */
+export function isSubheadingLine(lines, i, { rightEdge, bodyHeight, lineStep }) {
+  const l = lines[i];
+  const prev = lines[i - 1];
+  const next = lines[i + 1];
+  if (!next || l.cells || l.contentsEntry) return false;
+  const text = l.text.trim();
+  // Space above (even a little: the other tests are strict), or, first in its
+  // column or after a sentence's end, a first-line indent under it; no space below.
+  const spaceAbove = !!prev && prev.y - l.y > 1.3 * lineStep;
+  const indent = next.x0 - l.x0;
+  const indentBelow = (!prev || endsLikeSentence(prev)) && indent > 0.8 * bodyHeight && indent < 4 * bodyHeight;
+  if (!(spaceAbove || indentBelow) || l.y - next.y > 1.3 * lineStep || l.y - next.y <= 0) return false;
+  if (rightEdge - l.xEnd < 4 * bodyHeight || Math.abs(l.height - next.height) > 0.15 * next.height) return false;
+  if (text.split(/\s+/).length > 10 || /[.,;:!?。，；：！？]$/.test(text) || !/^[\p{Lu}\p{Lo}]/u.test(text)) return false;
+  // The next line runs on as a paragraph does: to the edge, opening a sentence.
+  return rightEdge - next.xEnd < 2 * bodyHeight && SENTENCE_START_RE.test(next.text) && /[A-Za-z]{2}|[\u3040-\u30FF\u3400-\u9FFF]{2}/.test(text);
+}
+
+/** The start of a sentence or of a list item: a capital, a CJK character, a quote or an opening bracket, "c)", "2.". */
+const SENTENCE_START_RE = /^(?:[\p{Lu}\p{Lo}\p{Pi}\p{Pf}"'(（]|[a-z\d]{1,2}[.)]\s)/u;
+
+/**
+ * Whether a line's opening words in another font (`lead`, see
+ * `pdfItemsToLines`) are a run-in subheading: a few words that read like a
+ * heading, not a label that introduces the rest ("Keywords:"), followed by the
+ * start of a sentence. A caption's opening ("Fig. 1.") and a table row are not.
+ */
+export function isRunInHeading(line) {
+  const lead = line.lead;
+  if (!lead || line.cells || CAPTION_RE.test(line.text)) return false;
+  if (lead.split(" ").length > 10 || /[:;,：；，、]$/.test(lead) || !/^[\p{Lu}\p{Lo}\d]/u.test(lead)) return false;
+  if (!/[A-Za-z]{2}|[\u3040-\u30FF\u3400-\u9FFF]{2}/.test(lead)) return false;
+  const rest = line.text.slice(lead.length).trim();
+  // Latin words set in their own font beside Chinese text are one script's font, not a head.
+  if (CJK_CHAR_RE.test(lead[lead.length - 1]) !== CJK_CHAR_RE.test(rest[0])) return false;
+  return RUN_IN_NEXT_RE.test(rest);
+}
+
+/** What follows a run-in head: a sentence opening with a capital or a CJK character, perhaps quoted. */
+const RUN_IN_NEXT_RE = /^[\p{Pi}\p{Pf}"'(（]?[\p{Lu}\p{Lo}]/u;
+
+/** A CJK character, kana among them ("Auto Multiple Choice はフリー…" is one script's font beside another's). */
+const CJK_CHAR_RE = /[\u3040-\u30FF\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]/;
+
+/**
+ * A display head set letter-spaced on a line of its own ("a r t i c l e  i n f o"):
+ * letter spacing is for heads, never for running text.
+ */
+export function isDisplayHeadLine(line) {
+  return !!line.letterSpaced && line.text.split(" ").length <= 4;
+}

@@ -1,0 +1,246 @@
+// Paragraph blocks of a column: its lines grouped by spacing, indent and type
+// size, each table row, caption, heading line, contents entry and line of code
+// standing as a block of its own.
+//
+//   in:  PdfLine[] of one column (or of a page, with `columnsOf` to cut it),
+//        stats { bodyHeight, lineStep, monoBody, words } (any may be missing)
+//   out: ParaBlock[] { text, height, lines, x0, line (index of its first
+//        line), indented } and, as they apply, spaceAbove, endMark, float
+//        ("table" | "caption"), code, contentsEntry, subheading, columnStart
+import { medianOf, percentileOf, endsLikeSentence } from "../../shared/index.js";
+import { joinLine, goesOnInAddress } from "../addresses.js";
+import { runOnDrops, FEW_DROPS } from "../line-step.js";
+import {
+  tableRowIndexes,
+  opensCaption,
+  isBodySizeHeadingLine,
+  isSubheadingLine,
+  descriptionItemIndexes,
+  isRunInHeading,
+  numberedListingIndexes,
+  headsParagraphBelow,
+  wrapsIntoContentsEntry,
+  isDisplayHeadLine,
+} from "./layout.js";
+
+const DEFAULT_HEIGHT = 12;
+
+/**
+ * Lines (already free of furniture) → paragraph blocks (`ParaBlock`: text,
+ * height, lines, x0). `docStats` carries the document's `bodyHeight` and
+ * `lineStep`, and its `words` (of `documentWords`) for a word broken by a
+ * hyphen at a line's end; any may be missing.
+ *
+ * `columnsOf(lines, bodyHeight)`, when given, cuts a page's lines into its
+ * columns, each with its own left margin, so a first-line indent is seen in
+ * either column of a two-column page; a block that opens a column after the
+ * first carries `columnStart`. Without it the lines are one column. A table
+ * row is a block of its own and a caption starts one, both marked `float`
+ * ("table" or "caption"); a heading in body type and a line of a contents
+ * page stand alone; a line of code (in a monospaced font, where the body is
+ * not: `docStats.monoBody` false) is a block of its own, so a listing is kept
+ * line by line.
+ */
+export function paragraphBlocks(lines, docStats = {}, columnsOf = (all) => [all]) {
+  if (!lines || !lines.length) return [];
+  const stats = docStats || {};
+  const bodyHeight = stats.bodyHeight || medianOf(lines.map((l) => l.height)) || DEFAULT_HEIGHT;
+
+  // The step of this page's own running lines, where it has enough of them
+  // (a double-spaced page keeps its paragraphs whole); else the tighter of
+  // the page's and the document's, so that neither inflated decides.
+  const columns = columnsOf(lines, bodyHeight);
+  const runOn = [];
+  for (const column of columns) runOnDrops(column, bodyHeight, !stats.monoBody, runOn);
+  let lineStep;
+  if (runOn.length >= FEW_DROPS) lineStep = medianOf(runOn);
+  else {
+    const steps = [];
+    for (let i = 1; i < lines.length; i++) {
+      const d = lines[i - 1].y - lines[i].y;
+      if (d > 0 && d < 4 * bodyHeight) steps.push(d);
+    }
+    const candidates = [];
+    if (steps.length) candidates.push(medianOf(steps));
+    if (stats.lineStep) candidates.push(stats.lineStep);
+    lineStep = candidates.length ? Math.min(...candidates) : 1.4 * bodyHeight;
+  }
+
+  const blocks = [];
+  let offset = 0;
+  columns.forEach((column, c) => {
+    const from = blocks.length;
+    for (const b of columnBlocks(column, bodyHeight, lineStep, !stats.monoBody, stats.words)) {
+      b.line += offset;
+      blocks.push(b);
+    }
+    if (c > 0 && blocks.length > from) blocks[from].columnStart = true;
+    offset += column.length;
+  });
+  return blocks;
+}
+
+/** A chapter's opening word alone on its line, and the number under it ("CHAPTER" / "ONE"): one heading. */
+const CHAPTER_WORD_RE = /^(?:chapter|part|appendix|book)$/i;
+const NUMBER_WORD_RE =
+  /^(?:\d{1,3}|[IVXLC]{1,6}|[A-Z]|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|nineteen|twenty)$/i;
+
+/** A line that ends in a colon introduces what follows: an indented line after it opens a paragraph (a list item). */
+const INTRODUCES_RE = /:\s*$/;
+
+/**
+ * A line of Chinese text set in by about two characters from its column's
+ * edge, under a line that starts at the edge: the first line of a paragraph,
+ * whatever the line before ends with. Under a line set in as far or further
+ * (a quotation set in as a whole, the hanging lines of a list item), it goes
+ * on with that line.
+ */
+function opensWithChineseIndent(prev, line, leftMargin) {
+  const h = line.height || DEFAULT_HEIGHT;
+  const indent = (line.x0 - leftMargin) / h;
+  return indent >= 1.6 && indent <= 2.4 && prev.x0 - leftMargin < 0.5 * h && /^[\u3400-\u9FFF\u201C\u300C\uFF08]/.test(line.text);
+}
+
+/**
+ * How much wider than the body's the line step of two lines is: lines of the
+ * same large type (a title or a heading over two lines) stand as far apart as
+ * their type asks, which is no paragraph break. 1 for body type.
+ */
+function typeScale(prev, line, bodyHeight) {
+  const small = Math.min(prev.height, line.height);
+  if (small <= 1.25 * bodyHeight || Math.abs(prev.height - line.height) > 0.15 * small) return 1;
+  return small / bodyHeight;
+}
+
+/**
+ * Whether the line at `i` stands where a paragraph can start: first in its
+ * column, after a sentence's end or a heading line, below a gap, or after a
+ * change of type.
+ */
+function opensParagraph(lines, i, alone, lineStep) {
+  const prev = lines[i - 1];
+  if (!prev || alone.has(i - 1) || endsLikeSentence(prev)) return true;
+  const line = lines[i];
+  return prev.y - line.y > 1.3 * lineStep || Math.abs(prev.height - line.height) > 0.15 * Math.max(prev.height, line.height);
+}
+
+/**
+ * A column's left margin: where most of its lines start, code lines (set in
+ * a code font, or numbered as a listing) and the lines of floats set in from
+ * the text's edge (table rows, captions) left out while any other line is
+ * there: a listing or a table set in from the text runs longer than the prose
+ * around it on many a page, and its indent is no margin.
+ */
+function textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight) {
+  const prose = [];
+  const floats = [];
+  for (let i = 0; i < lines.length; i++) {
+    const l = lines[i];
+    if ((codeLines && l.mono) || listing.has(i)) continue;
+    (rows.has(i) || opensCaption(lines, i, lineStep) ? floats : prose).push(l.x0);
+  }
+  const edge = Math.min(...prose);
+  for (const x of floats) if (x - edge <= 0.8 * bodyHeight) prose.push(x);
+  return medianOf(prose.length ? prose : lines.map((l) => l.x0));
+}
+
+/** One column's lines → its paragraph blocks. */
+function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
+  const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
+  const rows = tableRowIndexes(lines);
+  const listing = numberedListingIndexes(lines);
+  const leftMargin = textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight);
+  const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
+  const alone = new Set();
+  const subheads = new Set();
+  const where = { rightEdge, bodyHeight, lineStep };
+  const runIn = new Set();
+  for (let i = 0; i < lines.length; i++) {
+    if (rows.has(i)) continue;
+    if (isBodySizeHeadingLine(lines, i, where)) alone.add(i);
+    else if (isSubheadingLine(lines, i, where) || isDisplayHeadLine(lines[i])) {
+      alone.add(i);
+      subheads.add(lines[i]);
+    } else if (isRunInHeading(lines[i]) && opensParagraph(lines, i, alone, lineStep)) runIn.add(i);
+  }
+  // Terms whose descriptions hang indented under them are a description list, not run-in heads.
+  for (const i of runIn) {
+    const next = lines[i + 1];
+    if (next && !runIn.has(i + 1) && next.x0 - lines[i].x0 > 0.8 * bodyHeight && lines[i].y - next.y < 1.3 * lineStep) {
+      runIn.clear();
+      break;
+    }
+  }
+
+  const blocks = [];
+  let cur = [lines[0]];
+  let start = 0;
+  let text = lines[0].text;
+  let kind = rows.has(0) ? "table" : opensCaption(lines, 0, lineStep) ? "caption" : "";
+  let spaceAbove = false;
+  const close = () => {
+    const t = text.trim();
+    if (!t) return;
+    // `line`: the index of its first line, so a side column can be put after the block it interrupts.
+    const block = { text: t, height: medianOf(cur.map((l) => l.height)), lines: cur.length, x0: cur[0].x0, line: start };
+    // Set in from the column's edge (a first-line indent) or not: a block that opens a column unindented runs on.
+    block.indented = cur[0].x0 - leftMargin > 0.8 * bodyHeight;
+    if (spaceAbove) block.spaceAbove = true;
+    const last = cur[cur.length - 1];
+    if (last.endMark) block.endMark = last.endMark;
+    if (kind) block.float = kind;
+    if ((codeLines && cur[0].mono) || listing.has(start)) block.code = true;
+    if (cur[cur.length - 1].contentsEntry && (cur.length === 1 || (cur.length === 2 && wrapsIntoContentsEntry(cur[0], cur[1])))) block.contentsEntry = true;
+    if (cur.length === 1 && subheads.has(cur[0])) block.subheading = true;
+    if (runIn.has(start)) {
+      // The run-in subheading is a heading block of its own, before its paragraph.
+      const lead = cur[0].lead;
+      blocks.push({ text: lead, height: cur[0].height, lines: 1, x0: cur[0].x0, line: start, indented: block.indented, subheading: true });
+      block.text = t.slice(lead.length).trim();
+      block.x0 = cur[0].x0;
+    }
+    blocks.push(block);
+  };
+  for (let i = 1; i < lines.length; i++) {
+    const prev = lines[i - 1];
+    const line = lines[i];
+    const drop = prev.y - line.y;
+    const taller = Math.max(line.height, prev.height);
+    const caption = !rows.has(i) && opensCaption(lines, i, lineStep);
+    const spaced = drop > 1.45 * lineStep * typeScale(prev, line, bodyHeight);
+    const chapterNumber = CHAPTER_WORD_RE.test(prev.text) && NUMBER_WORD_RE.test(line.text) && drop > 0 && drop < 4 * prev.height;
+    const breaks =
+      !chapterNumber &&
+      (spaced ||
+      items.has(i) ||
+      drop < -bodyHeight ||
+      (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text)) && !goesOnInAddress(prev.text, line.text)) ||
+      opensWithChineseIndent(prev, line, leftMargin) ||
+      (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
+      headsParagraphBelow(prev, line, where) ||
+      rows.has(i) ||
+      rows.has(i - 1) ||
+      caption ||
+      alone.has(i) ||
+      alone.has(i - 1) ||
+      runIn.has(i) ||
+      (!!line.contentsEntry && !wrapsIntoContentsEntry(prev, line)) ||
+      !!prev.contentsEntry ||
+      listing.has(i) ||
+      listing.has(i - 1) ||
+      (codeLines && (!!line.mono || !!prev.mono)));
+    if (breaks) {
+      close();
+      cur = [line];
+      start = i;
+      text = line.text;
+      kind = rows.has(i) ? "table" : caption ? "caption" : "";
+      spaceAbove = spaced;
+    } else {
+      cur.push(line);
+      text = joinLine(text, line.text, words);
+    }
+  }
+  close();
+  return blocks;
+}

@@ -1,0 +1,35 @@
+// A bibliography's entries: its lines, set with a hanging indent, one block
+// per entry.
+//
+//   in:  PdfLine[] of a references list, the body's type height
+//   out: [{ text, height, lines, x0, heading: false }]
+import { medianOf, percentileOf } from "../../shared/index.js";
+import { joinLine } from "../addresses.js";
+
+const YEAR_IN_BRACKETS_AT_START = /^\(\d{4}[a-z]?\)/;
+const YEAR_IN_BRACKETS = /\(\d{4}[a-z]?\)/;
+
+export function referenceEntries(lines, bodyHeight) {
+  if (!lines.length) return [];
+  const margin = percentileOf(lines.map((l) => l.x0), 0.1);
+  const entries = [];
+  for (const l of lines) {
+    const last = entries[entries.length - 1];
+    const opens =
+      !last ||
+      l.x0 <= margin + 0.6 * bodyHeight ||
+      (YEAR_IN_BRACKETS_AT_START.test(l.text) && YEAR_IN_BRACKETS.test(last.text));
+    if (opens) entries.push({ text: l.text, lines: [l] });
+    else {
+      last.text = joinLine(last.text, l.text);
+      last.lines.push(l);
+    }
+  }
+  return entries.map((e) => ({
+    text: e.text.trim(),
+    height: medianOf(e.lines.map((l) => l.height)),
+    lines: e.lines.length,
+    x0: e.lines[0].x0,
+    heading: false,
+  }));
+}

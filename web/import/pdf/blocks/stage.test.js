@@ -1,0 +1,118 @@
+// The blocks stage on small made columns: each case's columns in (as the
+// zones stage gives them), each column's blocks out, each by its text and
+// its kind: a heading, a float ("table", "caption", "box", "side"), code, a
+// contents entry, a references entry, or running text ("").
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { zoneBlocks } from "./index.js";
+import { page } from "../../../../tests/support/import/made-lines.js";
+
+const stats = { bodyHeight: 12, lineStep: 14, monoBody: false, words: new Set() };
+const column = (lines, more = {}) => ({ kind: "column", body: lines, referencesHead: null, references: [], sides: undefined, notes: null, ...more });
+const kindOf = (b) => (b.heading ? "heading" : b.float || (b.code ? "code" : b.contentsEntry ? "contents" : b.page === undefined ? "entry" : ""));
+const cells = (...xs) => ({ cells: xs.map((x) => [x, x + 28]) });
+const code = { mono: true, x0: 90 };
+
+const CASES = [
+  ["lines running on make one block", [column(page(["A first line of the text that runs", "on to a second line and ends here."]))], [
+    [["A first line of the text that runs on to a second line and ends here.", ""]],
+  ]],
+  ["space above opens a block", [column(page(["A first paragraph that ends here.", ["A second paragraph after a gap.", { drop: 28 }]]))], [
+    [["A first paragraph that ends here.", ""], ["A second paragraph after a gap.", ""]],
+  ]],
+  ["a numbered heading in body type stands alone above its paragraph",
+    [column(page(["The text before it ends here.", ["2. Methods", { drop: 28, xEnd: 160 }],
+      ["The text begins here and runs on to the edge of the column,", { xEnd: 512 }], ["and ends on its second line.", { xEnd: 300 }]]))], [
+    [["The text before it ends here.", ""], ["2. Methods", "heading"], ["The text begins here and runs on to the edge of the column, and ends on its second line.", ""]],
+  ]],
+  ["a line in larger type is a heading", [column(page([["The Written Record", { h: 18, drop: 28 }], "The text begins here and runs on."]))], [
+    [["The Written Record", "heading"], ["The text begins here and runs on.", ""]],
+  ]],
+  ["a caption is a float of its own",
+    [column(page(["The text ends before the figure.", ["Figure 1: The record as it was kept.", { drop: 28 }], ["The text goes on after it.", { drop: 28 }]]))], [
+    [["The text ends before the figure.", ""], ["Figure 1: The record as it was kept.", "caption"], ["The text goes on after it.", ""]],
+  ]],
+  ["rows of cells that line up are a table, a block a row",
+    [column(page([["Name Value Error", cells(72, 200, 300)], ["Alpha 0.51 0.73", cells(72, 200, 300)], ["Beta 0.62 0.84", cells(72, 200, 300)]]))], [
+    [["Name Value Error", "table"], ["Alpha 0.51 0.73", "table"], ["Beta 0.62 0.84", "table"]],
+  ]],
+  ["a graph's tick labels above its caption are no paragraphs, below running text too",
+    [column(page(["The text ends before the graph.", ["4", { drop: 28, x0: 120 }], ["2", { drop: 28, x0: 120 }], ["0", { drop: 28, x0: 120 }],
+      ["1950 1960 1970", { x0: 130, ...cells(130, 200, 270) }], ["Figure 1: Highest tide of each decade.", { drop: 24, x0: 100 }], ["The text goes on after it.", { drop: 28 }]]))], [
+    [["The text ends before the graph.", ""], ["Figure 1: Highest tide of each decade.", "caption"], ["The text goes on after it.", ""]],
+  ]],
+  ["a table set in from the text's edge leaves the margin where the text starts: an indent after it opens a paragraph",
+    [column(page([["Table 1: Readings of each month.", { x0: 100 }], ["Month Readings Missing", { x0: 130, ...cells(130, 220, 300) }],
+      ["January 62 0", { x0: 130, ...cells(130, 220, 300) }], ["February 56 1", { x0: 130, ...cells(130, 220, 300) }], ["March 62 2", { x0: 130, ...cells(130, 220, 300) }],
+      ["A reading was missing only when the gauge", { drop: 28, x0: 90 }], "was under repair or when the harbour", "was closed by a storm.", ["The graph shows that the highest tide", { x0: 90 }], "rose a little, then held."]))], [
+    [["Table 1: Readings of each month.", "caption"], ["Month Readings Missing", "table"], ["January 62 0", "table"], ["February 56 1", "table"], ["March 62 2", "table"],
+      ["A reading was missing only when the gauge was under repair or when the harbour was closed by a storm.", ""], ["The graph shows that the highest tide rose a little, then held.", ""]],
+  ]],
+  ["table rows numbered like sections are rows, no headings",
+    [column(page(["The text ends before the table.", ["2.1 Greyhaven 0.51 0.73", { drop: 28, x0: 120, ...cells(120, 240, 300) }],
+      ["2.2 Saltmouth 0.48 0.70", { x0: 120, ...cells(120, 240, 300) }], ["The text goes on after it.", { drop: 28 }]]))], [
+    [["The text ends before the table.", ""], ["2.1 Greyhaven 0.51 0.73", "table"], ["2.2 Saltmouth 0.48 0.70", "table"], ["The text goes on after it.", ""]],
+  ]],
+  ["a section's number and name over its first subsection's, in two sizes, are two headings, no table",
+    [column(page([["3.4 Commands", { h: 16, drop: 28, ...cells(72, 110) }], ["3.4.1 Constants", { h: 14, drop: 24, ...cells(72, 110) }],
+      ["The text begins here and runs on to the edge.", { drop: 22 }]]))], [
+    [["3.4 Commands", "heading"], ["3.4.1 Constants", "heading"], ["The text begins here and runs on to the edge.", ""]],
+  ]],
+  ["the items of a numbered list after its lead-in are no headings; a heading after the list is",
+    [column(page(["To read a gauge:", ["1. Wipe the glass.", { x0: 90, drop: 24 }], ["2. Read the scale.", { x0: 90, drop: 24 }], ["3. Write the hour", { x0: 90, drop: 24 }],
+      ["2 Readings", { h: 16, drop: 28 }], "The readings of the year are given below."]))], [
+    [["To read a gauge:", ""], ["1. Wipe the glass.", ""], ["2. Read the scale.", ""], ["3. Write the hour", ""], ["2 Readings", "heading"], ["The readings of the year are given below.", ""]],
+  ]],
+  ["the heads of an empty section and the next, numbered in a row, stay headings",
+    [column(page(["The text ends here.", ["2. (Deleted)", { drop: 28 }], ["3. Access to images", { drop: 28 }], ["The images of a package are kept in one place.", { drop: 28 }]]))], [
+    [["The text ends here.", ""], ["2. (Deleted)", "heading"], ["3. Access to images", "heading"], ["The images of a package are kept in one place.", ""]],
+  ]],
+  ["a line in larger type set in under a line that introduces it is a sample on display, no heading",
+    [column(page(["The scales of the harbours are printed", "in three sizes:", ["Large print for the wall", { h: 16, drop: 18, x0: 120 }], ["Normal print for the office", { x0: 120 }],
+      ["The scales of the office are kept dry", { drop: 28 }], "and clean."]))], [
+    [["The scales of the harbours are printed in three sizes:", ""], ["Large print for the wall", ""], ["Normal print for the office", ""], ["The scales of the office are kept dry and clean.", ""]],
+  ]],
+  ["lines in a code font are kept line by line",
+    [column(page(["The listing below reads so:", ["int main(void)", code], ["{", code], ["return 0;", code], ["}", code]]))], [
+    [["The listing below reads so:", ""], ["int main(void)", "code"], ["{", "code"], ["return 0;", "code"], ["}", "code"]],
+  ]],
+  ["small type inside the text is a box",
+    [column(page(["The text runs on to a full stop.", ["A framed notice in small type, set apart.", { h: 9, drop: 24 }], ["The text goes on.", { drop: 24 }]]))], [
+    [["The text runs on to a full stop.", ""], ["A framed notice in small type, set apart.", "box"], ["The text goes on.", ""]],
+  ]],
+  ["contents entries stand alone and are never headings",
+    [column(page([["Contents", { h: 16, drop: 28 }], ["1 Introduction 1", { contentsEntry: true }], ["2 Methods 3", { contentsEntry: true }]]))], [
+    [["Contents", "heading"], ["1 Introduction 1", "contents"], ["2 Methods 3", "contents"]],
+  ]],
+  ["a references list is its heading and one entry per hanging indent",
+    [column(page(["The text ends here."]), {
+      referencesHead: page([["References", { drop: 28 }]])[0],
+      references: page(["Castell, M. (2019). The written record.", ["Press, of the appeal.", { x0: 90 }], "Doe, J. (2020). Another entry."]),
+    })], [
+    [["The text ends here.", ""], ["References", "heading"], ["Castell, M. (2019). The written record. Press, of the appeal.", "entry"], ["Doe, J. (2020). Another entry.", "entry"]],
+  ]],
+  ["a double-spaced column keeps its paragraphs whole, told by their indent",
+    [column(page([["A declaration set double spaced, whose lines run on to the edge of the", { xEnd: 512, x0: 90 }],
+      ["column at twice the body's step, and end with its full stop here.", { drop: 28, xEnd: 300 }],
+      ["A second paragraph opens with its indent, and its lines run on to the", { drop: 28, x0: 90, xEnd: 512 }],
+      ["edge as well, at the same step as the first, to its end here and on to", { drop: 28, xEnd: 512 }],
+      ["its last line.", { drop: 28 }]]))], [
+    [["A declaration set double spaced, whose lines run on to the edge of the column at twice the body's step, and end with its full stop here.", ""],
+      ["A second paragraph opens with its indent, and its lines run on to the edge as well, at the same step as the first, to its end here and on to its last line.", ""]],
+  ]],
+  ["a short line at a column's top over a paragraph set in is a heading",
+    [column(page([["Declaration", { xEnd: 140 }], ["We declare that the readings were copied from the registers as they", { x0: 90, xEnd: 512 }],
+      ["stand, and that no reading was changed.", { xEnd: 300 }]]))], [
+    [["Declaration", "heading"], ["We declare that the readings were copied from the registers as they stand, and that no reading was changed.", ""]],
+  ]],
+  ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
+    [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],
+  ]],
+];
+
+test("the blocks of small made columns", () => {
+  for (const [what, columns, want] of CASES) {
+    const blocks = zoneBlocks([columns], stats);
+    assert.deepEqual(blocks.map((list) => list.map((b) => [b.text, kindOf(b)])), want, what);
+  }
+});

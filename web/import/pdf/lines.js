@@ -1,0 +1,390 @@
+// The lines stage: one page's text runs, as the PDF library hands them over
+// (a flat list of positioned runs, in the content stream's order), turned back
+// into the page's visual lines.
+//
+//   in:  items  [{ str, transform: [a, b, c, d, x, y], width, height, fontName }]
+//        styles { [fontName]: { fontFamily } }   (may be missing)
+//        view   the page's box [x0, y0, x1, y1]   (may be missing)
+//   out: PdfLine[]  { y, x0, xEnd, height, text }, never empty text, in the
+//        runs' order; optional marks: mono (set in a code font), cells
+//        ([[x0, x1], …], cells of a table row), endMark (a note mark raised
+//        after the last words), letterSpaced, contentsEntry (dot leaders
+//        dropped), lead (opening words in a font of their own)
+//
+// Coordinates are the page's own as it is read (runs.js: a page shown turned
+// is read turned): y grows up the page, so a lower line has a smaller y.
+// Nothing here looks at other lines than the one being built.
+import { joinTextFragments, squashSpaces } from "../shared/index.js";
+import { pageRuns } from "./runs.js";
+
+const DEFAULT_HEIGHT = 12;
+
+
+/**
+ * A run in smaller type set within the line's own type body: a note mark
+ * raised above the baseline, or an index lowered below it. It stays on its
+ * line instead of becoming a line (and a paragraph) of its own.
+ */
+function raisedOrLowered(line, y, h) {
+  return h < line.height && y - line.y <= 0.6 * line.height && line.y - y <= 0.35 * line.height;
+}
+
+/**
+ * A drop cap: a line that is so far one capital letter, in type at least 1.8
+ * times that of the run that follows, with the run standing right beside it and
+ * raised above the capital's baseline (the words of the paragraph's first line
+ * beside the cap's top). The run joins the capital without a space ("T" and
+ * "HE licenses" read "THE licenses") and the line takes the run's baseline and
+ * type, so the paragraph's first line neither stands apart nor looks like a
+ * title.
+ */
+function continuesDropCap(line, x, y, h) {
+  if (line.runs !== 1 || !/^\p{Lu}$/u.test(line.text) || line.height < 1.8 * h) return false;
+  return y > line.y + 0.3 * h && y - line.y <= line.height && x >= line.xEnd - 0.5 * h && x - line.xEnd <= 1.5 * h;
+}
+
+/** The text of a note mark: a number (or a few, "2,3"), or one to three of * † ‡ § ¶. */
+const NOTE_MARK_TEXT_RE = /^\s*(?:\d{1,3}(?:[,–-]\d{1,3})*|[*†‡§¶]{1,3})\s*$/;
+/**
+ * What a note mark is set after: a word of two letters or more (but a unit of
+ * length, whose raised number is its power), a CJK character, or punctuation;
+ * never a digit or a one-letter name, whose raised number is an exponent.
+ */
+const MARKED_WORD_END_RE = /(?:\p{L}{3}|(?<!\p{L})(?!(?:cm|mm|km|dm|nm|µm|ft)$)\p{L}{2}|[\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]|[.,;:!?"'’”)\]])$/u;
+
+/**
+ * A note mark set in the running text: a number in type well below the
+ * line's, raised above its baseline, right after a word or a punctuation
+ * mark. It points to a note and is not part of the sentence ("…files.¹" would
+ * read "…files. 1"). An exponent after a digit or a one-letter name stays.
+ */
+function isNoteMarkRun(line, str, y, h) {
+  return (
+    h <= 0.8 * line.height &&
+    y - line.y >= 0.2 * line.height &&
+    Math.abs(line.lastY - line.y) <= 0.1 * line.height &&
+    NOTE_MARK_TEXT_RE.test(str) &&
+    MARKED_WORD_END_RE.test(line.text)
+  );
+}
+
+/**
+ * A run drawn a second time at (nearly) the same place: text made bold by
+ * printing it twice or three times a hair apart ("SA AM MP PL LE E" read the
+ * glyphs of "SAMPLE" twice). The copy is read once.
+ */
+function drawnAgain(line, str, x, y, h) {
+  const near = 0.12 * h;
+  return line.recent.some((r) => r.str === str && Math.abs(r.x - x) < near && Math.abs(r.y - y) < near);
+}
+
+/**
+ * A run drawn back over the line's last glyph by about a glyph and opening
+ * with that same glyph: maybe its copy, as when a title is made bold by
+ * printing each glyph twice a hair apart ("T", "Ti", "id", "da", … read
+ * "T Tiid da"). Only a chain of three such runs or more is taken for one
+ * (see `endCopyChain`): one alone is a glyph set tight against its twin, as
+ * Chinese closing brackets are ("））").
+ */
+function opensWithCopyOfLast(line, str, x, y, h) {
+  // Drawn back by about a glyph on the line's baseline (the library's own widths of such runs are loose).
+  const back = line.xEnd - x;
+  if (back < 0.2 * h || back > 1.5 * h || Math.abs(line.y - y) > 0.1 * h) return false;
+  const last = line.text[line.text.length - 1];
+  return str[0] === last && !/\s/.test(last);
+}
+
+/** The line's chain of runs opening with a copy ends: three or more are kept as copies, to be left out. */
+function endCopyChain(line) {
+  if (line.chain.length >= 3) (line.copies ||= []).push(...line.chain);
+  line.chain.length = 0;
+}
+
+/** The line's text without the copies of `endCopyChain` (each with the space the join put before it). */
+function withoutCopies(text, copies) {
+  let out = text;
+  for (const at of copies.sort((a, b) => b - a)) out = out.slice(0, out[at - 1] === " " ? at - 1 : at) + out.slice(at + 1);
+  return out;
+}
+
+/** The line's last few runs, for `drawnAgain`. */
+function remember(line, str, x, y) {
+  line.recent.push({ str, x, y });
+  if (line.recent.length > 4) line.recent.shift();
+}
+
+/**
+ * A character of a full-width script (CJK ideographs and punctuation, kana,
+ * Hangul, full-width forms): set in a font of equal widths, as every such
+ * font is, and never code.
+ */
+const FULL_WIDTH_RE = /[\u1100-\u115F\u2E80-\uA4CF\uAC00-\uD7AF\uF900-\uFAFF\uFE30-\uFE4F\uFF00-\uFF60\uFFE0-\uFFE6]/;
+
+/**
+ * Whether a run is set in a code font: one the PDF library calls monospaced
+ * (all its widths equal), holding half-width text only, each character
+ * advancing about half to two thirds of the type size, as a typewriter or
+ * code font does (Courier 0.6, Latin Modern Mono 0.525). A CJK font's widths
+ * are all equal too, a full em each: that tells nothing.
+ */
+function setInCodeFont(style, str, w, h, evenFonts, font) {
+  if (!style || FULL_WIDTH_RE.test(str)) return false;
+  if (style.fontFamily !== "monospace") return evenFonts.has(font);
+  const advance = w / (str.length * h);
+  return advance >= 0.47 && advance <= 0.68;
+}
+
+/**
+ * The fonts of a page whose every character advances the same, though the
+ * library does not call them monospaced (a code font embedded without saying
+ * so): three runs or more of eight characters or more, letters among them,
+ * each advancing a code font's share of the type size per character, all
+ * alike to a hundredth. Runs of a proportional font differ more than that
+ * from one text to the next.
+ */
+function evenlyAdvancingFonts(runs) {
+  const advances = new Map();
+  for (const it of runs) {
+    if (!it || typeof it.str !== "string" || !it.transform || it.str.length < 8) continue;
+    if (FULL_WIDTH_RE.test(it.str) || !/\p{L}/u.test(it.str)) continue;
+    const h = Math.abs(Number(it.transform[3])) || Math.abs(Number(it.height));
+    const w = Number(it.width);
+    if (!h || !w) continue;
+    const list = advances.get(it.fontName);
+    const advance = w / (it.str.length * h);
+    if (list) list.push(advance);
+    else advances.set(it.fontName, [advance]);
+  }
+  const even = new Set();
+  for (const [font, list] of advances) {
+    if (list.length < 3) continue;
+    const low = Math.min(...list);
+    const high = Math.max(...list);
+    if (low >= 0.47 && high <= 0.68 && high - low <= 0.01 * low) even.add(font);
+  }
+  return even;
+}
+
+/** A spacing accent (as TeX sets one over a letter) → the combining mark it stands for. */
+const COMBINING = new Map([
+  ["\u0060", "\u0300"], ["\u00B4", "\u0301"], ["\u02C6", "\u0302"], ["\u02DC", "\u0303"],
+  ["\u00AF", "\u0304"], ["\u02D8", "\u0306"], ["\u02D9", "\u0307"], ["\u00A8", "\u0308"],
+  ["\u02DA", "\u030A"], ["\u02DD", "\u030B"], ["\u02C7", "\u030C"], ["\u00B8", "\u0327"],
+  ["\u02DB", "\u0328"],
+]);
+
+/**
+ * A line's text ending in a spacing accent, and the run drawn back over it
+ * (the accent set over the next letter, "universit¨" and "at Wien"): the
+ * accent and the letter made one ("universität"). Null when the line does not
+ * end in an accent or the run does not open with a letter.
+ */
+function withAccentOver(text, str) {
+  const mark = COMBINING.get(text[text.length - 1]);
+  if (!mark || !/^\p{L}/u.test(str)) return null;
+  const letter = String.fromCodePoint(str.codePointAt(0));
+  return text.slice(0, -1) + (letter + mark).normalize("NFC") + str.slice(letter.length);
+}
+
+/**
+ * A gap between two runs at least this many type heights wide separates the
+ * cells of a table row: such a line keeps `cells`, the start and end of each.
+ */
+const CELL_GAP = 1.0;
+
+/**
+ * A word set letter-spaced, as display heads are ("a b s t r a c t"): single
+ * letters each followed by one space, four letters or more.
+ */
+const LETTER_SPACED_RE = /^\p{L}(?: \p{L}){3,}$/u;
+
+/**
+ * One page's text runs → its lines (`PdfLine`: y, x0, xEnd, height, text), in
+ * the runs' own order. `styles` (the library's font styles by font name) may
+ * be given: a line set wholly in a monospaced font is marked `mono`. `view`
+ * (the page's box) keeps a page read turned on the page (runs.js).
+ *
+ * A line whose opening words are set in another font than the rest of it,
+ * the rest being in the page's body font at the same size, keeps those words
+ * as `lead` (a run-in subheading, "Nitrite determination" before "Nitrite
+ * was measured…"). A line made only of letter-spaced words is read with its
+ * letters together and marked `letterSpaced`.
+ */
+export function pdfItemsToLines(items, styles, view) {
+  const lines = [];
+  // Characters per font on the page: the font with the most is the body's.
+  const fontChars = new Map();
+  let countedFont = null;
+  let counted = 0;
+  let cur = null;
+  const runs = pageRuns(items, view);
+  const evenFonts = styles ? evenlyAdvancingFonts(runs) : new Set();
+  for (const it of runs) {
+    if (!it || typeof it.str !== "string" || !it.str.trim() || !it.transform) continue;
+    const t = it.transform;
+    const x = Number(t[4]);
+    const y = Number(t[5]);
+    if (!Number.isFinite(x) || !Number.isFinite(y)) continue;
+    const h = Math.abs(Number(t[3])) || Math.abs(Number(it.height)) || DEFAULT_HEIGHT;
+    const w = Number(it.width) || 0;
+    const mono = !!styles && setInCodeFont(styles[it.fontName], it.str, w, h, evenFonts, it.fontName);
+    const font = it.fontName;
+    if (font !== countedFont) {
+      if (counted) fontChars.set(countedFont, (fontChars.get(countedFont) || 0) + counted);
+      countedFont = font;
+      counted = 0;
+    }
+    counted += it.str.length;
+    // (The second character is looked at first: nearly every run is plain words.)
+    const letters = (it.str[1] === " " || it.str[2] === " ") && LETTER_SPACED_RE.test(it.str.trim());
+    if (cur && continuesDropCap(cur, x, y, h)) {
+      cur.text += it.str;
+      cur.y = y;
+      cur.lastY = y;
+      cur.height = h;
+      cur.xEnd = x + w;
+      cur.runs++;
+      continue;
+    }
+    if (cur && drawnAgain(cur, it.str, x, y, h)) continue;
+    if (cur && isNoteMarkRun(cur, it.str, y, h) && x - cur.xEnd < h) {
+      // Passed over; the next run joins by the join rule, not as touching the word before the mark.
+      cur.xEnd = x + w;
+      cur.lastY = y;
+      continue;
+    }
+    if (cur && (Math.abs(cur.y - y) <= Math.max(1.5, 0.45 * h) || raisedOrLowered(cur, y, h))) {
+      // Letter-spaced words are closed up while the line holds nothing else.
+      const closeUp = letters && cur.spaced === cur.runs;
+      const str = closeUp ? it.str.replace(/ /g, "") : it.str;
+      if (closeUp) cur.spaced++;
+      if (cur.leadEnd === undefined && font !== cur.font) {
+        cur.leadEnd = cur.text.length;
+        cur.restFont = font;
+        cur.restHeight = h;
+        cur.leadGap = x - cur.xEnd;
+      }
+      const gap = x - cur.xEnd;
+      const copy = opensWithCopyOfLast(cur, str, x, y, h);
+      const accented = gap < -0.1 * h ? withAccentOver(cur.text, str) : null;
+      if (accented !== null) cur.text = accented;
+      else if (touchesOnBaseline(cur, gap, y, h)) cur.text += str;
+      else cur.text = gap > 0.28 * h ? squashSpaces(joinTextFragments(cur.text, " " + str)) : joinTextFragments(cur.text, str);
+      if (copy && cur.text.endsWith(str)) cur.chain.push(cur.text.length - str.length);
+      else endCopyChain(cur);
+      if (gap > CELL_GAP * h) {
+        if (!cur.cells) cur.cells = [[cur.x0, cur.xEnd]];
+        cur.cells.push([x, x + w]);
+      } else if (cur.cells) cur.cells[cur.cells.length - 1][1] = x + w;
+      cur.xEnd = x + w;
+      cur.lastY = y;
+      cur.runs++;
+      // A note mark raised after the last words is remembered, so it does not hide a sentence end.
+      if (h < cur.height && y - cur.y >= 0.15 * cur.height) cur.endMark = (cur.endMark || "") + str;
+      else cur.endMark = undefined;
+      if (h > cur.height) cur.height = h;
+      if (!mono) cur.mono = false;
+      remember(cur, str, x, y);
+    } else {
+      const str = letters ? it.str.replace(/ /g, "") : it.str;
+      cur = newLine(x, y, w, h, str, letters, mono, font);
+      lines.push(cur);
+      remember(cur, str, x, y);
+    }
+  }
+  if (counted) fontChars.set(countedFont, (fontChars.get(countedFont) || 0) + counted);
+  let bodyFont = null;
+  for (const [font, n] of fontChars) if (bodyFont === null || n > fontChars.get(bodyFont)) bodyFont = font;
+  const out = [];
+  for (const built of lines) {
+    endCopyChain(built);
+    if (built.copies) built.text = withoutCopies(built.text, built.copies);
+    const lead = built.leadEnd !== undefined ? runInLead(built, bodyFont) : "";
+    // A fresh line without the building state: deleting it from the line
+    // instead would leave every line a slow dictionary object for all the
+    // passes after.
+    const dotless = dropDotLeaders(built.text);
+    const text = squashSpaces(dotless).trim();
+    if (!text) continue;
+    const l = { y: built.y, x0: built.x0, xEnd: built.xEnd, height: built.height, text };
+    if (built.mono) l.mono = true;
+    if (built.cells) l.cells = built.cells;
+    const endMark = built.endMark === undefined ? "" : squashSpaces(built.endMark).trim();
+    if (endMark) l.endMark = endMark;
+    if (built.spaced && built.spaced === built.runs) l.letterSpaced = true;
+    if (dotless !== built.text) l.contentsEntry = true;
+    if (lead && text.length > lead.length && text.startsWith(lead)) l.lead = lead;
+    out.push(l);
+  }
+  return out;
+}
+
+/**
+ * A line begun with one run, every key it may take while it is built set from
+ * the start: lines of one shape keep the loop over a page's runs fast. Besides
+ * what the finished line keeps, it holds the building state: the last run's
+ * baseline (`lastY`), the count of runs and of letter-spaced ones, the last
+ * few runs (`recent`), the first run's font and where the run-in lead ends.
+ */
+function newLine(x, y, w, h, str, letters, mono, font) {
+  return {
+    y,
+    x0: x,
+    xEnd: x + w,
+    height: h,
+    text: str,
+    mono,
+    cells: null,
+    endMark: undefined,
+    lastY: y,
+    runs: 1,
+    spaced: letters ? 1 : 0,
+    recent: [],
+    chain: [],
+    copies: null,
+    font,
+    leadEnd: undefined,
+    restFont: undefined,
+    restHeight: 0,
+    leadGap: 0,
+  };
+}
+
+/**
+ * A line's opening words in another font, when the rest of the line is in the
+ * page's body font at the same size: the words, else "".
+ */
+function runInLead(line, bodyFont) {
+  if (line.font === bodyFont || line.restFont !== bodyFont) return "";
+  if (Math.abs(line.restHeight - line.height) > 0.1 * line.height) return "";
+  // Set off by a space: Chinese text runs on tight, even where a font changes inside a word.
+  const lead = squashSpaces(line.text.slice(0, line.leadEnd)).trim();
+  const cjk = /[\u3400-\u9FFF]$/.test(lead);
+  return line.leadGap >= (cjk ? 0.5 : 0.1) * line.height ? lead : "";
+}
+
+/**
+ * The dot leaders of a contents line ("2.1 Copies . . . . . 3") made one
+ * space: five dots or more, spaced or not, before the page number or the
+ * line's end. Such a line is marked `contentsEntry`: a block of its own and
+ * never a heading.
+ */
+function dropDotLeaders(text) {
+  // fewer than five dots cannot make a leader: most lines are done here,
+  // without the pattern's search from every position
+  let dots = 0;
+  for (let i = text.indexOf("."); i >= 0 && dots < 5; i = text.indexOf(".", i + 1)) dots++;
+  if (dots < 5) return text;
+  return text.replace(/\s*(?:\.\s*){5,}(?=\d{0,4}\s*$)/, " ");
+}
+
+/**
+ * Two runs that touch on the line's own baseline are one word set in two
+ * fonts: small capitals ("I" and "NTRODUCTION"), a bold label and its dash.
+ * They join without a space. A raised or lowered run, or a run after one, is
+ * left to the join rule.
+ */
+function touchesOnBaseline(line, gap, y, h) {
+  const level = 0.1 * Math.max(h, 1);
+  return gap < level && gap > -3 * level && Math.abs(y - line.y) <= level && Math.abs(line.lastY - line.y) <= level;
+}

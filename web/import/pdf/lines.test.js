@@ -1,0 +1,181 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { pdfItemsToLines } from "./lines.js";
+import { run } from "../../../tests/support/import/made-lines.js";
+
+test("runs on one baseline make one line; the limit grows with the run's type", () => {
+  const two = (dy, h) => pdfItemsToLines([run("Alpha", 0, 100, { h, w: 10 }), run("Beta", 12, 100 - dy, { h, w: 10 })]).length;
+  assert.equal(two(1.4, 2), 1); // the floor of 1.5
+  assert.equal(two(1.6, 2), 2);
+  assert.equal(two(9, 20), 1);
+  assert.equal(two(9.5, 20), 2);
+});
+
+test("a line keeps its first run's position, the last run's end and the tallest type", () => {
+  const [l] = pdfItemsToLines([run("Big", 50, 200, { h: 14, w: 20 }), run("small", 71, 200.5, { h: 10, w: 30 })]);
+  assert.deepEqual(l, { y: 200, x0: 50, xEnd: 101, height: 14, text: "Big small" });
+});
+
+test("a gap wider than 0.28 of the type height becomes a space; CJK runs otherwise join tight", () => {
+  const cjk = (gap) => pdfItemsToLines([run("电子", 0, 100, { w: 24 }), run("证据", 24 + gap, 100, { w: 24 })])[0].text;
+  assert.equal(cjk(3), "电子证据");
+  assert.equal(cjk(4), "电子 证据");
+});
+
+test("blank runs, runs without a position and marked content are skipped", () => {
+  const lines = pdfItemsToLines([
+    run("Left", 0, 100, { w: 20 }),
+    run("   ", 20, 100, { w: 60 }), // a wide space: the next gap is measured from "Left"
+    { str: "", transform: [12, 0, 0, 12, 0, 0] },
+    { type: "beginMarkedContent" },
+    { str: "lost", width: 5 },
+    run("Right", 90, 100, { w: 20 }),
+  ]);
+  assert.deepEqual(lines.map((l) => l.text), ["Left Right"]);
+});
+
+test("a run with neither a vertical scale nor a height counts as 12 high", () => {
+  const [l] = pdfItemsToLines([{ str: "x", transform: [1, 0, 0, 0, 5, 5], width: 3 }]);
+  assert.equal(l.height, 12);
+});
+
+test("a note mark raised above the line, or an index below it, stays on its line", () => {
+  // As LibreOffice sets them: a superscript 5.3 above an 11-point line, a subscript 2 below.
+  // (Latin runs still get their space from the join rule.)
+  const lines = pdfItemsToLines([
+    run("检验。", 400, 577.5, { h: 11, w: 33 }),
+    run("①", 433, 582.8, { h: 6.4, w: 6.4 }),
+    run("本文以", 440, 577.5, { h: 11, w: 33 }),
+    run("H", 100, 560, { h: 11, w: 8 }),
+    run("2", 108, 558, { h: 7, w: 4 }),
+    run("O is water.", 112, 560, { h: 11, w: 50 }),
+  ]);
+  assert.deepEqual(lines.map((l) => l.text), ["检验。①本文以", "H 2 O is water."]);
+});
+
+test("a raised note number after a word or a punctuation mark leaves the sentence; an exponent stays", () => {
+  // As LaTeX sets them: the mark 3.7 above an 11-point line, in 8-point type.
+  const text = (before, mark, after) =>
+    pdfItemsToLines([
+      run(before, 70, 500, { h: 10.9, w: before.length * 5 }),
+      run(mark, 70 + before.length * 5, 503.7, { h: 8, w: 4 * mark.length }),
+      run(after, 71 + before.length * 5 + 4 * mark.length, 500, { h: 10.9, w: 200 }),
+    ])[0].text;
+  const cases = [
+    ["the configuration files.", "1", "Finally, every program", "the configuration files. Finally, every program"],
+    ["threatened constantly", "2", "by software patents.", "threatened constantly by software patents."],
+    ["as the notes say,", "12", "and so on.", "as the notes say, and so on."],
+    ["检验结果。", "3", "本文以", "检验结果。本文以"],
+    ["a margin of 10", "3", "units", "a margin of 10 3 units"], // an exponent after a digit
+    ["the area x", "2", "grows", "the area x 2 grows"], // a one-letter name's power
+    ["a floor of 40 m", "2", "in all", "a floor of 40 m 2 in all"],
+    ["a plate of 12 cm", "2", "or less", "a plate of 12 cm 2 or less"], // a unit's power
+    ["the object code by", "8", "offering access", "the object code by offering access"],
+    ["in the year", "2024", "the court", "in the year 2024 the court"], // four digits: not a mark
+  ];
+  for (const [before, mark, after, want] of cases) assert.equal(text(before, mark, after), want, before);
+});
+
+test("text drawn twice a hair apart (bold by overprinting) is read once; two like letters side by side stay", () => {
+  const text = (runs) => pdfItemsToLines(runs).map((l) => l.text);
+  // Three copies of the word, as a poor man's bold sets it.
+  assert.deepEqual(text([run("CHAPTER", 70, 700, { h: 24.8 }), run("CHAPTER", 70.4, 700, { h: 24.8 }), run("CHAPTER", 70, 700.4, { h: 24.8 })]), ["CHAPTER"]);
+  // Glyph by glyph: each letter twice.
+  const glyphs = [];
+  [..."SAMPLE"].forEach((ch, i) => glyphs.push(run(ch, 70 + i * 8, 700, { h: 14, w: 8 }), run(ch, 70.5 + i * 8, 700, { h: 14, w: 8 })));
+  assert.deepEqual(text(glyphs), ["SAMPLE"]);
+  assert.deepEqual(text([run("fu", 70, 700, { h: 10, w: 10 }), run("l", 80, 700, { h: 10, w: 2.8 }), run("l", 82.8, 700, { h: 10, w: 2.8 })]), ["full"]);
+  // Each glyph drawn again a hair to the right: every run but the first opens with a copy of the glyph before
+  // (runs and widths as the library gives them for such a title).
+  const chain = [["T", 156.77, 11], ["Ti", 157.17, 15.6], ["id", 168.17, 13.6], ["da", 173.17, 16.59], ["al", 182.17, 12.6], ["l R", 190.17, 21.11], ["Re", 199.67, 19.6], ["ec", 211.68, 15.58]];
+  assert.deepEqual(text(chain.map(([s, x, w]) => run(s, x, 757, { h: 18, w }))), ["Tidal Rec"]);
+  // One run alone drawn back over a like glyph is set tight against its twin, not a copy.
+  assert.deepEqual(text([run("见（一）", 70, 700, { h: 10, w: 40 }), run("）", 106, 700, { h: 10, w: 10 }), run("。", 113, 700, { h: 10, w: 10 })]), ["见（一））。"]);
+});
+
+test("a line is code only when half-width and advancing as a code font does", () => {
+  // The PDF library calls a font monospace when all its widths are equal: so is every CJK font.
+  const styles = { mono: { fontFamily: "monospace" } };
+  const isCode = (str, advance) => !!pdfItemsToLines([{ ...run(str, 72, 500, { h: 10, w: str.length * 10 * advance }), fontName: "mono" }], styles)[0].mono;
+  const cases = [
+    ["$ debuild", 0.6, true], // Courier, Liberation Mono
+    ["\\begin{document}", 0.525, true], // Latin Modern Mono
+    ["如果跳过了对生成的配置文件的手工调整流程", 1, false],
+    ["debmake命令设计", 0.8, false],
+    ["ＡＢＣ", 1, false], // full-width Latin
+    ["설정 파일", 1, false],
+    ["Wide letters", 0.9, false], // equal widths, but no code font's
+    ["iiii", 0.3, false],
+  ];
+  for (const [str, advance, code] of cases) assert.equal(isCode(str, advance), code, str);
+});
+
+test("a font the library does not call monospaced is code when its every run advances alike, as a code font's", () => {
+  const styles = { f: { fontFamily: "serif" } };
+  const codeLines = (rows) =>
+    pdfItemsToLines(rows.map(([str, advance], i) => ({ ...run(str, 72, 500 - 12 * i, { h: 8, w: str.length * 8 * advance }), fontName: "f" })), styles)
+      .filter((l) => l.mono).length;
+  const listing = ['for line in open("register.csv"):', 'day, hour, height = line.split(",")', "print(day, hour, height)"];
+  const cases = [
+    ["a listing in Latin Modern Mono", listing.map((s) => [s, 0.525]), 3],
+    ["two lines are too few to tell", listing.slice(0, 2).map((s) => [s, 0.525]), 0],
+    ["prose: each line advances its own share", [["The harbour master keeps", 0.47], ["a register of every tide", 0.49], ["written in ink each day", 0.52]], 0],
+    ["alike, but wider than a code font", listing.map((s) => [s, 0.9]), 0],
+  ];
+  for (const [what, rows, want] of cases) assert.equal(codeLines(rows), want, what);
+});
+
+test("a spacing accent drawn back over the next letter is one letter with it", () => {
+  // As pdfTeX sets \\"a, \\c{c}, \\'e: the accent ends a run, the next run starts back over it.
+  const text = (before, after, back) =>
+    pdfItemsToLines([run(before, 100, 500, { h: 10.9, w: 100 }), run(after, 200 - back, 500, { h: 10.9, w: 60 })])[0].text;
+  const cases = [
+    ["Wirtschaftsuniversit\u00A8", "at Wien", 5.45, "Wirtschaftsuniversität Wien"],
+    ["Fran\u00B8", "cois Pinard", 4.84, "François Pinard"],
+    ["c(\"Jos\u00B4", "e\", \"C.\")", 5.7, "c(\"José\", \"C.\")"],
+    ["Yucat\u00B4", "an", 5, "Yucatán"],
+    ["a quote \u00B4", "is", -3, "a quote \u00B4 is"], // not drawn back: a mark of its own
+    ["code `", "make`", -3, "code ` make`"],
+  ];
+  for (const [before, after, back, want] of cases) assert.equal(text(before, after, back), want, before);
+});
+
+test("runs that touch on the baseline join without a space; a raised or lowered run keeps the join rule", () => {
+  const text = (runs) => pdfItemsToLines(runs).map((l) => l.text);
+  // Small capitals: "I. I" at 10 points, "NTRODUCTION" at 8 right against it.
+  assert.deepEqual(text([run("I. I", 135.6, 518.4, { h: 10, w: 15.1 }), run("NTRODUCTION", 151.2, 518.4, { h: 8, w: 62 })]), ["I. INTRODUCTION"]);
+  // A bold label and its dash; a hyphenated word set in two fonts keeps its hyphen.
+  assert.deepEqual(text([run("Abstract", 58.9, 643.9, { h: 9, w: 30.9 }), run("—The licenses", 89.8, 643.9, { h: 9, w: 60 })]), ["Abstract—The licenses"]);
+  assert.deepEqual(text([run("non-", 50, 300, { w: 24 }), run("free", 74, 300, { w: 24 })]), ["non-free"]);
+  // A word gap stays a space.
+  assert.deepEqual(text([run("two", 50, 300, { w: 18 }), run("words", 71, 300, { w: 30 })]), ["two words"]);
+});
+
+test("a drop cap joins the word it begins, and the line takes the text's baseline and type", () => {
+  const lines = pdfItemsToLines([
+    run("W", 49, 488.8, { h: 28.5, w: 28.5 }),
+    run("HEN we speak of free software, we are referring to", 79, 501.9, { h: 10, w: 221 }),
+    run("freedom, not price. Our General Public Licenses are", 79, 490, { h: 10, w: 221 }),
+  ]);
+  assert.deepEqual(
+    lines.map((l) => [l.text, l.y, l.x0, l.height]),
+    [
+      ["WHEN we speak of free software, we are referring to", 501.9, 49, 10],
+      ["freedom, not price. Our General Public Licenses are", 490, 79, 10],
+    ],
+  );
+  // A capital in the same type as its neighbours is no drop cap, nor is a large "A" standing apart.
+  assert.equal(pdfItemsToLines([run("A", 49, 500, { h: 10, w: 7 }), run("word", 58, 500, { h: 10, w: 20 })])[0].text, "A word");
+  assert.equal(pdfItemsToLines([run("A", 49, 480, { h: 28, w: 20 }), run("far away", 200, 490, { h: 10, w: 40 })])[0].text, "A far away");
+});
+
+test("dot leaders of a contents line become one space and mark the line", () => {
+  const [entry, prose] = pdfItemsToLines([
+    run("2.1 Copies and Changes . . . . . . . . . . . . 3", 56, 700, { w: 480 }),
+    run("It ends so...", 56, 680, { w: 80 }),
+  ]);
+  assert.equal(entry.text, "2.1 Copies and Changes 3");
+  assert.equal(entry.contentsEntry, true);
+  assert.equal(prose.text, "It ends so...");
+  assert.equal(prose.contentsEntry, undefined);
+});

@@ -1,0 +1,26 @@
+// The marks a note opens with: a footnote's number or sign at the start of its
+// line, as the page's foot sets them. The footnote zone is found by them (the
+// zones stage) and the notes are told apart by them (the structure stage).
+
+/** A footnote's own mark at the start of its line, followed by text (∗ is the asterisk of math fonts). */
+export const NOTE_MARK_RE =
+  /^(?:\d{1,3}(?:\.\s*|\s+)|[*∗†‡§¶]{1,3}\s*|[\u2460-\u2473\u2474-\u2487\u2776-\u277f]\s*)(?=\S)/;
+/**
+ * A note number set tight against the Chinese text of its note ("1本文所引…"),
+ * as CJK typesetting does; one to three digits, so a year is not one.
+ */
+const CJK_NOTE_MARK_RE = /^\d{1,3}(?=[\u3400-\u9FFF])/;
+/** A note number closed by a parenthesis, as Japanese and Chinese TeX sets them: "2) 送付の方法は…". */
+const PAREN_NOTE_MARK_RE = /^\d{1,3}\)\s*(?=\S)/;
+/**
+ * Numbers only, one or more, set apart by white space ("0", "1950 1960 1970",
+ * "-0.5 0 0.5", "20%"): a graph's tick labels, drawn, not read.
+ */
+export const NUMBERS_ONLY_RE = /^[-−+]?\d[\d.,]*%?(?:\s+[-−+]?\d[\d.,]*%?)*$/;
+/** A note's own mark at the start of a line of a footnote zone (a line of numbers only opens none). */
+export const hasNoteMark = (text) =>
+  (NOTE_MARK_RE.test(text) || CJK_NOTE_MARK_RE.test(text) || PAREN_NOTE_MARK_RE.test(text)) && !NUMBERS_ONLY_RE.test(text);
+/** A circled, bracketed or dingbat number at the start, as Chinese journals number their notes. */
+export const CIRCLED_MARK_RE = /^[\u2460-\u2473\u2474-\u2487\u2776-\u277f]/;
+/** A circled note number that the text layer gives back as a plain letter. */
+export const LETTER_MARK_RE = /^[a-t]\s+[A-Z\u3400-\u9FFF“"(]/;

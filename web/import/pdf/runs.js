@@ -1,0 +1,107 @@
+// The first step of the lines stage: a page's text runs as the page shows
+// them, turned upright when the page is read turned, and without the text of
+// glyphs the text layer cannot name.
+//
+//   in:  items  the page's runs, as the PDF library gives them
+//        view   the page's box [x0, y0, x1, y1] (may be missing)
+//   out: the runs to build lines of, in the same order, those of a font
+//        the text layer cannot name left out: the same objects when nothing
+//        changes, else copies with `transform` or `str` changed
+//
+// A landscape page (a wide table, a slide) is often stored upright and shown
+// turned (its /Rotate), its text drawn turned the other way so that it reads
+// upright as shown: each run's matrix is then turned ([0, h, −h, 0, x, y] for
+// a quarter turn), and along the stored y every line of the page stands at
+// one place. The page is read in the direction most of its text runs: each
+// run's position and matrix are turned by the quarter turns that set that
+// direction upright. A page whose text runs upright, as nearly every page's
+// does, and the few turned runs on it (a label up a margin), are passed as
+// they are.
+//
+// A font whose glyphs the text layer cannot name (a sample of a script, the
+// pieces of a line a graph is drawn with, a symbol font with a careless
+// character map) gives its codes as they are: control characters, and the
+// ASCII letters that share those codes, which the page does not show. A
+// control character never reaches the text; a font whose text on the page is
+// largely made of them is not read there at all, its letters being no more
+// the page's than its control characters.
+
+/** A control character that is not white space (white space is made one space later). */
+const CONTROL_RE = /[\u0000-\u0008\u000E-\u001F\u007F-\u009F]/;
+const CONTROLS_RE = /[\u0000-\u0008\u000E-\u001F\u007F-\u009F]/g;
+
+/**
+ * A font whose text on the page holds at least this share of control
+ * characters (of its characters other than white space) names nothing the
+ * page shows: its runs are left out. Below it (a code or two a body font's
+ * character map missed, among a page of its text), only the control
+ * characters go.
+ */
+const UNMAPPED_SHARE = 0.125;
+
+/**
+ * The quarter turns (0 to 3, counter-clockwise) of a run's writing direction
+ * on the stored page: 0 left to right, 1 upwards, 2 right to left, 3
+ * downwards.
+ */
+function quarterTurns(t) {
+  const a = Number(t[0]);
+  const b = Number(t[1]);
+  if (Math.abs(a) >= Math.abs(b)) return a < 0 ? 2 : 0;
+  return b > 0 ? 1 : 3;
+}
+
+/** The page's runs as the page reads (see the opening comment). */
+export function pageRuns(items, view) {
+  if (!items || !items.length) return items || [];
+  const turns = [0, 0, 0, 0];
+  let controls = null;
+  for (const it of items) {
+    if (!it || typeof it.str !== "string" || !it.transform) continue;
+    turns[quarterTurns(it.transform)] += it.str.length;
+    if (CONTROL_RE.test(it.str)) (controls ||= new Set()).add(it.fontName);
+  }
+  let q = 0;
+  for (let k = 1; k < 4; k++) if (turns[k] > turns[q]) q = k;
+  if (q === 0 && !controls) return items;
+  const unmapped = controls ? unmappedFonts(items, controls) : null;
+  const out = [];
+  for (const it of items) {
+    if (!it || typeof it.str !== "string" || !it.transform) continue;
+    if (unmapped && unmapped.has(it.fontName)) continue;
+    const str = controls && controls.has(it.fontName) ? it.str.replace(CONTROLS_RE, "") : it.str;
+    if (q === 0 && str === it.str) out.push(it);
+    else out.push({ ...it, str, transform: q === 0 ? it.transform : turned(it.transform, q, view) });
+  }
+  return out;
+}
+
+/** The fonts (of those in `controls`) whose text on the page is largely control characters. */
+function unmappedFonts(items, controls) {
+  const chars = new Map();
+  const bad = new Map();
+  for (const it of items) {
+    if (!it || typeof it.str !== "string" || !controls.has(it.fontName)) continue;
+    const shown = it.str.replace(/\s+/g, "");
+    chars.set(it.fontName, (chars.get(it.fontName) || 0) + shown.length);
+    bad.set(it.fontName, (bad.get(it.fontName) || 0) + (shown.match(CONTROLS_RE) || []).length);
+  }
+  const out = new Set();
+  for (const [font, n] of chars) if (bad.get(font) >= UNMAPPED_SHARE * n) out.add(font);
+  return out;
+}
+
+/**
+ * A run's matrix `t` turned back by `q` quarter turns (clockwise), with its
+ * position measured on the page as shown: x from the shown page's left edge,
+ * y up from its foot (`view`, the stored page's box; without one the
+ * positions keep their distances and may fall below zero).
+ */
+function turned(t, q, view) {
+  const [x0, y0, x1, y1] = view && view.length === 4 ? view.map(Number) : [0, 0, 0, 0];
+  const [a, b, c, d, e, f] = t.map(Number);
+  // A clockwise quarter turn: (u, v) → (v, −u).
+  if (q === 1) return [b, -a, d, -c, f - y0, x1 - e];
+  if (q === 2) return [-a, -b, -c, -d, x1 - e, y1 - f];
+  return [-b, a, -d, c, y1 - f, e - x0];
+}

@@ -1,0 +1,288 @@
+// Small documents that each show one shape of page a person reads without
+// thinking and a reader easily gets wrong (tests/fixtures/import/shapes,
+// made by its make-shapes.py with LaTeX, LibreOffice, or by hand): turned
+// pages, a table cell that reads like a heading, paragraphs without space
+// between them, a listing among prose, footnotes, floats, running heads,
+// lists, false headings, unmapped glyphs, and addresses and hyphens at line
+// ends. Each case says what a person reads there. A case marked `todo` is
+// one the reader does not yet read so; the note says why.
+import { test, before } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { pdfLinesToArticle, readPdfPageLines } from "./index.js";
+import { FIXTURES } from "../../../tests/support/import/fixtures.js";
+import { nodePdfLib } from "../../../tests/support/import/pdf-library.js";
+
+const DIR = join(FIXTURES, "shapes");
+const FILES = [
+  "turned", "turned-half-and-three-quarters", "table-cell-references-zh", "appendix-after-references",
+  "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
+  "running-heads", "lists", "lists-zh", "headings", "headings-zh", "unmapped-glyphs", "addresses",
+  "table-cell-references-en",
+];
+const articles = {};
+before(async () => {
+  const pdfLib = await nodePdfLib();
+  for (const name of FILES) {
+    articles[name] = pdfLinesToArticle(await readPdfPageLines(new Uint8Array(readFileSync(join(DIR, `${name}.pdf`))), pdfLib));
+  }
+});
+
+const styled = (a, style) => a.paras.filter((_, i) => a.styles[i] === style);
+const body = (a) => styled(a, "");
+const shown = (a) => a.paras.map((p, i) => `${i} [${a.styles[i]}] ${p}`).join("\n");
+/** Each text is one whole paragraph of the article (in this style, when given). */
+function wholeParagraphs(a, texts, style) {
+  for (const t of texts) {
+    const i = a.paras.indexOf(t);
+    assert.ok(i >= 0, `not one paragraph: ${t}\n${shown(a)}`);
+    if (style !== undefined) assert.equal(a.styles[i], style, `${t}\n${shown(a)}`);
+  }
+}
+const holds = (a, texts) => {
+  for (const t of texts) assert.ok(a.paras.some((p) => p.includes(t)), `missing: ${t}\n${shown(a)}`);
+};
+// Control characters, but the white space a text may hold.
+const CONTROL_RE = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\u007F-\u009F]/;
+
+const ZH = [
+  "各港口的潮汐记录由港长亲自填写，每月月底汇总后寄送县里的办公室。早期的记录大多为手写，字迹模糊之处不在少数，整理时需要逐页核对。",
+  "本文收集了三个港口十年间的记录，逐日比较高潮的时刻与高度。记录由两人分别读取，读数不一致时再查原件，最后按港口和月份求出平均值。",
+  "比较的结果表明，三个港口的高潮时刻大体一致，但高度相差较大。旧验潮仪的刻度较粗，只能读到四分之一米，这是造成差异的主要原因。",
+  "换用新验潮仪之后，各港口之间的差异明显缩小。因此，在比较旧记录的高度时，必须考虑验潮仪刻度的不同，否则会得出错误的结论。",
+  "旧验潮仪的刻度在各港口都有记载，据此可以把读数换算到新的刻度上。换算之后再作比较，三个港口的高度差异都在十厘米以内。",
+  "这一结果说明，只要换算得当，旧记录仍然可以使用。但对于没有留下刻度记载的港口，这种方法并不适用，如何处理这些记录仍是有待解决的问题。",
+];
+
+const CASES = [
+  {
+    name: "a landscape page (turned a quarter turn) reads line by line: its title, its heading, its table's rows",
+    file: "turned",
+    check(a) {
+      assert.deepEqual(styled(a, "h1"), ["Harbour Survey of the Northern Coast"], shown(a));
+      assert.ok(styled(a, "h2").includes("Readings by harbour"), shown(a));
+      wholeParagraphs(a, ["Harbour Low water High water Range", "Greyhaven 3.1 7.4 4.3", "Kestrel Bay 4.0 8.8 4.8"]);
+      wholeParagraphs(a, [
+        "The boats carried a sounding line and a small echo sounder. Where the two disagreed by more than half a metre, the sounding line was trusted and the reading was taken again on the following day.",
+      ]);
+    },
+  },
+  {
+    name: "pages turned a half turn and three quarters read as upright pages: a heading, then its paragraph",
+    file: "turned-half-and-three-quarters",
+    check(a) {
+      for (const h of ["Tide Tables for Small Harbours", "Keeping the Tables Up to Date"]) {
+        assert.ok(["h1", "h2"].includes(a.styles[a.paras.indexOf(h)]), shown(a));
+      }
+      wholeParagraphs(a, [
+        "Each harbour keeps its own table of the tides, printed once a year and pinned beside the harbour master’s door for every boat to read. The table gives the hour and the height of each high water.",
+        "A table is checked against the gauge at the end of every month. Where the gauge and the table differ by more than ten minutes, the harbour master writes the difference in the margin.",
+      ]);
+    },
+  },
+  {
+    name: "a table's header cell reading 参考文献 starts no references list: the headings and paragraphs after it stay",
+    file: "table-cell-references-zh",
+    check(a) {
+      assert.deepEqual(styled(a, "h2"), ["一、研究背景", "二、研究方法", "三、主要结论"], shown(a));
+      wholeParagraphs(a, ZH.slice(2), "");
+    },
+  },
+  {
+    name: "an appendix after a real references list reads as headings and paragraphs again",
+    file: "appendix-after-references",
+    check(a) {
+      wholeParagraphs(a, ["[2] J. Penrose and K. Dunmore. Gauges and their keepers. Harbour Studies 3, 2001."]);
+      assert.ok(styled(a, "h2").includes("A The survey form"), shown(a));
+      assert.ok(styled(a, "h2").includes("B Reading the old registers"), shown(a));
+      wholeParagraphs(a, [
+        "Most forms came back within a month. Two harbours sent their registers themselves instead of the form, and their readings were copied out by hand before the registers were returned.",
+        "The older registers are written in ink that has faded to brown, and some of their pages were water-damaged in a flood. Where a figure could not be read with certainty it was left out of the comparison rather than guessed.",
+      ], "");
+    },
+  },
+  {
+    name: "Chinese paragraphs set at the line step are told by their indent; numbered subheadings in larger type stand alone",
+    file: "no-space-paragraphs-zh",
+    todo: "a change of type size opens a block only above 1.25 × the body height: a subheading a point larger than the body, at the line step, is joined to the paragraph under it",
+    check(a) {
+      wholeParagraphs(a, ZH, "");
+      assert.deepEqual(styled(a, "h2"), ["2．数据来源", "（三）换算方法"], shown(a));
+    },
+  },
+  {
+    name: "block paragraphs (no indent, no space) are told by their short last line; a bold heading in body type stands alone",
+    file: "block-paragraphs-en",
+    todo: "no rule reads a short last line as a paragraph's end; a body-size bold heading after it is glued to the text",
+    check(a) {
+      wholeParagraphs(a, [
+        "Every harbour on the coast keeps a register of its tides, written by the harbour master and sent to the county office at the end of each month.",
+        "The oldest registers are written by hand, and many of their pages are hard to read.",
+        "Once the old readings are converted to the scale of the new gauges, the heights agree to within ten centimetres.",
+      ], "");
+      assert.deepEqual(styled(a, "h2"), ["Background", "Findings"], shown(a));
+    },
+  },
+  {
+    name: "a Japanese page with a code listing keeps its five indented paragraphs whole",
+    file: "listing-step-ja",
+    check(a) {
+      const prose = body(a).filter((p) => /[\u3040-\u30ff\u4e00-\u9fff]/.test(p));
+      assert.equal(prose.length, 5, shown(a));
+      assert.ok(prose[1].startsWith("本稿では") && prose[1].endsWith("短いプログラムを書いた。"), shown(a));
+      assert.ok(prose[4].startsWith("この差は") && prose[4].endsWith("考えに入れなければならない。"), shown(a));
+    },
+  },
+  {
+    name: "a double-spaced page keeps its paragraphs whole",
+    file: "loose-page",
+    check(a) {
+      wholeParagraphs(a, [
+        "We declare that the readings in this report were copied from the harbour registers as they stand, and that no reading was changed or left out except where the register could not be read.",
+        "We also declare that every copy was checked by a second member of the team before the register was returned, and that the checks are recorded in the survey’s book beside each reading.",
+      ], "");
+    },
+  },
+  {
+    name: "footnotes marked 1) at the foot of a Japanese page are notes, each whole, a note carried to the next page too; a listing stays in the text",
+    file: "notes-ja",
+    check(a) {
+      const notes = styled(a, "note");
+      assert.equal(notes.length, 3, shown(a));
+      assert.ok(notes[0].includes("県の事務所には") && notes[1].includes("郵便で送る港もあれば"), shown(a));
+      assert.ok(notes[2].includes("高さの違いは最大で") && notes[2].includes("記録の誤りではない。"), shown(a));
+      assert.ok(!body(a).some((p) => /県の事務所には|記録の誤りではない/.test(p)), shown(a));
+      holds(a, ["for line in open(\"register.csv\"):"]);
+      assert.ok(!notes.some((n) => n.includes("register.csv")), shown(a));
+    },
+  },
+  {
+    name: "a figure at a page's top leaves the sentence it interrupts whole; its axis labels are no paragraphs",
+    file: "floats",
+    check(a) {
+      holds(a, ["first was often made in haste before the gauge had settled."]);
+      assert.ok(!a.paras.some((p) => /^[\d\s.]+$/.test(p)), shown(a));
+      assert.ok(!a.paras.some((p) => p.includes("1950 1960 1970")), shown(a));
+      wholeParagraphs(a, [
+        "A reading was missing only when the gauge was under repair or the harbour was closed by a storm.",
+        "The graph shows that the highest tide of each decade rose a little until the channel was dredged, then held.",
+      ], "");
+    },
+  },
+  {
+    name: "a running head that carries the current part's name beside the book's title is left out; the paragraphs it stood over are whole",
+    file: "running-heads",
+    check(a) {
+      assert.deepEqual(styled(a, "h1"), ["The Tidewater Handbook"], shown(a));
+      assert.ok(!a.paras.slice(1).some((p) => p.includes("Tidewater Handbook")), shown(a));
+      for (const p of body(a)) assert.match(p, /^[A-Z].*\.$/, shown(a));
+      assert.equal(body(a).length, 16, shown(a));
+    },
+  },
+  {
+    name: "a bibliography without hanging indent and a description list read one entry, one item a paragraph",
+    file: "lists",
+    todo: "no list stage: outside a references list an entry set flush at the line step gives no break (no short-last-line rule), and a description item's term in bold is split off as a heading",
+    check(a) {
+      wholeParagraphs(a, [
+        "Marlow, A. (1994). The tide register of Greyhaven, 1950 to 1990. Northern Coast Records, 12, 33–58.",
+        "Fairweather, L. (2010). Kestrel Bay in the age of sail. Coastal History Press.",
+        "Bar A bank of sand across the mouth of a harbour, covered at high water.",
+        "Spring A tide of large range, near the new and the full moon.",
+      ], "");
+      wholeParagraphs(a, ["1.1 Words of the harbour 1", "2 Sources 1"], "");
+    },
+  },
+  {
+    name: "Chinese list items （1）… and contents lines with leader dots are a paragraph each",
+    file: "lists-zh",
+    todo: "（1） opens no item, so the items run into their lead-in; leaders of ellipses are not read as leaders (only ASCII dots), so contents lines are numbered headings and their page numbers paragraphs",
+    check(a) {
+      wholeParagraphs(a, ["读潮汐表时应注意以下几点：", "（2）低潮只在退潮后会露出滩涂的港口列出，其余港口只列高潮；"], "");
+      for (const entry of ["一、潮汐表的阅读", "二、航道的测深", "三、夜间出港"]) {
+        assert.ok(a.paras.some((p, i) => a.styles[i] === "" && p.startsWith(entry) && /\d$/.test(p)), `${entry}\n${shown(a)}`);
+      }
+      assert.deepEqual(styled(a, "h2").filter((h) => h !== "目 录"), ["一、潮汐表的阅读"], shown(a));
+    },
+  },
+  {
+    name: "table rows, type samples and numbered list items are no headings; a title over two lines and its authors read as set",
+    file: "headings",
+    check(a) {
+      assert.deepEqual(styled(a, "h1"), ["Tide Gauges on the Northern Coast"], shown(a));
+      assert.deepEqual(styled(a, "h2"), ["1 Gauges", "1.1 The float gauge", "2 Readings"], shown(a));
+      wholeParagraphs(a, ["Ann Marlow, Jonas Penrose, Kit Dunmore, Lena Fairweather", "2.1 Greyhaven 0.51 0.73"], "");
+    },
+  },
+  {
+    name: "Chinese section headings in body-size bold are headings on every page",
+    file: "headings-zh",
+    check(a) {
+      assert.deepEqual(styled(a, "h2"), ["第一节 潮汐表的阅读", "第二节 航道的测深", "第三节 涌浪中的系泊", "第四节 夜间出港", "第五节 验潮仪的维护", "第六节 记录的保存"], shown(a));
+    },
+  },
+  {
+    name: "glyphs the text layer cannot map leave no control character and no invented letters",
+    file: "unmapped-glyphs",
+    check(a) {
+      assert.ok(!a.paras.some((p) => CONTROL_RE.test(p)), shown(a));
+      assert.ok(!a.paras.some((p) => p.includes("ABCDE")), shown(a));
+      wholeParagraphs(a, [
+        "The samples below show the letters of a script that this report does not translate. Each sample was drawn from the printed register of the harbour office.",
+        "The register was kept by hand until the office bought its first printer. Its pages are now held in the county archive, where anyone may read them.",
+      ], "");
+    },
+  },
+  {
+    name: "a graph drawn with a line font leaves no control character",
+    file: "floats",
+    check(a) {
+      assert.ok(!a.paras.some((p) => CONTROL_RE.test(p)), shown(a));
+    },
+  },
+  {
+    name: "an address broken at a line end, a page break or in a note is whole; one before Chinese is set off from it",
+    file: "addresses",
+    check(a) {
+      holds(a, [
+        "read at http://www.harbour-registers.example.org/coast/ and the gauges",
+        "listed at https://gauges.example.org/northern/list.html for anyone",
+        "seen at https://archive.example.org/registers/greyhaven-1950/index.html with",
+        "中文说明见 https://example.org/zh/guide 的第三",
+        "https://example.org/zh/registers 查阅",
+      ]);
+      assert.ok(styled(a, "note").some((n) => n.includes("https://archive.example.org/registers/greyhaven/copies.html")), shown(a));
+    },
+  },
+  {
+    name: "a Chinese paragraph cut by a page break after a short first page's part is whole",
+    file: "addresses",
+    todo: "a block at a page's end goes on over the break only when it is longer than 40 characters (or the next starts in lower case): a Chinese sentence of 37 characters is cut",
+    check(a) {
+      holds(a, ["中文说明见 https://example.org/zh/guide 的第三节，其中列出了各港口的潮汐表。"]);
+    },
+  },
+  {
+    name: "a hyphen at a line end: kept in a compound, dropped in a word broken to fit",
+    file: "addresses",
+    check(a) {
+      holds(a, ["just as well-known among", "and the document is copied", "into a twelve-page booklet."]);
+    },
+  },
+  {
+    name: "a table's header cell reading References starts no references list: the heading and paragraphs after it stay",
+    file: "table-cell-references-en",
+    check(a) {
+      assert.deepEqual(styled(a, "h2"), ["1. Background", "2. Findings"], shown(a));
+      wholeParagraphs(a, [
+        "The hours of high water agree closely between the three harbours. The heights do not, and the difference is largest in the oldest registers, whose gauges were read to the nearest quarter of a metre.",
+        "Once the old readings are converted to the scale of the new gauges, the heights agree to within ten centimetres.",
+      ], "");
+    },
+  },
+];
+
+for (const c of CASES) {
+  test(`${c.name} (${c.file})`, c.todo ? { todo: c.todo } : {}, () => c.check(articles[c.file]));
+}

@@ -1,0 +1,90 @@
+// The structure stage on small made blocks: each case's columns of blocks
+// (and footnote zones) in, the document's paragraphs with their styles and
+// its notes out.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { documentStructure } from "./index.js";
+import { page } from "../../../../tests/support/import/made-lines.js";
+
+const stats = { bodyHeight: 12, lineStep: 14, monoBody: false, words: new Set() };
+/** A running-text block of two lines on page `page`. */
+const block = (text, more = {}) => ({ text, height: 12, lines: 2, x0: 72, page: 0, heading: false, ...more });
+const title = block("The Written Record", { height: 18, lines: 1, heading: true });
+const zone = (rows) => ({ lines: page(rows, 100), left: 72 });
+const note = { x0: 82, h: 9, drop: 11 };
+const goesOn = { h: 9, drop: 11 };
+
+const CASES = [
+  ["a paragraph cut by a page break is joined again",
+    [[block("A paragraph cut by the page break in the middle of a")], [block("sentence that the next page completes.", { page: 1 })]], [], [
+    ["A paragraph cut by the page break in the middle of a sentence that the next page completes.", ""],
+  ], []],
+  ["a paragraph that ends its sentence is not",
+    [[block("A paragraph that ends with its sentence at the foot.")], [block("Another paragraph opens the next page.", { page: 1 })]], [], [
+    ["A paragraph that ends with its sentence at the foot.", ""], ["Another paragraph opens the next page.", ""],
+  ], []],
+  ["a column opening in lower case runs on", [[block("Short, then")], [block("runs on in lower case.", { page: 1 })]], [], [
+    ["Short, then runs on in lower case.", ""],
+  ], []],
+  ["a float at the column's top is passed over",
+    [[block("A paragraph cut by the page break in the middle of a")],
+      [block("Figure 2: A caption at the top.", { page: 1, float: "caption" }), block("sentence that the next page completes.", { page: 1 })]], [], [
+    ["A paragraph cut by the page break in the middle of a sentence that the next page completes.", ""], ["Figure 2: A caption at the top.", ""],
+  ], []],
+  ["a references entry goes on in the next column's first entry, never into the text after the list", [
+    [title, block("References", { lines: 1, heading: true, page: undefined }), block("Castell, M. (2019). The written record of the appeal courts, and of the", { page: undefined })],
+    [block("northern circuit. Press, 2019", { page: undefined })],
+    [block("Most forms came back within a month, and two harbours sent their registers", { page: 1 })],
+  ], [], [
+    ["The Written Record", "h1"], ["References", "h2"], ["Castell, M. (2019). The written record of the appeal courts, and of the northern circuit. Press, 2019", ""],
+    ["Most forms came back within a month, and two harbours sent their registers", ""],
+  ], []],
+  ["a heading on three pages is a running header; the title and the author line under it",
+    [[title, block("Mira Castell", { lines: 1, heading: true })],
+      ...[0, 1, 2].map((p) => [block("Methods of the Record", { page: p, lines: 1, heading: true }), block(`Text of page ${p} that ends.`, { page: p })])], [], [
+    ["The Written Record", "h1"], ["Mira Castell", ""],
+    ["Methods of the Record", ""], ["Text of page 0 that ends.", ""], ["Methods of the Record", ""], ["Text of page 1 that ends.", ""],
+    ["Methods of the Record", ""], ["Text of page 2 that ends.", ""],
+  ], []],
+  ["a numbered chapter's heading in the largest type is no title; a title that opens with a number is",
+    [[block("1 Licence", { height: 18, lines: 1, heading: true }), block("The program is free to copy and change."),
+      block("2 Requirements", { height: 18, lines: 1, heading: true }), block("It runs on any system.")]], [], [
+    ["1 Licence", "h2"], ["The program is free to copy and change.", ""], ["2 Requirements", "h2"], ["It runs on any system.", ""],
+  ], []],
+  ["a title that opens with a number, over numbered sections", [[block("12 Essays on the Tides", { height: 18, lines: 1, heading: true }),
+    block("1 Introduction", { height: 14, lines: 1, heading: true }), block("The essays were written over a decade."),
+    block("2 Methods", { height: 14, lines: 1, heading: true })]], [], [
+    ["12 Essays on the Tides", "h1"], ["1 Introduction", "h2"], ["The essays were written over a decade.", ""], ["2 Methods", "h2"],
+  ], []],
+  ["a references heading in large type is no title",
+    [[block("References", { height: 18, lines: 1, heading: true }), block("Castell, M. (2019). The written record.")]], [], [
+    ["References", "h2"], ["Castell, M. (2019). The written record.", ""],
+  ], []],
+  ["a link bar printed with a web page goes", [[title, block("[Home] [Databases] [Search] [Feedback]"), block("The text begins and ends.")]], [], [
+    ["The Written Record", "h1"], ["The text begins and ends.", ""],
+  ], []],
+  ["notes open at their marks, and a note runs on over a page break", [[title]], [
+    zone([["1 A note that explains the first point", note], ["and runs on to its second line.", goesOn], ["2 The second note runs over the page", note]]),
+    zone([["break to the foot of the next page.", goesOn], ["3 A third note.", note]]),
+  ], [["The Written Record", "h1"]], [
+    "1 A note that explains the first point and runs on to its second line.",
+    "2 The second note runs over the page break to the foot of the next page.",
+    "3 A third note.",
+  ]],
+  ["notes numbered 2) set flush each open a note; the last one runs on over the page break", [[title]], [
+    zone([["1) 県の事務所には、戦後すぐの記録から保管されている。", goesOn], ["2) 送付の方法は港によって異なり、港長が", goesOn], ["自ら届ける港もある。", goesOn], ["3) 高さの違いは最大で四十センチメートル", goesOn]]),
+    zone([["に達した。", goesOn]]),
+  ], [["The Written Record", "h1"]], [
+    "1) 県の事務所には、戦後すぐの記録から保管されている。",
+    "2) 送付の方法は港によって異なり、港長が自ら届ける港もある。",
+    "3) 高さの違いは最大で四十センチメートルに達した。",
+  ]],
+];
+
+test("the structure of small made documents", () => {
+  for (const [what, columns, notes, paras, wantNotes] of CASES) {
+    const got = documentStructure(columns, notes, stats);
+    assert.deepEqual(got.paras.map((p) => [p.text, p.style]), paras, what);
+    assert.deepEqual(got.notes, wantNotes, what);
+  }
+});

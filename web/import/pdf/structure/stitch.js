@@ -1,0 +1,90 @@
+// Paragraphs cut by a page or column break joined again, across the whole
+// document's columns.
+//
+//   in:  Block[][] (of the blocks stage), the document's words
+//   out: Block[] in reading order; a block that goes on in the next column
+//        takes that block's text (and its endMark), and that block is gone
+import { endsLikeSentence } from "../../shared/index.js";
+import { joinLine, goesOnInAddress } from "../addresses.js";
+
+const LIST_START_RE = /^[第一二三四五六七八九十\d]+[、.．]/;
+/** A lettered list item's opening: "d) Convey…", "b. The work…", "(c) You must…". */
+const LETTERED_ITEM_RE = /^(?:[a-z][.)]|\([a-z]\))\s/;
+/** A block that starts in lower case runs on from the one before, unless it opens a lettered item. */
+const startsInLowerCase = (text) => /^[a-z]/.test(text) && !LETTERED_ITEM_RE.test(text);
+
+const CJK_START_RE = /^[\u3400-\u9FFF]/;
+const CJK_END_RE = /[\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]$/;
+
+/**
+ * Whether the text is Chinese set with a first-line indent: most Chinese
+ * paragraphs that do not open a column start set in. Then a column that
+ * opens at its edge goes on with the paragraph before, even after a full stop.
+ */
+function indentsChineseParagraphs(columnBlocks) {
+  let all = 0;
+  let indented = 0;
+  for (const list of columnBlocks) {
+    list.forEach((b, k) => {
+      if (k === 0 || b.heading || b.float || b.lines < 2 || !CJK_START_RE.test(b.text)) return;
+      all++;
+      if (b.indented) indented++;
+    });
+  }
+  return all >= 3 && indented >= 0.6 * all;
+}
+
+/** A references entry (of the blocks stage: it carries no page): the text never runs on between one and a paragraph. */
+const isEntry = (b) => b.page === undefined;
+
+/**
+ * Paragraphs cut by a page or column break joined again: the first body block
+ * of a column continues the last body block before it when neither is a
+ * heading and the earlier one is over 40 characters and does not end like a
+ * sentence (a full stop inside a web address broken there ends none), and
+ * the new one does not open a numbered or lettered list item,
+ * or the new one starts in lower case (but not with a letter that numbers an
+ * item), or, in Chinese set with a first-line indent, the new one is not set
+ * in. A references entry goes on only in an entry. Floats (table rows, captions) never take part: one
+ * standing at the top or the foot of a column is passed over, so the
+ * paragraph it interrupts is still joined. A line of code is never joined.
+ */
+export function stitchColumns(columnBlocks, words) {
+  const indents = indentsChineseParagraphs(columnBlocks);
+  const blocks = [];
+  let lastBody = null;
+  for (const list of columnBlocks) {
+    let opening = true;
+    for (const b of list) {
+      if (b.float) {
+        blocks.push(b);
+        continue;
+      }
+      const last = lastBody;
+      const continues =
+        opening &&
+        last &&
+        !last.heading &&
+        !b.heading &&
+        !last.code &&
+        !b.code &&
+        isEntry(last) === isEntry(b) &&
+        ((last.text.length > 40 &&
+          (!endsLikeSentence(last) || goesOnInAddress(last.text, b.text)) &&
+          !LIST_START_RE.test(b.text) &&
+          !LETTERED_ITEM_RE.test(b.text)) ||
+          startsInLowerCase(b.text) ||
+          (indents && b.indented === false && CJK_START_RE.test(b.text) && CJK_END_RE.test(last.text)));
+      opening = false;
+      if (continues) {
+        last.text = joinLine(last.text, b.text, words);
+        if (b.endMark) last.endMark = b.endMark;
+        else delete last.endMark;
+      } else {
+        lastBody = b;
+        blocks.push(lastBody);
+      }
+    }
+  }
+  return blocks;
+}

@@ -1,0 +1,132 @@
+// The zones stage on small made pages: each case's pages in, each page's
+// columns out (the lines of each zone by their text), and the title the file
+// names outside its text.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { pageZones } from "./index.js";
+import { page, body } from "../../../../tests/support/import/made-lines.js";
+
+const texts = (lines) => lines.map((l) => l.text);
+/** A column's zones, each by its lines' texts, empty zones left out. */
+function zonesOf(c) {
+  if (c.kind === "side") return { side: texts(c.lines) };
+  const all = {
+    body: texts(c.body),
+    head: c.referencesHead && c.referencesHead.text,
+    references: texts(c.references),
+    notes: c.notes && texts(c.notes.lines),
+    sides: c.sides && c.sides.map((s) => texts(s.lines)),
+  };
+  return Object.fromEntries(Object.entries(all).filter(([, v]) => v && (!Array.isArray(v) || v.length)));
+}
+
+const small = { h: 9.6, drop: 11 };
+const judgment = Array.from({ length: 9 }, (_, i) => `Line ${i} of the reasons given for the judgment here,`);
+const aside = { x0: 56, h: 9 };
+const wide = { x0: 220, xEnd: 540 };
+
+const CASES = [
+  ["running text is one body", [page(["A first line of the text that runs", "on to a second line and ends here."])], "", [
+    [{ body: ["A first line of the text that runs", "on to a second line and ends here."] }],
+  ]],
+  ["small type set off at the foot, opening with a mark, is the footnote zone",
+    [page([...body(4, "one"), ["1 A note that explains the first point.", { h: 9.6, drop: 30, x0: 82 }], ["and runs on to its second line.", small]])], "", [
+    [{ body: body(4, "one"), notes: ["1 A note that explains the first point.", "and runs on to its second line."] }],
+  ]],
+  ["notes numbered 2) open the zone; a listing in small type over the notes stays in the text; a note broken off mid-sentence goes on at the next foot", [
+    page([...body(4, "one"), ["1) 県の事務所には、戦後すぐの記録から保管されている。", { h: 8, drop: 20 }], ["2) 送付の方法は港によって異なり、郵便で送る港もあれば、港長が", { h: 8, drop: 9.5 }], ["自ら届ける港もある。なお、湾", { h: 8, drop: 9.5 }]]),
+    page([...body(4, "two"), ['for line in open("register.csv"):', { h: 8, drop: 40, mono: true }], ["print(line)", { h: 8, drop: 9.5, mono: true, x0: 90 }], ["の奥の港の記録には、満潮の時刻が遅れて書かれている。", { h: 8, drop: 25 }]]),
+  ], "", [
+    [{ body: body(4, "one"), notes: ["1) 県の事務所には、戦後すぐの記録から保管されている。", "2) 送付の方法は港によって異なり、郵便で送る港もあれば、港長が", "自ら届ける港もある。なお、湾"] }],
+    [{ body: [...body(4, "two"), 'for line in open("register.csv"):', "print(line)"], notes: ["の奥の港の記録には、満潮の時刻が遅れて書かれている。"] }],
+  ]],
+  ["a graph's tick labels in small type at the foot open no notes",
+    [page([...body(4, "one"), ["0 20 40 60 80", { h: 8, drop: 30, x0: 100 }], ["Figure 2: Readings of each hour.", { h: 8, drop: 10, x0: 100 }]])], "", [
+    [{ body: [...body(4, "one"), "0 20 40 60 80", "Figure 2: Readings of each hour."] }],
+  ]],
+  ["a line standing higher than the one before opens a column",
+    [page([...body(3, "left"), ["Body text right line a at the top again,", { drop: -28, x0: 320 }], ["Body text right line b that runs on,", { x0: 320 }]])], "", [
+    [{ body: body(3, "left") }, { body: ["Body text right line a at the top again,", "Body text right line b that runs on,"] }],
+  ]],
+  ["from the references heading on every line is references, without notes", [
+    page([...body(3, "one"), ["References", { drop: 24 }], "Castell, M. (2019). The written record. Press.", ["of the appeal, second line of the entry.", { x0: 90 }]]),
+    page(["Doe, J. (2020). Another entry.", ["1 Small type at the foot is no note here.", { h: 9.6, drop: 30 }]]),
+  ], "", [
+    [{ body: body(3, "one"), head: "References", references: ["Castell, M. (2019). The written record. Press.", "of the appeal, second line of the entry."] }],
+    [{ references: ["Doe, J. (2020). Another entry.", "1 Small type at the foot is no note here."] }],
+  ]],
+  ["a line reading References in a table's first cell, wrapped, joins its row and starts no list",
+    [page([...body(3, "one"), "References", ["Number", { xEnd: 110 }], ["Harbour Years", { drop: -14, x0: 200, cells: [[200, 250], [300, 360]] }],
+      ["1 Greyhaven 1950", { cells: [[72, 80], [200, 260], [300, 330]] }], "The text after the table goes on here."])], "", [
+    [{ body: [...body(3, "one"), "References Number Harbour Years", "1 Greyhaven 1950", "The text after the table goes on here."] }],
+  ]],
+  ["a line reading References in the text's own type, at the line step, starts no list",
+    [page([...body(3, "one"), "References", "Body text after it runs on to its end."])], "", [
+    [{ body: [...body(3, "one"), "References", "Body text after it runs on to its end."] }],
+  ]],
+  ["the list ends at a heading in larger type: an appendix after it is text again",
+    [page([...body(3, "one"), ["References", { drop: 28 }], "Castell, M. (2019). The written record. Press.",
+      ["A The survey form", { h: 16, drop: 30 }], "Body text of the appendix that runs on to its end."])], "", [
+    [{ body: body(3, "one"), head: "References", references: ["Castell, M. (2019). The written record. Press."] },
+      { body: ["A The survey form", "Body text of the appendix that runs on to its end."] }],
+  ]],
+  ["a list carried to the next page ends at a paragraph of prose, set in, running to the edge", [
+    page([...body(3, "one"), ["References", { drop: 28 }], "Castell, M. (2019). The written record of the appeal courts of the northern circuit, Press."]),
+    page(["Doe, J. (2020). Another entry that runs to the edge of the column as entries do here, on.",
+      ...["Most forms came back within a month, and two harbours sent their registers themselves,",
+        "instead of the form, and the readings in them were copied out by hand before the registers",
+        "were returned to the harbour masters who had sent them to the office of the county in",
+        "the same post."].map((t, i) => [t, { x0: i ? 72 : 90, xEnd: i < 3 ? 512 : 160 }])]),
+  ], "", [
+    [{ body: body(3, "one"), head: "References", references: ["Castell, M. (2019). The written record of the appeal courts of the northern circuit, Press."] }],
+    [{ references: ["Doe, J. (2020). Another entry that runs to the edge of the column as entries do here, on."] },
+      { body: ["Most forms came back within a month, and two harbours sent their registers themselves,", "instead of the form, and the readings in them were copied out by hand before the registers",
+        "were returned to the harbour masters who had sent them to the office of the county in", "the same post."] }],
+  ]],
+  ["a running head and the page numbers go", ["one", "two", "three"].map((tag, n) =>
+    page(["The Journal of Written Records", ...body(8, tag), [String(n + 1), { drop: 30, x0: 300 }]])), "", [
+    [{ body: body(8, "one") }], [{ body: body(8, "two") }], [{ body: body(8, "three") }],
+  ]],
+  ["a narrow column drawn before the text beside it is a side column",
+    [page([["Article info", aside], ["Received 1 May", aside], ["Accepted 2 June", aside],
+      ["Abstract text that runs wide across the page beside the notes,", { ...wide, drop: -28 }],
+      ["and on to a second line of the abstract beside them.", wide], ["A third line of the abstract that ends.", wide]])], "", [
+    [{ side: ["Article info", "Received 1 May", "Accepted 2 June"] },
+      { body: ["Abstract text that runs wide across the page beside the notes,", "and on to a second line of the abstract beside them.", "A third line of the abstract that ends."] }],
+  ]],
+  ["a paragraph number in the right margin goes in front of its line",
+    [page(judgment.map((t) => [t, { xEnd: 520 }])).flatMap((l, i) => (i === 4 ? [l, { text: "12", y: l.y, x0: 540, xEnd: 552, height: 12 }] : [l]))], "", [
+    [{ body: judgment.map((t, i) => (i === 4 ? "[12] " + t : t)) }],
+  ]],
+  ["a database's cover sheet goes and names the title",
+    [page(["The Written Record", "Author(s): Mira Castell", "JSTOR is a not-for-profit service that helps scholars"]), page(["The article itself begins on this page."])], "The Written Record", [
+    [{ body: ["The article itself begins on this page."] }],
+  ]],
+  ["a browser's print stamp goes and names the title",
+    [page(["12/3/2024, 10:15 AM The Written Record", "The article itself begins on this page."])], "The Written Record", [
+    [{ body: ["The article itself begins on this page."] }],
+  ]],
+];
+
+test("the zones of small made pages", () => {
+  for (const [what, pages, title, want] of CASES) {
+    const zoned = pageZones(pages);
+    assert.equal(zoned.title, title, what);
+    assert.deepEqual(zoned.pages.map((columns) => columns.map(zonesOf)), want, what);
+  }
+});
+
+test("the document's body type and line step are its prose's: a listing and the space between paragraphs left out", () => {
+  const prose = (n, drop = 12) => Array.from({ length: n }, (_, i) => [`Prose line ${i} that runs on to the column's right edge`, { h: 10, drop, xEnd: 512 }]);
+  const code = (n) => Array.from({ length: n }, (_, i) => [`x${i} = read(${i})`, { h: 8, drop: 9.5, mono: true, x0: 90 }]);
+  const short = ["The paragraph ends here.", { h: 10, drop: 12, xEnd: 200 }];
+  const CASES = [
+    ["a listing in smaller code type, longer than the prose above it", [page([...prose(3), short, ...code(12), ...prose(3), short])], { bodyHeight: 10, lineStep: 12 }],
+    ["a paragraph, then items of a line each set apart by space", [page([...prose(3), short, ...[1, 2, 3, 4, 5].map((n) => [`• Item ${n}`, { h: 10, drop: 18, xEnd: 200 }])])],
+      { bodyHeight: 10, lineStep: 12 }],
+  ];
+  for (const [what, pages, want] of CASES) {
+    const { bodyHeight, lineStep } = pageZones(pages).stats;
+    assert.deepEqual({ bodyHeight, lineStep: Math.round(lineStep * 10) / 10 }, want, what);
+  }
+});

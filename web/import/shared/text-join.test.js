@@ -1,0 +1,157 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { joinTextFragments, documentWords, isCjkChar, medianOf, percentileOf, notesHeadingFor, squashSpaces } from "./text-join.js";
+
+test("two pieces of text are joined as they ran", () => {
+  const cases = [
+    ["", "right", "right"],
+    ["left", "", "left"],
+    ["hyphen-", "ated", "hyphenated"], // a word broken at a line end
+    ["Anglo-", "Saxon", "Anglo-Saxon"], // a hyphen before a capital stays, and no space comes in
+    ["OR FIT-", "NESS FOR", "OR FITNESS FOR"], // a word set in capitals is broken as a lower-case one
+    ["the MAC-", "SYMA system", "the MACSYMA system"],
+    ["a TCP-", "Stream", "a TCP-Stream"],
+    ["pages 10-", "12", "pages 10-12"], // and before a digit
+    ["ISBN 978-", "0521872652.", "ISBN 978-0521872652."],
+    ["a dash -", "Then", "a dash - Then"], // a dash standing free is no broken word
+    ["a dash -", "then", "a dash then"],
+    ["ends ", "starts", "ends starts"],
+    ["ends", " starts", "ends starts"],
+    ["电子证据", "的审查", "电子证据的审查"],
+    ["审查。", "Next", "审查。Next"], // the ideographic full stop is CJK
+    ["see", "（注）", "see（注）"], // full-width forms are CJK
+    ["one", "two", "one two"],
+  ];
+  for (const [l, r, want] of cases) assert.equal(joinTextFragments(l, r), want, `${l} + ${r}`);
+});
+
+test("a word broken by a hyphen is joined as the document writes it elsewhere, else by the usual rule", () => {
+  const words = documentWords(() => [
+    "Send it to the R-help mailing list, in a machine-readable form.",
+    "The Build-Depends field. TERMS AND CONDITIONS",
+    "any warranties of title, non-infringement or fitness",
+  ]);
+  const cases = [
+    ["the R-", "help list", "the R-help list"], // written hyphenated: the hyphen stays
+    ["a machine-", "readable form", "a machine-readable form"],
+    ["the Build-", "Depends field", "the Build-Depends field"],
+    ["AND CON-", "DITIONS", "AND CONDITIONS"], // written whole: the hyphen goes
+    ["OF TITLE, NON-", "INFRINGEMENT", "OF TITLE, NON-INFRINGEMENT"], // in capitals, written hyphenated elsewhere
+    ["OR FIT-", "NESS", "OR FITNESS"],
+    ["speci-", "fied", "specified"], // written nowhere else: the usual rule
+    ["Trace-", "Monkey", "Trace-Monkey"],
+  ];
+  for (const [l, r, want] of cases) assert.equal(joinTextFragments(l, r, words), want, `${l} + ${r}`);
+  // The texts are read once, when a break first asks.
+  let reads = 0;
+  const counted = documentWords(() => (reads++, ["R-help"]));
+  assert.equal(reads, 0);
+  joinTextFragments("R-", "help", counted);
+  joinTextFragments("R-", "help", counted);
+  assert.equal(reads, 1);
+});
+
+test("a compound opened by a word such as well, self or a number keeps its hyphen at a line end", () => {
+  const words = documentWords(() => ["A selfless keeper of a twentyfold register.", "The well-known harbour."]);
+  const cases = [
+    ["is well-", "known along", "is well-known along"],
+    ["a twelve-", "page booklet", "a twelve-page booklet"], // written nowhere else
+    ["a self-", "evident rule", "a self-evident rule"],
+    ["the ill-", "fated boat", "the ill-fated boat"],
+    ["a self-", "less keeper", "a selfless keeper"], // the document writes the word whole
+    ["a twenty-", "fold register", "a twentyfold register"],
+    ["the well-", "ness of", "the wellness of"], // an ending: a word broken to fit
+    ["seven-", "ty boats", "seventy boats"],
+    ["four-", "teen boats", "fourteen boats"],
+    ["the docu-", "ment", "the document"], // no compound head: the usual rule
+  ];
+  for (const [l, r, want] of cases) {
+    assert.equal(joinTextFragments(l, r, words), want, `${l} + ${r}`);
+    if (!["a self-", "a twenty-"].includes(l)) assert.equal(joinTextFragments(l, r), want, `${l} + ${r}, without the document's words`);
+  }
+});
+
+test("a Latin word broken at a line's end inside Chinese text is joined whole when the document writes it so", () => {
+  const words = documentWords(() => [
+    "这是 aa 的说明，使用 man 命令的 -k 选项，groff 负责排版，每一节以 SECTION 标题开头，smail 的手册页",
+    "Read the man page of man and the page of groff today.",
+    "说明 in 本节，载入 question.sty 之后",
+  ]);
+  const cases = [
+    ["要查看宏包 m", "an 本身的说明", "要查看宏包 man 本身的说明"],
+    ["（这是 man 7 ma", "n 所说的内容。）", "（这是 man 7 man 所说的内容。）"], // Chinese after the word
+    ["每一节以 SE", "CTION 标题开头", "每一节以 SECTION 标题开头"],
+    ["能立即看到；gr", "off 不参与", "能立即看到；groff 不参与"],
+    ["主要功能（exam-zh-qu", "estion.sty、exam-zh-font.sty", "主要功能（exam-zh-question.sty、exam-zh-font.sty"], // Chinese near the break
+    ["阅读 man", "page 说明", "阅读 man page 说明"], // both pieces are words of their own
+    ["测试。a", "a 脚注", "测试。a a 脚注"], // two letters: two note marks, not a word
+    ["使用 in", "stall 命令", "使用 in stall 命令"], // the whole is written nowhere
+    ["Read the m", "an page", "Read the m an page"], // no Chinese beside the break: a line's end is a space there
+  ];
+  for (const [l, r, want] of cases) assert.equal(joinTextFragments(l, r, words), want, `${l} + ${r}`);
+  assert.equal(joinTextFragments("宏包 m", "an 本身"), "宏包 m an 本身"); // without the document's words, the usual rule
+});
+
+test("CJK characters are the ideographs, CJK punctuation and full-width forms", () => {
+  for (const ch of ["中", "。", "、", "「", "，", "！", "（", "￥", "豈"]) assert.equal(isCjkChar(ch), true, ch);
+  for (const ch of ["a", "1", ".", "é", "", null, undefined]) assert.equal(isCjkChar(ch), false, String(ch));
+});
+
+test("the median is the upper middle of the numerically sorted list", () => {
+  assert.equal(medianOf([]), 0);
+  assert.equal(medianOf([10, 9, 100]), 10); // not sorted as text
+  assert.equal(medianOf([4, 1, 3, 2]), 3);
+});
+
+test("medians and percentiles of long lists are the values at their places in the sorted list", () => {
+  // A seeded stream of numbers, so a failure repeats.
+  let seed = 7;
+  const rand = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const kinds = {
+    "line heights (few values, many repeats)": (n) => Array.from({ length: n }, () => [9.96, 9.96, 11.95, 7.97, 14.35][Math.floor(rand() * 5)]),
+    "spread values": (n) => Array.from({ length: n }, () => rand() * 600),
+    rising: (n) => Array.from({ length: n }, (_, i) => i),
+    falling: (n) => Array.from({ length: n }, (_, i) => n - i),
+    "rising then falling": (n) => Array.from({ length: n }, (_, i) => Math.min(i, n - i)),
+    "numbers as text": (n) => Array.from({ length: n }, () => String(Math.floor(rand() * 50))),
+    "with NaN": (n) => Array.from({ length: n }, () => (rand() < 0.2 ? NaN : rand())),
+    "with −0 and +0": (n) => Array.from({ length: n }, () => [-0, 0, 1][Math.floor(rand() * 3)]),
+  };
+  const at = (nums, k) => Float64Array.from(nums, Number).sort()[k];
+  for (const [kind, make] of Object.entries(kinds)) {
+    for (const n of [3, 5, 16, 17, 18, 40, 257, 3001]) {
+      const nums = make(n);
+      const copy = [...nums];
+      assert.ok(Object.is(medianOf(nums), at(nums, Math.floor(n / 2))), `${kind}, ${n}: median`);
+      for (const share of [0, 0.1, 0.25, 0.9, 1]) {
+        assert.ok(Object.is(percentileOf(nums, share), at(nums, Math.min(n - 1, Math.floor(share * n)))), `${kind}, ${n}: ${share}`);
+      }
+      assert.deepEqual(nums, copy, "the list itself is left as it was");
+    }
+  }
+});
+
+test("gathered notes come under a Chinese heading only when over a quarter of the text is CJK", () => {
+  assert.equal(notesHeadingFor(["电子证据的审查", "[1] 参见规定"]), "注释");
+  assert.equal(notesHeadingFor(["A paper about the 电子 evidence rules"]), "Notes");
+  assert.equal(notesHeadingFor(["Plain English only.", "1 A note."]), "Notes");
+  assert.equal(notesHeadingFor(["", "注"]), "注释");
+});
+
+test("white space squashed reads as every run of it made one space", () => {
+  const cases = [
+    "",
+    "one two three",
+    " lead and trail ",
+    "two  spaces",
+    "tab\there",
+    "line\nbreak",
+    "no-break\u00a0space",
+    "ideographic\u3000space",
+    "thin\u2009space and\u202fnarrow",
+    "zero\ufeffwidth",
+    "mixed \t\n runs   ",
+    "   ",
+  ];
+  for (const text of cases) assert.equal(squashSpaces(text), text.replace(/\s+/g, " "), JSON.stringify(text));
+});
