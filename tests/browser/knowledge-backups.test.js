@@ -238,7 +238,7 @@ test("a backup in any shape, sorted, moved, re-indented, cut short or renamed, i
 
     // the knowledge base's "Add files"
     const got = await added(page, ".kb-file-input", shapes.map(path));
-    assert.deepEqual(got.skipped.sort(), backups.map((s) => `${s.name} —— ${words.kb}`).sort(), lang);
+    assert.deepEqual(got.skipped.sort(), backups.map((s) => `${s.name}${lang === "zh" ? " —— " : " — "}${words.kb}`).sort(), lang);
     assert.deepEqual(got.listed.sort(), others.map((s) => s.name).sort(), lang);
 
     // nothing the program stored holds a piece of either key

@@ -395,7 +395,7 @@ test("PDFs made where a count beside the PDF library would differ from it: each 
   const skipped = await page.$$eval(".kb-skipped li", (els) => els.map((el) => el.textContent));
   assert.deepEqual(
     skipped,
-    refused.map((file) => file.name + " —— it holds more than can be read here — split it into smaller files first"),
+    refused.map((file) => file.name + " — it holds more than can be read here — split it into smaller files first"),
   );
   const index = await stored(page, "kb-index-v1.json");
   assert.deepEqual(index.map((x) => x.name), read.map((file) => file.name));
