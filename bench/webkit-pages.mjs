@@ -10,7 +10,7 @@
 // measure runs after and its ratio is printed beside.
 //   make build && node bench/webkit-pages.mjs [--rounds N] [--keys N] [--only NAME,...] [--chromium]
 import { execFileSync, spawn } from "node:child_process";
-import { readFileSync, copyFileSync } from "node:fs";
+import { readFileSync, copyFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { ROOT } from "../scripts/bundle.mjs";
 import { sleep } from "../tests/shell/integration/harness.mjs";
@@ -31,6 +31,8 @@ const MEASURES = [
   { name: "typing", what: "a keystroke in 100 sections, 200,000 characters, against an empty document", floor: "write:empty", it: "write:long", keys: true, target: 1.5, chromium: ["write-typing.mjs", /ratio ([\d.]+)/] },
   { name: "typing-import", what: "a keystroke in the document a 100,000-paragraph text's import makes, against an empty document", floor: "write:empty", it: "write:imported", keys: true, target: 1.5, chromium: ["write-typing.mjs", /imported ratio ([\d.]+)/] },
   { name: "find", what: "a keystroke with \"rain\" standing (1,000 matches), against no query", floor: "write:long", it: "write:long:find", keys: true, target: 1.5, chromium: ["write-find.mjs", /ratio ([\d.]+)/] },
+  { name: "read-box", what: "a keystroke in Read's import box holding 3,000,000 characters, against a bare text box holding the same", floor: "read-box:bare", it: "read-box:app", keys: true, target: 1.5, chromium: null },
+  { name: "write-poll", what: "the page's longest hold over 10 s (three polls) with a 3,000,000-character document open, against a one-line document", floor: "write-poll:small", it: "write-poll:big", target: 1.5, chromium: null },
   { name: "open", what: "opening a reading of 2,000 paragraphs / 500 notes to first paint, against 20 / 5", floor: "read-open:small", it: "read-open:big", target: 15, chromium: ["read-view.mjs", /open from the library[^;]*; ratio median ([\d.]+)/] },
   { name: "pdf", what: "a PDF chosen in Read until the tidy screen is painted, against the PDF library's own extraction", inPage: "read-pdf", target: 1.3, chromium: ["read-pdf.mjs", /ratio ([\d.]+)/] },
   { name: "reveal", what: "one reveal, ~2,000 paragraphs shown against 20", floor: "read-reveal:small", it: "read-reveal:big", target: 1.5, chromium: ["read-view.mjs", /one reveal[^;]*; ratio median ([\d.]+)/] },
@@ -42,6 +44,29 @@ const only = opt("only", null);
 const PROBE = args.includes("--probe") ? ":probe" : "";
 const measures = only ? MEASURES.filter((m) => only.split(",").includes(m.name)) : MEASURES;
 const load = () => readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
+
+// Write's records for a document of about `chars` characters, as the store keeps them in the data folder.
+function writePollSeed(dir, chars) {
+  const file = (key) => join(dir, key.replace(/[^A-Za-z0-9._-]/g, "_") + ".json");
+  const docId = "pollbench-1";
+  const words = ["river", "stone", "light", "paper", "north", "quiet", "table", "window", "garden", "letter"];
+  const sections = [];
+  let n = 0;
+  for (let s = 0; s < 20; s++) {
+    const paras = [];
+    for (let p = 0; n < (chars * (s + 1)) / 20 && paras.length < 100000; p++) {
+      const text = Array.from({ length: 60 }, (_, w) => words[(p * 7 + w * 3 + s) % words.length]).join(" ") + ".";
+      paras.push("<p>" + text + "</p>");
+      n += text.length + 7;
+    }
+    sections.push({ id: "s" + (s + 1), title: "Part " + (s + 1), hint: "", text: chars ? paras.join("") : s === 0 ? "<p>One line.</p>" : "" });
+  }
+  const doc = { docId, templateId: "blank", customTitle: "Poll bench", refFiles: [], sections };
+  writeFileSync(file("shared-document-v5:" + docId), JSON.stringify({ doc, version: 1 }));
+  writeFileSync(file("shared-document-index-v5"), JSON.stringify([{ docId, title: "Poll bench", updatedAt: 1 }]));
+  writeFileSync(file("shared-current-doc-id-v5"), docId);
+  writeFileSync(file("shared-chat-log-v5:" + docId), "[]");
+}
 
 const display = await benchDisplay();
 const { x } = display;
@@ -66,6 +91,7 @@ async function runCase(hash) {
     prepare(dirs) {
       copyFileSync(join(ROOT, "bench/inputs/long-twocolumn.pdf"), join(dirs.appData, "bench.pdf"));
       if (hash.startsWith("kb-add")) kbAddFolder(join(dirs.appData, "kb-bench"));
+      if (hash.startsWith("write-poll")) writePollSeed(dirs.appData, hash.endsWith("big") ? 3000000 : 0);
     },
   });
   try {
@@ -145,9 +171,9 @@ loads.push(load());
 // The Chromium bench of each measure, for the figure beside (one run each).
 const chromium = new Map();
 if (args.includes("--chromium")) {
-  for (const script of new Set(measures.map((m) => m.chromium[0]))) {
+  for (const script of new Set(measures.filter((m) => m.chromium).map((m) => m.chromium[0]))) {
     const out = execFileSync("node", [join(ROOT, "bench", script)], { encoding: "utf8", maxBuffer: 1 << 24 });
-    for (const m of measures.filter((m) => m.chromium[0] === script)) {
+    for (const m of measures.filter((m) => m.chromium && m.chromium[0] === script)) {
       const hit = out.match(m.chromium[1]);
       chromium.set(m.name, hit ? Number(hit[1]) : NaN);
     }

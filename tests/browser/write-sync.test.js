@@ -71,3 +71,29 @@ test("two copies: A's typing reaches B after one poll, B's focused box keeps its
   assert.deepEqual([...a.pageErrors, ...b.pageErrors], []);
   await context.close();
 });
+
+test("the poll parses the stored document only when it changed: a text it wrote itself is not parsed again", async () => {
+  const context = await writeContext(app, { viewport: { width: 900, height: 700 } });
+  await context.clock.pauseAt(Date.now() + 1000);
+  const a = await newWritePage(context, app.url + "/");
+  await a.click('[data-template="blank"]');
+  await a.locator(".wr-box").first().click();
+  await a.keyboard.type("Kept as written");
+  await waitStored(a, (doc) => doc && doc.sections[0].text.includes("Kept as written"), "the typing");
+  // every parse of a stored document's JSON from here on
+  await a.evaluate(() => {
+    window.__docParses = 0;
+    const parse = JSON.parse;
+    JSON.parse = function (text, ...rest) {
+      if (typeof text === "string" && text.includes('"sections"')) window.__docParses++;
+      return parse.call(this, text, ...rest);
+    };
+  });
+  await context.clock.runFor(3000);
+  await context.clock.runFor(3000);
+  await a.waitForTimeout(300);
+  assert.equal(await a.evaluate(() => window.__docParses), 0, "two polls of an unchanged document parse nothing");
+  assert.equal(await box(a, "s1").innerText(), "Kept as written");
+  assert.deepEqual(a.pageErrors, []);
+  await context.close();
+});

@@ -100,6 +100,94 @@ function writeCase() {
   };
 }
 
+/** A text of about `chars` characters in paragraphs of plain words, a blank line between them. */
+function longPlainText(chars) {
+  const words = ["river", "stone", "light", "paper", "north", "quiet", "table", "window", "garden", "letter"];
+  const paras = [];
+  let n = 0;
+  for (let p = 0; n < chars; p++) {
+    const line = [];
+    for (let w = 0; w < 60; w++) line.push(words[(p * 7 + w * 3) % words.length]);
+    const text = line.join(" ") + ".";
+    paras.push(text);
+    n += text.length + 2;
+  }
+  return paras.join("\n\n");
+}
+
+/**
+ * Read's import box holding a 3,000,000-character text ("app"), against a
+ * bare text box holding the same text in the same place, outside the
+ * application's view ("bare"): the program's keys (sent by the bench through
+ * X) timed from keydown to the frame painted after the box's input.
+ */
+function readBoxCase() {
+  sessionStorage.setItem("pm:welcome-seen", "1");
+  localStorage.setItem("pm:app-mode", "read");
+  return async (post, orders) => {
+    const appBox = await waitFor("the import box", () => document.querySelector(".rd-import-box"));
+    const text = longPlainText(3000000);
+    let box = appBox;
+    if (size === "bare") {
+      box = document.createElement("textarea");
+      box.className = "rd-import-box";
+      box.spellcheck = false;
+      box.value = text;
+      appBox.style.display = "none";
+      appBox.after(box);
+    } else fill(appBox, text);
+    await frame();
+    const times = [];
+    let keydown = 0;
+    window.addEventListener("keydown", () => (keydown = performance.now()), true);
+    const parts = [];
+    box.addEventListener("input", () => {
+      const t = keydown;
+      const ti = performance.now();
+      requestAnimationFrame(() => {
+        const tf = performance.now();
+        // the frame is painted once the task after its animation frame runs
+        const ch = new MessageChannel();
+        ch.port1.onmessage = () => {
+          parts.push({ toInput: ti - t, toFrame: tf - ti, frame: performance.now() - tf });
+          if (times.push(performance.now() - t) < orders.keystrokes) post("/report", { tick: times.length });
+        };
+        ch.port2.postMessage(0);
+      });
+    });
+    box.focus();
+    box.setSelectionRange(box.value.length, box.value.length);
+    await frame();
+    if (document.activeElement !== box) throw new Error("the focus stays off the box");
+    if (window.__probeReset) window.__probeReset();
+    await post("/report", { ready: true });
+    await waitForSome("the keystrokes", () => times.length >= orders.keystrokes, 900000);
+    return probe ? { ms: median(times.slice(10)), typed: times.length, parts: parts.slice(10, 16) } : { ms: median(times.slice(10)), typed: times.length };
+  };
+}
+
+/**
+ * Write with a document open and nothing typed, in the program's own store
+ * (the bench writes it into the data folder: 3,000,000 characters for "big",
+ * one line for "small"): the page's longest hold over 10 s (the longest a
+ * 4 ms timer waited), three rounds of the poll that reads the document and
+ * its chat log.
+ */
+function writePollCase() {
+  sessionStorage.setItem("pm:welcome-seen", "1");
+  const settings = { "pm:ui-lang": "en", "pm:seen-version": "99.0.0", "pm:app-mode": "write", "pm:last-backup": new Date().toISOString() };
+  for (const [k, v] of Object.entries(settings)) localStorage.setItem(k, v);
+  return async () => {
+    await waitFor("the document's section", () => document.querySelector(".wr-section .wr-box"));
+    await framesSettle();
+    const stop = frameGaps();
+    await new Promise((r) => setTimeout(r, 10000));
+    // the page's longest hold: the longest wait of a 4 ms timer
+    const gaps = stop();
+    return { ms: gaps.topTurns.length ? gaps.topTurns[0][0] : 0, longestFrameGap: gaps.longest };
+  };
+}
+
 /** Read, opening a reading from the library until the article's first paint. */
 function readOpenCase() {
   const data = size === "big" ? readArticle(2000, 500) : readArticle(20, 5);
@@ -446,11 +534,11 @@ function startCase() {
   };
 }
 
-const CASES = { start: startCase, write: writeCase, "read-open": readOpenCase, "read-reveal": readRevealCase, "read-pdf": readPdfCase, "kb-add": kbAddCase, paste: pasteCase };
+const CASES = { start: startCase, write: writeCase, "write-poll": writePollCase, "read-box": readBoxCase, "read-open": readOpenCase, "read-reveal": readRevealCase, "read-pdf": readPdfCase, "kb-add": kbAddCase, paste: pasteCase };
 
 const run = CASES[kind] ? CASES[kind]() : null;
 // the knowledge base keeps its records where the program does (a 3 MB text does not fit local storage)
-if (run && kind !== "kb-add") hideBridge();
+if (run && kind !== "kb-add" && kind !== "write-poll") hideBridge();
 
 async function main() {
   const orders = await readOrders(bridge);

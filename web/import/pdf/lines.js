@@ -186,6 +186,16 @@ function withAccentOver(text, str) {
   return text.slice(0, -1) + (letter + mark).normalize("NFC") + str.slice(letter.length);
 }
 
+/** A space between CJK text and a CJK stop or closing mark after it ("高度 。"). */
+const SPACE_BEFORE_CJK_STOP_RE = /([\u3040-\u30FF\u3400-\u9FFF]) +(?=[\u3001\u3002\u3009\u300B\u300D\u300F\u3011\uFF01\uFF09\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F])/g;
+
+/**
+ * A line's text without a space that a word processor puts between CJK text
+ * and the stop after it, where it hangs the stop into the margin of a
+ * justified line: Chinese and Japanese set none there.
+ */
+const withoutSpaceBeforeCjkStop = (text) => (text.includes(" ") ? text.replace(SPACE_BEFORE_CJK_STOP_RE, "$1") : text);
+
 /**
  * A gap between two runs at least this many type heights wide separates the
  * cells of a table row: such a line keeps `cells`, the start and end of each.
@@ -304,7 +314,7 @@ export function pdfItemsToLines(items, styles, view) {
     // instead would leave every line a slow dictionary object for all the
     // passes after.
     const dotless = dropDotLeaders(built.text);
-    const text = squashSpaces(dotless).trim();
+    const text = withoutSpaceBeforeCjkStop(squashSpaces(dotless).trim());
     if (!text) continue;
     const l = { y: built.y, x0: built.x0, xEnd: built.xEnd, height: built.height, text };
     if (built.mono) l.mono = true;

@@ -20,6 +20,11 @@ test("a gap wider than 0.28 of the type height becomes a space; CJK runs otherwi
   const cjk = (gap) => pdfItemsToLines([run("电子", 0, 100, { w: 24 }), run("证据", 24 + gap, 100, { w: 24 })])[0].text;
   assert.equal(cjk(3), "电子证据");
   assert.equal(cjk(4), "电子 证据");
+  // A space before a CJK stop, in the run or by a gap, is the room a justified line gives out: none is kept.
+  for (const runs of [[run("比较高度 。", 0, 100, { w: 72 })], [run("比较高度", 0, 100, { w: 48 }), run("。", 56, 100, { w: 12 })]]) {
+    assert.equal(pdfItemsToLines(runs)[0].text, "比较高度。");
+  }
+  assert.equal(pdfItemsToLines([run("见 https://example.org 。", 0, 100, { w: 150 })])[0].text, "见 https://example.org 。");
 });
 
 test("blank runs, runs without a position and marked content are skipped", () => {

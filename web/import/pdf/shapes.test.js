@@ -18,7 +18,7 @@ const DIR = join(FIXTURES, "shapes");
 const FILES = [
   "turned", "turned-half-and-three-quarters", "table-cell-references-zh", "appendix-after-references",
   "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
-  "running-heads", "lists", "lists-zh", "headings", "headings-zh", "unmapped-glyphs", "addresses",
+  "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
   "table-cell-references-en",
 ];
 const articles = {};
@@ -105,7 +105,6 @@ const CASES = [
   {
     name: "Chinese paragraphs set at the line step are told by their indent; numbered subheadings in larger type stand alone",
     file: "no-space-paragraphs-zh",
-    todo: "a change of type size opens a block only above 1.25 × the body height: a subheading a point larger than the body, at the line step, is joined to the paragraph under it",
     check(a) {
       wholeParagraphs(a, ZH, "");
       assert.deepEqual(styled(a, "h2"), ["2．数据来源", "（三）换算方法"], shown(a));
@@ -114,7 +113,6 @@ const CASES = [
   {
     name: "block paragraphs (no indent, no space) are told by their short last line; a bold heading in body type stands alone",
     file: "block-paragraphs-en",
-    todo: "no rule reads a short last line as a paragraph's end; a body-size bold heading after it is glued to the text",
     check(a) {
       wholeParagraphs(a, [
         "Every harbour on the coast keeps a register of its tides, written by the harbour master and sent to the county office at the end of each month.",
@@ -183,7 +181,6 @@ const CASES = [
   {
     name: "a bibliography without hanging indent and a description list read one entry, one item a paragraph",
     file: "lists",
-    todo: "no list stage: outside a references list an entry set flush at the line step gives no break (no short-last-line rule), and a description item's term in bold is split off as a heading",
     check(a) {
       wholeParagraphs(a, [
         "Marlow, A. (1994). The tide register of Greyhaven, 1950 to 1990. Northern Coast Records, 12, 33–58.",
@@ -213,6 +210,13 @@ const CASES = [
       assert.deepEqual(styled(a, "h1"), ["Tide Gauges on the Northern Coast"], shown(a));
       assert.deepEqual(styled(a, "h2"), ["1 Gauges", "1.1 The float gauge", "2 Readings"], shown(a));
       wholeParagraphs(a, ["Ann Marlow, Jonas Penrose, Kit Dunmore, Lena Fairweather", "2.1 Greyhaven 0.51 0.73"], "");
+    },
+  },
+  {
+    name: "a heading and its first subheading set in one type, one under the other, are two headings",
+    file: "headings-merged",
+    check(a) {
+      assert.deepEqual(styled(a, "h2"), ["1 Gauges", "2 Readings", "2.1 Monthly means", "2.2 Yearly means"], shown(a));
     },
   },
   {

@@ -7,11 +7,11 @@ import { TWO_LETTERS_RE } from "./script-classes.js";
 
 /** The numbering that opens a numbered heading (1.2, IV., 第三章, 一、, （二） …), with the character after it. */
 export const NUMBERED_HEADING_RE =
-  /^(?:(?:[IVXLC]{1,6}|[A-H])[.)]\s+\S|\d{1,2}(?:\.\d{1,2}){1,3}\.?\s+\S|\d{1,2}[.)、]\s*\S|第[一二三四五六七八九十百零〇\d]+[章节部分编篇讲回]|[一二三四五六七八九十]{1,3}[、．.]|[（(][一二三四五六七八九十]{1,3}[）)])/;
+  /^(?:(?:[IVXLC]{1,6}|[A-H])[.)]\s+\S|\d{1,2}(?:\.\d{1,2}){1,3}\.?\s+\S|\d{1,2}[.)、．]\s*\S|第[一二三四五六七八九十百零〇\d]+[章节部分编篇讲回]|[一二三四五六七八九十]{1,3}[、．.]|[（(][一二三四五六七八九十]{1,3}[）)])/;
 
 // The same numbering without the text after it, to look at the words it numbers.
 const NUMBERING_ONLY_RE =
-  /^(?:(?:[IVXLC]{1,6}|[A-H])[.)]\s+(?=\S)|\d{1,2}(?:\.\d{1,2}){1,3}\.?\s+(?=\S)|\d{1,2}[.)、]\s*(?=\S)|第[一二三四五六七八九十百零〇\d]+[章节部分编篇讲回]|[一二三四五六七八九十]{1,3}[、．.]|[（(][一二三四五六七八九十]{1,3}[）)])/;
+  /^(?:(?:[IVXLC]{1,6}|[A-H])[.)]\s+(?=\S)|\d{1,2}(?:\.\d{1,2}){1,3}\.?\s+(?=\S)|\d{1,2}[.)、．]\s*(?=\S)|第[一二三四五六七八九十百零〇\d]+[章节部分编篇讲回]|[一二三四五六七八九十]{1,3}[、．.]|[（(][一二三四五六七八九十]{1,3}[）)])/;
 
 /** The stock headings of papers, the Chinese ones also with spaces between their characters. */
 export const HEADING_WORDS_RE =

@@ -16,6 +16,7 @@ test("paragraphs that read like headings, and those that do not", () => {
     "（二）裁判说理",
     "1、引言", // the number's mark, then the words it numbers
     "1.总则",
+    "2．数据来源", // a full-width full stop after the number
     "3. EU law",
     "参考文献",
     "摘 要", // stock words set with a space between their characters

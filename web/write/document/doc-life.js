@@ -17,6 +17,7 @@ import {
   writeCurrentDocId,
   clearCurrentDocId,
   readDocument,
+  pollDocument,
   writeDocument,
   deleteDocumentRecords,
   readChatLog,
@@ -326,10 +327,10 @@ export function useDocumentLife({ chatShowingRef, resetExtrasRef }) {
       if (!open) return;
       const id = open.docId;
       const gen = genRef.current;
-      readDocument(id).then(
+      pollDocument(id).then(
         (rec) => {
           if (!aliveRef.current || gen !== genRef.current || !docRef.current || docRef.current.docId !== id) return;
-          if (rec && rec.version > versionRef.current) showDoc(cleanDocSections({ ...rec.doc, docId: id }), rec.version);
+          if (rec && rec.doc && rec.version > versionRef.current) showDoc(cleanDocSections({ ...rec.doc, docId: id }), rec.version);
         },
         () => {},
       );

@@ -8,8 +8,8 @@
 // the stored list and laying this copy's own changes over it (`mergeIndex`).
 import { L } from "../../foundation/lang.js";
 import { storage } from "../../storage/store.js";
-import { jsonPiecesInSlices } from "../../storage/json-slices.js";
-import { LaterText } from "../../foundation/text-pieces.js";
+import { jsonPiecesInSlices, parseInSlices } from "../../storage/json-slices.js";
+import { LaterText, TextPieces } from "../../foundation/text-pieces.js";
 import { changeKeptRecord, readKeptRecord, isRecordUnsaved } from "../../storage/kept-records.js";
 import {
   DOC_INDEX_KEY,
@@ -73,7 +73,67 @@ export async function readDocument(docId) {
  * changes, so it is the same then as now).
  */
 export function writeDocument(doc, version) {
-  return storage.set(docKeyFor(doc.docId), new LaterText(() => jsonPiecesInSlices({ doc, version })), true);
+  const docId = doc.docId;
+  return storage.set(
+    docKeyFor(docId),
+    new LaterText(async () => {
+      const text = await jsonPiecesInSlices({ doc, version });
+      knownDocuments.set(docId, { text, version });
+      return text;
+    }),
+    true,
+  );
+}
+
+// Each document's stored text as this page last wrote or read it, with its
+// version: the poll reads the stored text every few seconds, and only a text
+// that differs from it is parsed (a written one that failed to land differs).
+const knownDocuments = new Map();
+
+/** Whether two texts (strings or `TextPieces`) hold the same code units. */
+export function sameText(a, b) {
+  const pa = TextPieces.of(a);
+  const pb = TextPieces.of(b);
+  if (pa.length !== pb.length) return false;
+  let i = 0;
+  let j = 0;
+  let x = 0;
+  let y = 0;
+  while (i < pa.pieces.length && j < pb.pieces.length) {
+    const p = pa.pieces[i];
+    const q = pb.pieces[j];
+    const n = Math.min(p.length - x, q.length - y);
+    if ((x === 0 && n === p.length ? p : p.slice(x, x + n)) !== (y === 0 && n === q.length ? q : q.slice(y, y + n))) return false;
+    x += n;
+    y += n;
+    if (x === p.length) (i++, (x = 0));
+    if (y === q.length) (j++, (y = 0));
+  }
+  return true;
+}
+
+/**
+ * The poll's read of a document: { version } when its stored text is the one
+ * this page last wrote or read (nothing is parsed), { doc, version } when it
+ * changed (parsed in slices), null when its key holds nothing (or held a
+ * damaged document, now copied aside). Rejects on a failed read.
+ */
+export async function pollDocument(docId) {
+  const rec = await storage.get(docKeyFor(docId), true, { pieces: true });
+  if (!rec || rec.value === null || rec.value === undefined) return null;
+  const known = knownDocuments.get(docId);
+  if (known && sameText(known.text, rec.value)) return { version: known.version };
+  let value;
+  try {
+    value = await parseInSlices(rec.value);
+  } catch {
+    value = undefined;
+  }
+  // a damaged record is the kept records' to set aside
+  if (!isStoredDocument(value)) return readDocument(docId);
+  const version = Number.isFinite(value.version) ? value.version : 0;
+  knownDocuments.set(docId, { text: rec.value, version });
+  return { doc: value.doc, version };
 }
 
 /** Deletes a document and its chat log (failures ignored). */

@@ -4,7 +4,7 @@
 // letter-spaced heads, contents entries and description items. Small named
 // tests that the paragraph rules (paragraphs.js) and the blocks' kinds
 // (index.js) ask of a column's lines.
-import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, looksLikeHeading, SENTENCE_END_RE, endsLikeSentence } from "../../shared/index.js";
+import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, TWO_LETTERS_RE, looksLikeHeading, SENTENCE_END_RE, endsLikeSentence } from "../../shared/index.js";
 
 /**
  * Whether two lines with cells are rows of one table: each cell after the
@@ -156,6 +156,27 @@ export function headsParagraphBelow(prev, line, { rightEdge, bodyHeight }) {
   return looksLikeHeading(prev.text, { lines: 1, height: prev.height }, bodyHeight);
 }
 
+/** A section's number, with or without a stop after it, then a word: "2 Readings", "2.1. Monthly means". */
+const SECTION_NUMBER_RE = /^(\d{1,2}(?:\.\d{1,2}){0,3})\.?\s+\p{L}/u;
+
+/**
+ * Whether `line` opens the section numbered next after `prev`'s, a short
+ * line that stops before the column's edge: "2 Readings" over "2.1 Monthly
+ * means" (its first subsection), "2.1 …" over "2.2 …" (the next at its level), set
+ * in one type larger than the body's with no space between. Two headings,
+ * not one wrapped over two lines. (Short numbered lines in the body's type
+ * are a list's items.)
+ */
+export function opensNextSection(prev, line, { rightEdge, bodyHeight }) {
+  const a = SECTION_NUMBER_RE.exec(prev.text);
+  const b = a && SECTION_NUMBER_RE.exec(line.text);
+  if (!b || rightEdge - prev.xEnd < 2 * bodyHeight || Math.min(prev.height, line.height) < 1.1 * bodyHeight) return false;
+  const parts = a[1].split(".");
+  parts.push(String(Number(parts.pop()) + 1));
+  // "1." over "2." is as likely a list's items.
+  return b[1] === `${a[1]}.1` || (parts.length > 1 && b[1] === parts.join("."));
+}
+
 /**
  * Whether `prev` is the first line of a contents entry that wraps onto `line`
  * ("Appendix A Essential and useful other" / "programs under a Unix-alike
@@ -169,19 +190,21 @@ export function wrapsIntoContentsEntry(prev, line) {
 }
 
 /**
- * A section number (arabic, with dots) set tight against Chinese words, as
- * Chinese manuals number their headings ("2.4文件", "3选项").
+ * A section number (arabic, with dots) set tight against the words of its
+ * heading, as Chinese manuals number theirs ("2.4文件", "3选项") and others
+ * copy it ("2.4Файлы", "1파일"): a word of Latin letters must open with a
+ * capital and go on in small letters, so "3D", "2nd" and "5GHz" stay words.
  */
-export const TIGHT_CJK_NUMBER_RE = /^\d{1,2}(?:\.\d{1,2}){0,3}(?=[\u3400-\u9FFF])/;
+export const TIGHT_NUMBER_RE = /^\d{1,2}(?:\.\d{1,2}){0,3}(?=\p{Lu}\p{M}*\p{Ll}|(?![A-Za-z])\p{L})/u;
 
 /**
- * Whether a one-line block is a heading numbered tight against Chinese words:
+ * Whether a one-line block is a heading numbered tight against its words:
  * short, without sentence punctuation, and set apart from the text by larger
  * type or by space above it ("3个月后…" running on in the text is neither).
  */
 export function isTightNumberedHeading(block, bodyHeight) {
   const t = block.text.trim();
-  if (block.lines !== 1 || t.length > 30 || !TIGHT_CJK_NUMBER_RE.test(t) || /[。！？!?；;，,:：、]/.test(t)) return false;
+  if (block.lines !== 1 || t.length > 30 || !TIGHT_NUMBER_RE.test(t) || /[。！？!?；;，,:：、]/.test(t)) return false;
   return block.height >= 1.1 * bodyHeight || !!block.spaceAbove;
 }
 
@@ -207,14 +230,54 @@ export function descriptionItemIndexes(lines, leftMargin, bodyHeight) {
 }
 
 /**
+ * How a column's lines meet its right edge (`rightEdge`, where most lines
+ * end): `filled` when three lines or more run to it (within a type height),
+ * so that it is an edge the text is set to; `justified` when most of those
+ * end right on it (within 0.3 of a type height), as a justified paragraph's
+ * lines all do but its last, and a ragged one's do not.
+ */
+export function rightEdgeOf(lines, rightEdge, bodyHeight) {
+  let near = 0;
+  let on = 0;
+  for (const l of lines) {
+    const d = Math.abs(rightEdge - l.xEnd);
+    if (d <= bodyHeight) near++;
+    if (d <= 0.3 * bodyHeight) on++;
+  }
+  return { filled: near >= 3, justified: on >= 3 && on >= 0.75 * near };
+}
+
+/**
+ * Whether `prev` is the last line of a paragraph, `line` opening the next:
+ * it ends a sentence and leaves room at the column's right edge for the
+ * first word of `line` (one character of CJK text), which neither a justified
+ * nor a ragged line inside a paragraph does, the word would have been set
+ * there; in a justified column it stops short of the edge at all (by half a
+ * type height). Word processors set paragraphs at the step of their lines,
+ * without a first-line indent: this is what tells them apart. `where`: the
+ * column's `rightEdge`, `edge` (`rightEdgeOf`) and `bodyHeight`.
+ */
+export function endsParagraphShort(prev, line, { rightEdge, edge, bodyHeight }) {
+  if (!edge || !edge.filled || !endsLikeSentence(prev)) return false;
+  const room = rightEdge - prev.xEnd;
+  if (edge.justified && room > 0.5 * bodyHeight) return true;
+  const text = line.text.trim();
+  const h = line.height;
+  const word = CJK_CHAR_RE.test(text[0]) ? h : (/^\S+/.exec(text) || [""])[0].length * ((line.xEnd - line.x0) / Math.max(1, text.length));
+  return room > word + 0.3 * h;
+}
+
+/**
  * Whether the line at `i` is a subheading on a line of its own (set in bold,
  * which the text layer does not tell): space above it (or the paragraph
- * under it set in by a first-line indent), a few words that stop
+ * under it set in by a first-line indent, or the last line of a paragraph
+ * above it, `endsParagraphShort`), a few words that stop
  * short of the column's edge without a sentence end, and the paragraph it
  * heads starting on the very next line ("Nitrite determination" / "Nitrite
  * was measured …").
  */
-export function isSubheadingLine(lines, i, { rightEdge, bodyHeight, lineStep }) {
+export function isSubheadingLine(lines, i, where) {
+  const { rightEdge, bodyHeight, lineStep } = where;
   const l = lines[i];
   const prev = lines[i - 1];
   const next = lines[i + 1];
@@ -225,11 +288,12 @@ export function isSubheadingLine(lines, i, { rightEdge, bodyHeight, lineStep }) 
   const spaceAbove = !!prev && prev.y - l.y > 1.3 * lineStep;
   const indent = next.x0 - l.x0;
   const indentBelow = (!prev || endsLikeSentence(prev)) && indent > 0.8 * bodyHeight && indent < 4 * bodyHeight;
-  if (!(spaceAbove || indentBelow) || l.y - next.y > 1.3 * lineStep || l.y - next.y <= 0) return false;
+  const afterLastLine = !!prev && endsParagraphShort(prev, l, where);
+  if (!(spaceAbove || indentBelow || afterLastLine) || l.y - next.y > 1.3 * lineStep || l.y - next.y <= 0) return false;
   if (rightEdge - l.xEnd < 4 * bodyHeight || Math.abs(l.height - next.height) > 0.15 * next.height) return false;
   if (text.split(/\s+/).length > 10 || /[.,;:!?。，；：！？]$/.test(text) || !/^[\p{Lu}\p{Lo}]/u.test(text)) return false;
   // The next line runs on as a paragraph does: to the edge, opening a sentence.
-  return rightEdge - next.xEnd < 2 * bodyHeight && SENTENCE_START_RE.test(next.text) && /[A-Za-z]{2}|[\u3040-\u30FF\u3400-\u9FFF]{2}/.test(text);
+  return rightEdge - next.xEnd < 2 * bodyHeight && SENTENCE_START_RE.test(next.text) && TWO_LETTERS_RE.test(text);
 }
 
 /** The start of a sentence or of a list item: a capital, a CJK character, a quote or an opening bracket, "c)", "2.". */
@@ -245,7 +309,7 @@ export function isRunInHeading(line) {
   const lead = line.lead;
   if (!lead || line.cells || CAPTION_RE.test(line.text)) return false;
   if (lead.split(" ").length > 10 || /[:;,：；，、]$/.test(lead) || !/^[\p{Lu}\p{Lo}\d]/u.test(lead)) return false;
-  if (!/[A-Za-z]{2}|[\u3040-\u30FF\u3400-\u9FFF]{2}/.test(lead)) return false;
+  if (!TWO_LETTERS_RE.test(lead)) return false;
   const rest = line.text.slice(lead.length).trim();
   // Latin words set in their own font beside Chinese text are one script's font, not a head.
   if (CJK_CHAR_RE.test(lead[lead.length - 1]) !== CJK_CHAR_RE.test(rest[0])) return false;

@@ -21,6 +21,9 @@ import {
   headsParagraphBelow,
   wrapsIntoContentsEntry,
   isDisplayHeadLine,
+  endsParagraphShort,
+  rightEdgeOf,
+  opensNextSection,
 } from "./layout.js";
 
 const DEFAULT_HEIGHT = 12;
@@ -84,6 +87,16 @@ export function paragraphBlocks(lines, docStats = {}, columnsOf = (all) => [all]
 const CHAPTER_WORD_RE = /^(?:chapter|part|appendix|book)$/i;
 const NUMBER_WORD_RE =
   /^(?:\d{1,3}|[IVXLC]{1,6}|[A-Z]|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|nineteen|twenty)$/i;
+
+/** The opening of a paragraph: a capital, a CJK character, a digit, a quote or a bracket. */
+const OPENS_SENTENCE_RE = /^[\p{Lu}\p{Lo}\d\p{Pi}"'(（]/u;
+
+/**
+ * The opening of a bibliography's entry by author and year ("Marlow, A.
+ * (1994).", "Penrose, J., & Dunmore, K. (2001)."): after an entry that opens
+ * so and a sentence's end, it opens the next, hanging indent or none.
+ */
+const ENTRY_START_RE = /^\p{Lu}[\p{L}'’-]+,\s(?:\p{Lu}\.\s?)+(?:,?\s(?:&|and)?\s?\p{Lu}[\p{L}'’-]+,\s(?:\p{Lu}\.\s?)+)*\s?\(\d{4}[a-z]?\)/u;
 
 /** A line that ends in a colon introduces what follows: an indented line after it opens a paragraph (a list item). */
 const INTRODUCES_RE = /:\s*$/;
@@ -153,7 +166,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
   const alone = new Set();
   const subheads = new Set();
-  const where = { rightEdge, bodyHeight, lineStep };
+  const where = { leftMargin, rightEdge, edge: rightEdgeOf(lines, rightEdge, bodyHeight), bodyHeight, lineStep };
   const runIn = new Set();
   for (let i = 0; i < lines.length; i++) {
     if (rows.has(i)) continue;
@@ -163,13 +176,24 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       subheads.add(lines[i]);
     } else if (isRunInHeading(lines[i]) && opensParagraph(lines, i, alone, lineStep)) runIn.add(i);
   }
-  // Terms whose descriptions hang indented under them are a description list, not run-in heads.
+  // Terms whose descriptions hang indented under them are a description list, not run-in heads;
+  // so are three terms or more in a row, each with a description of a line or two.
   for (const i of runIn) {
     const next = lines[i + 1];
     if (next && !runIn.has(i + 1) && next.x0 - lines[i].x0 > 0.8 * bodyHeight && lines[i].y - next.y < 1.3 * lineStep) {
       runIn.clear();
       break;
     }
+  }
+  for (const i of [...runIn]) {
+    let k = i;
+    let terms = 1;
+    while (runIn.has(k + 1) || (runIn.has(k + 2) && !runIn.has(k + 1))) {
+      k = runIn.has(k + 1) ? k + 1 : k + 2;
+      terms++;
+    }
+    if (terms < 3 || runIn.has(i - 1) || runIn.has(i - 2)) continue;
+    for (let j = i; j <= k; j++) runIn.delete(j);
   }
 
   const blocks = [];
@@ -216,8 +240,11 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       drop < -bodyHeight ||
       (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text)) && !goesOnInAddress(prev.text, line.text)) ||
       opensWithChineseIndent(prev, line, leftMargin) ||
+      (ENTRY_START_RE.test(line.text) && ENTRY_START_RE.test(text) && endsLikeSentence(prev)) ||
+      (endsParagraphShort(prev, line, where) && Math.abs(line.x0 - leftMargin) <= 0.5 * bodyHeight && OPENS_SENTENCE_RE.test(line.text)) ||
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
       headsParagraphBelow(prev, line, where) ||
+      opensNextSection(prev, line, where) ||
       rows.has(i) ||
       rows.has(i - 1) ||
       caption ||

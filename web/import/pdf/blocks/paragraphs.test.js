@@ -18,7 +18,7 @@ test("a title over two lines in large type is one block; CHAPTER and its number 
   assert.deepEqual(texts([big("CHAPTER", 700, 17.2), big("ONE", 670, 24.8), line("The first paragraph of the chapter.", 630)]), ["CHAPTER ONE", "The first paragraph of the chapter."]);
 });
 
-test("a heading numbered tight against Chinese words stands apart by type or space; a sentence that opens with a number does not", () => {
+test("a heading numbered tight against its words stands apart by type or space; a sentence that opens with a number does not", () => {
   const block = (text, extra = {}) => ({ text, lines: 1, height: 10.5, x0: 56.7, ...extra });
   const cases = [
     [block("2.4文件", { spaceAbove: true }), true],
@@ -27,6 +27,14 @@ test("a heading numbered tight against Chinese words stands apart by type or spa
     [block("3个月后，密码过期", { spaceAbove: true }), false],
     [block("2024年的版本", { spaceAbove: true }), false],
     [block("2.4文件", { spaceAbove: true, lines: 2 }), false],
+    // Words of any script: Cyrillic, Hangul, Greek; Latin ones as a capitalised word, not a unit or a dimension.
+    [block("2.4Файлы", { spaceAbove: true }), true],
+    [block("3파일 목록", { spaceAbove: true }), true],
+    [block("1Εισαγωγή", { spaceAbove: true }), true],
+    [block("2.1Files", { spaceAbove: true }), true],
+    [block("3D printing", { spaceAbove: true }), false],
+    [block("5GHz band", { spaceAbove: true }), false],
+    [block("2nd edition", { spaceAbove: true }), false],
   ];
   for (const [b, want] of cases) assert.equal(isTightNumberedHeading(b, 10.5), want, JSON.stringify(b));
 });

@@ -72,6 +72,23 @@ const CASES = [
       ["The scales of the office are kept dry", { drop: 28 }], "and clean."]))], [
     [["The scales of the harbours are printed in three sizes:", ""], ["Large print for the wall", ""], ["Normal print for the office", ""], ["The scales of the office are kept dry and clean.", ""]],
   ]],
+  ["a run-in head in a font of its own is a heading in any script",
+    [column(page(["The text before it ends here.", ["Методы измерения Уровень воды читали каждый час по рейке.", { lead: "Методы измерения", drop: 28 }],
+      ["Μέθοδοι μέτρησης Η στάθμη διαβάστηκε κάθε ώρα.", { lead: "Μέθοδοι μέτρησης", drop: 28 }]]))], [
+    [["The text before it ends here.", ""], ["Методы измерения", "heading"], ["Уровень воды читали каждый час по рейке.", ""],
+      ["Μέθοδοι μέτρησης", "heading"], ["Η στάθμη διαβάστηκε κάθε ώρα.", ""]],
+  ]],
+  ["a short line with space above, heading the paragraph under it, is a subheading in any script",
+    [column(page(["The text before it ends here and goes on to the edge of the column,", "then stops.",
+      ["Измерение уровня", { drop: 28 }], ["Уровень воды читали каждый час по рейке у причала, и записывали", { xEnd: 512 }], ["в журнал.", { xEnd: 140 }]]))], [
+    [["The text before it ends here and goes on to the edge of the column, then stops.", ""], ["Измерение уровня", "heading"],
+      ["Уровень воды читали каждый час по рейке у причала, и записывали в журнал.", ""]],
+  ]],
+  ["a heading and its first subheading in one type, one under the other, are two headings; a title over two lines is one",
+    [column(page([["Tide Gauges on the", { h: 18 }], ["Northern Coast", { h: 18, drop: 22 }], ["2 Readings", { h: 15, drop: 28 }], ["2.1 Monthly means", { h: 15, drop: 16 }],
+      ["The readings of each month are summed.", { drop: 17 }]]))], [
+    [["Tide Gauges on the Northern Coast", "heading"], ["2 Readings", "heading"], ["2.1 Monthly means", "heading"], ["The readings of each month are summed.", ""]],
+  ]],
   ["lines in a code font are kept line by line",
     [column(page(["The listing below reads so:", ["int main(void)", code], ["{", code], ["return 0;", code], ["}", code]]))], [
     [["The listing below reads so:", ""], ["int main(void)", "code"], ["{", "code"], ["return 0;", "code"], ["}", "code"]],
@@ -104,6 +121,46 @@ const CASES = [
     [column(page([["Declaration", { xEnd: 140 }], ["We declare that the readings were copied from the registers as they", { x0: 90, xEnd: 512 }],
       ["stand, and that no reading was changed.", { xEnd: 300 }]]))], [
     [["Declaration", "heading"], ["We declare that the readings were copied from the registers as they stand, and that no reading was changed.", ""]],
+  ]],
+  ["justified block paragraphs at the line step: a line short of the edge ends one, a short line after it is a heading",
+    [column(page([
+      ["Every harbour keeps a register of its tides, written by the master and", { xEnd: 512 }],
+      ["sent to the county office at the end of each month, by the first post.", { xEnd: 496 }],
+      ["The oldest registers are written by hand, and many of their pages are", { xEnd: 512 }],
+      ["hard to read.", { xEnd: 150 }],
+      ["Findings", { xEnd: 120 }],
+      ["The hours of high water agree closely between the harbours, and the", { xEnd: 512 }],
+      ["heights do not, as the older gauges were read to a quarter of a metre.", { xEnd: 511.5 }]]))], [
+    [["Every harbour keeps a register of its tides, written by the master and sent to the county office at the end of each month, by the first post.", ""],
+      ["The oldest registers are written by hand, and many of their pages are hard to read.", ""], ["Findings", "heading"],
+      ["The hours of high water agree closely between the harbours, and the heights do not, as the older gauges were read to a quarter of a metre.", ""]],
+  ]],
+  ["a ragged line that would have held the next line's first word ends its paragraph; one that would not goes on",
+    [column(page([
+      ["The register was kept by hand until the office bought its printer.", { xEnd: 400 }],
+      ["Its pages are now held in the county archive, where anyone may", { xEnd: 480 }],
+      ["read them. Extraordinarily many people have asked to see them.", { xEnd: 470 }],
+      ["Extraordinarily, none of the pages has been lost in a century.", { xEnd: 440 }],
+      ["The first ledger ends in the year of the great storm, at its foot.", { xEnd: 478 }]]))], [
+    [["The register was kept by hand until the office bought its printer.", ""],
+      ["Its pages are now held in the county archive, where anyone may read them. Extraordinarily many people have asked to see them. Extraordinarily, none of the pages has been lost in a century.", ""],
+      ["The first ledger ends in the year of the great storm, at its foot.", ""]],
+  ]],
+  ["entries by author and year set flush, one running to the edge, are an entry a paragraph",
+    [column(page([["Marlow, A. (1994). The tide register of Greyhaven, 1950 to 1990. Northern", { xEnd: 512 }],
+      ["Coast Records, 12, 33–58.", { xEnd: 200 }],
+      ["Fairweather, L. (2010). Kestrel Bay in the age of sail. Coastal History Press.", { xEnd: 512 }],
+      ["Quayle, R., & Penrose, J. (1987). Notes on the dredging of northern channels.", { xEnd: 512 }]]))], [
+    [["Marlow, A. (1994). The tide register of Greyhaven, 1950 to 1990. Northern Coast Records, 12, 33–58.", ""],
+      ["Fairweather, L. (2010). Kestrel Bay in the age of sail. Coastal History Press.", ""],
+      ["Quayle, R., & Penrose, J. (1987). Notes on the dredging of northern channels.", ""]],
+  ]],
+  ["terms in another font opening three items in a row, each of a line, are a description list: no headings",
+    [column(page([["The words are these.", { xEnd: 200 }],
+      ...[["Bar", "A bank of sand across the mouth of a harbour."], ["Berth", "The place at a quay where a boat lies."], ["Ebb", "The falling tide, from high to low water."]]
+        .map(([term, words]) => [`${term} ${words}`, { lead: term, drop: 24, xEnd: 400 }])]))], [
+    [["The words are these.", ""], ["Bar A bank of sand across the mouth of a harbour.", ""], ["Berth The place at a quay where a boat lies.", ""],
+      ["Ebb The falling tide, from high to low water.", ""]],
   ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],
