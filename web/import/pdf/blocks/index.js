@@ -12,7 +12,7 @@
 //        heading { text, height, lines: 1, x0, heading: true } carry no page.
 import { looksLikeHeading, endsLikeSentence, NUMBERED_HEADING_RE, HEADING_WORDS_RE } from "../../shared/index.js";
 import { paragraphBlocks } from "./paragraphs.js";
-import { isTightNumberedHeading } from "./layout.js";
+import { isTightNumberedHeading, SECTION_NUMBER_RE } from "./layout.js";
 import { referenceEntries } from "./references.js";
 import { NUMBERS_ONLY_RE } from "../note-marks.js";
 
@@ -80,8 +80,6 @@ function isHeadingBlock(blocks, k, bodyHeight) {
   return !(plain && b.indented && prev && !prev.float && INTRODUCES_RE.test(prev.text));
 }
 
-/** A section's number without a stop after it ("4 Modifications", "2.1 Sources"). */
-const SECTION_NUMBER_RE = /^\d{1,2}(?:\.\d{1,2}){0,3}\s+\S/;
 
 /** A line that ends in a colon introduces what follows. */
 const INTRODUCES_RE = /[:：]$/;

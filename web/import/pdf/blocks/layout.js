@@ -157,7 +157,7 @@ export function headsParagraphBelow(prev, line, { rightEdge, bodyHeight }) {
 }
 
 /** A section's number, with or without a stop after it, then a word: "2 Readings", "2.1. Monthly means". */
-const SECTION_NUMBER_RE = /^(\d{1,2}(?:\.\d{1,2}){0,3})\.?\s+\p{L}/u;
+export const SECTION_NUMBER_RE = /^(\d{1,2}(?:\.\d{1,2}){0,3})\.?\s+\p{L}/u;
 
 /**
  * Whether `line` opens the section numbered next after `prev`'s, a short
