@@ -295,3 +295,94 @@ export function printPdfIntoRead(where, r, loads) {
   console.log(`  ratio ${ratio.toFixed(2)} × (target ≤ 1.3: ${ratio <= 1.3 ? "within" : "over"})`);
   console.log(`  (not a target) until every paragraph is drawn: ${median(r.whole).toFixed(0)} ms`);
 }
+
+// ---- Write: a long plain text pasted ----
+
+/** The last words of the pasted article: it is all in once they show. */
+export const PASTE_END = "the last line of the pasted article";
+
+/**
+ * A long article as plain text, as a person copies it from a text file:
+ * `paras` paragraphs of about 180 characters, a blank line between them
+ * (1,650 of them make 300 KB). The last paragraph ends with `PASTE_END`.
+ */
+export function pasteArticle(paras) {
+  const out = [];
+  for (let i = 0; i < paras; i++) {
+    let t = `${i + 1}. `;
+    for (let k = i; t.length < 170; k++) t += WORDS[k % WORDS.length] + " ";
+    out.push(t.trim() + (i === paras - 1 ? ", " + PASTE_END + "." : "."));
+  }
+  return out.join("\n\n");
+}
+
+/** Runs in the page: a bare editable element over the page, the floor a paste into Write is measured against. */
+export function bareEditable() {
+  const el = document.createElement("div");
+  el.contentEditable = "true";
+  el.className = "bench-bare";
+  el.style.cssText = "position:fixed;inset:60px 40px 40px 40px;overflow:auto;background:#fff;color:#000;z-index:9999;font:17px serif;";
+  document.body.append(el);
+  el.focus();
+  return el;
+}
+
+/**
+ * Runs in the page, before the paste's keys: resolves once `target` shows
+ * the pasted text's end (and, for Write, the document's save was issued
+ * after the keys) and the frame after it is painted, with the time from the
+ * paste's keydown (`ms`), `end` being the text's last words; `hold`: the longest the page's thread was held
+ * meanwhile, by a probe that asks for a turn whenever it gets one; `saves`
+ * (Write): the saves issued from the keydown until a second after.
+ */
+export function measurePaste(target, { write = false, end: lastWords, limitMs = 600000 }) {
+  return new Promise((resolve) => {
+    let t0 = null;
+    let hold = 0;
+    let last = 0;
+    let on = true;
+    const probe = () => {
+      if (!on) return;
+      const t = performance.now();
+      if (t0 !== null) hold = Math.max(hold, t - last);
+      last = t;
+      setTimeout(probe, 0);
+    };
+    const shows = () => {
+      const end = target.lastElementChild || target;
+      return (end.textContent || "").includes(lastWords) || (target.textContent || "").slice(-200).includes(lastWords);
+    };
+    const saved = () => !write || (window.__saves || []).some((t) => t >= t0);
+    const check = () => {
+      if (t0 !== null && shows() && saved()) {
+        requestAnimationFrame(() => {
+          const ch = new MessageChannel();
+          ch.port1.onmessage = () => {
+            const ms = performance.now() - t0;
+            on = false;
+            setTimeout(() => resolve({ ms, hold, saves: write ? window.__saves.filter((t) => t >= t0).length : undefined }), write ? 1000 : 0);
+          };
+          ch.port2.postMessage(0);
+        });
+        return;
+      }
+      if (t0 !== null && performance.now() - t0 > limitMs) {
+        on = false;
+        return resolve({ ms: null, hold, over: limitMs });
+      }
+      requestAnimationFrame(check);
+    };
+    window.addEventListener(
+      "keydown",
+      (ev) => {
+        if (t0 === null && (ev.key === "v" || ev.key === "V") && ev.ctrlKey) {
+          t0 = performance.now();
+          last = t0;
+          probe();
+          requestAnimationFrame(check);
+        }
+      },
+      true,
+    );
+  });
+}

@@ -9,12 +9,12 @@
 // printed with the load average. With --chromium, the Chromium bench of each
 // measure runs after and its ratio is printed beside.
 //   make build && node bench/webkit-pages.mjs [--rounds N] [--keys N] [--only NAME,...] [--chromium]
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { readFileSync, copyFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { ROOT } from "../scripts/bundle.mjs";
 import { sleep } from "../tests/shell/integration/harness.mjs";
-import { median, printPdfIntoRead } from "./page-measures.js";
+import { median, printPdfIntoRead, pasteArticle } from "./page-measures.js";
 import { kbAddFolder } from "./kb-corpus.mjs";
 import { benchDisplay, startBenchPage } from "./desktop-page.mjs";
 
@@ -22,6 +22,8 @@ const args = process.argv.slice(2);
 const opt = (name, fallback) => (args.includes(`--${name}`) ? args[args.indexOf(`--${name}`) + 1] : fallback);
 const ROUNDS = Number(opt("rounds", 3));
 const KEYS = Number(opt("keys", 60));
+// the paste's article: 1,650 paragraphs make 300 KB (16,500: 3 MB)
+const PASTE_PARAS = Number(opt("paste-paras", 1650));
 
 // Each measure: its case and its floor's (the hash of app-bench.html), whether
 // the bench types, its target, and the Chromium bench that measures the same.
@@ -34,6 +36,7 @@ const MEASURES = [
   { name: "open", what: "opening a reading of 2,000 paragraphs / 500 notes to first paint, against 20 / 5", floor: "read-open:small", it: "read-open:big", target: 15, chromium: ["read-view.mjs", /open from the library[^;]*; ratio median ([\d.]+)/] },
   { name: "pdf", what: "a PDF chosen in Read until the tidy screen is painted, against the PDF library's own extraction", inPage: "read-pdf", target: 1.3, chromium: ["read-pdf.mjs", /ratio ([\d.]+)/] },
   { name: "reveal", what: "one reveal, ~2,000 paragraphs shown against 20", floor: "read-reveal:small", it: "read-reveal:big", target: 1.5, chromium: ["read-view.mjs", /one reveal[^;]*; ratio median ([\d.]+)/] },
+  { name: "paste", what: `a plain text of ${PASTE_PARAS.toLocaleString("en")} paragraphs pasted into Write's empty document, against the same paste into a bare editable element`, floor: "paste:bare", it: "paste:write", paste: true, target: 1.5, chromium: ["write-paste.mjs", /ratio ([\d.]+)/] },
   { name: "kb", what: "adding 200 files to the knowledge base: the longest frame gap, against the same page doing nothing", inPage: "kb-add", chromium: ["kb-add-frames.mjs", /adding 200 files:[^\n]*?([\d.]+)× the floor/] },
 ];
 const only = opt("only", null);
@@ -68,6 +71,16 @@ function writePollSeed(dir, chars) {
 const display = await benchDisplay();
 const { x } = display;
 
+/**
+ * Puts `text` on the X clipboard: xclip keeps it there, answering the
+ * program's requests, until `stop()`.
+ */
+function clipboard(text) {
+  const xclip = spawn("xclip", ["-quiet", "-selection", "clipboard", "-i"], { env: { ...process.env, DISPLAY: display.xvfb.display }, stdio: ["pipe", "ignore", "ignore"] });
+  xclip.stdin.end(text);
+  return { stop: () => xclip.kill() };
+}
+
 /** One start of the test build on `hash`; resolves to the page's report. */
 async function runCase(hash) {
   const run = await startBenchPage(display, {
@@ -86,7 +99,12 @@ async function runCase(hash) {
     // fifteen minutes is for the typing of a slow machine
     const next = () => run.next(900000, "the case's report");
     let got = await next();
-    if (got.ready) {
+    if (got.ready && hash.startsWith("paste")) {
+      const [win] = await x.windows("Penmoor");
+      if (win) await x.focus(win).catch(() => {});
+      await x.xdo("key", "ctrl+v");
+      got = await next();
+    } else if (got.ready) {
       // the keys go to the program's window through X, as a person's do
       const [win] = await x.windows("Penmoor");
       if (win) await x.focus(win).catch(() => {});
@@ -127,6 +145,7 @@ try {
       console.log(`${m.name}: ${r.ratios[0].toFixed(2)}`);
       continue;
     }
+    const clip = m.paste ? clipboard(pasteArticle(PASTE_PARAS)) : null;
     for (let round = 0; round < ROUNDS; round++) {
       const order = round % 2 ? ["it", "floor"] : ["floor", "it"];
       const got = {};
@@ -134,8 +153,13 @@ try {
       r.floor.push(got.floor.ms);
       r.it.push(got.it.ms);
       if (got.it.whole !== undefined) r.whole.push(got.it.whole);
+      if (m.paste) {
+        (r.paste || (r.paste = [])).push({ floor: got.floor, it: got.it });
+        console.log(`  paste round ${round + 1}: Write ${JSON.stringify(got.it)}, bare ${JSON.stringify(got.floor)}`);
+      }
       r.ratios.push(got.it.ms / got.floor.ms);
     }
+    if (clip) clip.stop();
     results.push(r);
     console.log(`${m.name}: ${r.ratios.map((x) => x.toFixed(2)).join(", ")}`);
   }
@@ -157,7 +181,7 @@ if (args.includes("--chromium")) {
 }
 
 console.log(`\nPage benchmarks in WebKitGTK (the test build of the program), ${ROUNDS} paired rounds each (load average ${loads.join(" → ")}):`);
-for (const { m, ratios, floor, it, whole, pdf, kb, pdfLoads } of results) {
+for (const { m, ratios, floor, it, whole, pdf, kb, pdfLoads, paste } of results) {
   const med = median(ratios);
   const beside = chromium.has(m.name) ? `; Chromium ${chromium.get(m.name).toFixed(2)} ×` : "";
   if (kb) {
@@ -184,6 +208,10 @@ for (const { m, ratios, floor, it, whole, pdf, kb, pdfLoads } of results) {
   }
   console.log(`  ${m.what}`);
   console.log(`    ${median(it).toFixed(1)} ms against ${median(floor).toFixed(1)} ms; ratio median ${med.toFixed(2)} ×, min ${Math.min(...ratios).toFixed(2)} × (target ≤ ${m.target} ×: ${med <= m.target ? "within" : "over"})${beside}`);
+  if (paste) {
+    const worst = (side, k) => Math.max(...paste.map((p) => p[side][k] || 0));
+    console.log(`    the page's thread held at most ${worst("it", "hold").toFixed(0)} ms (the bare element: ${worst("floor", "hold").toFixed(0)} ms); saves per paste: ${paste.map((p) => p.it.saves).join(", ")}`);
+  }
   if (whole.length) console.log(`    (not a target) until every paragraph is drawn: median ${median(whole).toFixed(0)} ms`);
 }
 await sleep(0);

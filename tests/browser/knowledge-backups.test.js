@@ -98,8 +98,8 @@ test("a backup made by Back up now, renamed, moved or cut short, is refused by A
       paths: [join(docs, "Penmoor Backups", "penmoor-backup-2025-03-10.json"), join(docs, "Old", "settings.txt"), join(docs, "notes.txt")],
       line: "Added 1. Skipped 2. ",
       skipped: [
-        "penmoor-backup-2025-03-10.json —— a Penmoor backup — it holds your API keys, so it stays out of the knowledge base",
-        "settings.txt —— a Penmoor backup — it holds your API keys, so it stays out of the knowledge base",
+        "penmoor-backup-2025-03-10.json — a Penmoor backup — it holds your API keys, so it stays out of the knowledge base",
+        "settings.txt — a Penmoor backup — it holds your API keys, so it stays out of the knowledge base",
       ],
       listed: ["notes.txt"],
     },
@@ -238,7 +238,7 @@ test("a backup in any shape, sorted, moved, re-indented, cut short or renamed, i
 
     // the knowledge base's "Add files"
     const got = await added(page, ".kb-file-input", shapes.map(path));
-    assert.deepEqual(got.skipped.sort(), backups.map((s) => `${s.name} —— ${words.kb}`).sort(), lang);
+    assert.deepEqual(got.skipped.sort(), backups.map((s) => `${s.name}${lang === "zh" ? " —— " : " — "}${words.kb}`).sort(), lang);
     assert.deepEqual(got.listed.sort(), others.map((s) => s.name).sort(), lang);
 
     // nothing the program stored holds a piece of either key

@@ -92,8 +92,8 @@ test("adding a folder, finding, opening a snippet, Escape twice, removing a fold
   assert.equal(await page.textContent(".kb-job-which"), "Which ones?");
   await page.click(".kb-job-which");
   const skipped = await page.$$eval(".kb-skipped li", (els) => els.map((el) => el.textContent));
-  assert.deepEqual(skipped.map((s) => s.split(" —— ")[0]).sort(), ["Course/cases/broken.pdf", "Course/old.doc"]);
-  assert.ok(skipped.includes("Course/old.doc —— old Office format — save it as .docx / .pptx first"));
+  assert.deepEqual(skipped.map((s) => s.split(" — ")[0]).sort(), ["Course/cases/broken.pdf", "Course/old.doc"]);
+  assert.ok(skipped.includes("Course/old.doc — old Office format — save it as .docx / .pptx first"));
   assert.equal(await page.textContent(".kb-job-which"), "Hide");
 
   // the list: three folders, all open; the index as stored
@@ -364,7 +364,7 @@ test("PDFs that would make the reader work without end are skipped with the reas
   const skipped = await page.$$eval(".kb-skipped li", (els) => els.map((el) => el.textContent));
   assert.deepEqual(
     skipped,
-    hostile.map((b) => b.name + " —— it holds more than can be read here — split it into smaller files first"),
+    hostile.map((b) => b.name + " — it holds more than can be read here — split it into smaller files first"),
   );
   await screenshot(page, "kb-pdf-bombs-skipped");
   // the buttons came back: another add goes in
@@ -395,7 +395,7 @@ test("PDFs made where a count beside the PDF library would differ from it: each 
   const skipped = await page.$$eval(".kb-skipped li", (els) => els.map((el) => el.textContent));
   assert.deepEqual(
     skipped,
-    refused.map((file) => file.name + " —— it holds more than can be read here — split it into smaller files first"),
+    refused.map((file) => file.name + " — it holds more than can be read here — split it into smaller files first"),
   );
   const index = await stored(page, "kb-index-v1.json");
   assert.deepEqual(index.map((x) => x.name), read.map((file) => file.name));
@@ -451,7 +451,7 @@ test("in the desktop program the shell picks the folder and the page reads it th
   assert.equal(await page.textContent(".kb-job.done .kb-job-text"), "Added 2. Skipped 1. ");
   await page.click(".kb-job-which");
   assert.deepEqual(await page.$$eval(".kb-skipped li", (els) => els.map((el) => el.textContent)), [
-    "Cases/2019/old.doc —— old Office format — save it as .docx / .pptx first",
+    "Cases/2019/old.doc — old Office format — save it as .docx / .pptx first",
   ]);
   const index = await stored(page, "kb-index-v1.json");
   assert.deepEqual(index.map((x) => [x.folder, x.name, x.bytes]), [

@@ -38,6 +38,11 @@ test("a note on a word inside a highlight and a find hit; the word elsewhere is 
   await page.waitForSelector(".rd-sel-actions");
   await page.click(".rd-sel-annotate");
   await page.waitForSelector(".rd-composer");
+  // every key hint names this computer's keys (Linux here), the find's too
+  assert.deepEqual(
+    await page.evaluate(() => [document.querySelector(".rd-composer-text").placeholder, document.querySelector(".rd-composer .pm-send-btn").title, document.querySelector(".rd-find-prev").title, document.querySelector(".rd-find-next").title]),
+    ["Write something… (Ctrl+Enter to save, Esc to cancel)", "Save (Ctrl+Enter)", "Previous (Shift+Enter)", "Next (Enter)"],
+  );
   assert.equal(await page.getAttribute('.rd-side-tab[aria-selected="true"]', "class"), "rd-side-tab on");
   await page.click('.rd-kind-btn:text-is("Term")');
   await page.keyboard.type("A bar to going back on one's word.");

@@ -24,6 +24,8 @@ test("find: Ctrl+F, count, Enter and Shift+Enter round both ends, recount while 
   await page.waitForFunction(() => document.querySelector(".wr-find-count")?.textContent === "1 / 3");
   assert.equal(await count(), "1 / 3");
   assert.deepEqual(await painted(), [3, 1]);
+  // the step buttons' hints name this computer's keys (Linux here)
+  assert.deepEqual(await page.evaluate(() => [".wr-find-prev", ".wr-find-next"].map((s) => document.querySelector(s).title)), ["Previous (Shift+Enter)", "Next (Enter)"]);
   const steps = [["Enter", "2 / 3"], ["Enter", "3 / 3"], ["Enter", "1 / 3"], ["Shift+Enter", "3 / 3"], ["Shift+Enter", "2 / 3"]];
   for (const [key, want] of steps) {
     await page.keyboard.press(key);
@@ -60,6 +62,36 @@ test("find: Ctrl+F, count, Enter and Shift+Enter round both ends, recount while 
   await page.waitForSelector(".wr-find-btn");
   assert.deepEqual(await painted(), [0, 0]);
   assert.equal(await page.locator(".wr-box").evaluate((el) => el.querySelectorAll("mark, span").length), 0, "nothing inserted in the text");
+  await page.close();
+});
+
+test("find: Escape gives the focus back to the section and the caret it was opened from, by the key and by the button", async () => {
+  const page = await openWrite(app);
+  await page.click('[data-template="blank"]');
+  await page.waitForSelector(".wr-box");
+  await page.locator(".wr-box").click();
+  await page.keyboard.type("Rain one. rain two.");
+  const caretAfter = (n) =>
+    page.evaluate((k) => {
+      const box = document.querySelector(".wr-box");
+      getSelection().collapse(box.querySelector("p").firstChild, k);
+    }, n);
+  const text = () => page.locator(".wr-box").evaluate((el) => el.textContent);
+  for (const [how, open, typed, want] of [
+    ["Ctrl+F", () => page.keyboard.press("Control+f"), "X", "Rain one.X rain two."],
+    ["the button", () => page.click(".wr-find-btn"), "Y", "RainY one.X rain two."],
+  ]) {
+    await caretAfter(how === "Ctrl+F" ? 9 : 4);
+    await open();
+    await page.waitForFunction(() => document.activeElement && document.activeElement.classList.contains("wr-find-field"));
+    await page.keyboard.type("rain");
+    await page.waitForFunction(() => document.querySelector(".wr-find-count")?.textContent === "1 / 2");
+    await page.keyboard.press("Escape");
+    await page.waitForSelector(".wr-find-btn");
+    assert.equal(await page.evaluate(() => document.activeElement.className), "wr-box", how);
+    await page.keyboard.type(typed);
+    assert.equal(await text(), want, how);
+  }
   await page.close();
 });
 

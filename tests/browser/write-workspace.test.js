@@ -218,3 +218,33 @@ test("deleting the open document opens the newest other one; deleting the last s
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });
+
+test("the template picker asked for over a document closes by its ✕, by Escape and by a click beside it, the focus back on the menu; with no document open it stays", async () => {
+  const page = await openWrite(app);
+  // no document yet: nothing to close back to
+  await page.waitForSelector(".wr-picker");
+  assert.equal(await page.locator(".wr-picker-close").count(), 0);
+  await page.keyboard.press("Escape");
+  await page.mouse.click(5, 400);
+  assert.equal(await page.locator(".wr-picker").count(), 1, "the first start's picker stays");
+  await page.click('[data-template="blank"]');
+  await page.waitForSelector(".wr-box");
+  await page.locator(".wr-box").click();
+  await page.keyboard.type("Kept.");
+  const ways = [
+    ["its ✕", () => page.click(".wr-picker-close")],
+    ["Escape", () => page.keyboard.press("Escape")],
+    ["a click beside it", () => page.mouse.click(5, 400)],
+  ];
+  for (const [how, close] of ways) {
+    await page.click(".wr-doc-menu");
+    await page.click(".pm-menu-item:has-text('New document')");
+    await page.waitForSelector(".wr-picker-close");
+    await close();
+    await page.waitForSelector(".wr-box");
+    assert.equal(await page.locator(".wr-picker").count(), 0, how);
+    assert.equal(await page.locator(".wr-box").innerText(), "Kept.", how);
+    assert.equal(await page.evaluate(() => document.activeElement.className.includes("wr-doc-menu")), true, how + ": the focus is back on the menu");
+  }
+  await page.close();
+});

@@ -9,6 +9,7 @@ import { currentTheme, setThemeOverride, themeListeners, withViewTransition, vie
 import { PenIcon, BookIcon, BulbIcon, ArchiveIcon, SettingsIcon } from "../foundation/icons.js";
 import { OPEN_KB_EVENT, setPendingReadJump, announceReadJump } from "../foundation/navigation.js";
 import { appVersion, openExternal, tellShellLook } from "../foundation/services.js";
+import { cycleTabInPage } from "../foundation/dialog.js";
 import { localStore, sessionStore, hasShellBridge } from "../storage/store.js";
 import { readSetting, saveSetting, OPEN_SETTINGS_EVENT } from "../storage/settings.js";
 import { KEY_NOT_SAVED_EVENT, keyStoreProblem } from "../storage/credentials.js";
@@ -249,6 +250,7 @@ export function RootApp() {
   const [theme, setTheme] = useState(currentTheme);
   // The desktop program's menu and native dialogs follow the page's look and language.
   useEffect(() => tellShellLook(theme, lang), [theme, lang]);
+  useEffect(() => cycleTabInPage(), []);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [kb, setKb] = useState(null);
   const [welcome, setWelcome] = useState(welcomeDue);

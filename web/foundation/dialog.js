@@ -123,6 +123,49 @@ export function useDialogFocus(ref, { onClose, initial, returnTo } = {}) {
 }
 
 /**
+ * Tab and Shift+Tab go round the page as in a browser: past the last control
+ * the focus comes back to the first, and before the first to the last. Left
+ * to the web view, the desktop program's window took the focus there, and
+ * with nothing of its own to focus it kept it: typing went nowhere until a
+ * click. Two stops that Tab always reaches (an explicit tab index) stand
+ * first and last in the page; the one reached hands the focus on round the
+ * page, so the web view never runs out of stops, whichever controls its
+ * engine counts as stops. A dialog keeps Tab inside itself
+ * (`useDialogFocus`). Returns what removes them.
+ */
+export function cycleTabInPage(doc = document) {
+  const body = doc.body;
+  const stop = (where) => {
+    const el = doc.createElement("div");
+    el.tabIndex = 0;
+    el.className = "pm-tab-round";
+    el.dataset.round = where;
+    el.setAttribute("aria-hidden", "true");
+    el.addEventListener("focus", () => {
+      const list = tabbables(body).filter((t) => !t.classList.contains("pm-tab-round"));
+      const next = where === "end" ? list[0] : list[list.length - 1];
+      if (next) next.focus();
+    });
+    return el;
+  };
+  const first = stop("start");
+  const last = stop("end");
+  body.prepend(first);
+  body.append(last);
+  // whatever the page adds to the body goes between them
+  const keep = new MutationObserver(() => {
+    if (body.firstChild !== first) body.prepend(first);
+    if (body.lastChild !== last) body.append(last);
+  });
+  keep.observe(body, { childList: true });
+  return () => {
+    keep.disconnect();
+    first.remove();
+    last.remove();
+  };
+}
+
+/**
  * An in-page yes-or-no question over a dimming overlay. Props: `title`,
  * `text`, `confirmLabel` (default "OK"), `cancelLabel` (default "Cancel"),
  * `danger` (the confirm button in the warning colour), `onConfirm`, `onCancel`.

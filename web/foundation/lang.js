@@ -82,6 +82,9 @@ export function isMacAgent(userAgent) {
 export const IS_MAC = isMacAgent(typeof navigator !== "undefined" ? navigator.userAgent : "");
 export const KEY = IS_MAC ? "⌘" : "Ctrl+";
 export const KEY_ENTER = IS_MAC ? "⌘↩" : "Ctrl+Enter";
+/** Enter alone and with Shift (the find fields' next and previous), named as this computer's keyboard names them. */
+export const KEY_RETURN = IS_MAC ? "↩" : "Enter";
+export const KEY_SHIFT_RETURN = IS_MAC ? "⇧↩" : "Shift+Enter";
 
 // ---- ids and times -------------------------------------------------------------
 

@@ -93,6 +93,9 @@ export function jobDoneText(job) {
   return s;
 }
 
+/** One line of the skipped list: the file's name and why it was skipped. */
+export const skippedLine = (s) => s.name + L(" — ", " —— ") + s.reason;
+
 /** The count line of a find: total places in so many documents. */
 export function findCountText(results) {
   const total = results.reduce((s, r) => s + r.hits.length, 0);

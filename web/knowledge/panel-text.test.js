@@ -1,7 +1,7 @@
 import { test, afterEach } from "node:test";
 import assert from "node:assert/strict";
 import { setLang } from "../foundation/lang.js";
-import { kbSizeLabel, kbKindLabel, kbSnippet, fileGroups, groupOpen, jobDoneText, findCountText, folderOfPicked } from "./panel-text.js";
+import { kbSizeLabel, kbKindLabel, kbSnippet, fileGroups, groupOpen, jobDoneText, skippedLine, findCountText, folderOfPicked } from "./panel-text.js";
 import { readPlan, keptSources, sourceOf, citationPieces, moreAsked, answerOf, stageText, sourceTarget } from "./ask-model.js";
 
 afterEach(() => setLang("en"));
@@ -23,6 +23,17 @@ test("size and kind labels in both languages", () => {
   assert.deepEqual(["pdf", "docx", "pptx", "htm", "md", "csv", ""].map(kbKindLabel), ["PDF", "Word", "PPT", "Web", "MD", "Text", "Text"]);
   setLang("zh");
   assert.deepEqual(["html", "txt"].map(kbKindLabel), ["网页", "文本"]);
+});
+
+test("a skipped file's line: its name, a dash of the language's own and the reason", () => {
+  const skipped = { name: "Cases/old.doc", reason: "why" };
+  for (const [lang, want] of [
+    ["en", "Cases/old.doc — why"],
+    ["zh", "Cases/old.doc —— why"],
+  ]) {
+    setLang(lang);
+    assert.equal(skippedLine(skipped), want);
+  }
 });
 
 test("groups: Chinese collation with numbers by value, loose files last; which start open", () => {

@@ -15,7 +15,7 @@ import { importState, importFiles, importRunning, dismissJob } from "./import-jo
 import { shellFolderPicker, pickShellFolder } from "./shell-folder.js";
 import { askState, loadAskHistory } from "./ask.js";
 import { sourceTarget } from "./ask-model.js";
-import { jobRunningText, jobDoneText, removeQuestion, prepareFileGroups } from "./panel-text.js";
+import { jobRunningText, jobDoneText, skippedLine, removeQuestion, prepareFileGroups } from "./panel-text.js";
 import { KbList, KbResults, KbViewer } from "./panel-views.js";
 import { AskTab } from "./ask-view.js";
 
@@ -334,6 +334,6 @@ function JobLine({ job, showSkipped, onToggleSkipped, onDismiss }) {
         : null,
       e("button", { type: "button", className: "pm-close-btn kb-job-dismiss", title: L("Dismiss", "关掉"), "aria-label": L("Dismiss", "关掉"), onClick: onDismiss }, "✕"),
     ),
-    showSkipped ? e("ul", { className: "kb-skipped" }, job.skipped.map((s, i) => e("li", { key: i }, s.name + " —— " + s.reason))) : null,
+    showSkipped ? e("ul", { className: "kb-skipped" }, job.skipped.map((s, i) => e("li", { key: i }, skippedLine(s)))) : null,
   );
 }

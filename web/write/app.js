@@ -64,6 +64,14 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
   // the document list's search texts, kept while Write mode is mounted; the find's startFind
   const [docTextCache] = useState(() => new Map());
   const findApi = useRef(null);
+  // the picker closed back to the document: the focus goes to the menu it was asked from
+  const focusDocMenu = useRef(false);
+  useEffect(() => {
+    if (!focusDocMenu.current || life.pickerShowing) return;
+    focusDocMenu.current = false;
+    const menu = document.querySelector(".wr-doc-menu");
+    if (menu) menu.focus({ preventScroll: true });
+  });
   const find = useFindState();
 
   /** The whole workspace, as the pieces and the AI collaboration see it. */
@@ -167,7 +175,14 @@ export function WriteModeApp({ onWorkspace = null } = {}) {
 
   if (!life.initialized) return root(null);
   if (life.pickerShowing) {
-    return root(e(TemplatePicker, { onPick: life.startWithTemplate, onImport: importFile, importError }));
+    // over an open document the picker closes back to it, the focus on the menu it was asked from
+    const closePicker = doc
+      ? () => {
+          focusDocMenu.current = true;
+          life.setPickerAsked(false);
+        }
+      : null;
+    return root(e(TemplatePicker, { onPick: life.startWithTemplate, onImport: importFile, importError, onClose: closePicker }));
   }
   if (!doc) return root(null);
 

@@ -54,7 +54,11 @@ export function Dialog({ className = "", overlayClass = "", screen = false, onCl
     {
       className: (overlayClass || "pm-modal-overlay") + (onTop ? " on-top" : ""),
       onMouseDown: (ev) => {
-        if (ev.target === ev.currentTarget && closeRef.current) closeRef.current();
+        if (ev.target === ev.currentTarget && closeRef.current) {
+          // the press closes the dialog, and leaves the focus where the closing gives it back
+          ev.preventDefault();
+          closeRef.current();
+        }
       },
     },
     e("section", { ref, className: "pm-modal " + className, role: "dialog", "aria-modal": "true", "aria-labelledby": labelledBy, tabIndex: -1, style }, children),

@@ -96,7 +96,7 @@ describe("the access keys and the knowledge base, in the desktop program", { ski
     assert.equal(got.keysInSettings, false, "the settings hold references only");
     assert.equal(got.keysLoaded, 3);
     assert.equal(got.job, "Added 1. Skipped 1. ", JSON.stringify(got.skipped));
-    assert.deepEqual(got.skipped, ["Documents/Old/settings from the old laptop.txt —— a Penmoor backup — it holds your API keys, so it stays out of the knowledge base"]);
+    assert.deepEqual(got.skipped, ["Documents/Old/settings from the old laptop.txt — a Penmoor backup — it holds your API keys, so it stays out of the knowledge base"]);
     assert.deepEqual(got.listed, ["Documents/notes.txt"]);
     assert.equal(got.answer, "Your notes say where it is kept 1.");
 

@@ -88,16 +88,16 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     assert.equal(got.error, undefined, got.error);
     assert.equal(got.job, `Added ${7 + hostileRead.length}. Skipped ${4 + hostileRefused.length}. `, JSON.stringify(got.skipped));
     assert.deepEqual(
-      got.skipped.map((s) => s.split(" —— ")[0]).sort(),
+      got.skipped.map((s) => s.split(" — ")[0]).sort(),
       ["Cases/2019/bomb-pages.pdf", "Cases/2019/old.doc", "Cases/huge.txt", ...hostileRefused.map((file) => "Cases/hostile/" + file.name), "Cases/locked.txt"].sort(),
     );
     for (const file of hostileRefused) {
-      assert.equal(got.skipped.find((s) => s.startsWith("Cases/hostile/" + file.name)), `Cases/hostile/${file.name} —— it holds more than can be read here — split it into smaller files first`, file.how);
+      assert.equal(got.skipped.find((s) => s.startsWith("Cases/hostile/" + file.name)), `Cases/hostile/${file.name} — it holds more than can be read here — split it into smaller files first`, file.how);
     }
-    assert.equal(got.skipped.find((s) => s.startsWith("Cases/huge.txt")), "Cases/huge.txt —— it holds more than can be read here — split it into smaller files first");
+    assert.equal(got.skipped.find((s) => s.startsWith("Cases/huge.txt")), "Cases/huge.txt — it holds more than can be read here — split it into smaller files first");
     assert.equal(
       got.skipped.find((s) => s.startsWith("Cases/2019/bomb-pages.pdf")),
-      "Cases/2019/bomb-pages.pdf —— it holds more than can be read here — split it into smaller files first",
+      "Cases/2019/bomb-pages.pdf — it holds more than can be read here — split it into smaller files first",
     );
     assert.match(got.skipped.find((s) => s.startsWith("Cases/locked.txt")), /Permission denied/);
     assert.deepEqual(

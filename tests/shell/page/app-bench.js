@@ -22,6 +22,9 @@ import {
   clickToPaint,
   median,
   pdfIntoRead,
+  bareEditable,
+  measurePaste,
+  PASTE_END,
 } from "../../../bench/page-measures.js";
 import { readOrders, poster, pageStarted, waitFor as waitForSome } from "./page-kit.js";
 
@@ -493,6 +496,29 @@ function framesSettle() {
 }
 
 /**
+ * Write: a long plain text pasted (the bench puts it on the clipboard and
+ * presses Ctrl+V through X) into the empty one-page document's box, or, as
+ * the floor, into a bare editable element over the page (`paste:bare`); until
+ * the text shows and the frame after it is painted (Write: and its save is
+ * issued).
+ */
+function pasteCase() {
+  sessionStorage.setItem("pm:welcome-seen", "1");
+  localStorage.setItem("pm:app-mode", "write");
+  timedStore(writeSeed(emptyWriteDocument()));
+  return async (post, orders) => {
+    const box = await waitFor("the section box", () => document.querySelector(".wr-section .wr-box"));
+    const target = size === "bare" ? bareEditable() : box;
+    target.focus();
+    await frame();
+    if (document.activeElement !== target) throw new Error("the focus stays off the paste's target");
+    const done = measurePaste(target, { write: size !== "bare", end: PASTE_END, limitMs: orders.pasteLimit || 600000 });
+    await post("/report", { ready: true });
+    return done;
+  };
+}
+
+/**
  * No measure: the bench's page as every case starts it (the welcome seen,
  * Write open on an empty document in the page's store), until the
  * application's first view; reports whether that is the document and no
@@ -508,7 +534,7 @@ function startCase() {
   };
 }
 
-const CASES = { start: startCase, write: writeCase, "write-poll": writePollCase, "read-box": readBoxCase, "read-open": readOpenCase, "read-reveal": readRevealCase, "read-pdf": readPdfCase, "kb-add": kbAddCase };
+const CASES = { start: startCase, write: writeCase, "write-poll": writePollCase, "read-box": readBoxCase, "read-open": readOpenCase, "read-reveal": readRevealCase, "read-pdf": readPdfCase, "kb-add": kbAddCase, paste: pasteCase };
 
 const run = CASES[kind] ? CASES[kind]() : null;
 // the knowledge base keeps its records where the program does (a 3 MB text does not fit local storage)

@@ -3,7 +3,7 @@
 // the places of the reading aids' switches and menu, the library and "New
 // article".
 import { e, useState, useRef, useEffect } from "../../foundation/react.js";
-import { L, KEY } from "../../foundation/lang.js";
+import { L, KEY, KEY_RETURN, KEY_SHIFT_RETURN } from "../../foundation/lang.js";
 import { SearchIcon, PlusIcon } from "../../foundation/icons.js";
 import { DropMenu } from "../../foundation/menu.js";
 import { LibraryButton } from "../session/library-view.js";
@@ -116,7 +116,7 @@ export function ReadFind({ find, hitCount, current, rc }) {
             type: "button",
             className: "rd-find-step rd-find-prev",
             disabled: !hitCount,
-            title: L("Previous (⇧↩)", "上一个（⇧↩）"),
+            title: L("Previous (" + KEY_SHIFT_RETURN + ")", "上一个（" + KEY_SHIFT_RETURN + "）"),
             onMouseDown: (ev) => ev.preventDefault(),
             onClick: () => rc.gotoFind(-1),
           },
@@ -130,7 +130,7 @@ export function ReadFind({ find, hitCount, current, rc }) {
             type: "button",
             className: "rd-find-step rd-find-next",
             disabled: !hitCount,
-            title: L("Next (↩)", "下一个（↩）"),
+            title: L("Next (" + KEY_RETURN + ")", "下一个（" + KEY_RETURN + "）"),
             onMouseDown: (ev) => ev.preventDefault(),
             onClick: () => rc.gotoFind(1),
           },

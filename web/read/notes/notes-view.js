@@ -2,7 +2,7 @@
 // order, the composer of the reader's own note, and the note's delete
 // confirmation. Notes and quotes are drawn as text.
 import { e, useRef, useEffect } from "../../foundation/react.js";
-import { L, colorForCollaborator, personName } from "../../foundation/lang.js";
+import { L, KEY_ENTER, colorForCollaborator, personName } from "../../foundation/lang.js";
 import { inboxSend } from "../../foundation/chat.js";
 import { ANNOTATION_KINDS, annotationKindLabel, annotationKindOf } from "./anchoring.js";
 import { ConfirmDialog } from "../dialog.js";
@@ -103,7 +103,7 @@ function Composer({ draft, draftNote, draftKind, rc }) {
         className: "pm-chat-input rd-composer-text",
         rows: 3,
         value: draftNote,
-        placeholder: L("Write something… (⌘↩ to save, Esc to cancel)", "写点什么…（⌘↩ 保存，Esc 取消）"),
+        placeholder: L("Write something… (" + KEY_ENTER + " to save, Esc to cancel)", "写点什么…（" + KEY_ENTER + " 保存，Esc 取消）"),
         onChange: (ev) => rc.setDraftNote(ev.target.value),
         onKeyDown: (ev) => {
           if (ev.key === "Enter" && (ev.metaKey || ev.ctrlKey)) {
@@ -116,7 +116,7 @@ function Composer({ draft, draftNote, draftKind, rc }) {
           }
         },
       }),
-      { onSend: rc.saveDraftAnnotation, disabled: blank, title: L("Save (⌘↩)", "保存（⌘↩）") },
+      { onSend: rc.saveDraftAnnotation, disabled: blank, title: L("Save (" + KEY_ENTER + ")", "保存（" + KEY_ENTER + "）") },
     ),
   );
 }

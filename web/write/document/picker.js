@@ -1,6 +1,8 @@
 // The template picker: it stands in for the whole workspace while no document
-// is open or a new one was asked for, and stays until a template is chosen, a
-// file is imported or Write mode is left.
+// is open or a new one was asked for. Asked for over an open document it
+// closes as every dialog does (its ✕, Escape, a click beside it); with no
+// document open it stays until a template is chosen, a file is imported or
+// Write mode is left.
 import { e, useRef } from "../../foundation/react.js";
 import { L, tr } from "../../foundation/lang.js";
 import { TEMPLATES } from "./templates.js";
@@ -8,13 +10,24 @@ import { Dialog } from "../dialog.js";
 
 export const IMPORT_ACCEPT = ".docx,.txt,application/vnd.openxmlformats-officedocument.wordprocessingml.document,text/plain";
 
-/** `onImport(file)`: the import (absent until it exists); `importError`: its message. */
-export function TemplatePicker({ onPick, onImport, importError }) {
+/**
+ * `onImport(file)`: the import (absent until it exists); `importError`: its
+ * message; `onClose`: closes the picker (absent while no document is open).
+ */
+export function TemplatePicker({ onPick, onImport, importError, onClose = null }) {
   const fileRef = useRef(null);
+  const title = e("h2", { id: "wr-picker-title", className: "wr-dialog-title" }, L("Pick a template to start", "选一个模板开始"));
   return e(
     Dialog,
-    { className: "wr-picker", overlayClass: "wr-picker-overlay", screen: true, labelledBy: "wr-picker-title" },
-    e("h2", { id: "wr-picker-title", className: "wr-dialog-title" }, L("Pick a template to start", "选一个模板开始")),
+    { className: "wr-picker", overlayClass: "wr-picker-overlay", screen: true, labelledBy: "wr-picker-title", onClose },
+    onClose
+      ? e(
+          "div",
+          { className: "wr-dialog-head" },
+          title,
+          e("button", { type: "button", className: "pm-close-btn wr-picker-close", "aria-label": L("Close", "关闭"), title: L("Close", "关闭"), onClick: onClose }, "✕"),
+        )
+      : title,
     e(
       "p",
       { className: "pm-modal-sub" },

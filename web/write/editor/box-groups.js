@@ -153,6 +153,20 @@ export function groupBox(box) {
 }
 
 /**
+ * Puts `blocks` into the box as its top-level blocks, in groups when they are
+ * many, the nodes themselves (not copies): what the engine's editing history
+ * refers to stays the same node.
+ */
+export function setBoxBlocks(box, blocks) {
+  unwatch(box);
+  if (blocks.length <= GROUP_FROM) box.replaceChildren(...blocks);
+  else {
+    box.replaceChildren(...gatherAll(box.ownerDocument, blocks));
+    watch(box);
+  }
+}
+
+/**
  * Puts a section's HTML into its box, grouped when it is long: gathered
  * before it goes in, so the engine takes in the groups at once.
  */
@@ -226,6 +240,21 @@ export function drawAll(box) {
   const check = () => requestAnimationFrame(() => requestAnimationFrame(done));
   doc.addEventListener("selectionchange", check);
   check();
+}
+
+/**
+ * Has the groups around `node` drawn at once, and brought into view, for a
+ * caret the page puts there: in a group the engine has not drawn, the
+ * engine's caret finds no place (a letter typed there went into a new
+ * paragraph before it). Once on screen the groups stay drawn by themselves.
+ */
+export function revealAt(node) {
+  const groups = [];
+  for (let n = node; n; n = n.parentNode) if (isGroup(n)) groups.push(n);
+  for (const g of groups) g.style.contentVisibility = "visible";
+  const el = node.nodeType === 1 ? node : node.parentNode;
+  if (el && typeof el.scrollIntoView === "function") el.scrollIntoView({ block: "nearest" });
+  if (groups.length) requestAnimationFrame(() => requestAnimationFrame(() => groups.forEach((g) => g.style.removeProperty("content-visibility"))));
 }
 
 /**

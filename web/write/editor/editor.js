@@ -9,6 +9,7 @@ import { htmlTextContent, plainTextOf } from "../document/model.js";
 import { splitIntoChapters } from "./chapters.js";
 import { EMPTY_LINE, boxHtml, boxLooksEmpty, wrapStrayRuns, caretToEnd, caretToStart } from "./box-dom.js";
 import { fillBox, boxInnerHtml, touchedGroups, settleGroups, carriesGroups, withoutGroups, reachesFar, drawAll } from "./box-groups.js";
+import { pasteOwn, undoOwnPaste, redoOwnPaste, forgetOwnPaste, followEngineEdits, historyKey } from "./own-paste.js";
 
 export const NEGOTIATE_IDLE_MS = 5000;
 const TITLE_MAX = 60;
@@ -56,6 +57,7 @@ export function useSectionEditor(life, aiRef) {
   };
 
   const putHtml = (id, box, html) => {
+    forgetOwnPaste(box);
     fillBox(box, html);
     shown.current.set(id, html);
     markEmpty(box);
@@ -72,6 +74,7 @@ export function useSectionEditor(life, aiRef) {
         }
         boxes.current.set(id, el);
         hideFromCommitSelection(el);
+        followEngineEdits(el);
         const d = docRef.current;
         const sec = d && d.sections.find((s) => s.id === id);
         if (sec && sec.text && !el.firstChild) putHtml(id, el, sec.text);
@@ -243,20 +246,45 @@ export function useSectionEditor(life, aiRef) {
     [handleEditorInput],
   );
 
-  /** A key that takes the caret far in a long box has the whole box drawn first. */
-  const handleKeyDown = useCallback((id, ev) => {
-    const box = boxes.current.get(id);
-    if (box && reachesFar(ev)) drawAll(box);
-  }, []);
+  /**
+   * A key that takes the caret far in a long box has the whole box drawn
+   * first; Undo and Redo of a paste the page made are the page's.
+   */
+  const handleKeyDown = useCallback(
+    (id, ev) => {
+      const box = boxes.current.get(id);
+      if (!box) return;
+      if (reachesFar(ev)) drawAll(box);
+      const key = historyKey(ev);
+      if (key && (key === "undo" ? undoOwnPaste(box) : redoOwnPaste(box))) {
+        ev.preventDefault();
+        handleEditorInput(id, null, true);
+      }
+    },
+    [handleEditorInput],
+  );
 
-  /** A paste of what was copied from a long box goes in without the box's groups (the engine's paste otherwise). */
-  const handlePaste = useCallback((id, ev) => {
-    const data = ev.clipboardData;
-    const html = data && data.getData("text/html");
-    if (!carriesGroups(html)) return;
-    ev.preventDefault();
-    document.execCommand("insertHTML", false, withoutGroups(html));
-  }, []);
+  /**
+   * A long plain text is put in by the page (the engine's paste of many lines
+   * takes minutes); a paste of what was copied from a long box goes in without
+   * the box's groups; anything else is the engine's paste.
+   */
+  const handlePaste = useCallback(
+    (id, ev) => {
+      const data = ev.clipboardData;
+      const html = data && data.getData("text/html");
+      const box = boxes.current.get(id);
+      if (!html && box && !composingRef.current && pasteOwn(box, data ? data.getData("text/plain") : "")) {
+        ev.preventDefault();
+        handleEditorInput(id, null, true);
+        return;
+      }
+      if (!carriesGroups(html)) return;
+      ev.preventDefault();
+      document.execCommand("insertHTML", false, withoutGroups(html));
+    },
+    [handleEditorInput],
+  );
 
   /** Puts HTML into a section's box even while it has the focus, the caret then at the end. */
   const forceEditorHtml = useCallback((id, html) => {

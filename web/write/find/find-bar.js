@@ -3,7 +3,7 @@
 // through find-paint.js, and "pm-find-current") where the engine has them,
 // and Cmd or Ctrl+F anywhere in Write mode.
 import { e, useState, useRef, useEffect, useCallback } from "../../foundation/react.js";
-import { L, KEY } from "../../foundation/lang.js";
+import { L, KEY, KEY_RETURN, KEY_SHIFT_RETURN } from "../../foundation/lang.js";
 import { SearchIcon } from "../../foundation/icons.js";
 import { collectFindRanges } from "./find-model.js";
 import { openDialogCount } from "../../foundation/dialog.js";
@@ -67,6 +67,31 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
   }, []);
 
   if (apiRef) apiRef.current = { startFind, gotoFind };
+
+  // Where the focus and the caret were when the field was entered, for
+  // Escape to give them back: the field folds away, and a focus left on
+  // nothing took every key typed after it.
+  const cameFrom = useRef(null);
+  const noteWhereFrom = () => {
+    const at = document.activeElement;
+    if (!at || at === document.body || at === inputRef.current) return;
+    const sel = document.getSelection();
+    const range = sel && sel.rangeCount && at.contains(sel.anchorNode) ? sel.getRangeAt(0).cloneRange() : null;
+    cameFrom.current = { at, range };
+  };
+  const goBack = () => {
+    const from = cameFrom.current;
+    cameFrom.current = null;
+    if (!from || !from.at.isConnected) return false;
+    from.at.focus({ preventScroll: true });
+    const { range } = from;
+    if (range && from.at.contains(range.startContainer) && from.at.contains(range.endContainer)) {
+      const sel = document.getSelection();
+      sel.removeAllRanges();
+      sel.addRange(range);
+    }
+    return document.activeElement === from.at;
+  };
 
   // Per section box: the section text its matches were collected from, and
   // the matches. A keystroke changes one section: only its box is searched
@@ -141,6 +166,7 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
         // a dialog over the document keeps the focus: no find bar behind it
         if (openDialogCount() > 0) return;
         ev.preventDefault();
+        noteWhereFrom();
         setFindOpen(true);
         requestAnimationFrame(() => {
           if (inputRef.current) {
@@ -163,6 +189,7 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
         className: "pm-icon-btn wr-find-btn",
         title: hover,
         "aria-label": L("Find in this document", "在这篇里查找"),
+        onMouseDown: noteWhereFrom,
         onClick: () => {
           setFindOpen(true);
           requestAnimationFrame(() => inputRef.current && inputRef.current.focus());
@@ -185,6 +212,7 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
       "aria-label": L("Find in this document", "在这篇里查找"),
       value: findQuery,
       onChange: (ev) => startFind(ev.target.value),
+      onMouseDown: noteWhereFrom,
       onKeyDown: (ev) => {
         if (ev.key === "Enter") {
           if (ev.nativeEvent.isComposing || ev.keyCode === 229) return;
@@ -195,7 +223,8 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
           ev.stopPropagation();
           startFind("");
           setFindOpen(false);
-          ev.currentTarget.blur();
+          // back to the section and the caret the find was opened from
+          if (!goBack()) ev.currentTarget.blur();
         }
       },
       onBlur: () => {
@@ -205,8 +234,8 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
     findQuery.trim()
       ? [
           e("span", { key: "n", className: "wr-find-count", role: "status" }, shown),
-          e("button", { key: "p", type: "button", className: "pm-icon-btn wr-find-prev", disabled: !has, title: L("Previous (⇧↩)", "上一个（⇧↩）"), "aria-label": L("Previous", "上一个"), onMouseDown: (ev) => ev.preventDefault(), onClick: () => gotoFind(-1) }, "↑"),
-          e("button", { key: "x", type: "button", className: "pm-icon-btn wr-find-next", disabled: !has, title: L("Next (↩)", "下一个（↩）"), "aria-label": L("Next", "下一个"), onMouseDown: (ev) => ev.preventDefault(), onClick: () => gotoFind(1) }, "↓"),
+          e("button", { key: "p", type: "button", className: "pm-icon-btn wr-find-prev", disabled: !has, title: L("Previous (" + KEY_SHIFT_RETURN + ")", "上一个（" + KEY_SHIFT_RETURN + "）"), "aria-label": L("Previous", "上一个"), onMouseDown: (ev) => ev.preventDefault(), onClick: () => gotoFind(-1) }, "↑"),
+          e("button", { key: "x", type: "button", className: "pm-icon-btn wr-find-next", disabled: !has, title: L("Next (" + KEY_RETURN + ")", "下一个（" + KEY_RETURN + "）"), "aria-label": L("Next", "下一个"), onMouseDown: (ev) => ev.preventDefault(), onClick: () => gotoFind(1) }, "↓"),
         ]
       : null,
   );

@@ -1,0 +1,79 @@
+// A long plain text pasted into Write inside the real desktop program (the
+// test build shows this as write-paste.html): an empty one-page document, the
+// caret in it, and the keys a person presses (sent by the
+// test with xdotool when the page asks for them, the text on the X clipboard):
+// Ctrl+V, Ctrl+Z, Shift+Ctrl+Z, a letter, and Ctrl+Z twice. The page reports
+// what the store holds after each and how many saves each made.
+import { e } from "../../../web/foundation/react.js";
+import { storage } from "../../../web/storage/store.js";
+import { RootApp } from "../../../web/app/root.js";
+import { DOC_INDEX_KEY, CURRENT_DOC_ID_KEY } from "../../../web/write/document/model.js";
+import { writeDocument, readDocument } from "../../../web/write/document/records.js";
+import { pageRun, waitFor, painted, startAsWriter, drawn } from "./page-kit.js";
+
+const START = "";
+
+async function main() {
+  const { post, ask, orders } = await pageRun();
+  const report = {};
+  try {
+    await startAsWriter();
+    const doc = { docId: "paste-doc", templateId: "blank", customTitle: "Paste", refFiles: [], sections: [{ id: "s1", title: "", hint: "", text: START }] };
+    await storage.set(DOC_INDEX_KEY, JSON.stringify([{ docId: doc.docId, title: "Paste", updatedAt: 1 }]), true);
+    await storage.set(CURRENT_DOC_ID_KEY, doc.docId, true);
+    await writeDocument(doc, 1);
+    // every save of the document, counted as it is issued
+    let saves = 0;
+    const set = storage.set;
+    storage.set = function (key, ...rest) {
+      if (String(key).includes(doc.docId)) saves++;
+      return set.call(this, key, ...rest);
+    };
+    drawn(e(RootApp));
+    const box = await waitFor("the section", () => document.querySelector(".wr-box"));
+    const stored = async () => (await readDocument(doc.docId)).doc.sections[0].text;
+    // what the store holds once `ok` says it is there (within `ms`), and the saves made since `from`
+    const storedOnce = async (what, ok, ms = 30000) => {
+      const end = Date.now() + ms;
+      for (;;) {
+        const text = await stored();
+        if (ok(text)) return text;
+        if (Date.now() > end) throw new Error("never stored: " + what + "; the store holds " + text.slice(0, 200) + "…" + text.slice(-200));
+        await new Promise((r) => setTimeout(r, 200));
+      }
+    };
+
+    box.focus();
+    await painted();
+
+    const first = orders.lines[0];
+    const last = orders.lines[orders.lines.length - 1];
+    let from = saves;
+    await ask("keys", { keys: ["ctrl+v"] });
+    // the engine's own paste of these lines took minutes
+    const pasted = await storedOnce("the paste", (t) => t.includes(last), 90000);
+    await painted();
+    report.pasted = { head: pasted.slice(0, 300), tail: pasted.slice(-300), paras: pasted.split("</p>").length - 1, saves: saves - from };
+    report.shown = box.textContent.includes(last) && box.textContent.startsWith(first);
+
+    from = saves;
+    await ask("keys", { keys: ["ctrl+z"] });
+    report.undone = { text: await storedOnce("the undo", (t) => t === START), saves: saves - from };
+
+    await ask("keys", { keys: ["ctrl+shift+z"] });
+    report.redone = (await storedOnce("the redo", (t) => t.includes(last))) === pasted;
+
+    // typing after the paste, then Ctrl+Z twice: the letter, then the paste
+    await ask("keys", { type: "X" });
+    report.typed = (await storedOnce("the letter", (t) => t.includes(last + "X"))).slice(-300);
+    await ask("keys", { keys: ["ctrl+z"] });
+    report.letterUndone = (await storedOnce("the letter's undo", (t) => !t.includes(last + "X"))) === pasted;
+    await ask("keys", { keys: ["ctrl+z"] });
+    report.pasteUndoneAgain = (await storedOnce("the paste's undo after the letter's", (t) => t === START)) === START;
+  } catch (err) {
+    report.error = String(err && err.message) + " " + String(err && err.stack);
+  }
+  await post("/report", report);
+}
+
+main();

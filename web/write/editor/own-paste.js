@@ -1,0 +1,210 @@
+// A long plain text pasted into a section box, put in by the page itself.
+//
+// The engine's own paste of many lines into a paragraph costs time that grows
+// with the square of the lines (it merges and moves paragraphs one at a time):
+// 1,650 lines held WebKitGTK for minutes, while the same paste into an empty
+// editable element took a second. Here the lines become paragraphs in one
+// go: the blocks the selection touches are replaced by new ones (their text
+// before and after the selection kept, as copies), and the box's blocks are
+// put back in place, grouped when long (box-groups.js).
+//
+// The engine's undo history knows nothing of this, so the paste keeps its
+// own step: Ctrl+Z right after it takes the whole paste back, and
+// Shift+Ctrl+Z (or Ctrl+Y) puts it in again. The blocks the paste replaced
+// are kept as they were (the paste touches copies only), so the engine's
+// earlier steps still find their nodes once the paste is undone. Typing after
+// the paste goes on the engine's history; once the engine's undo has brought
+// the box back to just after the paste, Ctrl+Z undoes the paste again.
+import { boxBlocks, setBoxBlocks, isGroup, boxInnerHtml, revealAt } from "./box-groups.js";
+
+/** A plain text of more lines than this is pasted by the page; a shorter one by the engine. */
+export const OWN_PASTE_LINES = 20;
+
+const SPLITTABLE = new Set(["P", "DIV", "H1", "H2", "H3", "H4", "H5", "H6"]);
+
+/**
+ * The lines of a pasted plain text, each as the engine would show it: runs of
+ * spaces kept (every second one a no-break space), a space at either end
+ * kept, a tab as four spaces.
+ */
+export function pastedLines(text) {
+  return String(text)
+    .replace(/\r\n?/g, "\n")
+    .split("\n")
+    .map((line) =>
+      line
+        .replace(/\t/g, "    ")
+        .replace(/ {2,}/g, (run) => " \u00a0".repeat(run.length >> 1) + (run.length & 1 ? " " : ""))
+        .replace(/^ /, "\u00a0")
+        .replace(/ $/, "\u00a0"),
+    );
+}
+
+/** Whether a pasted plain text is long enough for the page to put it in. */
+export function pastesOwn(text) {
+  let lines = 1;
+  for (let at = text.indexOf("\n"); at >= 0 && lines <= OWN_PASTE_LINES; at = text.indexOf("\n", at + 1)) lines++;
+  return lines > OWN_PASTE_LINES;
+}
+
+// Per box, its paste's step: `before` and `after` (the box's blocks either
+// side of it), where the caret was and went, and `state`: "done" (the last
+// change: Ctrl+Z undoes it), "under" (typing came after it: the engine's
+// undo goes first), or "undone" (Shift+Ctrl+Z puts it in again).
+const steps = new WeakMap();
+
+/** Where a boundary of the selection falls: in the block at `index` (`block`), or before the block at `index` (`block` null). */
+function boundaryOf(box, blocks, node, offset) {
+  if (node === box || isGroup(node)) {
+    const next = node.childNodes[offset];
+    if (!next) {
+      // at the end of the box or of a group: before the block after the last one inside
+      let last = node.lastChild;
+      while (last && isGroup(last)) last = last.lastChild;
+      return { index: last ? blocks.indexOf(last) + 1 : node === box ? blocks.length : -1, block: null };
+    }
+    let first = next;
+    while (first && isGroup(first)) first = first.firstChild;
+    return { index: first ? blocks.indexOf(first) : -1, block: null };
+  }
+  let block = node;
+  while (block.parentNode && block.parentNode !== box && !isGroup(block.parentNode)) block = block.parentNode;
+  if (!block.parentNode) return { index: -1, block: null };
+  return { index: blocks.indexOf(block), block };
+}
+
+/** A copy of the part of `block` before (`fromStart`) or after the point, as a fragment. */
+function partOf(block, node, offset, fromStart) {
+  const r = block.ownerDocument.createRange();
+  r.selectNodeContents(block);
+  if (fromStart) r.setEnd(node, offset);
+  else r.setStart(node, offset);
+  return r.cloneContents();
+}
+
+/** Whether a fragment shows nothing: empty, or a lone line break. */
+const showsNothing = (frag) => !frag.textContent && !frag.querySelector("img") && frag.querySelectorAll("br").length <= 1;
+
+/**
+ * Puts the plain `text` into the box at its selection, replacing what is
+ * selected. Returns false, changing nothing, where the engine's paste is
+ * left to do it: a short text, a selection outside the box or inside a list.
+ */
+export function pasteOwn(box, text) {
+  if (!pastesOwn(text)) return false;
+  const doc = box.ownerDocument;
+  const sel = doc.getSelection();
+  if (!sel || !sel.rangeCount) return false;
+  const range = sel.getRangeAt(0);
+  if (!box.contains(range.startContainer) || !box.contains(range.endContainer)) return false;
+  const before = boxBlocks(box);
+  const start = boundaryOf(box, before, range.startContainer, range.startOffset);
+  const end = boundaryOf(box, before, range.endContainer, range.endOffset);
+  if (start.index < 0 || end.index < 0) return false;
+  for (const b of [start.block, end.block]) if (b && (b.nodeType !== 1 || !SPLITTABLE.has(b.tagName))) return false;
+
+  // the first line goes on the text before the selection, in its block (a
+  // heading stays a heading), and the last line before the text after it;
+  // the lines between, and a first or last line with nothing beside it, are paragraphs
+  const lines = pastedLines(text);
+  const made = lines.map(() => doc.createElement("p"));
+  const head = start.block ? partOf(start.block, range.startContainer, range.startOffset, true) : null;
+  const tail = end.block ? partOf(end.block, range.endContainer, range.endOffset, false) : null;
+  if (head && !showsNothing(head)) {
+    made[0] = start.block.cloneNode(false);
+    made[0].append(head);
+  }
+  const last = tail && !showsNothing(tail) ? end.block.cloneNode(false) : made[made.length - 1];
+  made[made.length - 1] = last;
+  lines.forEach((line, i) => line && made[i].append(line));
+  let caret = { node: last, offset: last.childNodes.length };
+  if (tail && !showsNothing(tail)) last.append(tail);
+  for (const p of made) if (!p.firstChild) p.append(doc.createElement("br"));
+  if (!lines[lines.length - 1]) caret = { node: last, offset: 0 };
+
+  const upTo = end.block ? end.index + 1 : end.index;
+  const after = [...before.slice(0, start.index), ...made, ...before.slice(Math.max(upTo, start.index))];
+  const was = { node: range.startContainer, offset: range.startOffset, endNode: range.endContainer, endOffset: range.endOffset };
+  setBoxBlocks(box, after);
+  place(sel, caret.node, caret.offset);
+  steps.set(box, { before, after, was, caret, state: "done", afterHtml: null });
+  return true;
+}
+
+function place(sel, node, offset, endNode = node, endOffset = offset) {
+  revealAt(endNode);
+  try {
+    sel.setBaseAndExtent(node, offset, endNode, endOffset);
+  } catch {
+    // the caret stays where it is
+  }
+}
+
+/** Ctrl+Z: takes the paste back when it is the box's last change. Returns whether it did. */
+export function undoOwnPaste(box) {
+  const step = steps.get(box);
+  if (!step || step.state !== "done") return false;
+  // what the box holds now is the paste's result, typing undone included: that comes back on redo
+  step.after = boxBlocks(box);
+  setBoxBlocks(box, step.before);
+  const { was } = step;
+  if (was.node.isConnected && was.endNode.isConnected) place(box.ownerDocument.getSelection(), was.node, was.offset, was.endNode, was.endOffset);
+  step.state = "undone";
+  return true;
+}
+
+/** Shift+Ctrl+Z: puts an undone paste in again. Returns whether it did. */
+export function redoOwnPaste(box) {
+  const step = steps.get(box);
+  if (!step || step.state !== "undone") return false;
+  setBoxBlocks(box, step.after);
+  if (step.caret.node.isConnected) place(box.ownerDocument.getSelection(), step.caret.node, step.caret.offset);
+  step.state = "done";
+  return true;
+}
+
+/** The box's HTML was set anew by the page: a paste step there is over. */
+export function forgetOwnPaste(box) {
+  steps.delete(box);
+}
+
+/**
+ * Follows the engine's changes to the box: an edit after the paste puts the
+ * paste under it (and ends an undone paste's redo); the engine's undo that
+ * brings the box back to just after the paste makes it the last change again.
+ */
+const followed = new WeakSet();
+export function followEngineEdits(box) {
+  if (followed.has(box)) return;
+  followed.add(box);
+  box.addEventListener("beforeinput", (ev) => {
+    const step = steps.get(box);
+    if (!step) return;
+    const history = ev.inputType === "historyUndo" || ev.inputType === "historyRedo";
+    if (history && step.state === "done" && ev.inputType === "historyUndo") {
+      // the menu's Undo, which reaches the engine without a key
+      ev.preventDefault();
+      if (undoOwnPaste(box)) box.dispatchEvent(new Event("input", { bubbles: true }));
+      return;
+    }
+    if (history) return;
+    if (step.state === "undone") steps.delete(box);
+    else if (step.state === "done") {
+      step.afterHtml = boxInnerHtml(box);
+      step.state = "under";
+    }
+  });
+  box.addEventListener("input", (ev) => {
+    const step = steps.get(box);
+    if (step && step.state === "under" && ev.inputType === "historyUndo" && boxInnerHtml(box) === step.afterHtml) step.state = "done";
+  });
+}
+
+/** Whether a key is Undo or Redo: "undo", "redo" or null. */
+export function historyKey(ev) {
+  if (!(ev.ctrlKey || ev.metaKey) || ev.altKey) return null;
+  const k = ev.key;
+  if ((k === "z" || k === "Z") && !ev.shiftKey) return "undo";
+  if (((k === "z" || k === "Z") && ev.shiftKey) || ((k === "y" || k === "Y") && !ev.shiftKey)) return "redo";
+  return null;
+}
