@@ -3,21 +3,6 @@
 export { isCjkChar, CJK_RE, CJK_GLOBAL_RE, joinTextFragments, medianOf, SENTENCE_END_RE } from "./shared/index.js";
 export { looksLikeHeading, NUMBERED_HEADING_RE, HEADING_WORDS_RE } from "./shared/index.js";
 export {
-  URL_RE,
-  pdfItemsToLines,
-  linesToParaBlocks,
-  EDGE_LINES,
-  PRINT_STAMP_RE,
-  furnitureKey,
-  looksLikePageFurniture,
-  findRepeatedEdgeLines,
-  isPageFurniture,
-  printedTitleFrom,
-  COVER_PAGE_RE,
-  NOTE_MARK_RE,
-  CIRCLED_MARK_RE,
-  LETTER_MARK_RE,
-  REFERENCES_HEADING_RE,
   pdfLinesToArticle,
   readableTextRatio,
   pdfLibrary,

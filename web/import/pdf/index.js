@@ -82,16 +82,3 @@ export { pdfLibrary, PDF_BOUNDS };
 export { pdfAssetOptions } from "./library/index.js";
 export { readableTextRatio } from "./article.js";
 export { pdfItemsToLines } from "./lines.js";
-export { URL_RE } from "./addresses.js";
-export { NOTE_MARK_RE, CIRCLED_MARK_RE, LETTER_MARK_RE } from "./note-marks.js";
-export {
-  REFERENCES_HEADING_RE,
-  COVER_PAGE_RE,
-  EDGE_LINES,
-  PRINT_STAMP_RE,
-  furnitureKey,
-  looksLikePageFurniture,
-  findRepeatedEdgeLines,
-  isPageFurniture,
-  printedTitleFrom,
-} from "./zones/index.js";
