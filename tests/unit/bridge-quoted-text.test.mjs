@@ -13,7 +13,15 @@ import { readText, writeText } from "../../web/storage/store.js";
 const SCRIPTS = ["1-core.js", "3-fs.js"].map((n) => readFileSync(new URL(`../../shell/bridge/scripts/${n}`, import.meta.url), "utf8"));
 
 // The shell's side: parses each call, keeps files, answers {"ok":…} / {"err":…,"code":…} compactly.
-function pageWithShell() {
+// `nativeBase64`: the engine decodes base64 into an array itself (as newer engines do), as a stand-in here.
+const NATIVE_BASE64 = `Uint8Array.prototype.setFromBase64 = function (s) {
+  const bin = atob(s);
+  const n = Math.min(bin.length, this.length);
+  for (let i = 0; i < n; i++) this[i] = bin.charCodeAt(i);
+  return { read: s.length, written: n };
+};`;
+
+function pageWithShell({ nativeBase64 = false } = {}) {
   const files = new Map();
   const calls = [];
   // `refuse(args)`: a piece turned away before it reaches the write, as a call the shell cannot parse is
@@ -72,18 +80,28 @@ function pageWithShell() {
     return { err: "not available: " + call.op };
   };
   const sent = [];
+  // `turns.handedTogether`: pieces of a long write handed over in the same task as the piece before them
+  // (a timer set as each piece arrives has not run when the next comes)
+  const turns = { last: null, handedTogether: 0 };
   const postMessage = async (message) => {
     sent.push(message.length);
     const call = JSON.parse(message);
     calls.push(call);
+    if (call.op === "fs.writeTextFile" && call.args.part && call.args.part !== "cancel") {
+      if (call.args.part !== "first" && turns.last && !turns.last.ran) turns.handedTogether++;
+      const mark = { ran: false };
+      turns.last = mark;
+      setTimeout(() => (mark.ran = true), 0);
+    }
     // The shell's envelope comes back as the message of a refusal.
     throw new Error(JSON.stringify(answer(call)));
   };
   const ctx = vm.createContext({ webkit: { messageHandlers: { penmoor: { postMessage } } }, atob, MessageChannel, setTimeout });
   ctx.window = ctx;
   ctx.addEventListener = () => {};
+  if (nativeBase64) vm.runInContext(NATIVE_BASE64, ctx);
   SCRIPTS.forEach((code, i) => vm.runInContext(i === 0 ? `((__penmoorToken) => {\n${code}\n})("tok");` : code, ctx));
-  return { bridge: ctx.__PENMOOR__, files, calls, staging, sent };
+  return { bridge: ctx.__PENMOOR__, files, calls, staging, sent, turns };
 }
 
 const ODD = 'quote " back \\ nl \n \u2028 \u2029 中文 😀 \u0000 ';
@@ -148,6 +166,15 @@ test("a long text goes to the shell in calls of a bounded size, lands whole with
   assert.ok(files.get("/d/long.json").text === before);
 });
 
+test("each piece of a long write is handed over in a task of its own, so the page gets its turns between them", async () => {
+  const { bridge, files, calls, turns } = pageWithShell();
+  const BIG = (ODD + "w".repeat(5000)).repeat(300);
+  await writeText(bridge, "/d/turns.json", BIG);
+  assert.ok(files.get("/d/turns.json").text === BIG);
+  assert.ok(calls.filter((c) => c.args.part === "more").length >= 8, "written in many pieces");
+  assert.equal(turns.handedTogether, 0, "pieces handed over in the same task as the one before");
+});
+
 test("a piece turned away before it reaches the write gives the write up: the file stays, the page is told, the last piece never goes", async () => {
   const { bridge, files, calls, staging } = pageWithShell();
   const BIG = (ODD + "y".repeat(5000)).repeat(300);
@@ -187,8 +214,8 @@ test("a quoted call fails as a plain one does, and a text that is not one litera
   assert.equal(calls.at(-2).args.text.length, LONG.length);
 });
 
-test("a file's bytes come over whole, a piece at a time, never as a mix of two versions", async () => {
-  const { bridge, files, calls } = pageWithShell();
+for (const nativeBase64 of [false, true]) test(`a file's bytes come over whole, a piece at a time, never as a mix of two versions (${nativeBase64 ? "decoded by the engine" : "decoded by the page"})`, async () => {
+  const { bridge, files, calls } = pageWithShell({ nativeBase64 });
   const PIECE = 1 << 19;
   let seed = 7;
   const random = (n) => Uint8Array.from({ length: n }, () => (seed = (seed * 1103515245 + 12345) >>> 0) >>> 24);

@@ -14,8 +14,25 @@
   // changes on the way fails the piece ("Changed"), and the read starts again.
   const PIECE = 1 << 19;
   const TRIES = 3;
-  const decodeInto = (out, at, b64) => {
-    const bin = atob(String(b64));
+  // Where the engine decodes base64 itself, a piece's bytes are written
+  // straight into the file's array; else through a string of its bytes, a
+  // byte at a time (that loop alone held the page for several frames a piece).
+  const nativeDecode = typeof Uint8Array.prototype.setFromBase64 === "function";
+  const decodedLength = (b64) => {
+    const n = b64.length;
+    const pad = n && b64[n - 1] === "=" ? (b64[n - 2] === "=" ? 2 : 1) : 0;
+    return Math.floor((n * 3) / 4) - pad;
+  };
+  const decodeInto = (out, at, data) => {
+    const b64 = String(data);
+    if (nativeDecode) {
+      const n = decodedLength(b64);
+      if (at + n > out.length) throw new Error("the shell's answer holds more bytes than the file");
+      const { written } = out.subarray(at, at + n).setFromBase64(b64);
+      if (written !== n) throw new Error("the shell's answer is not the file's bytes");
+      return n;
+    }
+    const bin = atob(b64);
     if (at + bin.length > out.length) throw new Error("the shell's answer holds more bytes than the file");
     for (let j = 0; j < bin.length; j++) out[at + j] = bin.charCodeAt(j);
     return bin.length;
@@ -75,7 +92,12 @@
   // could not read, for one) leaves a gap that gives the write up there, and
   // the last piece, which lands the file, goes only once every earlier one
   // was taken. Any failure gives the write up.
+  // Handing a piece over holds the page's thread for some milliseconds (the
+  // engine copies its text into the message), so each piece goes in a task
+  // of its own, with a turn for the page (a frame, a key) before the next:
+  // several handed over in one task held the page for several frames.
   const AHEAD = 4;
+  const turn = () => new Promise((resolve) => setTimeout(resolve, 0));
   const writeInPieces = async (args, runs) => {
     const last = runs.length - 1;
     const first = JSON.parse(await invokeQuoted("fs.writeTextFile", { ...args, part: "first" }, { text: [...runs[0], '"'] }));
@@ -85,11 +107,13 @@
     let failed = null;
     try {
       for (let i = 1; i < last && !failed; i++) {
+        await turn();
         going.push(piece("more", i, ['"', ...runs[i], '"']).catch((err) => (failed = failed || { err })));
         if (going.length >= AHEAD) await going.shift();
       }
       await Promise.all(going);
       if (failed) throw failed.err;
+      await turn();
       await piece("last", last, ['"', ...runs[last]]);
     } catch (err) {
       invoke("fs.writeTextFile", { path: args.path, text: "", part: "cancel", stage }).catch(() => {});
