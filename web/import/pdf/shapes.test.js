@@ -3,8 +3,8 @@
 // made by its make-shapes.py with LaTeX, LibreOffice, or by hand): turned
 // pages, a table cell that reads like a heading, paragraphs without space
 // between them, a listing among prose, footnotes, floats, running heads,
-// lists, false headings, unmapped glyphs, and addresses and hyphens at line
-// ends. Each case says what a person reads there. A case marked `todo` is
+// lists, false headings, unmapped glyphs, addresses and hyphens at line
+// ends, and paragraphs of other scripts cut by a page break. Each case says what a person reads there. A case marked `todo` is
 // one the reader does not yet read so; the note says why.
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
@@ -19,7 +19,7 @@ const FILES = [
   "turned", "turned-half-and-three-quarters", "table-cell-references-zh", "appendix-after-references",
   "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
   "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
-  "table-cell-references-en",
+  "table-cell-references-en", "page-break-cased",
 ];
 const articles = {};
 before(async () => {
@@ -262,7 +262,6 @@ const CASES = [
   {
     name: "a Chinese paragraph cut by a page break after a short first page's part is whole",
     file: "addresses",
-    todo: "a block at a page's end goes on over the break only when it is longer than 40 characters (or the next starts in lower case): a Chinese sentence of 37 characters is cut",
     check(a) {
       holds(a, ["中文说明见 https://example.org/zh/guide 的第三节，其中列出了各港口的潮汐表。"]);
     },
@@ -283,6 +282,20 @@ const CASES = [
         "The hours of high water agree closely between the three harbours. The heights do not, and the difference is largest in the oldest registers, whose gauges were read to the nearest quarter of a metre.",
         "Once the old readings are converted to the scale of the new gauges, the heights agree to within ten centimetres.",
       ], "");
+    },
+  },
+  {
+    name: "Russian and Greek paragraphs cut by a page break after a short line are whole; a sentence ended at the foot and a lettered item stay apart",
+    file: "page-break-cased",
+    check(a) {
+      wholeParagraphs(a, [
+        "Старые журналы хранятся в архиве округа вместе с другими бумагами порта.",
+        "Οι παλαιές μετρήσεις του λιμανιού διαβάζονται ακόμη στο αρχείο της κομητείας.",
+        "Записи сверяют дважды в год, весной и осенью, и каждый раз составляют отчёт.",
+        "Порядок работы таков:",
+        "а) записи сверяют с показаниями приборов каждый месяц, в последний рабочий день;",
+      ], "");
+      assert.ok(a.paras.some((p) => p.startsWith("Новые приборы поставили весной.")), shown(a));
     },
   },
 ];
