@@ -19,7 +19,7 @@ const FILES = [
   "turned", "turned-half-and-three-quarters", "table-cell-references-zh", "appendix-after-references",
   "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
   "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
-  "table-cell-references-en", "page-break-cased",
+  "table-cell-references-en", "page-breaks",
 ];
 const articles = {};
 before(async () => {
@@ -285,8 +285,8 @@ const CASES = [
     },
   },
   {
-    name: "Russian and Greek paragraphs cut by a page break after a short line are whole; a sentence ended at the foot and a lettered item stay apart",
-    file: "page-break-cased",
+    name: "Russian and Greek paragraphs cut by a page break after a short line are whole; a sentence ended at the foot, a lettered item and Chinese lines of their own stay apart",
+    file: "page-breaks",
     check(a) {
       wholeParagraphs(a, [
         "Старые журналы хранятся в архиве округа вместе с другими бумагами порта.",
@@ -294,6 +294,10 @@ const CASES = [
         "Записи сверяют дважды в год, весной и осенью, и каждый раз составляют отчёт.",
         "Порядок работы таков:",
         "а) записи сверяют с показаниями приборов каждый месяц, в последний рабочий день;",
+        "县港务局办公室",
+        "早期的记录大多为手写，字迹模糊之处不在少数，整理时需要逐页核对，读数不一致时再查原件。",
+        "二〇二三年五月",
+        "换用新验潮仪之后，各港口之间的差异明显缩小，旧记录仍然可以使用。",
       ], "");
       assert.ok(a.paras.some((p) => p.startsWith("Новые приборы поставили весной.")), shown(a));
     },

@@ -23,8 +23,9 @@ const startsInLowerCase = (text) => /^\p{Ll}/u.test(text) && !LETTERED_ITEM_RE.t
  * Text of a script without case (Chinese, Japanese, Korean, Arabic, Hebrew,
  * Devanagari…) at the end of a block: a letter with its marks, or an East
  * Asian mark (a comma, an opening quote). A block that does not end a
- * sentence so goes on in the next block that opens with such a letter,
- * however short it is: no case tells a new paragraph from the same one.
+ * sentence so, and whose last line runs to the column's edge, goes on in the
+ * next block that opens with such a letter, however short it is: no case
+ * tells a new paragraph from the same one.
  */
 const CASELESS_END_RE = /(?:\p{Lo}\p{M}*|[\u3000-\u303F\uFF00-\uFF60])\s*$/u;
 const CASELESS_START_RE = /^\p{Lo}/u;
@@ -39,11 +40,14 @@ const opensItem = (text) => LIST_START_RE.test(text) || LETTERED_ITEM_RE.test(te
  * Whether `next`, opening a column, goes on with `last`, which does not end
  * a sentence: after a part longer than 40 characters (a shorter one is a
  * label or a line of its own, unless `next` starts in lower case), or, in a
- * script without case, after a part of any length.
+ * script without case, after a part of any length whose last line is full
+ * (a name, a date or a label ends short of the edge, or is centred or set
+ * right).
  */
 const goesOnAfterOpenEnd = (last, next) =>
   !opensItem(next.text) &&
-  (last.text.length > 40 || (CASELESS_END_RE.test(withoutEndMark(last)) && CASELESS_START_RE.test(next.text)));
+  (last.text.length > 40 ||
+    (!last.endsShort && CASELESS_END_RE.test(withoutEndMark(last)) && CASELESS_START_RE.test(next.text)));
 
 const CJK_START_RE = /^[\u3400-\u9FFF]/;
 const CJK_END_RE = /[\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]$/;
