@@ -4,8 +4,9 @@
 // pages, a table cell that reads like a heading, paragraphs without space
 // between them, a listing among prose, footnotes, floats, running heads,
 // lists, false headings, unmapped glyphs, addresses and hyphens at line
-// ends, and paragraphs of other scripts cut by a page break. Each case says what a person reads there. A case marked `todo` is
-// one the reader does not yet read so; the note says why.
+// ends, and paragraphs of other scripts cut by a page break. Each case says
+// what a person reads there. A case marked `todo` is one the reader does not
+// yet read so; the note says why.
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
