@@ -19,7 +19,7 @@ const FILES = [
   "turned", "turned-half-and-three-quarters", "table-cell-references-zh", "appendix-after-references",
   "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
   "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
-  "table-cell-references-en",
+  "table-cell-references-en", "table-then-prose",
 ];
 const articles = {};
 before(async () => {
@@ -290,6 +290,17 @@ const CASES = [
       wholeParagraphs(a, [
         "The hours of high water agree closely between the three harbours. The heights do not, and the difference is largest in the oldest registers, whose gauges were read to the nearest quarter of a metre.",
         "Once the old readings are converted to the scale of the new gauges, the heights agree to within ten centimetres.",
+      ], "");
+    },
+  },
+  {
+    name: "a table with its numbers set flush right, at the step of the text around it, is its rows; the paragraphs before and after it are whole",
+    file: "table-then-prose",
+    check(a) {
+      wholeParagraphs(a, ["Harbour Readings", "Greyhaven 3,652", "Kestrel Bay 912", "Saltmouth 1,460"]);
+      wholeParagraphs(a, [
+        "Every harbour on the coast keeps a register of its tides, written by the harbour master and sent to the county office at the end of each month.",
+        "This report compares the registers of three harbours over ten years. Each register was read by two people, and where their readings differed the page was read again.",
       ], "");
     },
   },

@@ -161,7 +161,7 @@ function textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight) {
 /** One column's lines → its paragraph blocks. */
 function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
-  const rows = tableRowIndexes(lines);
+  const rows = tableRowIndexes(lines, rightEdge);
   const listing = numberedListingIndexes(lines);
   const leftMargin = textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight);
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);

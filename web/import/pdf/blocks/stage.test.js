@@ -36,6 +36,19 @@ const CASES = [
     [column(page([["Name Value Error", cells(72, 200, 300)], ["Alpha 0.51 0.73", cells(72, 200, 300)], ["Beta 0.62 0.84", cells(72, 200, 300)]]))], [
     [["Name Value Error", "table"], ["Alpha 0.51 0.73", "table"], ["Beta 0.62 0.84", "table"]],
   ]],
+  ["a table whose numbers are set flush right, at the text's step, is its rows: the paragraph after it opens after its last row",
+    [column(page([["The registers hold so many readings.", { xEnd: 300 }], ["Harbour Readings", { xEnd: 190, cells: [[72, 120], [142, 190]] }],
+      ["Greyhaven 3,652", { xEnd: 190, cells: [[72, 128], [164, 190]] }], ["Kestrel Bay 912", { xEnd: 190, cells: [[72, 132], [172, 190]] }],
+      ["Saltmouth 1,460", { xEnd: 190, cells: [[72, 126], [164, 190]] }], ["This report compares the registers of three harbours", { x0: 90, xEnd: 512 }],
+      ["over ten years, each read twice.", { xEnd: 260 }], ["Where two readings differed the page was read again.", { x0: 90, xEnd: 500 }]]))], [
+    [["The registers hold so many readings.", ""], ["Harbour Readings", "table"], ["Greyhaven 3,652", "table"], ["Kestrel Bay 912", "table"], ["Saltmouth 1,460", "table"],
+      ["This report compares the registers of three harbours over ten years, each read twice.", ""], ["Where two readings differed the page was read again.", ""]],
+  ]],
+  ["two lines of justified prose with a wide word gap, both ending at the column's edge, are no table",
+    [column(page([["A narrow column sets its words wide apart", { xEnd: 512, cells: [[72, 300], [330, 512]] }],
+      ["where a long word would not fit on the line", { xEnd: 512, cells: [[72, 320], [345, 512]] }], ["and then it ends.", { xEnd: 200 }]]))], [
+    [["A narrow column sets its words wide apart where a long word would not fit on the line and then it ends.", ""]],
+  ]],
   ["a graph's tick labels above its caption are no paragraphs, below running text too",
     [column(page(["The text ends before the graph.", ["4", { drop: 28, x0: 120 }], ["2", { drop: 28, x0: 120 }], ["0", { drop: 28, x0: 120 }],
       ["1950 1960 1970", { x0: 130, ...cells(130, 200, 270) }], ["Figure 1: Highest tide of each decade.", { drop: 24, x0: 100 }], ["The text goes on after it.", { drop: 28 }]]))], [
