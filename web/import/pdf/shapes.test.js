@@ -19,7 +19,7 @@ const FILES = [
   "turned", "turned-half-and-three-quarters", "table-cell-references-zh", "appendix-after-references",
   "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
   "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
-  "table-cell-references-en", "table-then-prose",
+  "table-cell-references-en", "table-then-prose", "table-header-repeated",
 ];
 const articles = {};
 before(async () => {
@@ -302,6 +302,16 @@ const CASES = [
         "Every harbour on the coast keeps a register of its tides, written by the harbour master and sent to the county office at the end of each month.",
         "This report compares the registers of three harbours over ten years. Each register was read by two people, and where their readings differed the page was read again.",
       ], "");
+    },
+  },
+  {
+    name: "a long table's heading row repeated at the top of each page it goes on is kept there, with every row; the running head and page numbers are not",
+    file: "table-header-repeated",
+    check(a) {
+      assert.equal(a.paras.filter((p) => p === "Year Harbour Readings Missing").length, 4, shown(a));
+      for (let year = 1950; year <= 2014; year++) assert.equal(a.paras.filter((p) => p.startsWith(`${year} `)).length, 1, `${year}\n${shown(a)}`);
+      assert.ok(!a.paras.some((p) => p.includes("Tide Registers") || /^\d+$/.test(p)), shown(a));
+      wholeParagraphs(a, ["A reading was missing only when the gauge was under repair or the harbour was closed by a storm."], "");
     },
   },
 ];

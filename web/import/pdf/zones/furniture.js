@@ -1,8 +1,9 @@
 // The furniture a PDF repeats at the top and bottom of its pages (running
 // heads and feet, page numbers, a browser's print stamp) told apart from the
 // page's text, by its place among a page's lines and by repeating across pages.
-import { squashSpaces } from "../../shared/index.js";
+import { squashSpaces, percentileOf } from "../../shared/index.js";
 import { URL_RE } from "../addresses.js";
+import { tableRowIndexes } from "../cells.js";
 
 /** Lines at the top and at the bottom of a page that may be furniture. */
 export const EDGE_LINES = 3;
@@ -341,7 +342,27 @@ export function findPageFurniture(pageLines, lineStep = 0) {
   for (const l of numberedBandLines(bands)) furniture.add(l);
   for (const l of repeatedBandLines(bands)) furniture.add(l);
   for (const l of headsEndingAlike(pages, lineStep)) furniture.add(l);
+  for (const lines of pages) {
+    const rows = tableRowIndexes(lines, percentileOf(lines.map((l) => l.xEnd), 0.9));
+    lines.forEach((l, i) => {
+      if (furniture.has(l) && goesOnAsTable(lines, i, rows) && !looksLikePageFurniture(l.text)) furniture.delete(l);
+    });
+  }
   return furniture;
+}
+
+/**
+ * Whether the line at `i` is a row of a table (of `rows`, the page's) that
+ * goes on next to it, a row's step away (two type heights at most). A long
+ * table's heading row, repeated at the top of each page it goes on over, and
+ * its rows at a page's edges, whose words recur with other numbers, are the
+ * table's, not the page's furniture; a running head stands further from the
+ * text.
+ */
+function goesOnAsTable(lines, i, rows) {
+  const l = lines[i];
+  const near = (k) => rows.has(k) && Math.abs(lines[k].y - l.y) < 2 * l.height;
+  return rows.has(i) && (near(i - 1) || near(i + 1));
 }
 
 export function isPageFurniture(line, index, total, repeated) {

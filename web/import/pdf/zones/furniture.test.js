@@ -84,6 +84,14 @@ test("a head or foot holding the page's number, or repeated over a stretch of pa
     ["a head with the section first, the guide's name after it", doc((n) => `${sections[n]} The Tidewater Handbook`, () => ""), sections.map((s) => [`${s} The Tidewater Handbook`])],
     ["the same, wrapped onto a second line on some pages", parts.map((s, n) => [line(`${s} The Tidewater`, 760), ...(n % 2 ? [] : [line("Handbook", 750)]), ...body(n)].map((l, i) => (n % 2 && i === 0 ? { ...l, text: `${l.text} Handbook` } : l))),
       parts.map((s, n) => (n % 2 ? [`${s} The Tidewater Handbook`] : [`${s} The Tidewater`, "Handbook"]))],
+    // A long table's heading row repeated under the running head on each page it goes on, and its rows at the
+    // page's foot whose words recur with other numbers, are the table's; the head above them stands apart.
+    ["a long table going on under a running head", Array.from({ length: 5 }, (_, n) => [
+      line("Tide Registers of the Northern Coast", 760, { xEnd: 300 }),
+      { ...line("Year Harbour Readings Missing", 736, { xEnd: 300 }), cells: [[72, 92], [110, 150], [200, 240], [270, 300]] },
+      ...[0, 1, 2, 3].map((k) => ({ ...line(`${1950 + 4 * n + k} ${["Greyhaven", "Corran"][k % 2]} ${40 + k} ${k}`, 724 - 12 * k, { xEnd: 300 }),
+        cells: [[72, 92], [110, 140], [230, 240], [294, 300]] })),
+    ]), Array.from({ length: 5 }, () => ["Tide Registers of the Northern Coast"])],
     // Numbers that do not follow the pages, and a title on two pages only, are the text's.
     ["numbers out of step", doc(() => "", (n) => `${WORDS[n]} as in table ${[3, 9, 4, 12, 5][n]}`), [[], [], [], [], []]],
     ["a title on two pages", doc((n) => (n < 2 ? "Installing the system" : ""), () => ""), [[], [], [], [], []]],
