@@ -174,13 +174,25 @@ test("a drop cap joins the word it begins, and the line takes the text's baselin
   assert.equal(pdfItemsToLines([run("A", 49, 480, { h: 28, w: 20 }), run("far away", 200, 490, { h: 10, w: 40 })])[0].text, "A far away");
 });
 
-test("dot leaders of a contents line become one space and mark the line", () => {
-  const [entry, prose] = pdfItemsToLines([
-    run("2.1 Copies and Changes . . . . . . . . . . . . 3", 56, 700, { w: 480 }),
-    run("It ends so...", 56, 680, { w: 80 }),
-  ]);
-  assert.equal(entry.text, "2.1 Copies and Changes 3");
-  assert.equal(entry.contentsEntry, true);
-  assert.equal(prose.text, "It ends so...");
-  assert.equal(prose.contentsEntry, undefined);
+test("leaders of a contents line become one space and mark the line; dots and ellipses in prose stay", () => {
+  const cases = [
+    ["2.1 Copies and Changes . . . . . . . . . . . . 3", "2.1 Copies and Changes 3"],
+    ["Appendix A Essential programs ..........", "Appendix A Essential programs"],
+    ["一、潮汐表的阅读………………………………1", "一、潮汐表的阅读 1"],
+    ["二、航道的测深⋯⋯⋯⋯⋯⋯ 12", "二、航道的测深 12"],
+    ["三、夜间出港··························3", "三、夜间出港 3"],
+    ["四、涌浪中的系泊．．．．．．．．．．．．4", "四、涌浪中的系泊 4"],
+    ["五、验潮仪的维护・・・・・・・・5", "五、验潮仪的维护 5"],
+    ["六、记录的保存 · · · · · · · 6", "六、记录的保存 6"],
+    ["It ends so...", null],
+    ["港长说：“潮水还没有退……", null], // the ellipsis of Chinese prose is two
+    ["高度从1……3", null],
+    ["卡尔·马克思的名字·", null],
+    ["第 12345 . . . . . . 12345", null], // no page number of five digits
+  ];
+  const lines = pdfItemsToLines(cases.map(([text], i) => run(text, 56, 700 - 20 * i, { w: 480 })));
+  cases.forEach(([text, want], i) => {
+    assert.equal(lines[i].text, want ?? text, text);
+    assert.equal(lines[i].contentsEntry, want === null ? undefined : true, text);
+  });
 });

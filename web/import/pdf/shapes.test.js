@@ -193,12 +193,20 @@ const CASES = [
     },
   },
   {
-    name: "Chinese list items （1）… and contents lines with leader dots are a paragraph each",
+    name: "Chinese list items （1）… and ①…, and contents lines with leaders of dots or ellipses, are a paragraph each",
     file: "lists-zh",
-    todo: "（1） opens no item, so the items run into their lead-in; leaders of ellipses are not read as leaders (only ASCII dots), so contents lines are numbered headings and their page numbers paragraphs",
     check(a) {
-      wholeParagraphs(a, ["读潮汐表时应注意以下几点：", "（2）低潮只在退潮后会露出滩涂的港口列出，其余港口只列高潮；"], "");
-      for (const entry of ["一、潮汐表的阅读", "二、航道的测深", "三、夜间出港"]) {
+      wholeParagraphs(a, [
+        "读潮汐表时应注意以下几点：",
+        "（2）低潮只在退潮后会露出滩涂的港口列出，其余港口只列高潮；",
+        "（3）每年的潮汐表只适用于当年，上一年的表不能继续使用。",
+        "表中每行记一天的潮汐，各栏依次为日期、时刻和高度，含义如下：",
+        "①日期栏按公历记日，农历日子另用小字注在日期右侧，以便查对；",
+        "②时刻栏记高潮和低潮的时刻，每天通常有两次高潮，也有只出现一次的日子，遇到这样的日子，表中另一格留空，不要误以为是漏记；",
+        "③高度栏的读数以米为单位，从海图基准面起算，不从码头面起算。",
+      ], "");
+      // Leaders typed as ellipses or full-width stops, or filling a tab with ellipses, middle dots or full-width stops.
+      for (const entry of ["一、潮汐表的阅读", "二、航道的测深", "三、夜间出港", "四、涌浪中的系泊", "五、验潮仪的维护"]) {
         assert.ok(a.paras.some((p, i) => a.styles[i] === "" && p.startsWith(entry) && /\d$/.test(p)), `${entry}\n${shown(a)}`);
       }
       assert.deepEqual(styled(a, "h2").filter((h) => h !== "目 录"), ["一、潮汐表的阅读"], shown(a));

@@ -12,7 +12,7 @@
 //        heading { text, height, lines: 1, x0, heading: true } carry no page.
 import { looksLikeHeading, endsLikeSentence, NUMBERED_HEADING_RE, HEADING_WORDS_RE } from "../../shared/index.js";
 import { paragraphBlocks } from "./paragraphs.js";
-import { isTightNumberedHeading, SECTION_NUMBER_RE } from "./layout.js";
+import { isTightNumberedHeading, SECTION_NUMBER_RE, itemNumber } from "./layout.js";
 import { referenceEntries } from "./references.js";
 import { NUMBERS_ONLY_RE } from "../note-marks.js";
 
@@ -86,16 +86,6 @@ const INTRODUCES_RE = /[:：]$/;
 
 /** The end of an item that reads as a sentence (a head's "(Deleted)" does not). */
 const ITEM_END_RE = /[.。!！?？;；]$/;
-
-/** A list item's number and its form: "2." → [2, "."], "(b)" → [2, "()"], "（3）" → [3, "（）"]. */
-function itemNumber(text) {
-  const m = /^(?:(\d{1,2})([.)])\s|([a-z])([.)])\s|([(（])(\d{1,2}|[a-z])([)）]))/.exec(text);
-  if (!m) return null;
-  if (m[1]) return [Number(m[1]), m[2]];
-  if (m[3]) return [m[3].charCodeAt(0) - 96, `a${m[4]}`];
-  const n = /\d/.test(m[6]) ? Number(m[6]) : m[6].charCodeAt(0) - 96;
-  return [n, m[5] + m[7]];
-}
 
 /**
  * Whether the block at `k` is an item of a numbered list in the body's type:

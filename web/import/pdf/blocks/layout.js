@@ -1,9 +1,9 @@
 // The layout of a typeset column beyond plain running text, line by line: the
 // rows of a table, a numbered listing, the captions of figures and tables,
 // headings set in the body's own type or a size larger, run-in and
-// letter-spaced heads, contents entries and description items. Small named
-// tests that the paragraph rules (paragraphs.js) and the blocks' kinds
-// (index.js) ask of a column's lines.
+// letter-spaced heads, contents entries, description items and list items.
+// Small named tests that the paragraph rules (paragraphs.js) and the blocks'
+// kinds (index.js) ask of a column's lines.
 import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, TWO_LETTERS_RE, looksLikeHeading, SENTENCE_END_RE, endsLikeSentence } from "../../shared/index.js";
 import { tableRowIndexes } from "../cells.js";
 
@@ -168,6 +168,57 @@ export function isTightNumberedHeading(block, bodyHeight) {
   const t = block.text.trim();
   if (block.lines !== 1 || t.length > 30 || !TIGHT_NUMBER_RE.test(t) || /[。！？!?；;，,:：、]/.test(t)) return false;
   return block.height >= 1.1 * bodyHeight || !!block.spaceAbove;
+}
+
+/**
+ * A list item's number and its form: "2." → [2, "."], "(b)" → [2, "()"],
+ * "（3）" → [3, "（）"], "②" → [2, "①"]; null for a text that opens with none.
+ */
+export function itemNumber(text) {
+  const circled = circledNumber(text);
+  if (circled) return circled;
+  const m = /^(?:(\d{1,2})([.)])\s|([a-z])([.)])\s|([(（])(\d{1,2}|[a-z])([)）]))/.exec(text);
+  if (!m) return null;
+  if (m[1]) return [Number(m[1]), m[2]];
+  if (m[3]) return [m[3].charCodeAt(0) - 96, `a${m[4]}`];
+  const n = /\d/.test(m[6]) ? Number(m[6]) : m[6].charCodeAt(0) - 96;
+  return [n, m[5] + m[7]];
+}
+
+/** The first of each run of circled, bracketed and dingbat numbers: ①, ⑴, ❶. */
+const CIRCLED_FIRSTS = [0x2460, 0x2474, 0x2776];
+const CIRCLED_COUNTS = [20, 20, 10];
+
+/** A text opening with a circled, bracketed or dingbat number → [its value, the run's first], else null. */
+function circledNumber(text) {
+  const c = text.charCodeAt(0);
+  for (let k = 0; k < CIRCLED_FIRSTS.length; k++) {
+    const n = c - CIRCLED_FIRSTS[k];
+    if (n >= 0 && n < CIRCLED_COUNTS[k]) return [n + 1, String.fromCharCode(CIRCLED_FIRSTS[k])];
+  }
+  return null;
+}
+
+/** A line opening with a number in brackets ("（1）", "(2)") or a circled one ("③"), then its words. */
+const ITEM_MARK_RE = /^(?:[(（]\d{1,2}[)）]|[\u2460-\u2487\u2776-\u277F])\s*\S/;
+
+/**
+ * The lines of a column that open list items set one under another: each
+ * opens with a number in brackets or a circled one, then its words, and a
+ * line of the same column opens with the same mark numbered one less or one
+ * more ("（1）…；" and "（2）…；", "①" and "②"). Where the line before ends
+ * a sentence or introduces the list ("…以下几点："), each is a paragraph of
+ * its own, even after a line that runs to the column's edge. The items of a
+ * list run into its sentence ("包括：（1）…；（2）…") seldom both open a line.
+ */
+export function listItemIndexes(lines) {
+  const marks = lines.map((l) => (ITEM_MARK_RE.test(l.text) ? itemNumber(l.text) : null));
+  const items = new Set();
+  const seen = new Set(marks.filter(Boolean).map(([n, form]) => `${form}${n}`));
+  marks.forEach((m, i) => {
+    if (m && (seen.has(`${m[1]}${m[0] - 1}`) || seen.has(`${m[1]}${m[0] + 1}`))) items.add(i);
+  });
+  return items;
 }
 
 /**

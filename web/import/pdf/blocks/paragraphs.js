@@ -16,6 +16,7 @@ import {
   isBodySizeHeadingLine,
   isSubheadingLine,
   descriptionItemIndexes,
+  listItemIndexes,
   isRunInHeading,
   numberedListingIndexes,
   headsParagraphBelow,
@@ -164,6 +165,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const listing = numberedListingIndexes(lines);
   const leftMargin = textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight);
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
+  const listItems = listItemIndexes(lines);
   const alone = new Set();
   const subheads = new Set();
   const where = { leftMargin, rightEdge, edge: rightEdgeOf(lines, rightEdge, bodyHeight), bodyHeight, lineStep };
@@ -237,6 +239,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       !chapterNumber &&
       (spaced ||
       items.has(i) ||
+      (listItems.has(i) && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
       drop < -bodyHeight ||
       (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text)) && !goesOnInAddress(prev.text, line.text)) ||
       opensWithChineseIndent(prev, line, leftMargin) ||

@@ -76,6 +76,24 @@ const CASES = [
       ["2 Readings", { h: 16, drop: 28 }], "The readings of the year are given below."]))], [
     [["To read a gauge:", ""], ["1. Wipe the glass.", ""], ["2. Read the scale.", ""], ["3. Write the hour", ""], ["2 Readings", "heading"], ["The readings of the year are given below.", ""]],
   ]],
+  ["items opening with a number in brackets or a circled one, after a lead-in, are an item a paragraph, each line running to the edge",
+    [column(page([["读潮汐表时，表中每行各栏的含义如下：", { xEnd: 512 }], ["（1）日期栏按公历记日，农历日子另用小字注在日期右侧；", { xEnd: 512 }],
+      ["（2）时刻栏记高潮和低潮的时刻，每天通常有两次高潮，也有", { xEnd: 512 }], ["只出现一次的日子，表中另一格留空；", { xEnd: 512 }],
+      ["（3）高度栏的读数以米为单位，从海图基准面起算。", { xEnd: 512 }], ["①日期栏按公历记日，农历日子另用小字注在日期的右侧；", { xEnd: 512 }],
+      ["②高度栏的读数以米为单位，从海图的基准面起算。", { xEnd: 512 }]])),
+    column(page([["The gauge is read in two steps, each of them done with care:", { xEnd: 512 }],
+      ["(1) Wipe the glass of the gauge and wait for the water to be still.", { xEnd: 512 }],
+      ["(2) Read the scale where the water meets it, to the nearest centimetre.", { xEnd: 512 }]]))], [
+    [["读潮汐表时，表中每行各栏的含义如下：", ""], ["（1）日期栏按公历记日，农历日子另用小字注在日期右侧；", ""],
+      ["（2）时刻栏记高潮和低潮的时刻，每天通常有两次高潮，也有只出现一次的日子，表中另一格留空；", ""], ["（3）高度栏的读数以米为单位，从海图基准面起算。", ""],
+      ["①日期栏按公历记日，农历日子另用小字注在日期的右侧；", ""], ["②高度栏的读数以米为单位，从海图的基准面起算。", ""]],
+    [["The gauge is read in two steps, each of them done with care:", ""], ["(1) Wipe the glass of the gauge and wait for the water to be still.", ""],
+      ["(2) Read the scale where the water meets it, to the nearest centimetre.", ""]],
+  ]],
+  ["a list run into its sentence stays one paragraph where a line opens with one of its items",
+    [column(page([["表中各栏依次记有以下几项：（1）日期；（2）时刻；", { xEnd: 512 }], ["（3）高度；（4）备注。各栏之间用细线分开，读时应逐行核对。", { xEnd: 400 }]]))], [
+    [["表中各栏依次记有以下几项：（1）日期；（2）时刻；（3）高度；（4）备注。各栏之间用细线分开，读时应逐行核对。", ""]],
+  ]],
   ["the heads of an empty section and the next, numbered in a row, stay headings",
     [column(page(["The text ends here.", ["2. (Deleted)", { drop: 28 }], ["3. Access to images", { drop: 28 }], ["The images of a package are kept in one place.", { drop: 28 }]]))], [
     [["The text ends here.", ""], ["2. (Deleted)", "heading"], ["3. Access to images", "heading"], ["The images of a package are kept in one place.", ""]],
