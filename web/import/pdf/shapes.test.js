@@ -3,9 +3,10 @@
 // made by its make-shapes.py with LaTeX, LibreOffice, or by hand): turned
 // pages, a table cell that reads like a heading, paragraphs without space
 // between them, a listing among prose, footnotes, floats, running heads,
-// lists, false headings, unmapped glyphs, and addresses and hyphens at line
-// ends. Each case says what a person reads there. A case marked `todo` is
-// one the reader does not yet read so; the note says why.
+// lists, false headings, unmapped glyphs, addresses and hyphens at line
+// ends, and paragraphs of other scripts cut by a page break. Each case says
+// what a person reads there. A case marked `todo` is one the reader does not
+// yet read so; the note says why.
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -19,7 +20,7 @@ const FILES = [
   "turned", "turned-half-and-three-quarters", "table-cell-references-zh", "appendix-after-references",
   "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
   "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
-  "table-cell-references-en", "table-then-prose", "table-header-repeated",
+  "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
   "graph-ticks", "table-by-columns",
 ];
 const articles = {};
@@ -271,7 +272,6 @@ const CASES = [
   {
     name: "a Chinese paragraph cut by a page break after a short first page's part is whole",
     file: "addresses",
-    todo: "a block at a page's end goes on over the break only when it is longer than 40 characters (or the next starts in lower case): a Chinese sentence of 37 characters is cut",
     check(a) {
       holds(a, ["中文说明见 https://example.org/zh/guide 的第三节，其中列出了各港口的潮汐表。"]);
     },
@@ -292,6 +292,24 @@ const CASES = [
         "The hours of high water agree closely between the three harbours. The heights do not, and the difference is largest in the oldest registers, whose gauges were read to the nearest quarter of a metre.",
         "Once the old readings are converted to the scale of the new gauges, the heights agree to within ten centimetres.",
       ], "");
+    },
+  },
+  {
+    name: "Russian and Greek paragraphs cut by a page break after a short line are whole; a sentence ended at the foot, a lettered item and Chinese lines of their own stay apart",
+    file: "page-breaks",
+    check(a) {
+      wholeParagraphs(a, [
+        "Старые журналы хранятся в архиве округа вместе с другими бумагами порта.",
+        "Οι παλαιές μετρήσεις του λιμανιού διαβάζονται ακόμη στο αρχείο της κομητείας.",
+        "Записи сверяют дважды в год, весной и осенью, и каждый раз составляют отчёт.",
+        "Порядок работы таков:",
+        "а) записи сверяют с показаниями приборов каждый месяц, в последний рабочий день;",
+        "县港务局办公室",
+        "早期的记录大多为手写，字迹模糊之处不在少数，整理时需要逐页核对，读数不一致时再查原件。",
+        "二〇二三年五月",
+        "换用新验潮仪之后，各港口之间的差异明显缩小，旧记录仍然可以使用。",
+      ], "");
+      assert.ok(a.paras.some((p) => p.startsWith("Новые приборы поставили весной.")), shown(a));
     },
   },
   {

@@ -19,8 +19,13 @@ export function countCjk(text) {
   return m ? m.length : 0;
 }
 
-/** The text ends like a sentence (after optional white space). */
-export const SENTENCE_END_RE = /[。．.！!？?；;："”』」）)\]】]\s*$/;
+/**
+ * The text ends like a sentence (after optional white space): the Latin and
+ * CJK stops and closing marks, and the stops of other scripts (the Greek
+ * question mark, Armenian, Arabic and Urdu, Devanagari, Ethiopic, Burmese,
+ * Khmer and Tibetan).
+ */
+export const SENTENCE_END_RE = /[。．.！!？?；;："”』」）)\]】\u037E\u0589\u061B\u061F\u06D4\u0964\u0965\u0F0D\u104B\u1362\u1367\u17D4\u17D5]\s*$/;
 
 /**
  * Whether a line or block ends like a sentence, also when a raised note mark

@@ -6,7 +6,8 @@
 //        stats { bodyHeight, lineStep, monoBody, words } (any may be missing)
 //   out: ParaBlock[] { text, height, lines, x0, line (index of its first
 //        line), indented } and, as they apply, spaceAbove, endMark, float
-//        ("table" | "caption"), code, contentsEntry, subheading, columnStart
+//        ("table" | "caption"), code, contentsEntry, subheading, columnStart,
+//        endsShort
 import { medianOf, percentileOf, endsLikeSentence } from "../../shared/index.js";
 import { joinLine, goesOnInAddress } from "../addresses.js";
 import { runOnDrops, FEW_DROPS } from "../line-step.js";
@@ -214,6 +215,9 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
     if (spaceAbove) block.spaceAbove = true;
     const last = cur[cur.length - 1];
     if (last.endMark) block.endMark = last.endMark;
+    // Its last line stops short of the column's right edge, or stands far in from the left (centred, set
+    // right): a line that ends there, where a paragraph cut at the column's foot runs to the edge.
+    if (rightEdge - last.xEnd >= 2 * bodyHeight || last.x0 - leftMargin > 4 * bodyHeight) block.endsShort = true;
     if (kind) block.float = kind;
     if ((codeLines && cur[0].mono) || listing.has(start)) block.code = true;
     if (cur[cur.length - 1].contentsEntry && (cur.length === 1 || (cur.length === 2 && wrapsIntoContentsEntry(cur[0], cur[1])))) block.contentsEntry = true;
