@@ -21,7 +21,8 @@ const FILES = [
   "turned", "turned-half-and-three-quarters", "table-cell-references-zh", "appendix-after-references",
   "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
   "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
-  "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks", "hyphens-scripts",
+  "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
+  "graph-ticks", "table-by-columns", "hyphens-scripts",
 ];
 const articles = {};
 before(async () => {
@@ -344,6 +345,26 @@ const CASES = [
       for (let year = 1950; year <= 2014; year++) assert.equal(a.paras.filter((p) => p.startsWith(`${year} `)).length, 1, `${year}\n${shown(a)}`);
       assert.ok(!a.paras.some((p) => p.includes("Tide Registers") || /^\d+$/.test(p)), shown(a));
       wholeParagraphs(a, ["A reading was missing only when the gauge was under repair or the harbour was closed by a storm."], "");
+    },
+  },
+  {
+    name: "a graph mid-page whose upright axis's labels are drawn from the bottom up leaves no paragraph of bare numbers; the paragraphs around it are whole",
+    file: "graph-ticks",
+    check(a) {
+      assert.ok(!a.paras.some((p) => /^[\d\s.]+$/.test(p)), shown(a));
+      wholeParagraphs(a, [
+        "The harbour at Greyhaven has been measured since the old pier was built, and its register is the longest on the northern coast. Readings were taken at every high water by the harbour master or his deputy.",
+        "The graph shows that the highest tide of each decade rose a little until the channel was dredged, then held. The register gives no reason for the rise before the dredging.",
+      ], "");
+    },
+  },
+  {
+    name: "a table drawn column by column, a column's numbers rising evenly up the page as ticks do, keeps every cell",
+    file: "table-by-columns",
+    check(a) {
+      const words = a.paras.join(" ").split(/\s+/);
+      for (const cell of ["2", "4", "6", "8", "31", "44", "52", "60", "Marlow", "Fairweather"]) assert.ok(words.includes(cell), `${cell}\n${shown(a)}`);
+      wholeParagraphs(a, ["The readings grow as the water shallows, since the boat could lie longer over the shallow marks before the tide turned."], "");
     },
   },
 ];

@@ -44,6 +44,17 @@ const CASES = [
     [page([...body(4, "one"), ["0 20 40 60 80", { h: 8, drop: 30, x0: 100 }], ["Figure 2: Readings of each hour.", { h: 8, drop: 10, x0: 100 }]])], "", [
     [{ body: [...body(4, "one"), "0 20 40 60 80", "Figure 2: Readings of each hour."] }],
   ]],
+  ["a graph's upright axis drawn from the bottom up, each label a number, and the labels along its other axis are no column of their own",
+    [page([...body(3, "one"), ["1950 1960 1970", { drop: 90, x0: 150 }], ["3", { drop: -8, x0: 140, xEnd: 146 }], ["3.5", { drop: -20, x0: 132, xEnd: 146 }],
+      ["4", { drop: -20, x0: 140, xEnd: 146 }], ["4.5", { drop: -20, x0: 132, xEnd: 146 }], ["Figure 1: Highest tide of each decade.", { drop: 110 }], ...body(2, "two")])], "", [
+    [{ body: [...body(3, "one"), "Figure 1: Highest tide of each decade.", ...body(2, "two")] }],
+  ]],
+  ["a table drawn column by column, its numbers rising evenly up the page, keeps them: each stands in a row",
+    [page([...body(3, "one"), ["2", { drop: 90 }], ["4", { drop: -16 }], ["6", { drop: -16 }], ["Depth", { drop: -16 }],
+      ["60", { drop: 48, x0: 160 }], ["52", { drop: -16, x0: 160 }], ["44", { drop: -16, x0: 160 }], ["Readings", { drop: -16, x0: 160 }],
+      ["Body text two line a that runs on,", { drop: 80 }], ...body(4, "two").slice(1)])], "", [
+    [{ body: [...body(3, "one"), "2"] }, { body: ["4"] }, { body: ["6"] }, { body: ["Depth", "60"] }, { body: ["52"] }, { body: ["44"] }, { body: ["Readings", ...body(4, "two")] }],
+  ]],
   ["a line standing higher than the one before opens a column",
     [page([...body(3, "left"), ["Body text right line a at the top again,", { drop: -28, x0: 320 }], ["Body text right line b that runs on,", { x0: 320 }]])], "", [
     [{ body: body(3, "left") }, { body: ["Body text right line a at the top again,", "Body text right line b that runs on,"] }],
