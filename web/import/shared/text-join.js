@@ -33,6 +33,12 @@ export const SCRIPT_STOPS = "\u037E\u0589\u061B\u061F\u06D4\u0964\u0965\u0F0D\u1
 export const SENTENCE_END_RE = new RegExp(`[。．.！!？?；;："”』」）)\\]】${SCRIPT_STOPS}]\\s*$`);
 
 /**
+ * The text ends in a stop, a comma or a colon of any script, as a sentence or
+ * a clause does and a title or a head never does.
+ */
+export const CLAUSE_END_RE = new RegExp(`[.,;:!?。，；：！？${SCRIPT_STOPS}]$`);
+
+/**
  * Whether a line or block ends like a sentence, also when a raised note mark
  * (`endMark`) follows the sentence's last mark.
  */
