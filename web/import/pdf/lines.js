@@ -17,8 +17,15 @@
 // Nothing here looks at other lines than the one being built.
 import { joinTextFragments, squashSpaces } from "../shared/index.js";
 import { pageRuns } from "./runs.js";
+import { addressMeetsChinese } from "./addresses.js";
 
 const DEFAULT_HEIGHT = 12;
+/**
+ * A gap this many type heights wide between Chinese and a web address is a
+ * space the page shows (a narrow one, as a tight line or a word processor
+ * sets between Chinese and Latin text); runs of one word touch or nearly so.
+ */
+const ADDRESS_GAP = 0.1;
 
 
 /**
@@ -308,7 +315,8 @@ export function pdfItemsToLines(items, styles, view) {
       const accented = gap < -0.1 * h ? withAccentOver(cur.text, str) : null;
       if (accented !== null) cur.text = accented;
       else if (touchesOnBaseline(cur, gap, y, h)) cur.text += str;
-      else cur.text = gap > 0.28 * h ? squashSpaces(joinTextFragments(cur.text, " " + str)) : joinTextFragments(cur.text, str);
+      else if (gap > 0.28 * h || (gap > ADDRESS_GAP * h && addressMeetsChinese(cur.text, str))) cur.text = squashSpaces(joinTextFragments(cur.text, " " + str));
+      else cur.text = joinTextFragments(cur.text, str);
       if (copy && cur.text.endsWith(str)) cur.chain.push(cur.text.length - str.length);
       else endCopyChain(cur);
       if (gap > CELL_GAP * h) {

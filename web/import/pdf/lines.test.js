@@ -25,6 +25,19 @@ test("a gap wider than 0.28 of the type height becomes a space; CJK runs otherwi
     assert.equal(pdfItemsToLines(runs)[0].text, "比较高度。");
   }
   assert.equal(pdfItemsToLines([run("见 https://example.org 。", 0, 100, { w: 150 })])[0].text, "见 https://example.org 。");
+  // A narrower gap between Chinese and a web address, on either side of it, is still a space; touching runs stay one word.
+  const cases = [
+    ["也可在", "https://example.org/zh", 2, "也可在 https://example.org/zh"],
+    ["也可在", "www.example.org", 1.5, "也可在 www.example.org"],
+    ["见 https://example.org/zh", "查阅", 2, "见 https://example.org/zh 查阅"],
+    ["也可在", "https://example.org/zh", 0.5, "也可在https://example.org/zh"],
+    ["电子", "证据", 2, "电子证据"], // no address: Chinese runs join tight
+    ["电子", "Evidence", 2, "电子Evidence"],
+  ];
+  for (const [left, right, gap, want] of cases) {
+    const w = left.length * 6;
+    assert.equal(pdfItemsToLines([run(left, 0, 100, { w }), run(right, w + gap, 100)])[0].text, want, `${left} + ${right}`);
+  }
 });
 
 test("blank runs, runs without a position and marked content are skipped", () => {

@@ -4,9 +4,10 @@
 // pages, a table cell that reads like a heading, paragraphs without space
 // between them, a listing among prose, footnotes, floats, running heads,
 // lists, false headings, unmapped glyphs, addresses and hyphens at line
-// ends, and paragraphs of other scripts cut by a page break. Each case says
-// what a person reads there. A case marked `todo` is one the reader does not
-// yet read so; the note says why.
+// ends, words of other scripts broken by a hyphen, and paragraphs of other
+// scripts cut by a page break. Each case says what a person reads there. A
+// case marked `todo` is one the reader does not yet read so; the note says
+// why.
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -21,7 +22,7 @@ const FILES = [
   "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
   "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
   "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
-  "graph-ticks", "table-by-columns", "bold-headings-en",
+  "graph-ticks", "table-by-columns", "bold-headings-en", "hyphens-scripts",
 ];
 const articles = {};
 before(async () => {
@@ -256,7 +257,7 @@ const CASES = [
     },
   },
   {
-    name: "an address broken at a line end, a page break or in a note is whole; one before Chinese is set off from it",
+    name: "an address broken at a line end, a page break or in a note is whole; one beside Chinese is set off from it",
     file: "addresses",
     check(a) {
       holds(a, [
@@ -264,7 +265,7 @@ const CASES = [
         "listed at https://gauges.example.org/northern/list.html for anyone",
         "seen at https://archive.example.org/registers/greyhaven-1950/index.html with",
         "中文说明见 https://example.org/zh/guide 的第三",
-        "https://example.org/zh/registers 查阅",
+        "也可在 https://example.org/zh/registers 查阅",
       ]);
       assert.ok(styled(a, "note").some((n) => n.includes("https://archive.example.org/registers/greyhaven/copies.html")), shown(a));
     },
@@ -310,6 +311,19 @@ const CASES = [
         "换用新验潮仪之后，各港口之间的差异明显缩小，旧记录仍然可以使用。",
       ], "");
       assert.ok(a.paras.some((p) => p.startsWith("Новые приборы поставили весной.")), shown(a));
+    },
+  },
+  {
+    name: "words of Russian, Greek and Turkish broken by a hyphen at a line end are whole; compounds keep their hyphen; a first paragraph ending in the Armenian full stop is no title",
+    file: "hyphens-scripts",
+    check(a) {
+      wholeParagraphs(a, [
+        "Նավահանգստի մատյանները պահվում են շրջանի արխիվում։",
+        "Οι παλαιές μετρήσεις του λιμανιού διαβάζονται ακόμη στο αρχείο της κομητείας.",
+        "Limanın eski kayıtları ilçe arşivinde saklanıyor.",
+      ], "");
+      holds(a, ["Старые журналы хранятся в архиве", "в виде PDF-файлов, а если кто-то просит", "за 10-минутный срок."]);
+      assert.ok(!a.styles.includes("h1"), shown(a));
     },
   },
   {

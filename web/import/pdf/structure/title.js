@@ -5,9 +5,10 @@
 //   in:  Para[] { text, style: "" | "h2", height, page, contents },
 //        the body's type height
 //   out: the same paragraphs, their `style` set in place ("" | "h1" | "h2")
-import { readsAsNames, NUMBERED_HEADING_RE, HEADING_WORDS_RE, THREE_LETTERS_RE } from "../../shared/index.js";
+import { readsAsNames, NUMBERED_HEADING_RE, HEADING_WORDS_RE, THREE_LETTERS_RE, SCRIPT_STOPS } from "../../shared/index.js";
 
-const NO_TITLE_END = /[。！？!?；;，,:：.]$/;
+/** A title ends in no stop, comma or colon, of any script ("…क्षेत्र में है।" is a sentence). */
+const NO_TITLE_END = new RegExp(`[。！？!?；;，,:：.${SCRIPT_STOPS}]$`);
 
 /** The heading of a contents list. */
 const CONTENTS_HEADING_RE = /^(?:(?:table of )?contents|inhalt(?:sverzeichnis)?|table des matières|sommaire|目\s*录|目\s*次)$/i;
