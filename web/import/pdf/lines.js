@@ -3,13 +3,14 @@
 // into the page's visual lines.
 //
 //   in:  items  [{ str, transform: [a, b, c, d, x, y], width, height, fontName }]
-//        styles { [fontName]: { fontFamily } }   (may be missing)
+//        styles { [fontName]: { fontFamily, baseFont } }   (may be missing)
 //        view   the page's box [x0, y0, x1, y1]   (may be missing)
 //   out: PdfLine[]  { y, x0, xEnd, height, text }, never empty text, in the
 //        runs' order; optional marks: mono (set in a code font), cells
 //        ([[x0, x1], …], cells of a table row), endMark (a note mark raised
 //        after the last words), letterSpaced, contentsEntry (leaders
-//        dropped), lead (opening words in a font of their own)
+//        dropped), lead (opening words in a font of their own), bold (set
+//        wholly in a bold face, where the page's text is not)
 //
 // Coordinates are the page's own as it is read (runs.js: a page shown turned
 // is read turned): y grows up the page, so a lower line has a smaller y.
@@ -204,6 +205,30 @@ const SPACE_BEFORE_CJK_STOP_RE = /([\u3040-\u30FF\u3400-\u9FFF]) +(?=[\u3001\u30
 const withoutSpaceBeforeCjkStop = (text) => (text.includes(" ") ? text.replace(SPACE_BEFORE_CJK_STOP_RE, "$1") : text);
 
 /**
+ * A bold face by its name, as the PDF gives it (a subset's tag before "+"
+ * left out): Bold, Black, Heavy, Semibold, Demi, Times' Medium ("-Medi"),
+ * TeX's bold extended ("CMBX10", "SFBX1200") and Libertine's ("TB"),
+ * Japanese weights 6 to 9 ("HiraKakuProN-W6"), "-B"; and the heavy faces
+ * Chinese and Japanese set headings in over a Song or Mincho body (黑体,
+ * "SimHei", "GothicBBB-Medium"), which count only where the body is not
+ * set in one of them.
+ */
+const BOLD_FONT_RE =
+  /bold|black|heavy|semibold|demi|-medi$|^(?:cm(?:ss)?bx|cmb\d|sfbx|sfsx|ecbx|ecsx)|^lin\w*tb$|-?w[6-9]$|-b$|hei|黑|gothic|ゴシック/i;
+
+/** Whether the font `name` (a run's `fontName`) is a bold face, by its name in `styles`. */
+function boldFace(styles, name, known) {
+  let bold = known.get(name);
+  if (bold === undefined) {
+    const style = styles && styles[name];
+    const face = style && typeof style.baseFont === "string" ? style.baseFont.replace(/^[A-Z]{6}\+/, "") : "";
+    bold = BOLD_FONT_RE.test(face);
+    known.set(name, bold);
+  }
+  return bold;
+}
+
+/**
  * A gap between two runs at least this many type heights wide separates the
  * cells of a table row: such a line keeps `cells`, the start and end of each.
  */
@@ -225,13 +250,16 @@ const LETTER_SPACED_RE = /^\p{L}(?: \p{L}){3,}$/u;
  * the rest being in the page's body font at the same size, keeps those words
  * as `lead` (a run-in subheading, "Nitrite determination" before "Nitrite
  * was measured…"). A line made only of letter-spaced words is read with its
- * letters together and marked `letterSpaced`.
+ * letters together and marked `letterSpaced`. A line set wholly in bold faces
+ * (`BOLD_FONT_RE`, by the names `styles` give) is marked `bold`, unless the
+ * page's body font is itself one.
  */
 export function pdfItemsToLines(items, styles, view) {
   const lines = [];
   // Characters per font on the page: the font with the most is the body's.
   const fontChars = new Map();
   let countedFont = null;
+  const boldFonts = new Map();
   let counted = 0;
   let cur = null;
   const runs = pageRuns(items, view);
@@ -246,6 +274,7 @@ export function pdfItemsToLines(items, styles, view) {
     const w = Number(it.width) || 0;
     const mono = !!styles && setInCodeFont(styles[it.fontName], it.str, w, h, evenFonts, it.fontName);
     const font = it.fontName;
+    const bold = boldFace(styles, font, boldFonts);
     if (font !== countedFont) {
       if (counted) fontChars.set(countedFont, (fontChars.get(countedFont) || 0) + counted);
       countedFont = font;
@@ -302,10 +331,11 @@ export function pdfItemsToLines(items, styles, view) {
       else cur.endMark = undefined;
       if (h > cur.height) cur.height = h;
       if (!mono) cur.mono = false;
+      if (!bold) cur.bold = false;
       remember(cur, str, x, y);
     } else {
       const str = letters ? it.str.replace(/ /g, "") : it.str;
-      cur = newLine(x, y, w, h, str, letters, mono, font);
+      cur = newLine(x, y, w, h, str, letters, mono, font, bold);
       lines.push(cur);
       remember(cur, str, x, y);
     }
@@ -313,6 +343,7 @@ export function pdfItemsToLines(items, styles, view) {
   if (counted) fontChars.set(countedFont, (fontChars.get(countedFont) || 0) + counted);
   let bodyFont = null;
   for (const [font, n] of fontChars) if (bodyFont === null || n > fontChars.get(bodyFont)) bodyFont = font;
+  const boldBody = bodyFont !== null && boldFace(styles, bodyFont, boldFonts);
   const out = [];
   for (const built of lines) {
     endCopyChain(built);
@@ -326,6 +357,7 @@ export function pdfItemsToLines(items, styles, view) {
     if (!text) continue;
     const l = { y: built.y, x0: built.x0, xEnd: built.xEnd, height: built.height, text };
     if (built.mono) l.mono = true;
+    if (built.bold && !boldBody) l.bold = true;
     if (built.cells) l.cells = built.cells;
     const endMark = built.endMark === undefined ? "" : squashSpaces(built.endMark).trim();
     if (endMark) l.endMark = endMark;
@@ -344,7 +376,7 @@ export function pdfItemsToLines(items, styles, view) {
  * baseline (`lastY`), the count of runs and of letter-spaced ones, the last
  * few runs (`recent`), the first run's font and where the run-in lead ends.
  */
-function newLine(x, y, w, h, str, letters, mono, font) {
+function newLine(x, y, w, h, str, letters, mono, font, bold) {
   return {
     y,
     x0: x,
@@ -352,6 +384,7 @@ function newLine(x, y, w, h, str, letters, mono, font) {
     height: h,
     text: str,
     mono,
+    bold,
     cells: null,
     endMark: undefined,
     lastY: y,

@@ -143,6 +143,31 @@ test("a font the library does not call monospaced is code when its every run adv
   for (const [what, rows, want] of cases) assert.equal(codeLines(rows), want, what);
 });
 
+test("a line set wholly in a bold face is marked bold, unless the page's text is set in one", () => {
+  const page = (bodyFace, rows) => {
+    const styles = {};
+    const items = rows.flatMap(([parts], i) =>
+      parts.map(([str, face], k) => {
+        styles[face] = { fontFamily: "serif", baseFont: face };
+        return { ...run(str, 72 + 200 * k, 700 - 14 * i), fontName: face };
+      }),
+    );
+    styles.body = { fontFamily: "serif", baseFont: bodyFace };
+    items.push({ ...run("The text of the page runs on in its own face, longer than its headings.", 72, 400), fontName: "body" });
+    return pdfItemsToLines(items, styles).slice(0, rows.length).map((l) => [l.text, !!l.bold]);
+  };
+  const cases = [
+    ["ABCDEF+Calibri-Bold", true], ["Times-Bold", true], ["NimbusRomNo9L-Medi", true], ["CMBX12", true], ["SFBX1200", true],
+    ["LinLibertineTB", true], ["HiraKakuProN-W6", true], ["SourceHanSans-Heavy", true], ["Arial,Black", true], ["SimHei", true],
+    ["GothicBBB-Medium", true], ["TeXGyreHeros-Semibold", true],
+    ["ABCDEF+Calibri", false], ["CMR10", false], ["NimbusRomNo9L-Regu", false], ["HiraMinProN-W3", false], ["SimSun", false], ["CMBright", false],
+  ];
+  for (const [face, bold] of cases) assert.deepEqual(page("CMR10", [[[["Sources", face]]]]), [["Sources", bold]], face);
+  // One run in a plain face makes the line no bold one; where the text itself is set in a heavy face, nothing is.
+  assert.deepEqual(page("CMR10", [[[["Bold words", "CMBX10"], ["then plain", "CMR10"]]]]), [["Bold words then plain", false]]);
+  assert.deepEqual(page("MicrosoftYaHei", [[[["潮汐表的阅读", "MicrosoftYaHei-Bold"]]]]), [["潮汐表的阅读", false]]);
+});
+
 test("a spacing accent drawn back over the next letter is one letter with it", () => {
   // As pdfTeX sets \\"a, \\c{c}, \\'e: the accent ends a run, the next run starts back over it.
   const text = (before, after, back) =>

@@ -22,7 +22,7 @@ const FILES = [
   "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
   "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
   "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
-  "graph-ticks", "table-by-columns", "hyphens-scripts",
+  "graph-ticks", "table-by-columns", "bold-headings-en", "hyphens-scripts",
 ];
 const articles = {};
 before(async () => {
@@ -365,6 +365,19 @@ const CASES = [
       const words = a.paras.join(" ").split(/\s+/);
       for (const cell of ["2", "4", "6", "8", "31", "44", "52", "60", "Marlow", "Fairweather"]) assert.ok(words.includes(cell), `${cell}\n${shown(a)}`);
       wholeParagraphs(a, ["The readings grow as the water shallows, since the boat could lie longer over the shallow marks before the tide turned."], "");
+    },
+  },
+  {
+    name: "headings set bold in the body's type with no space about them stand alone, one over two lines too; the references list under a bold heading reads an entry a paragraph",
+    file: "bold-headings-en",
+    check(a) {
+      assert.deepEqual(styled(a, "h2"), ["Sources", "Differences between the oldest registers of Greyhaven, Kestrel Bay and Saltmouth and the newest gauges", "References"], shown(a));
+      wholeParagraphs(a, [
+        "The oldest registers are written by hand, and many of their pages are hard to read, so each page of them was read twice by two people.",
+        "The hours of high water agree closely between the three harbours. The heights do not, and the difference is largest in the oldest registers, whose gauges were read to the nearest quarter of a metre at every tide.",
+        "[1] A. Marlow. The tide register of Greyhaven, 1950 to 1990. Northern Coast Records 12, 1994.",
+        "[2] J. Penrose and K. Dunmore. Gauges and their keepers. Harbour Studies 3, 2001.",
+      ], "");
     },
   },
 ];

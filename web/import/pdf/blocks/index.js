@@ -73,13 +73,29 @@ function isHeadingBlock(blocks, k, bodyHeight) {
   const b = blocks[k];
   if (b.contentsEntry || b.float === "table") return false;
   if (b.subheading) return true;
-  if (!looksLikeHeading(b.text, b, bodyHeight) && !isTightNumberedHeading(b, bodyHeight)) return false;
+  if (!looksLikeHeading(b.text, b, bodyHeight) && !isTightNumberedHeading(b, bodyHeight) && !headsInBold(blocks, k, bodyHeight)) return false;
   if (isListItem(blocks, k, bodyHeight)) return false;
   const prev = blocks[k - 1];
   const plain = !NUMBERED_HEADING_RE.test(b.text) && !SECTION_NUMBER_RE.test(b.text) && !HEADING_WORDS_RE.test(b.text);
   return !(plain && b.indented && prev && !prev.float && INTRODUCES_RE.test(prev.text));
 }
 
+
+/**
+ * Whether the block at `k`, set wholly in bold, is a heading: it reads like
+ * one, its bold taken for larger type, and running text follows it on its
+ * page (a paragraph of two lines or more, or a sentence, not in bold), not
+ * set further right than that text starts. A table's bold head cells, a
+ * contents page's bold entries and a running head left on a page have none
+ * under them.
+ */
+function headsInBold(blocks, k, bodyHeight) {
+  const b = blocks[k];
+  const next = blocks[k + 1];
+  if (!b.bold || !next || next.page !== b.page || next.bold || next.float || next.code || next.contentsEntry) return false;
+  if ((next.lines < 2 && !endsLikeSentence(next)) || b.x0 - next.x0 > 0.8 * bodyHeight) return false;
+  return looksLikeHeading(b.text, { lines: b.lines, height: Math.max(b.height, 1.15 * bodyHeight) }, bodyHeight);
+}
 
 /** A line that ends in a colon introduces what follows. */
 const INTRODUCES_RE = /[:：]$/;

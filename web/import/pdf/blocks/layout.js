@@ -342,3 +342,43 @@ const CJK_CHAR_RE = /[\u3040-\u30FF\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]/;
 export function isDisplayHeadLine(line) {
   return !!line.letterSpaced && line.text.split(" ").length <= 4;
 }
+
+/**
+ * The lines of a column that open or close a heading set in bold in the
+ * body's type (one to three lines in a row, all `bold`, in one type, that
+ * read like a heading, their bold taken for larger type): the heading's first
+ * line, where it stands where a paragraph can start (first in its column or
+ * after a sentence's end), and the line after its last, which stops short of
+ * the column's edge as a heading's does and is followed by a line not in
+ * bold, where the text under it is not set in as a whole (a description
+ * under its term). Without space or indent about it, only its bold sets it
+ * apart.
+ */
+export function boldHeadingBreaks(lines, { rightEdge, bodyHeight }) {
+  const breaks = new Set();
+  let first = 0;
+  while (first < lines.length) {
+    if (!lines[first].bold) {
+      first++;
+      continue;
+    }
+    let end = first + 1;
+    while (end < lines.length && lines[end].bold) end++;
+    const run = lines.slice(first, end);
+    const before = lines[first - 1];
+    const last = run[run.length - 1];
+    // A term in bold over its description set in under it is a description list's.
+    const setIn = (l) => !l || l.x0 - run[0].x0 > 0.8 * bodyHeight;
+    const heading =
+      end < lines.length &&
+      !(setIn(lines[end]) && setIn(lines[end + 1])) &&
+      run.length <= 3 &&
+      run.every((l) => Math.abs(l.height - run[0].height) <= 0.1 * run[0].height) &&
+      (!before || endsLikeSentence(before)) &&
+      rightEdge - last.xEnd >= 2 * bodyHeight &&
+      looksLikeHeading(run.map((l) => l.text).join(" "), { lines: run.length, height: Math.max(run[0].height, 1.15 * bodyHeight) }, bodyHeight);
+    if (heading) breaks.add(first).add(end);
+    first = end;
+  }
+  return breaks;
+}

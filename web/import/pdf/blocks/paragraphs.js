@@ -26,6 +26,7 @@ import {
   endsParagraphShort,
   rightEdgeOf,
   opensNextSection,
+  boldHeadingBreaks,
 } from "./layout.js";
 
 const DEFAULT_HEIGHT = 12;
@@ -170,6 +171,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const alone = new Set();
   const subheads = new Set();
   const where = { leftMargin, rightEdge, edge: rightEdgeOf(lines, rightEdge, bodyHeight), bodyHeight, lineStep };
+  const boldHeads = boldHeadingBreaks(lines, where);
   const runIn = new Set();
   for (let i = 0; i < lines.length; i++) {
     if (rows.has(i)) continue;
@@ -222,6 +224,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
     if ((codeLines && cur[0].mono) || listing.has(start)) block.code = true;
     if (cur[cur.length - 1].contentsEntry && (cur.length === 1 || (cur.length === 2 && wrapsIntoContentsEntry(cur[0], cur[1])))) block.contentsEntry = true;
     if (cur.length === 1 && subheads.has(cur[0])) block.subheading = true;
+    if (cur.every((l) => l.bold)) block.bold = true;
     if (runIn.has(start)) {
       // The run-in subheading is a heading block of its own, before its paragraph.
       const lead = cur[0].lead;
@@ -252,6 +255,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
       headsParagraphBelow(prev, line, where) ||
       opensNextSection(prev, line, where) ||
+      boldHeads.has(i) ||
       rows.has(i) ||
       rows.has(i - 1) ||
       caption ||

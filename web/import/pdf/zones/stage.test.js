@@ -73,6 +73,10 @@ const CASES = [
     [{ body: body(3, "one"), head: "References", references: ["Castell, M. (2019). The written record. Press.", "of the appeal, second line of the entry."] }],
     [{ references: ["Doe, J. (2020). Another entry.", "1 Small type at the foot is no note here."] }],
   ]],
+  ["a line reading References set in bold in the body's type, at the text's step, starts the list",
+    [page([...body(3, "one"), ["References", { bold: true }], "[1] M. Castell. The written record. Press, 2019.", "[2] A. Marlow. The tide register. Records, 1994."])], "", [
+    [{ body: body(3, "one"), head: "References", references: ["[1] M. Castell. The written record. Press, 2019.", "[2] A. Marlow. The tide register. Records, 1994."] }],
+  ]],
   ["a line reading References in a table's first cell, wrapped, joins its row and starts no list",
     [page([...body(3, "one"), "References", ["Number", { xEnd: 110 }], ["Harbour Years", { drop: -14, x0: 200, cells: [[200, 250], [300, 360]] }],
       ["1 Greyhaven 1950", { cells: [[72, 80], [200, 260], [300, 330]] }], "The text after the table goes on here."])], "", [
