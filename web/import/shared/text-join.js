@@ -28,9 +28,11 @@ export const SCRIPT_STOPS = "\u037E\u0589\u061B\u061F\u06D4\u0964\u0965\u0F0D\u1
 
 /**
  * The text ends like a sentence (after optional white space): the Latin and
- * CJK stops and closing marks, and the stops of other scripts (`SCRIPT_STOPS`).
+ * CJK stops and closing marks (the closing guillemet of Russian and French,
+ * and the closing quote of German, among them), and the stops of other
+ * scripts (`SCRIPT_STOPS`).
  */
-export const SENTENCE_END_RE = new RegExp(`[。．.！!？?；;："”』」）)\\]】${SCRIPT_STOPS}]\\s*$`);
+export const SENTENCE_END_RE = new RegExp(`[。．.！!？?；;："”»“』」）)\\]】${SCRIPT_STOPS}]\\s*$`);
 
 /**
  * The text ends in a stop, a comma or a colon of any script, as a sentence or

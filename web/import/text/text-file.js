@@ -15,7 +15,7 @@ export const TEXT_SITE_AD_RE =
   /^[【\[［(（][^】\]］)）]{0,60}(?:www\.|https?:\/\/|\.(?:com|net|org|cc)\b)[^】\]］)）]{0,60}[】\]］)）]$/i;
 
 /** A line that ends a sentence, in any script, perhaps inside quotes or brackets. */
-const SENTENCE_END_RE = new RegExp(`[。！？!?…”」』;；.${SCRIPT_STOPS}]["'”’」』)）]*$`);
+const SENTENCE_END_RE = new RegExp(`[。！？!?…”」』;；.${SCRIPT_STOPS}]["'”’»“」』)）]*$`);
 
 // How many bytes are looked at between two chances for the page to draw.
 const BYTES_PER_SLICE = 1 << 18;

@@ -34,6 +34,9 @@ test("one paragraph per line, and blank-line paragraphs whose lines are wrapped"
     ["बंदरगाह के रजिस्टर ज़िले के अभिलेखागार में रखे जाते हैं।", "हर महीने के अंत में रजिस्टर की जाँच की जाती है।", "पुराने रजिस्टर हाथ से लिखे गए थे और पढ़ने में कठिन हैं।"],
     ["Նավահանգստի մատյանները պահվում են շրջանի արխիվում։", "Ամեն ամսվա վերջին մատյանները ստուգվում են։", "Հին մատյանները գրված են ձեռքով և դժվար են կարդացվում։"],
     ["تُحفظ سجلات الميناء في أرشيف المقاطعة منذ سنوات طويلة؟", "تُراجع السجلات في نهاية كل شهر من قبل الموظفين؟", "كُتبت السجلات القديمة باليد وقراءتها صعبة على الجميع؟"],
+    // and in a closing guillemet or a German closing quote
+    ["Начальник порта спросил: «Где хранятся старые журналы?»", "Ему ответили: «Их давно перенесли в архив округа.»", "Он сказал: «Тогда я поеду туда завтра же утром!»"],
+    ["Der Hafenmeister fragte: „Wo liegen die alten Register?“", "Man antwortete ihm: „Sie liegen längst im Archiv.“", "Er sagte: „Dann fahre ich morgen früh dorthin!“"],
   ]) assert.deepEqual(textToParagraphs(lines.join("\n") + "\n"), lines, lines[0]);
   const wrapped =
     "Appellate judges read the record; they do not hear the witnesses. Everything that\r\n" +
