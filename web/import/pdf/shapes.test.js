@@ -315,7 +315,7 @@ const CASES = [
     },
   },
   {
-    name: "words of Russian, Greek and Turkish broken by a hyphen at a line end are whole; compounds keep their hyphen; a first paragraph ending in the Armenian full stop is no title",
+    name: "words of Russian, Greek and Turkish broken by a hyphen at a line end are whole; compounds keep their hyphen, once where it is repeated on the next line; a first paragraph ending in the Armenian full stop is no title",
     file: "hyphens-scripts",
     check(a) {
       wholeParagraphs(a, [
@@ -323,7 +323,7 @@ const CASES = [
         "Οι παλαιές μετρήσεις του λιμανιού διαβάζονται ακόμη στο αρχείο της κομητείας.",
         "Limanın eski kayıtları ilçe arşivinde saklanıyor.",
       ], "");
-      holds(a, ["Старые журналы хранятся в архиве", "в виде PDF-файлов, а если кто-то просит", "за 10-минутный срок."]);
+      holds(a, ["Старые журналы хранятся в архиве", "в виде PDF-файлов, а если кто-то просит", "за 10-минутный срок.", "Если нужен какой-нибудь старый журнал"]);
       assert.ok(!a.styles.includes("h1"), shown(a));
     },
   },

@@ -33,6 +33,12 @@ export const SCRIPT_STOPS = "\u037E\u0589\u061B\u061F\u06D4\u0964\u0965\u0F0D\u1
 export const SENTENCE_END_RE = new RegExp(`[。．.！!？?；;："”』」）)\\]】${SCRIPT_STOPS}]\\s*$`);
 
 /**
+ * The text ends in a stop, a comma or a colon of any script, as a sentence or
+ * a clause does and a title or a head never does.
+ */
+export const CLAUSE_END_RE = new RegExp(`[.,;:!?。，；：！？${SCRIPT_STOPS}]$`);
+
+/**
  * Whether a line or block ends like a sentence, also when a raised note mark
  * (`endMark`) follows the sentence's last mark.
  */
@@ -64,6 +70,9 @@ export function joinTextFragments(left, right, words) {
   if (!b) return a;
   if (a.endsWith("-")) {
     const stem = BROKEN_STEM_RE.exec(a);
+    // The hyphen repeated at the next line's start, as Russian, Polish or
+    // Portuguese set a compound broken at its own hyphen ("кто-" "-то"): one.
+    if (stem && REPEATED_HYPHEN_RE.test(b)) return a + b.slice(1);
     const head = stem && WORD_HEAD_RE.exec(b);
     const lower = goesOnInLowerCase(stem, b) || (!!head && ALL_CAPITALS_RE.test(stem[0]) && ALL_CAPITALS_RE.test(head[0]) && sameCasedScript(stem[0], head[0]));
     // Only the document's words can overturn the usual rule: a pair written
@@ -87,6 +96,8 @@ export function joinTextFragments(left, right, words) {
   return a + " " + b;
 }
 
+/** A line that opens with a hyphen and a word: the hyphen of a compound broken at it, repeated. */
+const REPEATED_HYPHEN_RE = /^-[\p{L}\p{N}]/u;
 /** A word of two capitals or more, of any cased script ("FIT", "ГОСУДАР"). */
 const ALL_CAPITALS_RE = /^(?:\p{Lu}\p{M}*){2,}$/u;
 /** A text that opens with a lower-case letter of any script. */

@@ -41,6 +41,9 @@ test("a word broken by a hyphen is joined whole in every script that has case, t
     ["10-", "летний", "10-летний"],
     ["माता-", "पिता", "माता-पिता"], // a script without case: the hyphen stays, with no space
     ["a dash -", "затем", "a dash затем"],
+    ["если кто-", "-нибудь спросит", "если кто-нибудь спросит"], // the hyphen repeated on the next line: a compound's one hyphen
+    ["um guarda-", "-chuva", "um guarda-chuva"],
+    ["the option -", "-verbose", "the option - -verbose"], // a dash standing free is no compound's
   ];
   for (const [l, r, want] of cases) {
     assert.equal(joinTextFragments(l, r), want, `${l} + ${r}`);

@@ -4,7 +4,7 @@
 // letter-spaced heads, contents entries, description items and list items.
 // Small named tests that the paragraph rules (paragraphs.js) and the blocks'
 // kinds (index.js) ask of a column's lines.
-import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, TWO_LETTERS_RE, looksLikeHeading, SENTENCE_END_RE, endsLikeSentence } from "../../shared/index.js";
+import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, TWO_LETTERS_RE, looksLikeHeading, SENTENCE_END_RE, endsLikeSentence, CLAUSE_END_RE } from "../../shared/index.js";
 import { tableRowIndexes } from "../cells.js";
 
 export { tableRowIndexes };
@@ -304,7 +304,7 @@ export function isSubheadingLine(lines, i, where) {
   const afterLastLine = !!prev && endsParagraphShort(prev, l, where);
   if (!(spaceAbove || indentBelow || afterLastLine) || l.y - next.y > 1.3 * lineStep || l.y - next.y <= 0) return false;
   if (rightEdge - l.xEnd < 4 * bodyHeight || Math.abs(l.height - next.height) > 0.15 * next.height) return false;
-  if (text.split(/\s+/).length > 10 || /[.,;:!?。，；：！？]$/.test(text) || !/^[\p{Lu}\p{Lo}]/u.test(text)) return false;
+  if (text.split(/\s+/).length > 10 || CLAUSE_END_RE.test(text) || !/^[\p{Lu}\p{Lo}]/u.test(text)) return false;
   // The next line runs on as a paragraph does: to the edge, opening a sentence.
   return rightEdge - next.xEnd < 2 * bodyHeight && SENTENCE_START_RE.test(next.text) && TWO_LETTERS_RE.test(text);
 }

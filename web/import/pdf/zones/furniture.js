@@ -1,7 +1,7 @@
 // The furniture a PDF repeats at the top and bottom of its pages (running
 // heads and feet, page numbers, a browser's print stamp) told apart from the
 // page's text, by its place among a page's lines and by repeating across pages.
-import { squashSpaces, percentileOf } from "../../shared/index.js";
+import { squashSpaces, percentileOf, CLAUSE_END_RE } from "../../shared/index.js";
 import { URL_RE } from "../addresses.js";
 import { tableRowIndexes } from "../cells.js";
 
@@ -87,6 +87,14 @@ export function findRepeatedEdgeLines(pageLines) {
   return repeated;
 }
 
+/** A line that opens in lower case, in any script with case. */
+const LOWER_START_RE = /^\p{Ll}/u;
+/** A letter of any script: a head's words hold some, a line of numbers and marks none. */
+const LETTER_RE = /\p{L}/u;
+
+/** Whether a line reads as a sentence of the text, not as a head or a title: it opens in lower case or ends like a sentence. */
+const readsAsSentence = (text) => LOWER_START_RE.test(text) || CLAUSE_END_RE.test(text);
+
 /** A running head's opening words: the first two words of its key. */
 function headPrefix(key) {
   return /^\S*(?: \S+)?/.exec(key)[0];
@@ -114,9 +122,9 @@ export function findRunningHeadPrefixes(pageLines) {
     for (const i of pageEdgeIndexes(lines)) {
       // A head is a title, not a sentence: it neither opens in lower case nor ends like a sentence.
       const text = lines[i].text;
-      if (/^[a-z]/.test(text) || /[.,;:!?。，；：！？]$/.test(text)) continue;
+      if (readsAsSentence(text)) continue;
       const prefix = headPrefix(furnitureKey(text));
-      if (prefix.length < 4 || !/[a-z\u3400-\u9fff]/.test(prefix)) continue;
+      if (prefix.length < 4 || !LETTER_RE.test(prefix)) continue;
       const slot = `${prefix}@${slotOf(lines[i].y)}`;
       if (seen.has(slot)) continue;
       seen.add(slot);
@@ -280,11 +288,11 @@ function topHead(lines, lineStep) {
 
 /** A head's closing words, the guide's name it ends with: its key's last two words, or null when they are too short to tell. */
 function headEnding(text) {
-  if (/^[a-z]/.test(text) || /[.,;:!?。，；：！？]$/.test(text)) return null;
+  if (readsAsSentence(text)) return null;
   const words = furnitureKey(text).split(" ");
   if (words.length < 2) return null;
   const end = words.slice(-2).join(" ");
-  return end.length >= 8 && /[a-z\u3400-\u9fff]/.test(end) ? end : null;
+  return end.length >= 8 && LETTER_RE.test(end) ? end : null;
 }
 
 /**

@@ -40,6 +40,13 @@ const CASES = [
     [{ body: body(4, "one"), notes: ["1) 県の事務所には、戦後すぐの記録から保管されている。", "2) 送付の方法は港によって異なり、郵便で送る港もあれば、港長が", "自ら届ける港もある。なお、湾"] }],
     [{ body: [...body(4, "two"), 'for line in open("register.csv"):', "print(line)"], notes: ["の奥の港の記録には、満潮の時刻が遅れて書かれている。"] }],
   ]],
+  ["a note that goes on at the next foot in lower case, in any script with case, opens the zone there though the page before ended its note with a stop", [
+    page([...body(4, "one"), ["1 Подробнее см. отчёт конторы за 1950 г.", { h: 9.6, drop: 30, x0: 82 }]]),
+    page([...body(4, "two"), ["и письма начальника порта за тот же год.", { h: 9.6, drop: 30 }]]),
+  ], "", [
+    [{ body: body(4, "one"), notes: ["1 Подробнее см. отчёт конторы за 1950 г."] }],
+    [{ body: body(4, "two"), notes: ["и письма начальника порта за тот же год."] }],
+  ]],
   ["a graph's tick labels in small type at the foot open no notes",
     [page([...body(4, "one"), ["0 20 40 60 80", { h: 8, drop: 30, x0: 100 }], ["Figure 2: Readings of each hour.", { h: 8, drop: 10, x0: 100 }]])], "", [
     [{ body: [...body(4, "one"), "0 20 40 60 80", "Figure 2: Readings of each hour."] }],
