@@ -2,12 +2,13 @@
 // thinking and a reader easily gets wrong (tests/fixtures/import/shapes,
 // made by its make-shapes.py with LaTeX, LibreOffice, or by hand): turned
 // pages, a table cell that reads like a heading, paragraphs without space
-// between them, a listing among prose, footnotes, floats, running heads,
-// lists, false headings, unmapped glyphs, addresses and hyphens at line
-// ends, words of other scripts broken by a hyphen, and paragraphs of other
-// scripts cut by a page break. Each case says what a person reads there. A
-// case marked `todo` is one the reader does not yet read so; the note says
-// why.
+// between them, a listing among prose, footnotes, floats, tables at the
+// text's step or over pages, a graph's tick labels, running heads, lists,
+// false headings, headings told only by bold type, unmapped glyphs,
+// addresses and hyphens at line ends, words of other scripts broken by a
+// hyphen, and paragraphs of other scripts cut by a page break. Each case
+// says what a person reads there. A case marked `todo` is one the reader
+// does not yet read so; the note says why.
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
