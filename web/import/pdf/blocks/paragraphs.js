@@ -6,7 +6,8 @@
 //        stats { bodyHeight, lineStep, monoBody, words } (any may be missing)
 //   out: ParaBlock[] { text, height, lines, x0, line (index of its first
 //        line), indented } and, as they apply, spaceAbove, endMark, float
-//        ("table" | "caption"), code, contentsEntry, subheading, columnStart
+//        ("table" | "caption"), code, contentsEntry, subheading, columnStart,
+//        endsShort
 import { medianOf, percentileOf, endsLikeSentence } from "../../shared/index.js";
 import { joinLine, goesOnInAddress } from "../addresses.js";
 import { runOnDrops, FEW_DROPS } from "../line-step.js";
@@ -16,6 +17,7 @@ import {
   isBodySizeHeadingLine,
   isSubheadingLine,
   descriptionItemIndexes,
+  listItemIndexes,
   isRunInHeading,
   numberedListingIndexes,
   headsParagraphBelow,
@@ -24,6 +26,7 @@ import {
   endsParagraphShort,
   rightEdgeOf,
   opensNextSection,
+  boldHeadingBreaks,
 } from "./layout.js";
 
 const DEFAULT_HEIGHT = 12;
@@ -160,13 +163,15 @@ function textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight) {
 /** One column's lines → its paragraph blocks. */
 function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
-  const rows = tableRowIndexes(lines);
+  const rows = tableRowIndexes(lines, rightEdge);
   const listing = numberedListingIndexes(lines);
   const leftMargin = textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight);
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
+  const listItems = listItemIndexes(lines);
   const alone = new Set();
   const subheads = new Set();
   const where = { leftMargin, rightEdge, edge: rightEdgeOf(lines, rightEdge, bodyHeight), bodyHeight, lineStep };
+  const boldHeads = boldHeadingBreaks(lines, where);
   const runIn = new Set();
   for (let i = 0; i < lines.length; i++) {
     if (rows.has(i)) continue;
@@ -212,10 +217,14 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
     if (spaceAbove) block.spaceAbove = true;
     const last = cur[cur.length - 1];
     if (last.endMark) block.endMark = last.endMark;
+    // Its last line stops short of the column's right edge, or stands far in from the left (centred, set
+    // right): a line that ends there, where a paragraph cut at the column's foot runs to the edge.
+    if (rightEdge - last.xEnd >= 2 * bodyHeight || last.x0 - leftMargin > 4 * bodyHeight) block.endsShort = true;
     if (kind) block.float = kind;
     if ((codeLines && cur[0].mono) || listing.has(start)) block.code = true;
     if (cur[cur.length - 1].contentsEntry && (cur.length === 1 || (cur.length === 2 && wrapsIntoContentsEntry(cur[0], cur[1])))) block.contentsEntry = true;
     if (cur.length === 1 && subheads.has(cur[0])) block.subheading = true;
+    if (cur.every((l) => l.bold)) block.bold = true;
     if (runIn.has(start)) {
       // The run-in subheading is a heading block of its own, before its paragraph.
       const lead = cur[0].lead;
@@ -237,6 +246,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       !chapterNumber &&
       (spaced ||
       items.has(i) ||
+      (listItems.has(i) && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
       drop < -bodyHeight ||
       (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text)) && !goesOnInAddress(prev.text, line.text)) ||
       opensWithChineseIndent(prev, line, leftMargin) ||
@@ -245,6 +255,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
       headsParagraphBelow(prev, line, where) ||
       opensNextSection(prev, line, where) ||
+      boldHeads.has(i) ||
       rows.has(i) ||
       rows.has(i - 1) ||
       caption ||

@@ -55,7 +55,11 @@ test("a short line with space above it, heading the paragraph on the next line, 
   for (const lines of [
     [body("The text before it ends here and", 580), short("then stops.", 568), short("See the table below.", 540), body("The table lists every licence and what it asks of a", 528)],
     [body("The text before it ends here and", 580), short("then stops.", 568), short("Nitrite determination", 540), body("nitrite was measured by the method of the standard and", 528)],
-  ]) assert.ok(!linesToParaBlocks(lines, stats).some((b) => b.subheading));
+    // a sentence ending in its script's stop
+    [body("The text before it ends here and", 580), short("then stops.", 568), short("नीचे दी गई तालिका देखें।", 540), body("तालिका में हर बंदरगाह के रजिस्टर और उनके वर्ष दिए गए हैं और", 528)],
+    [body("The text before it ends here and", 580), short("then stops.", 568), short("Տես ստորև բերված աղյուսակը։", 540), body("Աղյուսակում նշված են բոլոր նավահանգիստների մատյանները և", 528)],
+    [body("The text before it ends here and", 580), short("then stops.", 568), short("انظر الجدول أدناه؛", 540), body("يضم الجدول سجلات كل الموانئ وسنواتها كما وردت في الأرشيف", 528)],
+  ]) assert.ok(!linesToParaBlocks(lines, stats).some((b) => b.subheading), lines[2].text);
 });
 
 test("lines in a monospaced font are code, kept line by line, unless the whole text is set so", () => {
