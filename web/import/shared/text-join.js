@@ -59,11 +59,12 @@ const WS = /\s/;
  * script of the letter before the hyphen ("speci-" "fied", "хра-" "нятся")
  * or when a word set in capitals goes on in capitals ("FIT-" "NESS": there
  * the case tells nothing of the break), with it otherwise ("Build-"
- * "Depends", "978-" "0521872652", "10-" "page", "PDF-" "файл"), unless the document's
- * own words (`words`, of `documentWords`) write it the other way elsewhere. A
- * compound opened by a word such as "well" or "twelve" keeps its hyphen
- * before lower case too ("well-" "known"), unless the document writes the
- * word whole.
+ * "Depends", "978-" "0521872652", "10-" "page", "PDF-" "файл"), unless the
+ * document's own words (`words`, of `documentWords`) write it the other way
+ * elsewhere. A compound opened by a word such as "well" or "twelve" keeps its
+ * hyphen before lower case too ("well-" "known"), unless the document writes
+ * the word whole; one whose hyphen is repeated at the next line's start
+ * ("кто-" "-то") keeps it once.
  */
 export function joinTextFragments(left, right, words) {
   const a = left == null ? "" : String(left);

@@ -309,8 +309,8 @@ export function isSubheadingLine(lines, i, where) {
   return rightEdge - next.xEnd < 2 * bodyHeight && SENTENCE_START_RE.test(next.text) && TWO_LETTERS_RE.test(text);
 }
 
-/** The start of a sentence or of a list item: a capital, a CJK character, a quote or an opening bracket, "c)", "2.". */
-const SENTENCE_START_RE = /^(?:[\p{Lu}\p{Lo}\p{Pi}\p{Pf}"'(（]|[a-z\d]{1,2}[.)]\s)/u;
+/** The start of a sentence or of a list item: a capital, a CJK character, a quote or an opening bracket, "c)", "в)", "2.". */
+const SENTENCE_START_RE = /^(?:[\p{Lu}\p{Lo}\p{Pi}\p{Pf}"'(（]|[\p{Ll}\d]{1,2}[.)]\s)/u;
 
 /**
  * Whether a line's opening words in another font (`lead`, see

@@ -270,6 +270,10 @@ test("blocks of a typeset column: margin per column, table rows, captions, headi
   assert.deepEqual(heading("1.1 密码更改", "如果有旧密码，首先提示用户输入旧密码。"), ["came before it.", "1.1 密码更改", "如果有旧密码，首先提示用户输入旧密码。and so on."]);
   assert.deepEqual(heading("Abstract"), ["came before it.", "Abstract", "You may make and give out copies of the work, and so on."]);
   assert.equal(heading("A. Copies and Changes", "and the sentence runs on here").length, 1); // no new sentence
+  // A lettered item opens a sentence in any script with case.
+  assert.deepEqual(heading("2. Procedure", "a) the records are checked each month,"), ["came before it.", "2. Procedure", "a) the records are checked each month, and so on."]);
+  assert.deepEqual(heading("2. Порядок работы", "а) записи сверяют каждый месяц,"), ["came before it.", "2. Порядок работы", "а) записи сверяют каждый месяц, and so on."]);
+  assert.deepEqual(heading("2. Διαδικασία", "β) οι εγγραφές ελέγχονται κάθε μήνα,"), ["came before it.", "2. Διαδικασία", "β) οι εγγραφές ελέγχονται κάθε μήνα, and so on."]);
   // A list of short numbered lines is no heading.
   const list = linesToParaBlocks(
     [line("came before it.", 712, { xEnd: 322 }), line("1. One short item", 700, { xEnd: 160 }), line("2. Another short item", 688, { xEnd: 170 }), line("and a line of prose to the column's edge.", 676, { xEnd: 322 })],
