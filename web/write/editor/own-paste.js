@@ -275,11 +275,17 @@ export function forgetOwnPaste(box) {
  * brings the box back to just after the paste makes it the last change again.
  */
 const followed = new WeakSet();
+const MODIFIERS = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock"]);
 export function followEngineEdits(box) {
   if (followed.has(box)) return;
   followed.add(box);
-  // a paste still going in goes in whole before anything else can change the box
-  for (const type of ["keydown", "beforeinput", "compositionstart", "mousedown", "paste", "cut", "drop", "focusout"]) box.addEventListener(type, () => finishOwnPaste(box), true);
+  // a paste still going in goes in whole before anything else can change the box (a modifier alone changes nothing)
+  for (const type of ["keydown", "beforeinput", "compositionstart", "mousedown", "paste", "cut", "drop", "focusout"]) {
+    const finish = (ev) => {
+      if (type !== "keydown" || !MODIFIERS.has(ev.key)) finishOwnPaste(box);
+    };
+    box.addEventListener(type, finish, true);
+  }
   box.addEventListener("beforeinput", (ev) => {
     const step = steps.get(box);
     if (!step) return;
