@@ -6,9 +6,15 @@
 // spaces between words.
 import { medianOf } from "../shared/index.js";
 
-/** A run of single letters with one space between each two ("G A U G E S", "O"); never a full-width script's. */
+/**
+ * A character of a full-width script (CJK ideographs and punctuation, kana,
+ * Hangul, full-width forms): set in a font of equal widths, as every such
+ * font is, never code, and never letter-spaced into Latin words.
+ */
+export const FULL_WIDTH_RE = /[\u1100-\u115F\u2E80-\uA4CF\uAC00-\uD7AF\uF900-\uFAFF\uFE30-\uFE4F\uFF00-\uFF60\uFFE0-\uFFE6]/;
+
+/** A run of single letters with one space between each two ("G A U G E S", "O"). */
 const SPACED_LETTERS_RE = /^\p{L}(?: \p{L})*$/u;
-const FULL_WIDTH_RE = /[\u1100-\u115F\u2E80-\uA4CF\uAC00-\uD7AF\uF900-\uFAFF\uFE30-\uFE4F\uFF00-\uFF60\uFFE0-\uFFE6]/;
 
 /** Whether a run's text is single letters each standing apart (or one letter). */
 export function isSpacedLetters(str) {

@@ -18,7 +18,7 @@
 import { joinTextFragments, squashSpaces } from "../shared/index.js";
 import { pageRuns } from "./runs.js";
 import { addressMeetsChinese } from "./addresses.js";
-import { isSpacedLetters, lettersClosedUp } from "./letter-spacing.js";
+import { isSpacedLetters, lettersClosedUp, FULL_WIDTH_RE } from "./letter-spacing.js";
 
 const DEFAULT_HEIGHT = 12;
 /**
@@ -122,12 +122,6 @@ function remember(line, str, x, y) {
   if (line.recent.length > 4) line.recent.shift();
 }
 
-/**
- * A character of a full-width script (CJK ideographs and punctuation, kana,
- * Hangul, full-width forms): set in a font of equal widths, as every such
- * font is, and never code.
- */
-const FULL_WIDTH_RE = /[\u1100-\u115F\u2E80-\uA4CF\uAC00-\uD7AF\uF900-\uFAFF\uFE30-\uFE4F\uFF00-\uFF60\uFFE0-\uFFE6]/;
 
 /**
  * Whether a run is set in a code font: one the PDF library calls monospaced
