@@ -18,6 +18,7 @@
 import { joinTextFragments, squashSpaces } from "../shared/index.js";
 import { pageRuns } from "./runs.js";
 import { addressMeetsChinese } from "./addresses.js";
+import { isSpacedLetters, lettersClosedUp, FULL_WIDTH_RE } from "./letter-spacing.js";
 
 const DEFAULT_HEIGHT = 12;
 /**
@@ -121,12 +122,6 @@ function remember(line, str, x, y) {
   if (line.recent.length > 4) line.recent.shift();
 }
 
-/**
- * A character of a full-width script (CJK ideographs and punctuation, kana,
- * Hangul, full-width forms): set in a font of equal widths, as every such
- * font is, and never code.
- */
-const FULL_WIDTH_RE = /[\u1100-\u115F\u2E80-\uA4CF\uAC00-\uD7AF\uF900-\uFAFF\uFE30-\uFE4F\uFF00-\uFF60\uFFE0-\uFFE6]/;
 
 /**
  * Whether a run is set in a code font: one the PDF library calls monospaced
@@ -250,7 +245,9 @@ const LETTER_SPACED_RE = /^\p{L}(?: \p{L}){3,}$/u;
  * the rest being in the page's body font at the same size, keeps those words
  * as `lead` (a run-in subheading, "Nitrite determination" before "Nitrite
  * was measured…"). A line made only of letter-spaced words is read with its
- * letters together and marked `letterSpaced`. A line set wholly in bold faces
+ * letters together and marked `letterSpaced`; single letters set apart at a
+ * line's start, a run each or a few to a run, are read as words, a space only
+ * at the gaps clearly wider than the rest (letter-spacing.js). A line set wholly in bold faces
  * (`BOLD_FONT_RE`, by the names `styles` give) is marked `bold`, unless the
  * page's body font is itself one.
  */
@@ -283,6 +280,7 @@ export function pdfItemsToLines(items, styles, view) {
     counted += it.str.length;
     // (The second character is looked at first: nearly every run is plain words.)
     const letters = (it.str[1] === " " || it.str[2] === " ") && LETTER_SPACED_RE.test(it.str.trim());
+    const piece = isSpacedLetters(it.str) ? { str: it.str, x, w } : null;
     if (cur && continuesDropCap(cur, x, y, h)) {
       cur.text += it.str;
       cur.y = y;
@@ -300,6 +298,11 @@ export function pdfItemsToLines(items, styles, view) {
       continue;
     }
     if (cur && (Math.abs(cur.y - y) <= Math.max(1.5, 0.45 * h) || raisedOrLowered(cur, y, h))) {
+      // Single letters standing apart that open the line are read as words once the letters end.
+      if (cur.pieces && cur.pieces.length === cur.runs) {
+        if (piece) cur.pieces.push(piece);
+        else closeUpLetters(cur, x - cur.xEnd);
+      }
       // Letter-spaced words are closed up while the line holds nothing else.
       const closeUp = letters && cur.spaced === cur.runs;
       const str = closeUp ? it.str.replace(/ /g, "") : it.str;
@@ -336,6 +339,7 @@ export function pdfItemsToLines(items, styles, view) {
     } else {
       const str = letters ? it.str.replace(/ /g, "") : it.str;
       cur = newLine(x, y, w, h, str, letters, mono, font, bold);
+      if (piece) cur.pieces = [piece];
       lines.push(cur);
       remember(cur, str, x, y);
     }
@@ -347,6 +351,7 @@ export function pdfItemsToLines(items, styles, view) {
   const out = [];
   for (const built of lines) {
     endCopyChain(built);
+    if (built.pieces && built.pieces.length === built.runs) closeUpLetters(built);
     if (built.copies) built.text = withoutCopies(built.text, built.copies);
     const lead = built.leadEnd !== undefined ? runInLead(built, bodyFont) : "";
     // A fresh line without the building state: deleting it from the line
@@ -361,12 +366,28 @@ export function pdfItemsToLines(items, styles, view) {
     if (built.cells) l.cells = built.cells;
     const endMark = built.endMark === undefined ? "" : squashSpaces(built.endMark).trim();
     if (endMark) l.endMark = endMark;
-    if (built.spaced && built.spaced === built.runs) l.letterSpaced = true;
+    if ((built.spaced && built.spaced === built.runs) || built.tracked === built.runs) l.letterSpaced = true;
     if (dotless !== built.text) l.contentsEntry = true;
     if (lead && text.length > lead.length && text.startsWith(lead)) l.lead = lead;
     out.push(l);
   }
   return out;
+}
+
+/**
+ * The line's opening runs of single letters standing apart, read as
+ * letter-spaced words when they are (`lettersClosedUp`): its text so far is
+ * theirs, and is set to the words; `tracked` counts the runs so read. A line
+ * whose runs all are so read is marked `letterSpaced`. `nextGap`: the gap to
+ * the run that goes on after them on the line.
+ */
+function closeUpLetters(line, nextGap) {
+  const text = lettersClosedUp(line.pieces, line.height, nextGap);
+  if (text !== null) {
+    line.text = text;
+    line.tracked = line.pieces.length;
+  }
+  line.pieces = null;
 }
 
 /**
@@ -390,6 +411,8 @@ function newLine(x, y, w, h, str, letters, mono, font, bold) {
     lastY: y,
     runs: 1,
     spaced: letters ? 1 : 0,
+    pieces: null,
+    tracked: 0,
     recent: [],
     chain: [],
     copies: null,

@@ -234,3 +234,51 @@ test("leaders of a contents line become one space and mark the line; dots and el
     assert.equal(lines[i].contentsEntry, want === null ? undefined : true, text);
   });
 });
+
+test("letters set apart (letter spacing) read as words, a space only at the wider gaps; single letters with spaces stay", () => {
+  const h = 12;
+  // `text`'s letters one run each, `gap` apart, words `word` apart; each letter 0.6 of the type wide.
+  const apart = (text, { gap = 6, word = 14, x = 50 } = {}) => {
+    const runs = [];
+    for (let i = 0; i < text.length; i++) {
+      if (text[i] === " ") {
+        x += word - gap;
+        continue;
+      }
+      runs.push(run(text[i], x, 500, { h, w: 0.6 * h }));
+      x += 0.6 * h + gap;
+    }
+    return runs;
+  };
+  // Runs the library has set apart itself ("G A U G E S"), `gap` between their letters, the runs `word` apart.
+  const inRuns = (words, { gap = 5, word = 14, x = 50 } = {}) =>
+    words.map((wd) => {
+      const w = [...wd].reduce((s, ch) => s + (/\p{Lu}/u.test(ch) ? 0.7 : 0.5) * h, 0) + (wd.length - 1) * gap;
+      const r = run([...wd].join(" "), x, 500, { h, w });
+      x += w + word;
+      return r;
+    });
+  const cases = [
+    ["capitals a run each", apart("TIDE GAUGES"), "TIDE GAUGES", true],
+    ["capitals set apart by the library, words a run each", inRuns(["TIDE", "GAUGES"]), "TIDE GAUGES", true],
+    ["two short words", inRuns(["OF", "THE"]), "OF THE", true],
+    ["small letters set apart", inRuns(["The", "Readings"], { gap: 3, word: 10 }), "The Readings", true],
+    ["a name above a title, a letter a run", apart("HARBOUR BOARD", { gap: 5.5, word: 13.5 }), "HARBOUR BOARD", true],
+    ["a letter-spaced word opening a line of text", [...apart("ABSTRACT"), run("Tide gauges are read", 50 + 8 * 13.2 + 10, 500)], "ABSTRACT Tide gauges are read", false],
+    ["three letters: coordinates", apart("x y z", { gap: 4, word: 4 }), "x y z", false],
+    ["small letters at a word space, on their own", apart("a b c d", { gap: 4, word: 4 }), "a b c d", false],
+    ["small letters at a word space, words after", [...apart("a b c d", { gap: 4, word: 4 }), run("are the gauges", 50 + 4 * 11.2, 500)], "a b c d are the gauges", false],
+    ["initials", [run("J.", 50, 500, { w: 8 }), run("R.", 61, 500, { w: 8 }), run("R.", 72, 500, { w: 8 }), run("Marlow", 83, 500)], "J. R. R. Marlow", false],
+    ["spaced digits in a table", apart("1 2 3 4", { gap: 6, word: 6 }), "1 2 3 4", false],
+    ["letters in the cells of a table", apart("A B C D", { gap: 20, word: 20 }), "A B C D", false],
+    ["letters at uneven gaps", [...apart("AB"), ...apart("CDE", { gap: 8.5, x: 50 + 2 * 13.2 + 2 })], "A B C D E", false],
+  ];
+  for (const [what, runs, want, spaced] of cases) {
+    const [l] = pdfItemsToLines(runs);
+    assert.deepEqual([l.text, !!l.letterSpaced], [want, spaced], what);
+  }
+  // Chinese characters set at even gaps are no Latin letters set apart: they join as before.
+  const zh = [..."潮汐表的"].map((ch, i) => run(ch, 50 + i * 14, 500, { h, w: 12 }));
+  const [l] = pdfItemsToLines(zh);
+  assert.deepEqual([l.text, !!l.letterSpaced], ["潮汐表的", false]);
+});

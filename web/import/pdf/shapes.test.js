@@ -6,7 +6,8 @@
 // text's step or over pages, a graph's tick labels, running heads, lists,
 // false headings, headings told only by bold type, unmapped glyphs,
 // addresses and hyphens at line ends, words of other scripts broken by a
-// hyphen, and paragraphs of other scripts cut by a page break. Each case
+// hyphen, paragraphs of other scripts cut by a page break, and titles and
+// heads set letter-spaced. Each case
 // says what a person reads there. A case marked `todo` is one the reader
 // does not yet read so; the note says why.
 import { test, before } from "node:test";
@@ -23,7 +24,7 @@ const FILES = [
   "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
   "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
   "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
-  "graph-ticks", "table-by-columns", "bold-headings-en", "hyphens-scripts",
+  "graph-ticks", "table-by-columns", "bold-headings-en", "hyphens-scripts", "letter-spaced", "letter-spaced-en",
 ];
 const articles = {};
 before(async () => {
@@ -381,6 +382,20 @@ const CASES = [
       ], "");
     },
   },
+  ...[
+    ["letter-spaced", "TIDE GAUGES OF THE NORTHERN COAST", "HARBOUR BOARD", ["FLOAT GAUGES", "The Readings"]],
+    ["letter-spaced-en", "Tide Gauges of the Northern Coast", "HARBOUR BOARD", ["FLOAT GAUGES"]],
+  ].map(([file, title, logo, heads]) => ({
+    name: "a title, a name above it and heads set letter-spaced read as words, the title over lines as one; single letters, initials in the text stay as set",
+    file,
+    check(a) {
+      assert.deepEqual(styled(a, "h1"), [title], shown(a));
+      wholeParagraphs(a, [logo]);
+      assert.deepEqual(styled(a, "h2").filter((h) => h !== logo), heads, shown(a));
+      holds(a, ["a b c d", "x y z", "J. R. R. Marlow"]);
+      assert.ok(!a.paras.some((p) => /\b\p{L} \p{L} \p{L} \p{L}\b/u.test(p) && !p.includes("a b c d")), shown(a));
+    },
+  })),
 ];
 
 for (const c of CASES) {

@@ -160,6 +160,18 @@ function textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight) {
   return medianOf(prose.length ? prose : lines.map((l) => l.x0));
 }
 
+/**
+ * A head set letter-spaced going on to the next line: both lines so set, in
+ * one type, the second at the step of lines under the first, as a title over
+ * two lines is.
+ */
+function carriesLetterSpacedHead(prev, line, lineStep, bodyHeight) {
+  if (!prev.letterSpaced || !line.letterSpaced) return false;
+  if (Math.abs(line.height - prev.height) > 0.15 * Math.max(line.height, prev.height)) return false;
+  const drop = prev.y - line.y;
+  return drop > 0 && drop <= 1.45 * lineStep * typeScale(prev, line, bodyHeight);
+}
+
 /** One column's lines → its paragraph blocks. */
 function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
@@ -173,9 +185,15 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const where = { leftMargin, rightEdge, edge: rightEdgeOf(lines, rightEdge, bodyHeight), bodyHeight, lineStep };
   const boldHeads = boldHeadingBreaks(lines, where);
   const runIn = new Set();
+  // The lines after the first of a head set letter-spaced over lines.
+  const headGoesOn = new Set();
   for (let i = 0; i < lines.length; i++) {
     if (rows.has(i)) continue;
-    if (isBodySizeHeadingLine(lines, i, where)) alone.add(i);
+    if (i && subheads.has(lines[i - 1]) && carriesLetterSpacedHead(lines[i - 1], lines[i], lineStep, bodyHeight)) {
+      alone.add(i);
+      subheads.add(lines[i]);
+      headGoesOn.add(i);
+    } else if (isBodySizeHeadingLine(lines, i, where)) alone.add(i);
     else if (isSubheadingLine(lines, i, where) || isDisplayHeadLine(lines[i])) {
       alone.add(i);
       subheads.add(lines[i]);
@@ -223,7 +241,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
     if (kind) block.float = kind;
     if ((codeLines && cur[0].mono) || listing.has(start)) block.code = true;
     if (cur[cur.length - 1].contentsEntry && (cur.length === 1 || (cur.length === 2 && wrapsIntoContentsEntry(cur[0], cur[1])))) block.contentsEntry = true;
-    if (cur.length === 1 && subheads.has(cur[0])) block.subheading = true;
+    if (subheads.has(cur[0]) && cur.every((_, k) => k === 0 || headGoesOn.has(start + k))) block.subheading = true;
     if (cur.every((l) => l.bold)) block.bold = true;
     if (runIn.has(start)) {
       // The run-in subheading is a heading block of its own, before its paragraph.
@@ -259,8 +277,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       rows.has(i) ||
       rows.has(i - 1) ||
       caption ||
-      alone.has(i) ||
-      alone.has(i - 1) ||
+      ((alone.has(i) || alone.has(i - 1)) && !headGoesOn.has(i)) ||
       runIn.has(i) ||
       (!!line.contentsEntry && !wrapsIntoContentsEntry(prev, line)) ||
       !!prev.contentsEntry ||

@@ -141,6 +141,25 @@ test("letter-spaced words read closed up, and a line of them is a head of its ow
   assert.equal(pdfItemsToLines([run("the points", 0, 100, { w: 50 }), run("a b c d", 60, 100, { w: 30 })])[0].text, "the points a b c d");
 });
 
+test("a head set letter-spaced over two lines is one head; two such heads apart stay two", () => {
+  // Title lines in type 16 at its line step of 19, each word a run of letters the library set apart.
+  const title = (words, y, x = 60) =>
+    words.map((wd) => {
+      const w = wd.length * 13;
+      const r = { ...run([...wd].join(" "), x, y, { h: 16, w }), fontName: "bf" };
+      x += w + 14;
+      return r;
+    });
+  const text = (y) => ({ ...run("The gauges of the coast are read every day by the harbour master.", 56.7, y, { h: 10 }), fontName: "rm" });
+  const blocksOf = (ys, second = ["NORTHERN", "COAST"]) => {
+    const lines = pdfItemsToLines([...title(["TIDE", "GAUGES", "OF", "THE"], ys[0]), ...title(second, ys[1]), text(ys[2]), text(ys[2] - 12)]);
+    return linesToParaBlocks(lines, { bodyHeight: 10, lineStep: 12 }).map((b) => b.text);
+  };
+  assert.deepEqual(blocksOf([700, 681, 650]), ["TIDE GAUGES OF THE NORTHERN COAST", "The gauges of the coast are read every day by the harbour master. The gauges of the coast are read every day by the harbour master."]);
+  assert.deepEqual(blocksOf([700, 681, 650], ["NORTHERN", "COAST", "AND", "ITS", "HARBOURS"])[0], "TIDE GAUGES OF THE NORTHERN COAST AND ITS HARBOURS");
+  assert.deepEqual(blocksOf([700, 640, 610]).slice(0, 2), ["TIDE GAUGES OF THE", "NORTHERN COAST"]);
+});
+
 test("lines become paragraph blocks by spacing, indent and type size", () => {
   const even = (n, step = 14, from = 700) => Array.from({ length: n }, (_, i) => line(`line ${i} of the text`, from - i * step));
   assert.equal(linesToParaBlocks(even(4), { bodyHeight: 12 }).length, 1);
