@@ -332,7 +332,8 @@ export function bareEditable() {
  * the pasted text's end (and, for Write, the document's save was issued
  * after the keys) and the frame after it is painted, with the time from the
  * paste's keydown (`ms`), `end` being the text's last words; `hold`: the longest the page's thread was held
- * meanwhile, by a probe that asks for a turn whenever it gets one; `saves`
+ * meanwhile, by a probe that asks for a turn whenever it gets one, and `gaps`,
+ * each hold of 50 ms or more as [its start after the keydown, its length]; `saves`
  * (Write): the saves issued from the keydown until a second after.
  */
 export function measurePaste(target, { write = false, end: lastWords, limitMs = 600000 }) {
@@ -341,16 +342,22 @@ export function measurePaste(target, { write = false, end: lastWords, limitMs = 
     let hold = 0;
     let last = 0;
     let on = true;
+    // the page's holds of 50 ms or more, each [its start after the keydown, its length]
+    const gaps = [];
     const probe = () => {
       if (!on) return;
       const t = performance.now();
       if (t0 !== null) hold = Math.max(hold, t - last);
+      if (t0 !== null && t - last >= 50) gaps.push([Math.round(last - t0), Math.round(t - last)]);
       last = t;
       setTimeout(probe, 0);
     };
+    // from the last node up a few levels (the whole text read at every frame would cost the page a 3 MB read a frame)
     const shows = () => {
-      const end = target.lastElementChild || target;
-      return (end.textContent || "").includes(lastWords) || (target.textContent || "").slice(-200).includes(lastWords);
+      let n = target;
+      while (n.lastChild) n = n.lastChild;
+      for (let k = 0; n && n !== target && k < 4; k++, n = n.parentNode) if ((n.textContent || "").includes(lastWords)) return true;
+      return (target.textContent || "").slice(-200).includes(lastWords);
     };
     const saved = () => !write || (window.__saves || []).some((t) => t >= t0);
     const check = () => {
@@ -360,7 +367,7 @@ export function measurePaste(target, { write = false, end: lastWords, limitMs = 
           ch.port1.onmessage = () => {
             const ms = performance.now() - t0;
             on = false;
-            setTimeout(() => resolve({ ms, hold, saves: write ? window.__saves.filter((t) => t >= t0).length : undefined }), write ? 1000 : 0);
+            setTimeout(() => resolve({ ms, hold, gaps, saves: write ? window.__saves.filter((t) => t >= t0).length : undefined }), write ? 1000 : 0);
           };
           ch.port2.postMessage(0);
         });

@@ -1,4 +1,4 @@
-// Two corrections of the pinned PDF library (pdfjs-dist 5.7.284), made to its
+// Three corrections of the pinned PDF library (pdfjs-dist 5.7.284), made to its
 // worker's source wherever that is loaded: the page's build copies the worker
 // through them (scripts/build.mjs, so the page, the knowledge base's worker
 // and the desktop program get them), and the Node tests and benches load it
@@ -35,6 +35,12 @@
 // bound of its own: a predictor's row as wide as a file says is made whole,
 // and a stream unpacks to whatever it holds. It stays as long as the library
 // has none.
+//
+// The third names each font of a page's text: the style the library gives
+// with a page's text for each of its fonts says only whether it is a serif,
+// sans-serif or monospaced face; it now also carries the font's own name as
+// the PDF gives it (`baseFont`, "ABCDEF+Calibri-Bold", "CMBX10"), by which the
+// reader tells type set bold. It can go when the library gives the name.
 import { PDF_BOUNDS, PDF_WORK_MARK } from "../web/import/pdf/library/bounds.js";
 
 // In `adjustType1ToUnicode(properties, builtInEncoding)`: the early return for a
@@ -44,7 +50,7 @@ const FONT_MAP_RE =
   /(function adjustType1ToUnicode\((\w+),\s*(\w+)\)\s*\{\s*if\s*\(\2\.isInternalFont\)\s*\{?\s*return;\s*\}?\s*)if\s*\(\2\.hasIncludedToUnicodeMap\)\s*\{?\s*return;\s*\}?([^]*?for\s*\(const (\w+) in \3\)\s*\{)/g;
 
 const NOTE =
-  "/* Changed for Penmoor (scripts/pdf-library-fix.mjs): a font's own encoding names the codes its ToUnicode map leaves out; the bytes a document's streams make are bounded. */\n";
+  "/* Changed for Penmoor (scripts/pdf-library-fix.mjs): a font's own encoding names the codes its ToUnicode map leaves out; the bytes a document's streams make are bounded; a page's text names its fonts. */\n";
 
 // `re` replaced by `by` at exactly `count` places of `source`, else a throw
 // (the correction is then to be looked at again, not silently left out).
@@ -53,6 +59,11 @@ function replaced(source, re, by, count = 1) {
   if (found !== count) throw new Error(`pdf-library-fix: the PDF library's worker is not the one this correction was written for (${found} places found for ${re.source.slice(0, 40)}…)`);
   return source.replace(re, by);
 }
+
+// Where the library makes a font's style for a page's text.
+const TEXT_STYLE_RE = /(fontFamily:\s*(\w+)\.fallbackName,)/g;
+
+const nameFonts = (source) => replaced(source, TEXT_STYLE_RE, (whole, _all, font) => `${whole}baseFont:${font}.name,`);
 
 const fixFontMaps = (source) =>
   replaced(source, FONT_MAP_RE, (_, head, props, _encoding, loop, code) => `${head}${loop}if(${props}.hasIncludedToUnicodeMap&&${props}.toUnicode.has(${code}))continue;`);
@@ -156,11 +167,11 @@ function boundWork(source, bounds) {
 }
 
 /**
- * The PDF library's worker `source` (its text) with both corrections made,
+ * The PDF library's worker `source` (its text) with the three corrections made,
  * the work bounded by `bounds` (`PDF_BOUNDS`'s `streamBytes`,
  * `fontProgramBytes` and `streamsBytes`). Throws when the source is not the
  * one they were written for.
  */
 export function fixPdfWorker(source, bounds = PDF_BOUNDS) {
-  return NOTE + boundWork(fixFontMaps(source), bounds);
+  return NOTE + boundWork(nameFonts(fixFontMaps(source)), bounds);
 }

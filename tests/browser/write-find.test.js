@@ -108,6 +108,25 @@ const TWO_DOCS = {
   "pm:shared-document-v5:two": rainDoc("two", "Two", "<p>Only one rain.</p>"),
 };
 
+// A busy page paints late: the keys typed right after Ctrl+F, before the
+// next frame, go into the field, and none of them into the section.
+test("find: keys typed right after Ctrl+F, before the next frame, go into the field", async () => {
+  const page = await openWrite(app);
+  await page.click('[data-template="blank"]');
+  await page.waitForSelector(".wr-box");
+  await page.locator(".wr-box").click();
+  await page.keyboard.type("Rain on the page.");
+  await page.evaluate(() => {
+    const later = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (cb) => setTimeout(() => later(cb), 400);
+  });
+  await page.keyboard.press("Control+f");
+  await page.keyboard.type("rain");
+  assert.equal(await page.locator(".wr-find-field").inputValue(), "rain");
+  assert.equal(await page.locator(".wr-box").innerText(), "Rain on the page.");
+  await page.close();
+});
+
 test("find: the query stands through a new document and through deleting the open one, recounted in each", async () => {
   const page = await openWrite(app, { localStorage: TWO_DOCS });
   await page.waitForSelector(".wr-box");

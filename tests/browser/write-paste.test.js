@@ -76,3 +76,55 @@ for (const [what, text, sel, pasted, want] of CASES) {
     await page.close();
   });
 }
+
+test("a long paste goes in while the page answers: keys typed right behind it land after it, and Ctrl+Z takes the typing, then the whole paste", async () => {
+  const lines = Array.from({ length: 3000 }, (_, i) => `Line ${i + 1} of a long article pasted into the section.`);
+  const last = lines[lines.length - 1];
+  const all = `<p>Before.${lines[0]}</p>${lines.slice(1).map((l) => `<p>${l}</p>`).join("")}`;
+  const page = await openWrite(app, { localStorage: seedWith("<p>Before.</p>") });
+  await page.waitForSelector(".wr-box");
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+  await page.evaluate((t) => navigator.clipboard.writeText(t), lines.join("\n"));
+  await page.evaluate((lastLine) => {
+    const box = document.querySelector(".wr-box");
+    box.focus();
+    getSelection().setBaseAndExtent(box.firstChild.firstChild, 7, box.firstChild.firstChild, 7);
+    // the first turn the page gives after the first Ctrl+V: is the paste all in by then?
+    window.addEventListener(
+      "keydown",
+      (ev) => {
+        if ((ev.key === "v" || ev.key === "V") && ev.ctrlKey && !window.turnAfterPaste) {
+          window.turnAfterPaste = "asked";
+          setTimeout(() => (window.turnAfterPaste = { allIn: box.textContent.includes(lastLine) }), 0);
+        }
+      },
+      true,
+    );
+  }, last);
+  const savesBefore = (await storedWrite(page)).docs.d1.version;
+  await page.keyboard.press("Control+V");
+  const pasted = await waitStored(page, (d) => d.sections[0].text.includes(last), "the paste");
+  assert.equal(pasted.docs.d1.doc.sections[0].text, all);
+  assert.equal(pasted.docs.d1.version, savesBefore + 1, "saved once");
+  assert.deepEqual(await page.evaluate(() => window.turnAfterPaste), { allIn: false }, "the page had a turn before the paste was all in");
+  await page.keyboard.press("Control+Z");
+  await waitStored(page, (d) => d.sections[0].text === "<p>Before.</p>", "the paste's undo");
+
+  // pasted again, keys right behind it
+  await page.keyboard.press("Control+V");
+  await page.keyboard.type("keys");
+  const typed = await waitStored(page, (d) => d.sections[0].text.includes("keys"), "the keys");
+  const text = typed.docs.d1.doc.sections[0].text;
+  assert.equal(text.replace("keys", ""), all, "the paste whole and in order, the keys in one place");
+  assert.ok(text.endsWith(`<p>${last}keys</p>`), text.slice(-200));
+
+  // the engine's undo takes the typing, then one Ctrl+Z the paste
+  for (let i = 0; i < 4 && (await storedWrite(page)).docs.d1.doc.sections[0].text !== all; i++) {
+    await page.keyboard.press("Control+Z");
+    await waitStored(page, (d) => !d.sections[0].text.endsWith(`${last}keys</p>`), "the typing's undo").catch(() => {});
+  }
+  await waitStored(page, (d) => d.sections[0].text === all, "the typing undone");
+  await page.keyboard.press("Control+Z");
+  await waitStored(page, (d) => d.sections[0].text === "<p>Before.</p>", "the paste's undo");
+  await page.close();
+});

@@ -4,7 +4,8 @@
 // clipboard and presses the keys the page asks for with xdotool. The paste
 // lands where the caret was, saved once; one Ctrl+Z takes it all back and
 // Shift+Ctrl+Z puts it in again; after a letter typed, Ctrl+Z takes the
-// letter and then the paste.
+// letter and then the paste. The page answers while the paste goes in, and
+// keys sent right behind a paste land after it, whole.
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
@@ -20,7 +21,7 @@ describe("a long plain text pasted into Write, in the desktop program", { skip: 
   const onShot = (name, msg) => s.keysAsked(msg);
   const s = pageTestSuite({ onShot });
 
-  test("the paste shows, saved once; Ctrl+Z takes it all back, Shift+Ctrl+Z puts it in, and after a letter Ctrl+Z takes the letter, then the paste", async (t) => {
+  test("the paste shows, saved once, the page answering meanwhile; Ctrl+Z takes it all back, Shift+Ctrl+Z puts it in, after a letter Ctrl+Z takes the letter, then the paste; keys right behind a paste land after it", async (t) => {
     // xclip keeps the text on the X clipboard, answering the program's requests
     xclip = spawn("xclip", ["-quiet", "-selection", "clipboard", "-i"], { env: { ...process.env, DISPLAY: s.xvfb.display }, stdio: ["pipe", "ignore", "ignore"] });
     xclip.stdin.end(LINES.join("\n\n"));
@@ -36,5 +37,9 @@ describe("a long plain text pasted into Write, in the desktop program", { skip: 
     assert.ok(got.typed.endsWith(`<p>${LINES[1649]}X</p>`), got.typed);
     assert.equal(got.letterUndone, true, "the first Ctrl+Z took the letter");
     assert.equal(got.pasteUndoneAgain, true, "the second took the paste");
+    assert.deepEqual(got.turn, { allIn: false }, "the page answered before the paste was all in");
+    assert.equal(got.keyed.whole, true, "keys sent right behind the paste land after it, the paste whole: " + got.keyed.tail);
+    assert.equal(got.keysUndone, true, "Ctrl+Z took the keys");
+    assert.equal(got.keyedPasteUndone, true, "then one Ctrl+Z took the whole paste");
   });
 });

@@ -120,6 +120,12 @@ function longPlainText(chars) {
  * bare text box holding the same text in the same place, outside the
  * application's view ("bare"): the program's keys (sent by the bench through
  * X) timed from keydown to the frame painted after the box's input.
+ *
+ * Both boxes are filled alike, once they stand in the page, as a paste
+ * leaves them: WebKit keeps the text of a box filled before it joins the
+ * page in short pieces, one per line, and types into such a box about twice
+ * as fast as into one filled in the page or by a paste (one run of the whole
+ * text, laid out whole at every key), whoever draws the box.
  */
 function readBoxCase() {
   sessionStorage.setItem("pm:welcome-seen", "1");
@@ -132,24 +138,29 @@ function readBoxCase() {
       box = document.createElement("textarea");
       box.className = "rd-import-box";
       box.spellcheck = false;
-      box.value = text;
       appBox.style.display = "none";
       appBox.after(box);
-    } else fill(appBox, text);
+    }
+    fill(box, text);
     await frame();
     const times = [];
     let keydown = 0;
     window.addEventListener("keydown", () => (keydown = performance.now()), true);
     const parts = [];
+    // when the input has been through every listener on its way, the page's own handling of it included
+    let handled = 0;
+    window.addEventListener("input", () => (handled = performance.now()));
     box.addEventListener("input", () => {
       const t = keydown;
       const ti = performance.now();
+      handled = 0;
       requestAnimationFrame(() => {
         const tf = performance.now();
         // the frame is painted once the task after its animation frame runs
         const ch = new MessageChannel();
         ch.port1.onmessage = () => {
-          parts.push({ toInput: ti - t, toFrame: tf - ti, frame: performance.now() - tf });
+          const th = handled || ti;
+          parts.push({ toInput: ti - t, onInput: th - ti, toFrame: tf - th, frame: performance.now() - tf });
           if (times.push(performance.now() - t) < orders.keystrokes) post("/report", { tick: times.length });
         };
         ch.port2.postMessage(0);
@@ -314,6 +325,7 @@ function probeDom() {
   wrap(Range.prototype, "cloneContents", "Range.cloneContents");
   wrap(Window.prototype, "getComputedStyle", "getComputedStyle");
   wrap(Document.prototype, "execCommand", "execCommand");
+  for (const name of ["value", "selectionStart", "selectionEnd"]) wrap(HTMLTextAreaElement.prototype, name, "textarea." + name, "get");
   if (typeof Highlight === "function") {
     for (const name of ["add", "delete", "clear"]) wrap(Highlight.prototype, name, "Highlight." + name);
     const registry = CSS.highlights && Object.getPrototypeOf(CSS.highlights);

@@ -2,8 +2,10 @@
 // test build shows this as write-paste.html): an empty one-page document, the
 // caret in it, and the keys a person presses (sent by the
 // test with xdotool when the page asks for them, the text on the X clipboard):
-// Ctrl+V, Ctrl+Z, Shift+Ctrl+Z, a letter, and Ctrl+Z twice. The page reports
-// what the store holds after each and how many saves each made.
+// Ctrl+V, Ctrl+Z, Shift+Ctrl+Z, a letter, and Ctrl+Z twice; then Ctrl+V
+// with keys right behind it, and Ctrl+Z until the paste is gone. The page
+// reports what the store holds after each and how many saves each made, and
+// whether the paste was all in at the first turn the page gave after Ctrl+V.
 import { e } from "../../../web/foundation/react.js";
 import { storage } from "../../../web/storage/store.js";
 import { RootApp } from "../../../web/app/root.js";
@@ -48,6 +50,18 @@ async function main() {
 
     const first = orders.lines[0];
     const last = orders.lines[orders.lines.length - 1];
+    // the first turn the page gives after the first Ctrl+V: is the paste all in by then?
+    let turn = null;
+    window.addEventListener(
+      "keydown",
+      (ev) => {
+        if ((ev.key === "v" || ev.key === "V") && ev.ctrlKey && !turn) {
+          turn = "asked";
+          setTimeout(() => (turn = { allIn: box.textContent.includes(last) }), 0);
+        }
+      },
+      true,
+    );
     let from = saves;
     await ask("keys", { keys: ["ctrl+v"] });
     // the engine's own paste of these lines took minutes
@@ -55,6 +69,7 @@ async function main() {
     await painted();
     report.pasted = { head: pasted.slice(0, 300), tail: pasted.slice(-300), paras: pasted.split("</p>").length - 1, saves: saves - from };
     report.shown = box.textContent.includes(last) && box.textContent.startsWith(first);
+    report.turn = turn;
 
     from = saves;
     await ask("keys", { keys: ["ctrl+z"] });
@@ -70,6 +85,20 @@ async function main() {
     report.letterUndone = (await storedOnce("the letter's undo", (t) => !t.includes(last + "X"))) === pasted;
     await ask("keys", { keys: ["ctrl+z"] });
     report.pasteUndoneAgain = (await storedOnce("the paste's undo after the letter's", (t) => t === START)) === START;
+
+    // pasted again with keys sent right behind it: they land after it, the paste whole; Ctrl+Z takes the typing, then the paste
+    await ask("keys", { keys: ["ctrl+v", "k", "e", "y", "s"] });
+    const keyed = await storedOnce("the keys after the paste", (t) => t.includes(last + "keys"), 90000);
+    report.keyed = { whole: keyed === pasted.slice(0, -"</p>".length) + "keys</p>", tail: keyed.slice(-300) };
+    let undos = 0;
+    while (undos < 4 && (await stored()) !== pasted) {
+      await ask("keys", { keys: ["ctrl+z"] });
+      undos++;
+      await storedOnce("the typing's undo", (t) => !t.includes(last + "keys"), 3000).catch(() => {});
+    }
+    report.keysUndone = (await storedOnce("the keys' undo", (t) => t === pasted)) === pasted;
+    await ask("keys", { keys: ["ctrl+z"] });
+    report.keyedPasteUndone = (await storedOnce("the paste's undo after the keys'", (t) => t === START)) === START;
   } catch (err) {
     report.error = String(err && err.message) + " " + String(err && err.stack);
   }

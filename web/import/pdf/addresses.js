@@ -22,19 +22,42 @@ const BREAKS_URL_CODES = new Set(Array.from("/.-_?=&#~%", (c) => c.charCodeAt(0)
 /** A line that ends in an address's scheme, its two slashes opening the next line ("via https:" and "//db.debian.org/…"). */
 const ENDS_IN_SCHEME_RE = /(?:^|[\s(<"'“])https?:$/i;
 
+/** A text that opens with a web address. */
+const OPENS_URL_RE = /^(?:https?:\/\/|www\.)/i;
+/** Chinese or Japanese words (ideographs and kana), not their punctuation. */
+const CJK_WORD_CHAR_RE = /[\u3040-\u30FF\u3400-\u9FFF\uF900-\uFAFF]/;
+
 /**
  * The next line of a paragraph joined to its text: an address broken at the
  * line's end ("…/guide/start." and "html) …", "https:" and "//db…") goes on
- * without a space; an address at the line's end is set off by a space from
- * Chinese that follows it ("…/registers" and "查阅。"), which no address
- * holds; otherwise the shared join rule, with the document's own words
+ * without a space; an address is set off by a space from Chinese on either
+ * side of the line's end ("…/registers" and "查阅。", "可在" and
+ * "https://…"), as the words run together otherwise and an address holds no
+ * Chinese; otherwise the shared join rule, with the document's own words
  * (`words`) to mend a word broken by a hyphen.
  */
 export function joinLine(text, next, words) {
   if (goesOnInAddress(text, next)) return text + next;
   if (text.endsWith(":") && next.startsWith("//") && ENDS_IN_SCHEME_RE.test(text.slice(-9))) return text + next;
   if (isCjkChar(next[0]) && ENDS_IN_URL_RE.test(text.slice(text.lastIndexOf(" ") + 1))) return text + " " + next;
+  if (addressAfterChinese(text, next)) return text + " " + next;
   return joinTextFragments(text, next, words);
+}
+
+/** Whether `next` opens with a web address right after Chinese or Japanese words ending `text` ("可在" and "https://…"). */
+function addressAfterChinese(text, next) {
+  return CJK_WORD_CHAR_RE.test(text[text.length - 1]) && OPENS_URL_RE.test(next);
+}
+
+/**
+ * Whether a web address and Chinese or Japanese words meet where `text` ends
+ * and `next` begins, on either side ("可在" and "https://…", "…/registers"
+ * and "查阅"): a gap the page shows between them is a space, though the join
+ * rule sets Chinese tight against Latin letters.
+ */
+export function addressMeetsChinese(text, next) {
+  if (addressAfterChinese(text, next)) return true;
+  return CJK_WORD_CHAR_RE.test(next[0]) && ENDS_IN_URL_RE.test(text.slice(text.lastIndexOf(" ") + 1));
 }
 
 /**

@@ -4,7 +4,7 @@ import { joinLine } from "./addresses.js";
 import { pdfLinesToArticle } from "./index.js";
 import { page, body } from "../../../tests/support/import/made-lines.js";
 
-test("a line that ends inside a web address goes on with the next without a space; one before Chinese is set off", () => {
+test("a line that ends inside a web address goes on with the next without a space; one beside Chinese is set off", () => {
   const cases = [
     ["read at http://", "www.example.org/coast/ and", "read at http://www.example.org/coast/ and"], // broken after the scheme
     ["see www.", "example.org/guide", "see www.example.org/guide"],
@@ -12,6 +12,9 @@ test("a line that ends inside a web address goes on with the next without a spac
     ["via https:", "//db.example.org/", "via https://db.example.org/"],
     ["登记簿也可在https://example.org/zh/registers", "查阅。", "登记簿也可在https://example.org/zh/registers 查阅。"],
     ["见 https://example.org/zh/", "查阅。", "见 https://example.org/zh/ 查阅。"],
+    ["各港口的登记簿也可在", "https://example.org/zh/registers 查阅。", "各港口的登记簿也可在 https://example.org/zh/registers 查阅。"], // and after Chinese
+    ["詳しくは", "www.example.jp/guide を参照", "詳しくは www.example.jp/guide を参照"],
+    ["登记簿见（", "https://example.org/zh/）", "登记簿见（https://example.org/zh/）"], // an opening bracket takes no space
     ["the end of a sentence.", "Next one", "the end of a sentence. Next one"], // no address: the shared rule
     ["电子证据", "的审查", "电子证据的审查"],
     ["read at http://", "Www", "read at http:// Www"], // a capital opens no address's rest

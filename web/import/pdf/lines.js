@@ -3,21 +3,30 @@
 // into the page's visual lines.
 //
 //   in:  items  [{ str, transform: [a, b, c, d, x, y], width, height, fontName }]
-//        styles { [fontName]: { fontFamily } }   (may be missing)
+//        styles { [fontName]: { fontFamily, baseFont } }   (may be missing)
 //        view   the page's box [x0, y0, x1, y1]   (may be missing)
 //   out: PdfLine[]  { y, x0, xEnd, height, text }, never empty text, in the
 //        runs' order; optional marks: mono (set in a code font), cells
 //        ([[x0, x1], …], cells of a table row), endMark (a note mark raised
-//        after the last words), letterSpaced, contentsEntry (dot leaders
-//        dropped), lead (opening words in a font of their own)
+//        after the last words), letterSpaced, contentsEntry (leaders
+//        dropped), lead (opening words in a font of their own), bold (set
+//        wholly in a bold face, where the page's text is not)
 //
 // Coordinates are the page's own as it is read (runs.js: a page shown turned
 // is read turned): y grows up the page, so a lower line has a smaller y.
 // Nothing here looks at other lines than the one being built.
 import { joinTextFragments, squashSpaces } from "../shared/index.js";
 import { pageRuns } from "./runs.js";
+import { addressMeetsChinese } from "./addresses.js";
+import { isSpacedLetters, lettersClosedUp, FULL_WIDTH_RE } from "./letter-spacing.js";
 
 const DEFAULT_HEIGHT = 12;
+/**
+ * A gap this many type heights wide between Chinese and a web address is a
+ * space the page shows (a narrow one, as a tight line or a word processor
+ * sets between Chinese and Latin text); runs of one word touch or nearly so.
+ */
+const ADDRESS_GAP = 0.1;
 
 
 /**
@@ -113,12 +122,6 @@ function remember(line, str, x, y) {
   if (line.recent.length > 4) line.recent.shift();
 }
 
-/**
- * A character of a full-width script (CJK ideographs and punctuation, kana,
- * Hangul, full-width forms): set in a font of equal widths, as every such
- * font is, and never code.
- */
-const FULL_WIDTH_RE = /[\u1100-\u115F\u2E80-\uA4CF\uAC00-\uD7AF\uF900-\uFAFF\uFE30-\uFE4F\uFF00-\uFF60\uFFE0-\uFFE6]/;
 
 /**
  * Whether a run is set in a code font: one the PDF library calls monospaced
@@ -197,6 +200,30 @@ const SPACE_BEFORE_CJK_STOP_RE = /([\u3040-\u30FF\u3400-\u9FFF]) +(?=[\u3001\u30
 const withoutSpaceBeforeCjkStop = (text) => (text.includes(" ") ? text.replace(SPACE_BEFORE_CJK_STOP_RE, "$1") : text);
 
 /**
+ * A bold face by its name, as the PDF gives it (a subset's tag before "+"
+ * left out): Bold, Black, Heavy, Semibold, Demi, Times' Medium ("-Medi"),
+ * TeX's bold extended ("CMBX10", "SFBX1200") and Libertine's ("TB"),
+ * Japanese weights 6 to 9 ("HiraKakuProN-W6"), "-B"; and the heavy faces
+ * Chinese and Japanese set headings in over a Song or Mincho body (黑体,
+ * "SimHei", "GothicBBB-Medium"), which count only where the body is not
+ * set in one of them.
+ */
+const BOLD_FONT_RE =
+  /bold|black|heavy|semibold|demi|-medi$|^(?:cm(?:ss)?bx|cmb\d|sfbx|sfsx|ecbx|ecsx)|^lin\w*tb$|-?w[6-9]$|-b$|hei|黑|gothic|ゴシック/i;
+
+/** Whether the font `name` (a run's `fontName`) is a bold face, by its name in `styles`. */
+function boldFace(styles, name, known) {
+  let bold = known.get(name);
+  if (bold === undefined) {
+    const style = styles && styles[name];
+    const face = style && typeof style.baseFont === "string" ? style.baseFont.replace(/^[A-Z]{6}\+/, "") : "";
+    bold = BOLD_FONT_RE.test(face);
+    known.set(name, bold);
+  }
+  return bold;
+}
+
+/**
  * A gap between two runs at least this many type heights wide separates the
  * cells of a table row: such a line keeps `cells`, the start and end of each.
  */
@@ -218,13 +245,18 @@ const LETTER_SPACED_RE = /^\p{L}(?: \p{L}){3,}$/u;
  * the rest being in the page's body font at the same size, keeps those words
  * as `lead` (a run-in subheading, "Nitrite determination" before "Nitrite
  * was measured…"). A line made only of letter-spaced words is read with its
- * letters together and marked `letterSpaced`.
+ * letters together and marked `letterSpaced`; single letters set apart at a
+ * line's start, a run each or a few to a run, are read as words, a space only
+ * at the gaps clearly wider than the rest (letter-spacing.js). A line set wholly in bold faces
+ * (`BOLD_FONT_RE`, by the names `styles` give) is marked `bold`, unless the
+ * page's body font is itself one.
  */
 export function pdfItemsToLines(items, styles, view) {
   const lines = [];
   // Characters per font on the page: the font with the most is the body's.
   const fontChars = new Map();
   let countedFont = null;
+  const boldFonts = new Map();
   let counted = 0;
   let cur = null;
   const runs = pageRuns(items, view);
@@ -239,6 +271,7 @@ export function pdfItemsToLines(items, styles, view) {
     const w = Number(it.width) || 0;
     const mono = !!styles && setInCodeFont(styles[it.fontName], it.str, w, h, evenFonts, it.fontName);
     const font = it.fontName;
+    const bold = boldFace(styles, font, boldFonts);
     if (font !== countedFont) {
       if (counted) fontChars.set(countedFont, (fontChars.get(countedFont) || 0) + counted);
       countedFont = font;
@@ -247,6 +280,7 @@ export function pdfItemsToLines(items, styles, view) {
     counted += it.str.length;
     // (The second character is looked at first: nearly every run is plain words.)
     const letters = (it.str[1] === " " || it.str[2] === " ") && LETTER_SPACED_RE.test(it.str.trim());
+    const piece = isSpacedLetters(it.str) ? { str: it.str, x, w } : null;
     if (cur && continuesDropCap(cur, x, y, h)) {
       cur.text += it.str;
       cur.y = y;
@@ -264,6 +298,11 @@ export function pdfItemsToLines(items, styles, view) {
       continue;
     }
     if (cur && (Math.abs(cur.y - y) <= Math.max(1.5, 0.45 * h) || raisedOrLowered(cur, y, h))) {
+      // Single letters standing apart that open the line are read as words once the letters end.
+      if (cur.pieces && cur.pieces.length === cur.runs) {
+        if (piece) cur.pieces.push(piece);
+        else closeUpLetters(cur, x - cur.xEnd);
+      }
       // Letter-spaced words are closed up while the line holds nothing else.
       const closeUp = letters && cur.spaced === cur.runs;
       const str = closeUp ? it.str.replace(/ /g, "") : it.str;
@@ -279,7 +318,8 @@ export function pdfItemsToLines(items, styles, view) {
       const accented = gap < -0.1 * h ? withAccentOver(cur.text, str) : null;
       if (accented !== null) cur.text = accented;
       else if (touchesOnBaseline(cur, gap, y, h)) cur.text += str;
-      else cur.text = gap > 0.28 * h ? squashSpaces(joinTextFragments(cur.text, " " + str)) : joinTextFragments(cur.text, str);
+      else if (gap > 0.28 * h || (gap > ADDRESS_GAP * h && addressMeetsChinese(cur.text, str))) cur.text = squashSpaces(joinTextFragments(cur.text, " " + str));
+      else cur.text = joinTextFragments(cur.text, str);
       if (copy && cur.text.endsWith(str)) cur.chain.push(cur.text.length - str.length);
       else endCopyChain(cur);
       if (gap > CELL_GAP * h) {
@@ -294,10 +334,12 @@ export function pdfItemsToLines(items, styles, view) {
       else cur.endMark = undefined;
       if (h > cur.height) cur.height = h;
       if (!mono) cur.mono = false;
+      if (!bold) cur.bold = false;
       remember(cur, str, x, y);
     } else {
       const str = letters ? it.str.replace(/ /g, "") : it.str;
-      cur = newLine(x, y, w, h, str, letters, mono, font);
+      cur = newLine(x, y, w, h, str, letters, mono, font, bold);
+      if (piece) cur.pieces = [piece];
       lines.push(cur);
       remember(cur, str, x, y);
     }
@@ -305,9 +347,11 @@ export function pdfItemsToLines(items, styles, view) {
   if (counted) fontChars.set(countedFont, (fontChars.get(countedFont) || 0) + counted);
   let bodyFont = null;
   for (const [font, n] of fontChars) if (bodyFont === null || n > fontChars.get(bodyFont)) bodyFont = font;
+  const boldBody = bodyFont !== null && boldFace(styles, bodyFont, boldFonts);
   const out = [];
   for (const built of lines) {
     endCopyChain(built);
+    if (built.pieces && built.pieces.length === built.runs) closeUpLetters(built);
     if (built.copies) built.text = withoutCopies(built.text, built.copies);
     const lead = built.leadEnd !== undefined ? runInLead(built, bodyFont) : "";
     // A fresh line without the building state: deleting it from the line
@@ -318,15 +362,32 @@ export function pdfItemsToLines(items, styles, view) {
     if (!text) continue;
     const l = { y: built.y, x0: built.x0, xEnd: built.xEnd, height: built.height, text };
     if (built.mono) l.mono = true;
+    if (built.bold && !boldBody) l.bold = true;
     if (built.cells) l.cells = built.cells;
     const endMark = built.endMark === undefined ? "" : squashSpaces(built.endMark).trim();
     if (endMark) l.endMark = endMark;
-    if (built.spaced && built.spaced === built.runs) l.letterSpaced = true;
+    if ((built.spaced && built.spaced === built.runs) || built.tracked === built.runs) l.letterSpaced = true;
     if (dotless !== built.text) l.contentsEntry = true;
     if (lead && text.length > lead.length && text.startsWith(lead)) l.lead = lead;
     out.push(l);
   }
   return out;
+}
+
+/**
+ * The line's opening runs of single letters standing apart, read as
+ * letter-spaced words when they are (`lettersClosedUp`): its text so far is
+ * theirs, and is set to the words; `tracked` counts the runs so read. A line
+ * whose runs all are so read is marked `letterSpaced`. `nextGap`: the gap to
+ * the run that goes on after them on the line.
+ */
+function closeUpLetters(line, nextGap) {
+  const text = lettersClosedUp(line.pieces, line.height, nextGap);
+  if (text !== null) {
+    line.text = text;
+    line.tracked = line.pieces.length;
+  }
+  line.pieces = null;
 }
 
 /**
@@ -336,7 +397,7 @@ export function pdfItemsToLines(items, styles, view) {
  * baseline (`lastY`), the count of runs and of letter-spaced ones, the last
  * few runs (`recent`), the first run's font and where the run-in lead ends.
  */
-function newLine(x, y, w, h, str, letters, mono, font) {
+function newLine(x, y, w, h, str, letters, mono, font, bold) {
   return {
     y,
     x0: x,
@@ -344,11 +405,14 @@ function newLine(x, y, w, h, str, letters, mono, font) {
     height: h,
     text: str,
     mono,
+    bold,
     cells: null,
     endMark: undefined,
     lastY: y,
     runs: 1,
     spaced: letters ? 1 : 0,
+    pieces: null,
+    tracked: 0,
     recent: [],
     chain: [],
     copies: null,
@@ -373,19 +437,41 @@ function runInLead(line, bodyFont) {
   return line.leadGap >= (cjk ? 0.5 : 0.1) * line.height ? lead : "";
 }
 
+/** A leader's dot: a stop (ASCII or full-width) or a middle dot (Latin, Japanese, half-width). */
+const LEADER_DOTS = new Set([".", "\uFF0E", "\u00B7", "\u30FB", "\uFF65"]);
+/** A leader's ellipsis (three dots on the baseline or at mid-height, or two). */
+const LEADER_ELLIPSES = new Set(["\u2026", "\u22EF", "\u2025"]);
+const DIGIT_RE = /\d/;
+const SPACE_RE = /\s/;
+
 /**
- * The dot leaders of a contents line ("2.1 Copies . . . . . 3") made one
- * space: five dots or more, spaced or not, before the page number or the
- * line's end. Such a line is marked `contentsEntry`: a block of its own and
- * never a heading.
+ * The leaders of a contents line ("2.1 Copies . . . . . 3", "一、潮汐表的阅读
+ * ……………… 1", "三、夜间出港··········3") made one space: five dots or
+ * more, spaced or not, or three ellipses or more (two are the ellipsis of
+ * Chinese prose), before the page number or the line's end. Such a line is
+ * marked `contentsEntry`: a block of its own and never a heading.
  */
 function dropDotLeaders(text) {
-  // fewer than five dots cannot make a leader: most lines are done here,
-  // without the pattern's search from every position
+  // Read back from the line's end over its page number: most lines end in no
+  // leader at all and are done at once, without a search from every position.
+  let end = text.length;
+  while (end > 0 && SPACE_RE.test(text[end - 1])) end--;
+  let digits = 0;
+  while (digits < 4 && end > 0 && DIGIT_RE.test(text[end - 1])) {
+    end--;
+    digits++;
+  }
+  let start = end;
   let dots = 0;
-  for (let i = text.indexOf("."); i >= 0 && dots < 5; i = text.indexOf(".", i + 1)) dots++;
-  if (dots < 5) return text;
-  return text.replace(/\s*(?:\.\s*){5,}(?=\d{0,4}\s*$)/, " ");
+  let ellipses = 0;
+  for (; start > 0; start--) {
+    const ch = text[start - 1];
+    if (LEADER_DOTS.has(ch)) dots++;
+    else if (LEADER_ELLIPSES.has(ch)) ellipses++;
+    else if (!SPACE_RE.test(ch)) break;
+  }
+  if (dots < 5 && ellipses < 3) return text;
+  return text.slice(0, start) + " " + text.slice(end);
 }
 
 /**

@@ -25,6 +25,19 @@ test("a gap wider than 0.28 of the type height becomes a space; CJK runs otherwi
     assert.equal(pdfItemsToLines(runs)[0].text, "比较高度。");
   }
   assert.equal(pdfItemsToLines([run("见 https://example.org 。", 0, 100, { w: 150 })])[0].text, "见 https://example.org 。");
+  // A narrower gap between Chinese and a web address, on either side of it, is still a space; touching runs stay one word.
+  const cases = [
+    ["也可在", "https://example.org/zh", 2, "也可在 https://example.org/zh"],
+    ["也可在", "www.example.org", 1.5, "也可在 www.example.org"],
+    ["见 https://example.org/zh", "查阅", 2, "见 https://example.org/zh 查阅"],
+    ["也可在", "https://example.org/zh", 0.5, "也可在https://example.org/zh"],
+    ["电子", "证据", 2, "电子证据"], // no address: Chinese runs join tight
+    ["电子", "Evidence", 2, "电子Evidence"],
+  ];
+  for (const [left, right, gap, want] of cases) {
+    const w = left.length * 6;
+    assert.equal(pdfItemsToLines([run(left, 0, 100, { w }), run(right, w + gap, 100)])[0].text, want, `${left} + ${right}`);
+  }
 });
 
 test("blank runs, runs without a position and marked content are skipped", () => {
@@ -130,6 +143,31 @@ test("a font the library does not call monospaced is code when its every run adv
   for (const [what, rows, want] of cases) assert.equal(codeLines(rows), want, what);
 });
 
+test("a line set wholly in a bold face is marked bold, unless the page's text is set in one", () => {
+  const page = (bodyFace, rows) => {
+    const styles = {};
+    const items = rows.flatMap(([parts], i) =>
+      parts.map(([str, face], k) => {
+        styles[face] = { fontFamily: "serif", baseFont: face };
+        return { ...run(str, 72 + 200 * k, 700 - 14 * i), fontName: face };
+      }),
+    );
+    styles.body = { fontFamily: "serif", baseFont: bodyFace };
+    items.push({ ...run("The text of the page runs on in its own face, longer than its headings.", 72, 400), fontName: "body" });
+    return pdfItemsToLines(items, styles).slice(0, rows.length).map((l) => [l.text, !!l.bold]);
+  };
+  const cases = [
+    ["ABCDEF+Calibri-Bold", true], ["Times-Bold", true], ["NimbusRomNo9L-Medi", true], ["CMBX12", true], ["SFBX1200", true],
+    ["LinLibertineTB", true], ["HiraKakuProN-W6", true], ["SourceHanSans-Heavy", true], ["Arial,Black", true], ["SimHei", true],
+    ["GothicBBB-Medium", true], ["TeXGyreHeros-Semibold", true],
+    ["ABCDEF+Calibri", false], ["CMR10", false], ["NimbusRomNo9L-Regu", false], ["HiraMinProN-W3", false], ["SimSun", false], ["CMBright", false],
+  ];
+  for (const [face, bold] of cases) assert.deepEqual(page("CMR10", [[[["Sources", face]]]]), [["Sources", bold]], face);
+  // One run in a plain face makes the line no bold one; where the text itself is set in a heavy face, nothing is.
+  assert.deepEqual(page("CMR10", [[[["Bold words", "CMBX10"], ["then plain", "CMR10"]]]]), [["Bold words then plain", false]]);
+  assert.deepEqual(page("MicrosoftYaHei", [[[["潮汐表的阅读", "MicrosoftYaHei-Bold"]]]]), [["潮汐表的阅读", false]]);
+});
+
 test("a spacing accent drawn back over the next letter is one letter with it", () => {
   // As pdfTeX sets \\"a, \\c{c}, \\'e: the accent ends a run, the next run starts back over it.
   const text = (before, after, back) =>
@@ -174,13 +212,73 @@ test("a drop cap joins the word it begins, and the line takes the text's baselin
   assert.equal(pdfItemsToLines([run("A", 49, 480, { h: 28, w: 20 }), run("far away", 200, 490, { h: 10, w: 40 })])[0].text, "A far away");
 });
 
-test("dot leaders of a contents line become one space and mark the line", () => {
-  const [entry, prose] = pdfItemsToLines([
-    run("2.1 Copies and Changes . . . . . . . . . . . . 3", 56, 700, { w: 480 }),
-    run("It ends so...", 56, 680, { w: 80 }),
-  ]);
-  assert.equal(entry.text, "2.1 Copies and Changes 3");
-  assert.equal(entry.contentsEntry, true);
-  assert.equal(prose.text, "It ends so...");
-  assert.equal(prose.contentsEntry, undefined);
+test("leaders of a contents line become one space and mark the line; dots and ellipses in prose stay", () => {
+  const cases = [
+    ["2.1 Copies and Changes . . . . . . . . . . . . 3", "2.1 Copies and Changes 3"],
+    ["Appendix A Essential programs ..........", "Appendix A Essential programs"],
+    ["一、潮汐表的阅读………………………………1", "一、潮汐表的阅读 1"],
+    ["二、航道的测深⋯⋯⋯⋯⋯⋯ 12", "二、航道的测深 12"],
+    ["三、夜间出港··························3", "三、夜间出港 3"],
+    ["四、涌浪中的系泊．．．．．．．．．．．．4", "四、涌浪中的系泊 4"],
+    ["五、验潮仪的维护・・・・・・・・5", "五、验潮仪的维护 5"],
+    ["六、记录的保存 · · · · · · · 6", "六、记录的保存 6"],
+    ["It ends so...", null],
+    ["港长说：“潮水还没有退……", null], // the ellipsis of Chinese prose is two
+    ["高度从1……3", null],
+    ["卡尔·马克思的名字·", null],
+    ["第 12345 . . . . . . 12345", null], // no page number of five digits
+  ];
+  const lines = pdfItemsToLines(cases.map(([text], i) => run(text, 56, 700 - 20 * i, { w: 480 })));
+  cases.forEach(([text, want], i) => {
+    assert.equal(lines[i].text, want ?? text, text);
+    assert.equal(lines[i].contentsEntry, want === null ? undefined : true, text);
+  });
+});
+
+test("letters set apart (letter spacing) read as words, a space only at the wider gaps; single letters with spaces stay", () => {
+  const h = 12;
+  // `text`'s letters one run each, `gap` apart, words `word` apart; each letter 0.6 of the type wide.
+  const apart = (text, { gap = 6, word = 14, x = 50 } = {}) => {
+    const runs = [];
+    for (let i = 0; i < text.length; i++) {
+      if (text[i] === " ") {
+        x += word - gap;
+        continue;
+      }
+      runs.push(run(text[i], x, 500, { h, w: 0.6 * h }));
+      x += 0.6 * h + gap;
+    }
+    return runs;
+  };
+  // Runs the library has set apart itself ("G A U G E S"), `gap` between their letters, the runs `word` apart.
+  const inRuns = (words, { gap = 5, word = 14, x = 50 } = {}) =>
+    words.map((wd) => {
+      const w = [...wd].reduce((s, ch) => s + (/\p{Lu}/u.test(ch) ? 0.7 : 0.5) * h, 0) + (wd.length - 1) * gap;
+      const r = run([...wd].join(" "), x, 500, { h, w });
+      x += w + word;
+      return r;
+    });
+  const cases = [
+    ["capitals a run each", apart("TIDE GAUGES"), "TIDE GAUGES", true],
+    ["capitals set apart by the library, words a run each", inRuns(["TIDE", "GAUGES"]), "TIDE GAUGES", true],
+    ["two short words", inRuns(["OF", "THE"]), "OF THE", true],
+    ["small letters set apart", inRuns(["The", "Readings"], { gap: 3, word: 10 }), "The Readings", true],
+    ["a name above a title, a letter a run", apart("HARBOUR BOARD", { gap: 5.5, word: 13.5 }), "HARBOUR BOARD", true],
+    ["a letter-spaced word opening a line of text", [...apart("ABSTRACT"), run("Tide gauges are read", 50 + 8 * 13.2 + 10, 500)], "ABSTRACT Tide gauges are read", false],
+    ["three letters: coordinates", apart("x y z", { gap: 4, word: 4 }), "x y z", false],
+    ["small letters at a word space, on their own", apart("a b c d", { gap: 4, word: 4 }), "a b c d", false],
+    ["small letters at a word space, words after", [...apart("a b c d", { gap: 4, word: 4 }), run("are the gauges", 50 + 4 * 11.2, 500)], "a b c d are the gauges", false],
+    ["initials", [run("J.", 50, 500, { w: 8 }), run("R.", 61, 500, { w: 8 }), run("R.", 72, 500, { w: 8 }), run("Marlow", 83, 500)], "J. R. R. Marlow", false],
+    ["spaced digits in a table", apart("1 2 3 4", { gap: 6, word: 6 }), "1 2 3 4", false],
+    ["letters in the cells of a table", apart("A B C D", { gap: 20, word: 20 }), "A B C D", false],
+    ["letters at uneven gaps", [...apart("AB"), ...apart("CDE", { gap: 8.5, x: 50 + 2 * 13.2 + 2 })], "A B C D E", false],
+  ];
+  for (const [what, runs, want, spaced] of cases) {
+    const [l] = pdfItemsToLines(runs);
+    assert.deepEqual([l.text, !!l.letterSpaced], [want, spaced], what);
+  }
+  // Chinese characters set at even gaps are no Latin letters set apart: they join as before.
+  const zh = [..."潮汐表的"].map((ch, i) => run(ch, 50 + i * 14, 500, { h, w: 12 }));
+  const [l] = pdfItemsToLines(zh);
+  assert.deepEqual([l.text, !!l.letterSpaced], ["潮汐表的", false]);
 });

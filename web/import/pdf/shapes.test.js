@@ -2,10 +2,14 @@
 // thinking and a reader easily gets wrong (tests/fixtures/import/shapes,
 // made by its make-shapes.py with LaTeX, LibreOffice, or by hand): turned
 // pages, a table cell that reads like a heading, paragraphs without space
-// between them, a listing among prose, footnotes, floats, running heads,
-// lists, false headings, unmapped glyphs, and addresses and hyphens at line
-// ends. Each case says what a person reads there. A case marked `todo` is
-// one the reader does not yet read so; the note says why.
+// between them, a listing among prose, footnotes, floats, tables at the
+// text's step or over pages, a graph's tick labels, running heads, lists,
+// false headings, headings told only by bold type, unmapped glyphs,
+// addresses and hyphens at line ends, words of other scripts broken by a
+// hyphen, paragraphs of other scripts cut by a page break, and titles and
+// heads set letter-spaced. Each case
+// says what a person reads there. A case marked `todo` is one the reader
+// does not yet read so; the note says why.
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -19,7 +23,8 @@ const FILES = [
   "turned", "turned-half-and-three-quarters", "table-cell-references-zh", "appendix-after-references",
   "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
   "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
-  "table-cell-references-en",
+  "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
+  "graph-ticks", "table-by-columns", "bold-headings-en", "hyphens-scripts", "letter-spaced", "letter-spaced-en",
 ];
 const articles = {};
 before(async () => {
@@ -192,12 +197,20 @@ const CASES = [
     },
   },
   {
-    name: "Chinese list items （1）… and contents lines with leader dots are a paragraph each",
+    name: "Chinese list items （1）… and ①…, and contents lines with leaders of dots or ellipses, are a paragraph each",
     file: "lists-zh",
-    todo: "（1） opens no item, so the items run into their lead-in; leaders of ellipses are not read as leaders (only ASCII dots), so contents lines are numbered headings and their page numbers paragraphs",
     check(a) {
-      wholeParagraphs(a, ["读潮汐表时应注意以下几点：", "（2）低潮只在退潮后会露出滩涂的港口列出，其余港口只列高潮；"], "");
-      for (const entry of ["一、潮汐表的阅读", "二、航道的测深", "三、夜间出港"]) {
+      wholeParagraphs(a, [
+        "读潮汐表时应注意以下几点：",
+        "（2）低潮只在退潮后会露出滩涂的港口列出，其余港口只列高潮；",
+        "（3）每年的潮汐表只适用于当年，上一年的表不能继续使用。",
+        "表中每行记一天的潮汐，各栏依次为日期、时刻和高度，含义如下：",
+        "①日期栏按公历记日，农历日子另用小字注在日期右侧，以便查对；",
+        "②时刻栏记高潮和低潮的时刻，每天通常有两次高潮，也有只出现一次的日子，遇到这样的日子，表中另一格留空，不要误以为是漏记；",
+        "③高度栏的读数以米为单位，从海图基准面起算，不从码头面起算。",
+      ], "");
+      // Leaders typed as ellipses or full-width stops, or filling a tab with ellipses, middle dots or full-width stops.
+      for (const entry of ["一、潮汐表的阅读", "二、航道的测深", "三、夜间出港", "四、涌浪中的系泊", "五、验潮仪的维护"]) {
         assert.ok(a.paras.some((p, i) => a.styles[i] === "" && p.startsWith(entry) && /\d$/.test(p)), `${entry}\n${shown(a)}`);
       }
       assert.deepEqual(styled(a, "h2").filter((h) => h !== "目 录"), ["一、潮汐表的阅读"], shown(a));
@@ -246,7 +259,7 @@ const CASES = [
     },
   },
   {
-    name: "an address broken at a line end, a page break or in a note is whole; one before Chinese is set off from it",
+    name: "an address broken at a line end, a page break or in a note is whole; one beside Chinese is set off from it",
     file: "addresses",
     check(a) {
       holds(a, [
@@ -254,7 +267,7 @@ const CASES = [
         "listed at https://gauges.example.org/northern/list.html for anyone",
         "seen at https://archive.example.org/registers/greyhaven-1950/index.html with",
         "中文说明见 https://example.org/zh/guide 的第三",
-        "https://example.org/zh/registers 查阅",
+        "也可在 https://example.org/zh/registers 查阅",
       ]);
       assert.ok(styled(a, "note").some((n) => n.includes("https://archive.example.org/registers/greyhaven/copies.html")), shown(a));
     },
@@ -262,7 +275,6 @@ const CASES = [
   {
     name: "a Chinese paragraph cut by a page break after a short first page's part is whole",
     file: "addresses",
-    todo: "a block at a page's end goes on over the break only when it is longer than 40 characters (or the next starts in lower case): a Chinese sentence of 37 characters is cut",
     check(a) {
       holds(a, ["中文说明见 https://example.org/zh/guide 的第三节，其中列出了各港口的潮汐表。"]);
     },
@@ -285,6 +297,105 @@ const CASES = [
       ], "");
     },
   },
+  {
+    name: "Russian and Greek paragraphs cut by a page break after a short line are whole; a sentence ended at the foot, a lettered item and Chinese lines of their own stay apart",
+    file: "page-breaks",
+    check(a) {
+      wholeParagraphs(a, [
+        "Старые журналы хранятся в архиве округа вместе с другими бумагами порта.",
+        "Οι παλαιές μετρήσεις του λιμανιού διαβάζονται ακόμη στο αρχείο της κομητείας.",
+        "Записи сверяют дважды в год, весной и осенью, и каждый раз составляют отчёт.",
+        "Порядок работы таков:",
+        "а) записи сверяют с показаниями приборов каждый месяц, в последний рабочий день;",
+        "县港务局办公室",
+        "早期的记录大多为手写，字迹模糊之处不在少数，整理时需要逐页核对，读数不一致时再查原件。",
+        "二〇二三年五月",
+        "换用新验潮仪之后，各港口之间的差异明显缩小，旧记录仍然可以使用。",
+      ], "");
+      assert.ok(a.paras.some((p) => p.startsWith("Новые приборы поставили весной.")), shown(a));
+    },
+  },
+  {
+    name: "words of Russian, Greek and Turkish broken by a hyphen at a line end are whole; compounds keep their hyphen, once where it is repeated on the next line; a first paragraph ending in the Armenian full stop is no title",
+    file: "hyphens-scripts",
+    check(a) {
+      wholeParagraphs(a, [
+        "Նավահանգստի մատյանները պահվում են շրջանի արխիվում։",
+        "Οι παλαιές μετρήσεις του λιμανιού διαβάζονται ακόμη στο αρχείο της κομητείας.",
+        "Limanın eski kayıtları ilçe arşivinde saklanıyor.",
+      ], "");
+      holds(a, ["Старые журналы хранятся в архиве", "в виде PDF-файлов, а если кто-то просит", "за 10-минутный срок.", "Если нужен какой-нибудь старый журнал"]);
+      assert.ok(!a.styles.includes("h1"), shown(a));
+    },
+  },
+  {
+    name: "a table with its numbers set flush right, at the step of the text around it, is its rows; the paragraphs before and after it are whole",
+    file: "table-then-prose",
+    check(a) {
+      wholeParagraphs(a, ["Harbour Readings", "Greyhaven 3,652", "Kestrel Bay 912", "Saltmouth 1,460"]);
+      wholeParagraphs(a, [
+        "Every harbour on the coast keeps a register of its tides, written by the harbour master and sent to the county office at the end of each month.",
+        "This report compares the registers of three harbours over ten years. Each register was read by two people, and where their readings differed the page was read again.",
+      ], "");
+    },
+  },
+  {
+    name: "a long table's heading row repeated at the top of each page it goes on is kept there, with every row; the running head and page numbers are not",
+    file: "table-header-repeated",
+    check(a) {
+      assert.equal(a.paras.filter((p) => p === "Year Harbour Readings Missing").length, 4, shown(a));
+      for (let year = 1950; year <= 2014; year++) assert.equal(a.paras.filter((p) => p.startsWith(`${year} `)).length, 1, `${year}\n${shown(a)}`);
+      assert.ok(!a.paras.some((p) => p.includes("Tide Registers") || /^\d+$/.test(p)), shown(a));
+      wholeParagraphs(a, ["A reading was missing only when the gauge was under repair or the harbour was closed by a storm."], "");
+    },
+  },
+  {
+    name: "a graph mid-page whose upright axis's labels are drawn from the bottom up leaves no paragraph of bare numbers; the paragraphs around it are whole",
+    file: "graph-ticks",
+    check(a) {
+      assert.ok(!a.paras.some((p) => /^[\d\s.]+$/.test(p)), shown(a));
+      wholeParagraphs(a, [
+        "The harbour at Greyhaven has been measured since the old pier was built, and its register is the longest on the northern coast. Readings were taken at every high water by the harbour master or his deputy.",
+        "The graph shows that the highest tide of each decade rose a little until the channel was dredged, then held. The register gives no reason for the rise before the dredging.",
+      ], "");
+    },
+  },
+  {
+    name: "a table drawn column by column, a column's numbers rising evenly up the page as ticks do, keeps every cell",
+    file: "table-by-columns",
+    check(a) {
+      const words = a.paras.join(" ").split(/\s+/);
+      for (const cell of ["2", "4", "6", "8", "31", "44", "52", "60", "Marlow", "Fairweather"]) assert.ok(words.includes(cell), `${cell}\n${shown(a)}`);
+      wholeParagraphs(a, ["The readings grow as the water shallows, since the boat could lie longer over the shallow marks before the tide turned."], "");
+    },
+  },
+  {
+    name: "headings set bold in the body's type with no space about them stand alone, one over two lines too; the references list under a bold heading reads an entry a paragraph",
+    file: "bold-headings-en",
+    check(a) {
+      assert.deepEqual(styled(a, "h2"), ["Sources", "Differences between the oldest registers of Greyhaven, Kestrel Bay and Saltmouth and the newest gauges", "References"], shown(a));
+      wholeParagraphs(a, [
+        "The oldest registers are written by hand, and many of their pages are hard to read, so each page of them was read twice by two people.",
+        "The hours of high water agree closely between the three harbours. The heights do not, and the difference is largest in the oldest registers, whose gauges were read to the nearest quarter of a metre at every tide.",
+        "[1] A. Marlow. The tide register of Greyhaven, 1950 to 1990. Northern Coast Records 12, 1994.",
+        "[2] J. Penrose and K. Dunmore. Gauges and their keepers. Harbour Studies 3, 2001.",
+      ], "");
+    },
+  },
+  ...[
+    ["letter-spaced", "TIDE GAUGES OF THE NORTHERN COAST", "HARBOUR BOARD", ["FLOAT GAUGES", "The Readings"]],
+    ["letter-spaced-en", "Tide Gauges of the Northern Coast", "HARBOUR BOARD", ["FLOAT GAUGES"]],
+  ].map(([file, title, logo, heads]) => ({
+    name: "a title, a name above it and heads set letter-spaced read as words, the title over lines as one; single letters, initials in the text stay as set",
+    file,
+    check(a) {
+      assert.deepEqual(styled(a, "h1"), [title], shown(a));
+      wholeParagraphs(a, [logo]);
+      assert.deepEqual(styled(a, "h2").filter((h) => h !== logo), heads, shown(a));
+      holds(a, ["a b c d", "x y z", "J. R. R. Marlow"]);
+      assert.ok(!a.paras.some((p) => /\b\p{L} \p{L} \p{L} \p{L}\b/u.test(p) && !p.includes("a b c d")), shown(a));
+    },
+  })),
 ];
 
 for (const c of CASES) {

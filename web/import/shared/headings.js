@@ -2,7 +2,7 @@
 // heading words of papers, its length and ending, and (for PDF blocks) its
 // type size. Shared by the PDF, Word and plain-text readers and Read mode's
 // tidy-up.
-import { countCjk } from "./text-join.js";
+import { countCjk, SCRIPT_STOPS } from "./text-join.js";
 import { TWO_LETTERS_RE } from "./script-classes.js";
 
 /** The numbering that opens a numbered heading (1.2, IV., 第三章, 一、, （二） …), with the character after it. */
@@ -39,7 +39,8 @@ export function readsAsNames(text, { loose = false } = {}) {
   return /\p{Lu}\.\s/u.test(t) || /\p{L}[\d*∗†‡§¶]/u.test(t) || (t.match(/,|，|、|&|·|\band\b/g) || []).length >= 2;
 }
 
-const NO_HEADING_END = /[。！？!?；;，,:：]$/;
+/** A heading ends in no stop (but the full stop, looked at apart), comma or colon, of any script. */
+const NO_HEADING_END = new RegExp(`[。！？!?；;，,:：${SCRIPT_STOPS}]$`);
 const INITIALS_RE = /^[A-Z]\.\s+[A-Z]\.\s/;
 
 /**

@@ -72,7 +72,7 @@ test("a run of names is an author line, never a heading; title-case headings are
   assert.ok(!readsAsNames("Mira Castell and Jonas Weber"));
 });
 
-test("a heading's words may be in any script; a broken text layer's digits and symbols are none", () => {
+test("a heading's words may be in any script; a broken text layer's digits and symbols are none, nor is a sentence ending in its script's stop", () => {
   const big = { lines: 1, height: 14 };
   for (const [t, heading] of [
     ["2. Результаты", true], // Cyrillic
@@ -87,6 +87,11 @@ test("a heading's words may be in any script; a broken text layer's digits and s
     ["3. \uFFFD\uFFFD\uFFFD", false], // replacement characters
     ["4. ∑∂∫ ★☆", false], // symbols
     ["1. ٣٤٥ ١٢", false], // digits, if Arabic ones
+    ["2. परिणाम नीचे दिए गए हैं।", false], // a sentence: it ends in a stop of its script
+    ["3. Արդյունքները ներկայացված են ստորև։", false],
+    ["4. ما هي النتائج؟", false],
+    ["5. نتائج نیچے دیے گئے ہیں۔", false],
+    ["6. ውጤቶቹ ከዚህ በታች ቀርበዋል።", false],
   ])
     assert.equal(looksLikeHeading(t, big, 12), heading, t);
 });

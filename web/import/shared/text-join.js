@@ -19,8 +19,26 @@ export function countCjk(text) {
   return m ? m.length : 0;
 }
 
-/** The text ends like a sentence (after optional white space). */
-export const SENTENCE_END_RE = /[。．.！!？?；;："”』」）)\]】]\s*$/;
+/**
+ * The stops that end a sentence in scripts other than Latin and CJK, as the
+ * inside of a character class: the Greek question mark, Armenian, Arabic and
+ * Urdu, Devanagari, Tibetan, Burmese, Ethiopic and Khmer.
+ */
+export const SCRIPT_STOPS = "\u037E\u0589\u061B\u061F\u06D4\u0964\u0965\u0F0D\u104B\u1362\u1367\u17D4\u17D5";
+
+/**
+ * The text ends like a sentence (after optional white space): the Latin and
+ * CJK stops and closing marks (the closing guillemet of Russian and French,
+ * and the closing quote of German, among them), and the stops of other
+ * scripts (`SCRIPT_STOPS`).
+ */
+export const SENTENCE_END_RE = new RegExp(`[。．.！!？?；;："”»“』」）)\\]】${SCRIPT_STOPS}]\\s*$`);
+
+/**
+ * The text ends in a stop, a comma or a colon of any script, as a sentence or
+ * a clause does and a title or a head never does.
+ */
+export const CLAUSE_END_RE = new RegExp(`[.,;:!?。，；：！？${SCRIPT_STOPS}]$`);
 
 /**
  * Whether a line or block ends like a sentence, also when a raised note mark
@@ -37,14 +55,16 @@ const WS = /\s/;
 /**
  * `left` and `right` joined as they ran on the page or in the file. A word
  * broken by a hyphen at the end of `left` is put back together without a
- * space: without its hyphen when the rest begins in lower case
- * ("speci-" "fied") or when a word set in capitals goes on in capitals
- * ("FIT-" "NESS": there the case tells nothing of the break), with it
- * otherwise ("Build-" "Depends", "978-" "0521872652"), unless the document's
- * own words (`words`, of `documentWords`) write it the other way elsewhere. A
- * compound opened by a word such as "well" or "twelve" keeps its hyphen
- * before lower case too ("well-" "known"), unless the document writes the
- * word whole.
+ * space: without its hyphen when the rest begins in lower case in the
+ * script of the letter before the hyphen ("speci-" "fied", "хра-" "нятся")
+ * or when a word set in capitals goes on in capitals ("FIT-" "NESS": there
+ * the case tells nothing of the break), with it otherwise ("Build-"
+ * "Depends", "978-" "0521872652", "10-" "page", "PDF-" "файл"), unless the
+ * document's own words (`words`, of `documentWords`) write it the other way
+ * elsewhere. A compound opened by a word such as "well" or "twelve" keeps its
+ * hyphen before lower case too ("well-" "known"), unless the document writes
+ * the word whole; one whose hyphen is repeated at the next line's start
+ * ("кто-" "-то") keeps it once.
  */
 export function joinTextFragments(left, right, words) {
   const a = left == null ? "" : String(left);
@@ -53,8 +73,11 @@ export function joinTextFragments(left, right, words) {
   if (!b) return a;
   if (a.endsWith("-")) {
     const stem = BROKEN_STEM_RE.exec(a);
+    // The hyphen repeated at the next line's start, as Russian, Polish or
+    // Portuguese set a compound broken at its own hyphen ("кто-" "-то"): one.
+    if (stem && REPEATED_HYPHEN_RE.test(b)) return a + b.slice(1);
     const head = stem && WORD_HEAD_RE.exec(b);
-    const lower = /^[a-z]/.test(b) || (!!head && /^[A-Z]{2,}$/.test(stem[0]) && /^[A-Z]{2,}$/.test(head[0]));
+    const lower = goesOnInLowerCase(stem, b) || (!!head && ALL_CAPITALS_RE.test(stem[0]) && ALL_CAPITALS_RE.test(head[0]) && sameCasedScript(stem[0], head[0]));
     // Only the document's words can overturn the usual rule: a pair written
     // with its hyphen keeps it before a lower-case letter, a word written
     // whole loses it before a capital or a digit.
@@ -74,6 +97,41 @@ export function joinTextFragments(left, right, words) {
   if (WS.test(last) || WS.test(first)) return a + b;
   if (isCjkChar(last) || isCjkChar(first)) return a + b;
   return a + " " + b;
+}
+
+/** A line that opens with a hyphen and a word: the hyphen of a compound broken at it, repeated. */
+const REPEATED_HYPHEN_RE = /^-[\p{L}\p{N}]/u;
+/** A word of two capitals or more, of any cased script ("FIT", "ГОСУДАР"). */
+const ALL_CAPITALS_RE = /^(?:\p{Lu}\p{M}*){2,}$/u;
+/** A text that opens with a lower-case letter of any script. */
+const LOWER_START_RE = /^\p{Ll}/u;
+
+/**
+ * Whether the text after a hyphen at a line end goes on in lower case: it
+ * opens with a lower-case letter, of the script of the letter before the
+ * hyphen when there is one ("хра-" "нятся"). After a digit, or before a word
+ * of another script, the hyphen joins two words ("10-" "page", "PDF-" "файл").
+ */
+function goesOnInLowerCase(stem, b) {
+  if (!LOWER_START_RE.test(b)) return false;
+  return !stem || sameCasedScript(stem[0], b);
+}
+
+const MARKS_AT_END_RE = /\p{M}+$/u;
+
+/** The scripts that write words in two cases. */
+const CASED_SCRIPTS = [
+  "Latin", "Greek", "Cyrillic", "Armenian", "Georgian", "Coptic", "Glagolitic", "Cherokee", "Deseret", "Osage",
+  "Old_Hungarian", "Warang_Citi", "Medefaidrin", "Adlam", "Vithkuqi",
+].map((name) => new RegExp(`\\p{Script=${name}}$`, "u"));
+
+/** Whether the last letter of `before` and the first of `after` are of one cased script. */
+function sameCasedScript(before, after) {
+  const first = String.fromCodePoint(after.codePointAt(0));
+  // A mark set on the last letter (a text in decomposed form) is of no script of its own.
+  const last = before.replace(MARKS_AT_END_RE, "");
+  for (const script of CASED_SCRIPTS) if (script.test(last)) return script.test(first);
+  return false;
 }
 
 /**
@@ -120,11 +178,14 @@ function brokenInChinese(a, b, words) {
   return words.inLine((stem + head).toLowerCase()) && !(words.inLine(stem.toLowerCase()) && words.inLine(head.toLowerCase()));
 }
 
-/** The word before a hyphen that ends a text, and the word that opens a text. */
-const BROKEN_STEM_RE = /[\p{L}\p{N}]+(?=-$)/u;
-const WORD_HEAD_RE = /^[\p{L}\p{N}]+/u;
+/**
+ * The word before a hyphen that ends a text, and the word that opens a text:
+ * letters of any script with their marks (a Devanagari vowel sign), and digits.
+ */
+const BROKEN_STEM_RE = /[\p{L}\p{M}\p{N}]+(?=-$)/u;
+const WORD_HEAD_RE = /^[\p{L}\p{M}\p{N}]+/u;
 /** A word as a document writes it, hyphenated compounds whole ("machine-readable", "R-help"). */
-const WORD_RE = /[\p{L}\p{N}]+(?:-[\p{L}\p{N}]+)*/gu;
+const WORD_RE = /[\p{L}\p{M}\p{N}]+(?:-[\p{L}\p{M}\p{N}]+)*/gu;
 
 /**
  * The words a document writes, for mending a word broken at a line end:

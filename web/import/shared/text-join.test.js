@@ -25,6 +25,41 @@ test("two pieces of text are joined as they ran", () => {
   for (const [l, r, want] of cases) assert.equal(joinTextFragments(l, r), want, `${l} + ${r}`);
 });
 
+test("a word broken by a hyphen is joined whole in every script that has case, the hyphen kept between words of two scripts", () => {
+  const cases = [
+    ["в архиве хра-", "нятся журналы", "в архиве хранятся журналы"], // Russian
+    ["οι μετρή-", "σεις του", "οι μετρήσεις του"], // Greek
+    ["ժամա-", "նակ", "ժամանակ"], // Armenian
+    ["kayıtla-", "rın", "kayıtların"], // Turkish: a dotless i
+    ["đo đạ-", "c", "đo đạc"], // Vietnamese
+    ["cafe\u0301-", "teria", "cafe\u0301teria"], // a mark on the last letter
+    ["ГОСУДАР-", "СТВО", "ГОСУДАРСТВО"], // a word set in capitals
+    ["Санкт-", "Петербург", "Санкт-Петербург"], // before a capital the hyphen stays
+    ["PDF-", "файл", "PDF-файл"], // a Latin abbreviation and a Russian word
+    ["IT-", "компания", "IT-компания"],
+    ["a 10-", "page report", "a 10-page report"], // a digit before the hyphen: two words
+    ["10-", "летний", "10-летний"],
+    ["माता-", "पिता", "माता-पिता"], // a script without case: the hyphen stays, with no space
+    ["a dash -", "затем", "a dash затем"],
+    ["если кто-", "-нибудь спросит", "если кто-нибудь спросит"], // the hyphen repeated on the next line: a compound's one hyphen
+    ["um guarda-", "-chuva", "um guarda-chuva"],
+    ["the option -", "-verbose", "the option - -verbose"], // a dash standing free is no compound's
+  ];
+  for (const [l, r, want] of cases) {
+    assert.equal(joinTextFragments(l, r), want, `${l} + ${r}`);
+    assert.equal(joinTextFragments(l, r, documentWords(() => [])), want, `${l} + ${r}, with the document's words`);
+  }
+  // The document's own words decide first in every script.
+  const words = documentWords(() => ["Кто-нибудь прочтёт что-то в журнале.", "Старые журналы хранятся в архиве."]);
+  const decided = [
+    ["прочтёт что-", "то в", "прочтёт что-то в"], // written with its hyphen
+    ["кто-", "нибудь", "кто-нибудь"],
+    ["журналы ХРА-", "НЯТСЯ", "журналы ХРАНЯТСЯ"],
+    ["журналы хра-", "нятся", "журналы хранятся"],
+  ];
+  for (const [l, r, want] of decided) assert.equal(joinTextFragments(l, r, words), want, `${l} + ${r}`);
+});
+
 test("a word broken by a hyphen is joined as the document writes it elsewhere, else by the usual rule", () => {
   const words = documentWords(() => [
     "Send it to the R-help mailing list, in a machine-readable form.",

@@ -2,7 +2,7 @@
 // Chinese GB 18030 much text from the web uses), and splitting it into
 // paragraphs, telling blank-line paragraphs whose lines are merely wrapped
 // from texts with one paragraph per line.
-import { joinTextFragments, looksLikeHeading, importFailure } from "../shared/index.js";
+import { joinTextFragments, looksLikeHeading, importFailure, SCRIPT_STOPS } from "../shared/index.js";
 import { drain, drainSliced } from "../../foundation/page-turn.js";
 import { TextPieces } from "../../foundation/text-pieces.js";
 
@@ -14,7 +14,8 @@ export const TEXT_LIST_RE =
 export const TEXT_SITE_AD_RE =
   /^[【\[［(（][^】\]］)）]{0,60}(?:www\.|https?:\/\/|\.(?:com|net|org|cc)\b)[^】\]］)）]{0,60}[】\]］)）]$/i;
 
-const SENTENCE_END_RE = /[。！？!?…”」』;；.]["'”’」』)）]*$/;
+/** A line that ends a sentence, in any script, perhaps inside quotes or brackets. */
+const SENTENCE_END_RE = new RegExp(`[。！？!?…”」』;；.${SCRIPT_STOPS}]["'”’»“」』)）]*$`);
 
 // How many bytes are looked at between two chances for the page to draw.
 const BYTES_PER_SLICE = 1 << 18;

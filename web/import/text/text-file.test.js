@@ -29,6 +29,15 @@ test("a NUL byte or two do not make UTF-8 text read as UTF-16", () => {
 test("one paragraph per line, and blank-line paragraphs whose lines are wrapped", () => {
   const perLine = "第一条 为了规范电子证据的审查。\n当事人提交的电子数据应当真实。\n法院应当审查其来源。\n";
   assert.deepEqual(textToParagraphs(perLine), ["第一条 为了规范电子证据的审查。", "当事人提交的电子数据应当真实。", "法院应当审查其来源。"]);
+  // Lines that end in the stop of another script are paragraphs as well.
+  for (const lines of [
+    ["बंदरगाह के रजिस्टर ज़िले के अभिलेखागार में रखे जाते हैं।", "हर महीने के अंत में रजिस्टर की जाँच की जाती है।", "पुराने रजिस्टर हाथ से लिखे गए थे और पढ़ने में कठिन हैं।"],
+    ["Նավահանգստի մատյանները պահվում են շրջանի արխիվում։", "Ամեն ամսվա վերջին մատյանները ստուգվում են։", "Հին մատյանները գրված են ձեռքով և դժվար են կարդացվում։"],
+    ["تُحفظ سجلات الميناء في أرشيف المقاطعة منذ سنوات طويلة؟", "تُراجع السجلات في نهاية كل شهر من قبل الموظفين؟", "كُتبت السجلات القديمة باليد وقراءتها صعبة على الجميع؟"],
+    // and in a closing guillemet or a German closing quote
+    ["Начальник порта спросил: «Где хранятся старые журналы?»", "Ему ответили: «Их давно перенесли в архив округа.»", "Он сказал: «Тогда я поеду туда завтра же утром!»"],
+    ["Der Hafenmeister fragte: „Wo liegen die alten Register?“", "Man antwortete ihm: „Sie liegen längst im Archiv.“", "Er sagte: „Dann fahre ich morgen früh dorthin!“"],
+  ]) assert.deepEqual(textToParagraphs(lines.join("\n") + "\n"), lines, lines[0]);
   const wrapped =
     "Appellate judges read the record; they do not hear the witnesses. Everything that\r\n" +
     "reaches them has passed through a transcript, a summary, or the memory of counsel,\r\n" +

@@ -80,6 +80,19 @@ export function plainTextOf(html) {
   return text;
 }
 
+/**
+ * Remembers `text` as `plainTextOf(html)`, for a long HTML whose plain text
+ * was gathered a piece at a time (`stripHtmlToText` of each piece, cut where
+ * a top-level block ends), so that asking for it costs no parse of the whole.
+ */
+export function keepPlainText(html, text) {
+  const key = String(html ?? "");
+  if (!key) return;
+  plainMemo.delete(key);
+  if (plainMemo.size >= PLAIN_MEMO_MAX) plainMemo.delete(plainMemo.keys().next().value);
+  plainMemo.set(key, String(text));
+}
+
 /** The trimmed plain text of HTML: how two versions of a section are compared. */
 export const htmlTextContent = (html) => plainTextOf(html).trim();
 

@@ -86,15 +86,21 @@ const estimate = (n) => {
   return Math.max(1, Math.ceil(chars / CHARS_PER_LINE)) * LINE_PX + GAP_PX;
 };
 
-/** Gathers `nodes` into groups of GROUP_SIZE (made in `doc`), each with its height estimate. */
-function gather(doc, nodes) {
+/**
+ * Gathers `nodes` into groups of GROUP_SIZE (made in `doc`), each with its
+ * height estimate. With `later`, the groups are left empty and each, with
+ * the nodes it is to hold, goes on `later` instead.
+ */
+function gather(doc, nodes, later = null) {
   const groups = [];
   for (let i = 0; i < nodes.length; i += GROUP_SIZE) {
     const g = doc.createElement("div");
     g.className = GROUP_CLASS;
+    const part = nodes.slice(i, i + GROUP_SIZE);
     let px = 0;
-    for (const n of nodes.slice(i, i + GROUP_SIZE)) px += estimate(n);
-    g.append(...nodes.slice(i, i + GROUP_SIZE));
+    for (const n of part) px += estimate(n);
+    if (later) later.push([g, part]);
+    else g.append(...part);
     g.dataset.px = String(Math.round(px));
     g.style.containIntrinsicSize = `auto ${Math.round(px)}px`;
     groups.push(g);
@@ -102,9 +108,9 @@ function gather(doc, nodes) {
   return groups;
 }
 
-/** `nodes` in groups, and those in groups while there are more than a group holds. */
-function gatherAll(doc, nodes) {
-  let level = gather(doc, nodes);
+/** `nodes` in groups, and those in groups while there are more than a group holds (the first level left to `later`, as `gather`). */
+function gatherAll(doc, nodes, later = null) {
+  let level = gather(doc, nodes, later);
   while (level.length > GROUP_SIZE) level = gather(doc, level);
   return level;
 }
@@ -165,6 +171,48 @@ export function setBoxBlocks(box, blocks) {
     watch(box);
   }
 }
+
+/**
+ * `setBoxBlocks` for many blocks not yet in the page, in steps: the engine
+ * styles every block that comes in before it answers again (a second for
+ * tens of thousands of paragraphs, groups off screen or not), so the groups
+ * go in empty, with their height estimates, and `fill(n)` puts the blocks
+ * of the next `n` groups into theirs, in order; it returns whether any are
+ * left. The groups holding a block that is in the box already are filled at
+ * once, so nothing shown goes away meanwhile. `done()` once all are in.
+ */
+export function setBoxBlocksInSteps(box, blocks) {
+  unwatch(box);
+  const doc = box.ownerDocument;
+  if (blocks.length <= GROUP_FROM) {
+    box.replaceChildren(...blocks);
+    return { fill: () => false, groups: [], done: () => {} };
+  }
+  const leaves = [];
+  const top = gatherAll(doc, blocks, leaves);
+  const left = [];
+  for (const [g, part] of leaves) {
+    if (part.some((n) => n.isConnected)) g.append(...part);
+    else left.push([g, part]);
+  }
+  box.replaceChildren(...top);
+  let next = 0;
+  return {
+    fill(n) {
+      for (const end = Math.min(left.length, next + n); next < end; next++) left[next][0].append(...left[next][1]);
+      return next < left.length;
+    },
+    /** The groups holding the blocks, in order (none for a box left ungrouped). */
+    groups: leaves.map(([g]) => g),
+    done: () => watch(box),
+  };
+}
+
+/**
+ * A group's HTML (without the wrapper), kept from now on as the box's HTML
+ * is read: for a group the page has just filled, before the box is read.
+ */
+export const groupHtml = (g) => keptOf(g).html;
 
 /**
  * Puts a section's HTML into its box, grouped when it is long: gathered
@@ -331,11 +379,25 @@ export function textShareAt(box, node, offset) {
   let before = 0;
   let total = 0;
   let inside = null;
+  const charsOf = (n) => (isGroup(n) ? keptOf(n).chars : (n.textContent || "").length);
   for (let n = box.firstChild; n; n = n.nextSibling) {
-    const chars = isGroup(n) ? keptOf(n).chars : (n.textContent || "").length;
+    const chars = charsOf(n);
     if (!inside && (n === node || n.contains(node))) {
       inside = n;
-      range.selectNodeContents(n);
+      // down through the groups holding the point: only the block it is in is read
+      let at = n;
+      for (let down = true; down && at !== node && isGroup(at); ) {
+        down = false;
+        for (let c = at.firstChild; c; c = c.nextSibling) {
+          if (c === node || c.contains(node)) {
+            at = c;
+            down = true;
+            break;
+          }
+          before += charsOf(c);
+        }
+      }
+      range.selectNodeContents(at);
       range.setEnd(node, offset);
       before += range.toString().length;
     } else if (!inside) before += chars;

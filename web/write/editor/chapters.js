@@ -327,6 +327,39 @@ function longSectionFacts(s) {
   return found.facts;
 }
 
+/**
+ * The findings of a long section gathered a piece at a time, for one built a
+ * piece at a time: `add(piece)` for each piece in order (each ending where a
+ * top-level block ends), then `keep(html)` with the section's HTML, which
+ * are the pieces joined (anything else keeps nothing), so that asking about
+ * it costs no reading of the whole.
+ */
+export function sectionFactsInPieces() {
+  const pieces = [];
+  const ends = [];
+  const facts = [];
+  let at = 0;
+  return {
+    add(piece) {
+      const blocks = topLevelBlocks(piece);
+      const found = factsOfWhole(blocks, piece) || blocks.map(blockHeads);
+      for (let i = 0; i < blocks.length; i++) {
+        ends.push((at += blocks[i].length));
+        facts.push(found[i]);
+      }
+      pieces.push(piece);
+    },
+    keep(html) {
+      const s = String(html ?? "");
+      if (s.length < LONG_HTML || s.length !== at || pieces.join("") !== s) return;
+      const i = longFacts.findIndex((x) => x.html === s);
+      if (i >= 0) longFacts.splice(i, 1);
+      longFacts.unshift({ html: s, ends, facts });
+      if (longFacts.length > LONG_KEPT) longFacts.length = LONG_KEPT;
+    },
+  };
+}
+
 /** What each top-level block of a section gives (see blockHeads), in order. */
 function sectionFacts(html) {
   const s = String(html ?? "");

@@ -9,7 +9,7 @@ import { htmlTextContent, plainTextOf } from "../document/model.js";
 import { splitIntoChapters } from "./chapters.js";
 import { EMPTY_LINE, boxHtml, boxLooksEmpty, wrapStrayRuns, caretToEnd, caretToStart } from "./box-dom.js";
 import { fillBox, boxInnerHtml, touchedGroups, settleGroups, carriesGroups, withoutGroups, reachesFar, drawAll } from "./box-groups.js";
-import { pasteOwn, undoOwnPaste, redoOwnPaste, forgetOwnPaste, followEngineEdits, historyKey } from "./own-paste.js";
+import { pasteOwn, finishOwnPaste, undoOwnPaste, redoOwnPaste, forgetOwnPaste, followEngineEdits, historyKey } from "./own-paste.js";
 
 export const NEGOTIATE_IDLE_MS = 5000;
 const TITLE_MAX = 60;
@@ -171,6 +171,8 @@ export function useSectionEditor(life, aiRef) {
       if (real && lastSplitRef.current) setLastSplit(null);
       const ai = aiRef.current;
       const box = boxes.current.get(id);
+      // a paste still going in is in whole before the box is read
+      if (box) finishOwnPaste(box);
       ai.noteCaret(id, box);
       if (composingRef.current) return;
       if (!box) return;
@@ -274,9 +276,9 @@ export function useSectionEditor(life, aiRef) {
       const data = ev.clipboardData;
       const html = data && data.getData("text/html");
       const box = boxes.current.get(id);
-      if (!html && box && !composingRef.current && pasteOwn(box, data ? data.getData("text/plain") : "")) {
+      // saved once it is all in
+      if (!html && box && !composingRef.current && pasteOwn(box, data ? data.getData("text/plain") : "", () => handleEditorInput(id, null, true))) {
         ev.preventDefault();
-        handleEditorInput(id, null, true);
         return;
       }
       if (!carriesGroups(html)) return;

@@ -2,7 +2,7 @@
 // matches painted as named highlights ("pm-find" for those near the view,
 // through find-paint.js, and "pm-find-current") where the engine has them,
 // and Cmd or Ctrl+F anywhere in Write mode.
-import { e, useState, useRef, useEffect, useCallback } from "../../foundation/react.js";
+import { e, useState, useRef, useEffect, useLayoutEffect, useCallback } from "../../foundation/react.js";
 import { L, KEY, KEY_RETURN, KEY_SHIFT_RETURN } from "../../foundation/lang.js";
 import { SearchIcon } from "../../foundation/icons.js";
 import { collectFindRanges } from "./find-model.js";
@@ -160,6 +160,24 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
 
   useEffect(() => clearPaint, []);
 
+  // The field takes the focus in the same turn as the key or click that
+  // unfolds it: a key typed right after Ctrl+F, before the next frame, goes
+  // into the field, never into the section it was pressed in.
+  const focusAsked = useRef(false);
+  const focusField = () => {
+    const field = inputRef.current;
+    if (!field) {
+      focusAsked.current = true;
+      return;
+    }
+    focusAsked.current = false;
+    field.focus();
+    field.select();
+  };
+  useLayoutEffect(() => {
+    if (focusAsked.current && inputRef.current) focusField();
+  });
+
   useEffect(() => {
     const onKey = (ev) => {
       if ((ev.metaKey || ev.ctrlKey) && (ev.key === "f" || ev.key === "F")) {
@@ -168,12 +186,7 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
         ev.preventDefault();
         noteWhereFrom();
         setFindOpen(true);
-        requestAnimationFrame(() => {
-          if (inputRef.current) {
-            inputRef.current.focus();
-            inputRef.current.select();
-          }
-        });
+        focusField();
       }
     };
     window.addEventListener("keydown", onKey, true);
@@ -192,7 +205,7 @@ export function FindBar({ find, doc, getBoxes, apiRef = null }) {
         onMouseDown: noteWhereFrom,
         onClick: () => {
           setFindOpen(true);
-          requestAnimationFrame(() => inputRef.current && inputRef.current.focus());
+          focusField();
         },
       },
       e(SearchIcon, { size: 16 }),

@@ -12,7 +12,7 @@
 //        heading { text, height, lines: 1, x0, heading: true } carry no page.
 import { looksLikeHeading, endsLikeSentence, NUMBERED_HEADING_RE, HEADING_WORDS_RE } from "../../shared/index.js";
 import { paragraphBlocks } from "./paragraphs.js";
-import { isTightNumberedHeading, SECTION_NUMBER_RE } from "./layout.js";
+import { isTightNumberedHeading, SECTION_NUMBER_RE, itemNumber } from "./layout.js";
 import { referenceEntries } from "./references.js";
 import { NUMBERS_ONLY_RE } from "../note-marks.js";
 
@@ -73,7 +73,7 @@ function isHeadingBlock(blocks, k, bodyHeight) {
   const b = blocks[k];
   if (b.contentsEntry || b.float === "table") return false;
   if (b.subheading) return true;
-  if (!looksLikeHeading(b.text, b, bodyHeight) && !isTightNumberedHeading(b, bodyHeight)) return false;
+  if (!looksLikeHeading(b.text, b, bodyHeight) && !isTightNumberedHeading(b, bodyHeight) && !headsInBold(blocks, k, bodyHeight)) return false;
   if (isListItem(blocks, k, bodyHeight)) return false;
   const prev = blocks[k - 1];
   const plain = !NUMBERED_HEADING_RE.test(b.text) && !SECTION_NUMBER_RE.test(b.text) && !HEADING_WORDS_RE.test(b.text);
@@ -81,21 +81,27 @@ function isHeadingBlock(blocks, k, bodyHeight) {
 }
 
 
+/**
+ * Whether the block at `k`, set wholly in bold, is a heading: it reads like
+ * one, its bold taken for larger type, and running text follows it on its
+ * page (a paragraph of two lines or more, or a sentence, not in bold), not
+ * set further right than that text starts. A table's bold head cells, a
+ * contents page's bold entries and a running head left on a page have none
+ * under them.
+ */
+function headsInBold(blocks, k, bodyHeight) {
+  const b = blocks[k];
+  const next = blocks[k + 1];
+  if (!b.bold || !next || next.page !== b.page || next.bold || next.float || next.code || next.contentsEntry) return false;
+  if ((next.lines < 2 && !endsLikeSentence(next)) || b.x0 - next.x0 > 0.8 * bodyHeight) return false;
+  return looksLikeHeading(b.text, { lines: b.lines, height: Math.max(b.height, 1.15 * bodyHeight) }, bodyHeight);
+}
+
 /** A line that ends in a colon introduces what follows. */
 const INTRODUCES_RE = /[:：]$/;
 
 /** The end of an item that reads as a sentence (a head's "(Deleted)" does not). */
 const ITEM_END_RE = /[.。!！?？;；]$/;
-
-/** A list item's number and its form: "2." → [2, "."], "(b)" → [2, "()"], "（3）" → [3, "（）"]. */
-function itemNumber(text) {
-  const m = /^(?:(\d{1,2})([.)])\s|([a-z])([.)])\s|([(（])(\d{1,2}|[a-z])([)）]))/.exec(text);
-  if (!m) return null;
-  if (m[1]) return [Number(m[1]), m[2]];
-  if (m[3]) return [m[3].charCodeAt(0) - 96, `a${m[4]}`];
-  const n = /\d/.test(m[6]) ? Number(m[6]) : m[6].charCodeAt(0) - 96;
-  return [n, m[5] + m[7]];
-}
 
 /**
  * Whether the block at `k` is an item of a numbered list in the body's type:

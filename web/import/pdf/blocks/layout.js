@@ -1,51 +1,13 @@
 // The layout of a typeset column beyond plain running text, line by line: the
 // rows of a table, a numbered listing, the captions of figures and tables,
 // headings set in the body's own type or a size larger, run-in and
-// letter-spaced heads, contents entries and description items. Small named
-// tests that the paragraph rules (paragraphs.js) and the blocks' kinds
-// (index.js) ask of a column's lines.
-import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, TWO_LETTERS_RE, looksLikeHeading, SENTENCE_END_RE, endsLikeSentence } from "../../shared/index.js";
+// letter-spaced heads, contents entries, description items and list items.
+// Small named tests that the paragraph rules (paragraphs.js) and the blocks'
+// kinds (index.js) ask of a column's lines.
+import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, TWO_LETTERS_RE, looksLikeHeading, SENTENCE_END_RE, endsLikeSentence, CLAUSE_END_RE } from "../../shared/index.js";
+import { tableRowIndexes } from "../cells.js";
 
-/**
- * Whether two lines with cells are rows of one table: each cell after the
- * first that both have starts, ends (but for the last) or is centred where
- * its neighbour's is (within 0.3 of the type height); a row may lack its last
- * cells. Two lines of justified prose with a wide word gap each hardly ever
- * line up so.
- */
-function cellsAlign(a, b) {
-  if (!a.cells || !b.cells) return false;
-  // A table's rows share one type: a section's number and name over its first subsection's line up too.
-  if (Math.abs(a.height - b.height) > 0.1 * Math.max(a.height, b.height)) return false;
-  const tol = 0.3 * Math.max(a.height, b.height);
-  const n = Math.min(a.cells.length, b.cells.length);
-  return a.cells.slice(0, n).every(([s, e], k) => {
-    if (k === 0) return true;
-    const [s2, e2] = b.cells[k];
-    // Justified lines all end at the column's edge: a last cell's end says nothing.
-    const endsAlign = k < n - 1 && Math.abs(e - e2) < tol;
-    return Math.abs(s - s2) < tol || endsAlign || Math.abs(s + e - s2 - e2) / 2 < tol;
-  });
-}
-
-
-/**
- * The lines of a column that are table rows: lines of cells that line up with
- * the row above or below, and the lines of cells in the same type right next
- * to such rows (a column aligned on its decimal point lines up by no edge).
- */
-export function tableRowIndexes(lines) {
-  const rows = new Set();
-  for (let i = 1; i < lines.length; i++) {
-    if (cellsAlign(lines[i - 1], lines[i])) rows.add(i - 1).add(i);
-  }
-  if (!rows.size) return rows;
-  const nextTo = (a, b) =>
-    b.cells && b.cells.length >= 2 && Math.abs(a.height - b.height) <= 0.1 * a.height && Math.abs(a.y - b.y) < 1.6 * a.height;
-  for (let i = 1; i < lines.length; i++) if (rows.has(i - 1) && nextTo(lines[i - 1], lines[i])) rows.add(i);
-  for (let i = lines.length - 2; i >= 0; i--) if (rows.has(i + 1) && nextTo(lines[i + 1], lines[i])) rows.add(i);
-  return rows;
-}
+export { tableRowIndexes };
 
 /** A listing line's own number at its start, then the code: "2048 \\def\\AMCotextGoto{}". */
 const LINE_NUMBER_RE = /^(\d{1,5})\s/;
@@ -209,6 +171,57 @@ export function isTightNumberedHeading(block, bodyHeight) {
 }
 
 /**
+ * A list item's number and its form: "2." → [2, "."], "(b)" → [2, "()"],
+ * "（3）" → [3, "（）"], "②" → [2, "①"]; null for a text that opens with none.
+ */
+export function itemNumber(text) {
+  const circled = circledNumber(text);
+  if (circled) return circled;
+  const m = /^(?:(\d{1,2})([.)])\s|([a-z])([.)])\s|([(（])(\d{1,2}|[a-z])([)）]))/.exec(text);
+  if (!m) return null;
+  if (m[1]) return [Number(m[1]), m[2]];
+  if (m[3]) return [m[3].charCodeAt(0) - 96, `a${m[4]}`];
+  const n = /\d/.test(m[6]) ? Number(m[6]) : m[6].charCodeAt(0) - 96;
+  return [n, m[5] + m[7]];
+}
+
+/** The first of each run of circled, bracketed and dingbat numbers: ①, ⑴, ❶. */
+const CIRCLED_FIRSTS = [0x2460, 0x2474, 0x2776];
+const CIRCLED_COUNTS = [20, 20, 10];
+
+/** A text opening with a circled, bracketed or dingbat number → [its value, the run's first], else null. */
+function circledNumber(text) {
+  const c = text.charCodeAt(0);
+  for (let k = 0; k < CIRCLED_FIRSTS.length; k++) {
+    const n = c - CIRCLED_FIRSTS[k];
+    if (n >= 0 && n < CIRCLED_COUNTS[k]) return [n + 1, String.fromCharCode(CIRCLED_FIRSTS[k])];
+  }
+  return null;
+}
+
+/** A line opening with a number in brackets ("（1）", "(2)") or a circled one ("③"), then its words. */
+const ITEM_MARK_RE = /^(?:[(（]\d{1,2}[)）]|[\u2460-\u2487\u2776-\u277F])\s*\S/;
+
+/**
+ * The lines of a column that open list items set one under another: each
+ * opens with a number in brackets or a circled one, then its words, and a
+ * line of the same column opens with the same mark numbered one less or one
+ * more ("（1）…；" and "（2）…；", "①" and "②"). Where the line before ends
+ * a sentence or introduces the list ("…以下几点："), each is a paragraph of
+ * its own, even after a line that runs to the column's edge. The items of a
+ * list run into its sentence ("包括：（1）…；（2）…") seldom both open a line.
+ */
+export function listItemIndexes(lines) {
+  const marks = lines.map((l) => (ITEM_MARK_RE.test(l.text) ? itemNumber(l.text) : null));
+  const items = new Set();
+  const seen = new Set(marks.filter(Boolean).map(([n, form]) => `${form}${n}`));
+  marks.forEach((m, i) => {
+    if (m && (seen.has(`${m[1]}${m[0] - 1}`) || seen.has(`${m[1]}${m[0] + 1}`))) items.add(i);
+  });
+  return items;
+}
+
+/**
  * A description-list item: a term (a path, an option such as "-v,
  * --verbose", a word) and a full-width colon, then its description.
  */
@@ -291,13 +304,13 @@ export function isSubheadingLine(lines, i, where) {
   const afterLastLine = !!prev && endsParagraphShort(prev, l, where);
   if (!(spaceAbove || indentBelow || afterLastLine) || l.y - next.y > 1.3 * lineStep || l.y - next.y <= 0) return false;
   if (rightEdge - l.xEnd < 4 * bodyHeight || Math.abs(l.height - next.height) > 0.15 * next.height) return false;
-  if (text.split(/\s+/).length > 10 || /[.,;:!?。，；：！？]$/.test(text) || !/^[\p{Lu}\p{Lo}]/u.test(text)) return false;
+  if (text.split(/\s+/).length > 10 || CLAUSE_END_RE.test(text) || !/^[\p{Lu}\p{Lo}]/u.test(text)) return false;
   // The next line runs on as a paragraph does: to the edge, opening a sentence.
   return rightEdge - next.xEnd < 2 * bodyHeight && SENTENCE_START_RE.test(next.text) && TWO_LETTERS_RE.test(text);
 }
 
-/** The start of a sentence or of a list item: a capital, a CJK character, a quote or an opening bracket, "c)", "2.". */
-const SENTENCE_START_RE = /^(?:[\p{Lu}\p{Lo}\p{Pi}\p{Pf}"'(（]|[a-z\d]{1,2}[.)]\s)/u;
+/** The start of a sentence or of a list item: a capital, a CJK character, a quote or an opening bracket, "c)", "в)", "2.". */
+const SENTENCE_START_RE = /^(?:[\p{Lu}\p{Lo}\p{Pi}\p{Pf}"'(（]|[\p{Ll}\d]{1,2}[.)]\s)/u;
 
 /**
  * Whether a line's opening words in another font (`lead`, see
@@ -328,4 +341,44 @@ const CJK_CHAR_RE = /[\u3040-\u30FF\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]/;
  */
 export function isDisplayHeadLine(line) {
   return !!line.letterSpaced && line.text.split(" ").length <= 4;
+}
+
+/**
+ * The lines of a column that open or close a heading set in bold in the
+ * body's type (one to three lines in a row, all `bold`, in one type, that
+ * read like a heading, their bold taken for larger type): the heading's first
+ * line, where it stands where a paragraph can start (first in its column or
+ * after a sentence's end), and the line after its last, which stops short of
+ * the column's edge as a heading's does and is followed by a line not in
+ * bold, where the text under it is not set in as a whole (a description
+ * under its term). Without space or indent about it, only its bold sets it
+ * apart.
+ */
+export function boldHeadingBreaks(lines, { rightEdge, bodyHeight }) {
+  const breaks = new Set();
+  let first = 0;
+  while (first < lines.length) {
+    if (!lines[first].bold) {
+      first++;
+      continue;
+    }
+    let end = first + 1;
+    while (end < lines.length && lines[end].bold) end++;
+    const run = lines.slice(first, end);
+    const before = lines[first - 1];
+    const last = run[run.length - 1];
+    // A term in bold over its description set in under it is a description list's.
+    const setIn = (l) => !l || l.x0 - run[0].x0 > 0.8 * bodyHeight;
+    const heading =
+      end < lines.length &&
+      !(setIn(lines[end]) && setIn(lines[end + 1])) &&
+      run.length <= 3 &&
+      run.every((l) => Math.abs(l.height - run[0].height) <= 0.1 * run[0].height) &&
+      (!before || endsLikeSentence(before)) &&
+      rightEdge - last.xEnd >= 2 * bodyHeight &&
+      looksLikeHeading(run.map((l) => l.text).join(" "), { lines: run.length, height: Math.max(run[0].height, 1.15 * bodyHeight) }, bodyHeight);
+    if (heading) breaks.add(first).add(end);
+    first = end;
+  }
+  return breaks;
 }

@@ -6,7 +6,8 @@
 //        stats { bodyHeight, lineStep, monoBody, words } (any may be missing)
 //   out: ParaBlock[] { text, height, lines, x0, line (index of its first
 //        line), indented } and, as they apply, spaceAbove, endMark, float
-//        ("table" | "caption"), code, contentsEntry, subheading, columnStart
+//        ("table" | "caption"), code, contentsEntry, subheading, columnStart,
+//        endsShort
 import { medianOf, percentileOf, endsLikeSentence } from "../../shared/index.js";
 import { joinLine, goesOnInAddress } from "../addresses.js";
 import { runOnDrops, FEW_DROPS } from "../line-step.js";
@@ -16,6 +17,7 @@ import {
   isBodySizeHeadingLine,
   isSubheadingLine,
   descriptionItemIndexes,
+  listItemIndexes,
   isRunInHeading,
   numberedListingIndexes,
   headsParagraphBelow,
@@ -24,6 +26,7 @@ import {
   endsParagraphShort,
   rightEdgeOf,
   opensNextSection,
+  boldHeadingBreaks,
 } from "./layout.js";
 
 const DEFAULT_HEIGHT = 12;
@@ -157,20 +160,40 @@ function textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight) {
   return medianOf(prose.length ? prose : lines.map((l) => l.x0));
 }
 
+/**
+ * A head set letter-spaced going on to the next line: both lines so set, in
+ * one type, the second at the step of lines under the first, as a title over
+ * two lines is.
+ */
+function carriesLetterSpacedHead(prev, line, lineStep, bodyHeight) {
+  if (!prev.letterSpaced || !line.letterSpaced) return false;
+  if (Math.abs(line.height - prev.height) > 0.15 * Math.max(line.height, prev.height)) return false;
+  const drop = prev.y - line.y;
+  return drop > 0 && drop <= 1.45 * lineStep * typeScale(prev, line, bodyHeight);
+}
+
 /** One column's lines → its paragraph blocks. */
 function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
-  const rows = tableRowIndexes(lines);
+  const rows = tableRowIndexes(lines, rightEdge);
   const listing = numberedListingIndexes(lines);
   const leftMargin = textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight);
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
+  const listItems = listItemIndexes(lines);
   const alone = new Set();
   const subheads = new Set();
   const where = { leftMargin, rightEdge, edge: rightEdgeOf(lines, rightEdge, bodyHeight), bodyHeight, lineStep };
+  const boldHeads = boldHeadingBreaks(lines, where);
   const runIn = new Set();
+  // The lines after the first of a head set letter-spaced over lines.
+  const headGoesOn = new Set();
   for (let i = 0; i < lines.length; i++) {
     if (rows.has(i)) continue;
-    if (isBodySizeHeadingLine(lines, i, where)) alone.add(i);
+    if (i && subheads.has(lines[i - 1]) && carriesLetterSpacedHead(lines[i - 1], lines[i], lineStep, bodyHeight)) {
+      alone.add(i);
+      subheads.add(lines[i]);
+      headGoesOn.add(i);
+    } else if (isBodySizeHeadingLine(lines, i, where)) alone.add(i);
     else if (isSubheadingLine(lines, i, where) || isDisplayHeadLine(lines[i])) {
       alone.add(i);
       subheads.add(lines[i]);
@@ -212,10 +235,14 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
     if (spaceAbove) block.spaceAbove = true;
     const last = cur[cur.length - 1];
     if (last.endMark) block.endMark = last.endMark;
+    // Its last line stops short of the column's right edge, or stands far in from the left (centred, set
+    // right): a line that ends there, where a paragraph cut at the column's foot runs to the edge.
+    if (rightEdge - last.xEnd >= 2 * bodyHeight || last.x0 - leftMargin > 4 * bodyHeight) block.endsShort = true;
     if (kind) block.float = kind;
     if ((codeLines && cur[0].mono) || listing.has(start)) block.code = true;
     if (cur[cur.length - 1].contentsEntry && (cur.length === 1 || (cur.length === 2 && wrapsIntoContentsEntry(cur[0], cur[1])))) block.contentsEntry = true;
-    if (cur.length === 1 && subheads.has(cur[0])) block.subheading = true;
+    if (subheads.has(cur[0]) && cur.every((_, k) => k === 0 || headGoesOn.has(start + k))) block.subheading = true;
+    if (cur.every((l) => l.bold)) block.bold = true;
     if (runIn.has(start)) {
       // The run-in subheading is a heading block of its own, before its paragraph.
       const lead = cur[0].lead;
@@ -237,6 +264,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       !chapterNumber &&
       (spaced ||
       items.has(i) ||
+      (listItems.has(i) && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
       drop < -bodyHeight ||
       (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text)) && !goesOnInAddress(prev.text, line.text)) ||
       opensWithChineseIndent(prev, line, leftMargin) ||
@@ -245,11 +273,11 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
       headsParagraphBelow(prev, line, where) ||
       opensNextSection(prev, line, where) ||
+      boldHeads.has(i) ||
       rows.has(i) ||
       rows.has(i - 1) ||
       caption ||
-      alone.has(i) ||
-      alone.has(i - 1) ||
+      ((alone.has(i) || alone.has(i - 1)) && !headGoesOn.has(i)) ||
       runIn.has(i) ||
       (!!line.contentsEntry && !wrapsIntoContentsEntry(prev, line)) ||
       !!prev.contentsEntry ||

@@ -55,7 +55,11 @@ test("a short line with space above it, heading the paragraph on the next line, 
   for (const lines of [
     [body("The text before it ends here and", 580), short("then stops.", 568), short("See the table below.", 540), body("The table lists every licence and what it asks of a", 528)],
     [body("The text before it ends here and", 580), short("then stops.", 568), short("Nitrite determination", 540), body("nitrite was measured by the method of the standard and", 528)],
-  ]) assert.ok(!linesToParaBlocks(lines, stats).some((b) => b.subheading));
+    // a sentence ending in its script's stop
+    [body("The text before it ends here and", 580), short("then stops.", 568), short("नीचे दी गई तालिका देखें।", 540), body("तालिका में हर बंदरगाह के रजिस्टर और उनके वर्ष दिए गए हैं और", 528)],
+    [body("The text before it ends here and", 580), short("then stops.", 568), short("Տես ստորև բերված աղյուսակը։", 540), body("Աղյուսակում նշված են բոլոր նավահանգիստների մատյանները և", 528)],
+    [body("The text before it ends here and", 580), short("then stops.", 568), short("انظر الجدول أدناه؛", 540), body("يضم الجدول سجلات كل الموانئ وسنواتها كما وردت في الأرشيف", 528)],
+  ]) assert.ok(!linesToParaBlocks(lines, stats).some((b) => b.subheading), lines[2].text);
 });
 
 test("lines in a monospaced font are code, kept line by line, unless the whole text is set so", () => {
@@ -135,6 +139,25 @@ test("letter-spaced words read closed up, and a line of them is a head of its ow
   assert.deepEqual(blocks.map((b) => [b.text.slice(0, 15), !!b.subheading]), [["article info", true], ["Article history", false]]);
   // Single letters spaced inside running text stay as set.
   assert.equal(pdfItemsToLines([run("the points", 0, 100, { w: 50 }), run("a b c d", 60, 100, { w: 30 })])[0].text, "the points a b c d");
+});
+
+test("a head set letter-spaced over two lines is one head; two such heads apart stay two", () => {
+  // Title lines in type 16 at its line step of 19, each word a run of letters the library set apart.
+  const title = (words, y, x = 60) =>
+    words.map((wd) => {
+      const w = wd.length * 13;
+      const r = { ...run([...wd].join(" "), x, y, { h: 16, w }), fontName: "bf" };
+      x += w + 14;
+      return r;
+    });
+  const text = (y) => ({ ...run("The gauges of the coast are read every day by the harbour master.", 56.7, y, { h: 10 }), fontName: "rm" });
+  const blocksOf = (ys, second = ["NORTHERN", "COAST"]) => {
+    const lines = pdfItemsToLines([...title(["TIDE", "GAUGES", "OF", "THE"], ys[0]), ...title(second, ys[1]), text(ys[2]), text(ys[2] - 12)]);
+    return linesToParaBlocks(lines, { bodyHeight: 10, lineStep: 12 }).map((b) => b.text);
+  };
+  assert.deepEqual(blocksOf([700, 681, 650]), ["TIDE GAUGES OF THE NORTHERN COAST", "The gauges of the coast are read every day by the harbour master. The gauges of the coast are read every day by the harbour master."]);
+  assert.deepEqual(blocksOf([700, 681, 650], ["NORTHERN", "COAST", "AND", "ITS", "HARBOURS"])[0], "TIDE GAUGES OF THE NORTHERN COAST AND ITS HARBOURS");
+  assert.deepEqual(blocksOf([700, 640, 610]).slice(0, 2), ["TIDE GAUGES OF THE", "NORTHERN COAST"]);
 });
 
 test("lines become paragraph blocks by spacing, indent and type size", () => {
@@ -266,6 +289,10 @@ test("blocks of a typeset column: margin per column, table rows, captions, headi
   assert.deepEqual(heading("1.1 密码更改", "如果有旧密码，首先提示用户输入旧密码。"), ["came before it.", "1.1 密码更改", "如果有旧密码，首先提示用户输入旧密码。and so on."]);
   assert.deepEqual(heading("Abstract"), ["came before it.", "Abstract", "You may make and give out copies of the work, and so on."]);
   assert.equal(heading("A. Copies and Changes", "and the sentence runs on here").length, 1); // no new sentence
+  // A lettered item opens a sentence in any script with case.
+  assert.deepEqual(heading("2. Procedure", "a) the records are checked each month,"), ["came before it.", "2. Procedure", "a) the records are checked each month, and so on."]);
+  assert.deepEqual(heading("2. Порядок работы", "а) записи сверяют каждый месяц,"), ["came before it.", "2. Порядок работы", "а) записи сверяют каждый месяц, and so on."]);
+  assert.deepEqual(heading("2. Διαδικασία", "β) οι εγγραφές ελέγχονται κάθε μήνα,"), ["came before it.", "2. Διαδικασία", "β) οι εγγραφές ελέγχονται κάθε μήνα, and so on."]);
   // A list of short numbered lines is no heading.
   const list = linesToParaBlocks(
     [line("came before it.", 712, { xEnd: 322 }), line("1. One short item", 700, { xEnd: 160 }), line("2. Another short item", 688, { xEnd: 170 }), line("and a line of prose to the column's edge.", 676, { xEnd: 322 })],

@@ -1,5 +1,5 @@
-// A bibliography's entries: its lines, set with a hanging indent, one block
-// per entry.
+// A bibliography's entries: its lines, set with a hanging indent or flush,
+// one block per entry.
 //
 //   in:  PdfLine[] of a references list, the body's type height
 //   out: [{ text, height, lines, x0, heading: false }]
@@ -8,16 +8,27 @@ import { joinLine } from "../addresses.js";
 
 const YEAR_IN_BRACKETS_AT_START = /^\(\d{4}[a-z]?\)/;
 const YEAR_IN_BRACKETS = /\(\d{4}[a-z]?\)/;
+/** An entry's own number: "[12] …", "12. …". */
+const ENTRY_NUMBER_RE = /^(?:\[\d{1,4}\]|\d{1,4}\.)\s/;
 
+/**
+ * A references list's lines → its entries. With a hanging indent, a line at
+ * the list's margin opens an entry; set flush, each line does, but where the
+ * entries are numbered ("[1] …", "1. …"): then a line with its number opens
+ * one. A year in brackets opening a line after an entry with one opens
+ * another (the same author's next work).
+ */
 export function referenceEntries(lines, bodyHeight) {
   if (!lines.length) return [];
   const margin = percentileOf(lines.map((l) => l.x0), 0.1);
+  const hangs = lines.some((l) => l.x0 > margin + 0.6 * bodyHeight);
+  const numbered = ENTRY_NUMBER_RE.test(lines[0].text);
   const entries = [];
   for (const l of lines) {
     const last = entries[entries.length - 1];
     const opens =
       !last ||
-      l.x0 <= margin + 0.6 * bodyHeight ||
+      (hangs ? l.x0 <= margin + 0.6 * bodyHeight : !numbered || ENTRY_NUMBER_RE.test(l.text)) ||
       (YEAR_IN_BRACKETS_AT_START.test(l.text) && YEAR_IN_BRACKETS.test(last.text));
     if (opens) entries.push({ text: l.text, lines: [l] });
     else {

@@ -36,6 +36,19 @@ const CASES = [
     [column(page([["Name Value Error", cells(72, 200, 300)], ["Alpha 0.51 0.73", cells(72, 200, 300)], ["Beta 0.62 0.84", cells(72, 200, 300)]]))], [
     [["Name Value Error", "table"], ["Alpha 0.51 0.73", "table"], ["Beta 0.62 0.84", "table"]],
   ]],
+  ["a table whose numbers are set flush right, at the text's step, is its rows: the paragraph after it opens after its last row",
+    [column(page([["The registers hold so many readings.", { xEnd: 300 }], ["Harbour Readings", { xEnd: 190, cells: [[72, 120], [142, 190]] }],
+      ["Greyhaven 3,652", { xEnd: 190, cells: [[72, 128], [164, 190]] }], ["Kestrel Bay 912", { xEnd: 190, cells: [[72, 132], [172, 190]] }],
+      ["Saltmouth 1,460", { xEnd: 190, cells: [[72, 126], [164, 190]] }], ["This report compares the registers of three harbours", { x0: 90, xEnd: 512 }],
+      ["over ten years, each read twice.", { xEnd: 260 }], ["Where two readings differed the page was read again.", { x0: 90, xEnd: 500 }]]))], [
+    [["The registers hold so many readings.", ""], ["Harbour Readings", "table"], ["Greyhaven 3,652", "table"], ["Kestrel Bay 912", "table"], ["Saltmouth 1,460", "table"],
+      ["This report compares the registers of three harbours over ten years, each read twice.", ""], ["Where two readings differed the page was read again.", ""]],
+  ]],
+  ["two lines of justified prose with a wide word gap, both ending at the column's edge, are no table",
+    [column(page([["A narrow column sets its words wide apart", { xEnd: 512, cells: [[72, 300], [330, 512]] }],
+      ["where a long word would not fit on the line", { xEnd: 512, cells: [[72, 320], [345, 512]] }], ["and then it ends.", { xEnd: 200 }]]))], [
+    [["A narrow column sets its words wide apart where a long word would not fit on the line and then it ends.", ""]],
+  ]],
   ["a graph's tick labels above its caption are no paragraphs, below running text too",
     [column(page(["The text ends before the graph.", ["4", { drop: 28, x0: 120 }], ["2", { drop: 28, x0: 120 }], ["0", { drop: 28, x0: 120 }],
       ["1950 1960 1970", { x0: 130, ...cells(130, 200, 270) }], ["Figure 1: Highest tide of each decade.", { drop: 24, x0: 100 }], ["The text goes on after it.", { drop: 28 }]]))], [
@@ -62,6 +75,24 @@ const CASES = [
     [column(page(["To read a gauge:", ["1. Wipe the glass.", { x0: 90, drop: 24 }], ["2. Read the scale.", { x0: 90, drop: 24 }], ["3. Write the hour", { x0: 90, drop: 24 }],
       ["2 Readings", { h: 16, drop: 28 }], "The readings of the year are given below."]))], [
     [["To read a gauge:", ""], ["1. Wipe the glass.", ""], ["2. Read the scale.", ""], ["3. Write the hour", ""], ["2 Readings", "heading"], ["The readings of the year are given below.", ""]],
+  ]],
+  ["items opening with a number in brackets or a circled one, after a lead-in, are an item a paragraph, each line running to the edge",
+    [column(page([["读潮汐表时，表中每行各栏的含义如下：", { xEnd: 512 }], ["（1）日期栏按公历记日，农历日子另用小字注在日期右侧；", { xEnd: 512 }],
+      ["（2）时刻栏记高潮和低潮的时刻，每天通常有两次高潮，也有", { xEnd: 512 }], ["只出现一次的日子，表中另一格留空；", { xEnd: 512 }],
+      ["（3）高度栏的读数以米为单位，从海图基准面起算。", { xEnd: 512 }], ["①日期栏按公历记日，农历日子另用小字注在日期的右侧；", { xEnd: 512 }],
+      ["②高度栏的读数以米为单位，从海图的基准面起算。", { xEnd: 512 }]])),
+    column(page([["The gauge is read in two steps, each of them done with care:", { xEnd: 512 }],
+      ["(1) Wipe the glass of the gauge and wait for the water to be still.", { xEnd: 512 }],
+      ["(2) Read the scale where the water meets it, to the nearest centimetre.", { xEnd: 512 }]]))], [
+    [["读潮汐表时，表中每行各栏的含义如下：", ""], ["（1）日期栏按公历记日，农历日子另用小字注在日期右侧；", ""],
+      ["（2）时刻栏记高潮和低潮的时刻，每天通常有两次高潮，也有只出现一次的日子，表中另一格留空；", ""], ["（3）高度栏的读数以米为单位，从海图基准面起算。", ""],
+      ["①日期栏按公历记日，农历日子另用小字注在日期的右侧；", ""], ["②高度栏的读数以米为单位，从海图的基准面起算。", ""]],
+    [["The gauge is read in two steps, each of them done with care:", ""], ["(1) Wipe the glass of the gauge and wait for the water to be still.", ""],
+      ["(2) Read the scale where the water meets it, to the nearest centimetre.", ""]],
+  ]],
+  ["a list run into its sentence stays one paragraph where a line opens with one of its items",
+    [column(page([["表中各栏依次记有以下几项：（1）日期；（2）时刻；", { xEnd: 512 }], ["（3）高度；（4）备注。各栏之间用细线分开，读时应逐行核对。", { xEnd: 400 }]]))], [
+    [["表中各栏依次记有以下几项：（1）日期；（2）时刻；（3）高度；（4）备注。各栏之间用细线分开，读时应逐行核对。", ""]],
   ]],
   ["the heads of an empty section and the next, numbered in a row, stay headings",
     [column(page(["The text ends here.", ["2. (Deleted)", { drop: 28 }], ["3. Access to images", { drop: 28 }], ["The images of a package are kept in one place.", { drop: 28 }]]))], [
@@ -161,6 +192,30 @@ const CASES = [
         .map(([term, words]) => [`${term} ${words}`, { lead: term, drop: 24, xEnd: 400 }])]))], [
     [["The words are these.", ""], ["Bar A bank of sand across the mouth of a harbour.", ""], ["Berth The place at a quay where a boat lies.", ""],
       ["Ebb The falling tide, from high to low water.", ""]],
+  ]],
+  ["a heading set in bold in the body's type, over two lines at the text's step, stands alone as a heading between its paragraphs",
+    [column(page([["The oldest registers are written by hand, and many of their pages are hard", { xEnd: 505 }],
+      ["to read, so each page of them was read twice, by two people each time.", { xEnd: 500 }],
+      ["Differences between the oldest registers of Greyhaven, Kestrel Bay and", { bold: true, xEnd: 440 }], ["Saltmouth and the newest gauges", { bold: true, xEnd: 250 }],
+      ["The hours of high water agree closely between the three harbours, and the", { xEnd: 512 }], ["heights do not.", { xEnd: 160 }]]))], [
+    [["The oldest registers are written by hand, and many of their pages are hard to read, so each page of them was read twice, by two people each time.", ""],
+      ["Differences between the oldest registers of Greyhaven, Kestrel Bay and Saltmouth and the newest gauges", "heading"],
+      ["The hours of high water agree closely between the three harbours, and the heights do not.", ""]],
+  ]],
+  ["a term in bold over its description set in under it is no heading; nor are bold words over a line that is no running text",
+    [column(page([["The script may be called in the following ways.", { xEnd: 330 }], ["new-prerm failed-upgrade old-version", { bold: true, drop: 28, xEnd: 290 }],
+      ["Called during error handling when prerm upgrade fails. The new package will", { x0: 96, xEnd: 512 }], ["not yet be unpacked.", { x0: 96, xEnd: 200 }],
+      ["Depth and readings", { bold: true, drop: 28, xEnd: 200 }], ["8 31 6 44", { xEnd: 150 }]]))], [
+    [["The script may be called in the following ways.", ""],
+      ["new-prerm failed-upgrade old-version Called during error handling when prerm upgrade fails. The new package will not yet be unpacked.", ""],
+      ["Depth and readings", ""], ["8 31 6 44", ""]],
+  ]],
+  ["a references list set flush, its entries numbered, reads one entry a paragraph",
+    [column(page([]), { referencesHead: page([["References", { bold: true }]])[0],
+      references: page(["[1] A. Marlow. The tide register of Greyhaven, 1950 to 1990. Northern", "Coast Records 12, 1994.",
+        "[2] J. Penrose and K. Dunmore. Gauges and their keepers. Harbour", "Studies 3, 2001."]) })], [
+    [["References", "heading"], ["[1] A. Marlow. The tide register of Greyhaven, 1950 to 1990. Northern Coast Records 12, 1994.", "entry"],
+      ["[2] J. Penrose and K. Dunmore. Gauges and their keepers. Harbour Studies 3, 2001.", "entry"]],
   ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],

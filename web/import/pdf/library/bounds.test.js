@@ -250,6 +250,7 @@ test("the library's correction is made once, for the library it was written for;
   const fixed = fixPdfWorker(source);
   assert.equal(fixed.match(/penmoorMade\(/g).length, 5);
   assert.equal(fixed.match(/penmoorWrite\(/g).length, 2);
+  assert.equal(fixed.match(/baseFont:/g).length, 1);
   assert.throws(() => fixPdfWorker(fixed), /not the one this correction was written for/);
   assert.throws(() => fixPdfWorker(source.replace("ensureBuffer(e){", "ensureBuffer(e,f){")), /not the one this correction was written for/);
   // the page's bounds read what small ones refuse, in the same process

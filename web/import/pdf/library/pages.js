@@ -6,7 +6,7 @@
 //   in:  the file's bytes, the PDF library, the bounds (bounds.js)
 //   out: per page, in page order, { items, styles, view }: the library's
 //        text runs [{ str, transform, width, height, fontName }], the styles
-//        of their fonts { [fontName]: { fontFamily } }, the page's box
+//        of their fonts { [fontName]: { fontFamily, baseFont } }, the page's box
 //        [x0, y0, x1, y1]; or a failure (`tooLarge` past a bound, else the
 //        library's own)
 import { PDF_BOUNDS, pdfTextBudget, stallWatch, workBoundFailure } from "./bounds.js";

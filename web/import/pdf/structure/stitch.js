@@ -8,10 +8,46 @@ import { endsLikeSentence } from "../../shared/index.js";
 import { joinLine, goesOnInAddress } from "../addresses.js";
 
 const LIST_START_RE = /^[第一二三四五六七八九十\d]+[、.．]/;
-/** A lettered list item's opening: "d) Convey…", "b. The work…", "(c) You must…". */
-const LETTERED_ITEM_RE = /^(?:[a-z][.)]|\([a-z]\))\s/;
-/** A block that starts in lower case runs on from the one before, unless it opens a lettered item. */
-const startsInLowerCase = (text) => /^[a-z]/.test(text) && !LETTERED_ITEM_RE.test(text);
+/** A lettered list item's opening: "d) Convey…", "b. The work…", "(c) You must…", "а) Срок…". */
+const LETTERED_ITEM_RE = /^(?:\p{Ll}[.)]|\(\p{Ll}\))\s/u;
+/** A note set under a table or a figure: "注：", "注 1：", "附注：". */
+const NOTE_LABEL_RE = /^(?:附?注|注释)\s*\d*\s*[:：]/;
+/**
+ * A block that starts in lower case, in any script with case (Latin, Greek,
+ * Cyrillic, Armenian…), runs on from the one before, unless it opens a
+ * lettered item.
+ */
+const startsInLowerCase = (text) => /^\p{Ll}/u.test(text) && !LETTERED_ITEM_RE.test(text);
+
+/**
+ * Text of a script without case (Chinese, Japanese, Korean, Arabic, Hebrew,
+ * Devanagari…) at the end of a block: a letter with its marks, or an East
+ * Asian mark (a comma, an opening quote). A block that does not end a
+ * sentence so, and whose last line runs to the column's edge, goes on in the
+ * next block that opens with such a letter, however short it is: no case
+ * tells a new paragraph from the same one.
+ */
+const CASELESS_END_RE = /(?:\p{Lo}\p{M}*|[\u3000-\u303F\uFF00-\uFF60])\s*$/u;
+const CASELESS_START_RE = /^\p{Lo}/u;
+
+/** The text of a block without the note mark raised after its last word. */
+const withoutEndMark = (b) => (b.endMark && b.text.endsWith(b.endMark) ? b.text.slice(0, -b.endMark.length) : b.text);
+
+/** Whether a text opens an item of a list or a note under a table: never a paragraph's second part. */
+const opensItem = (text) => LIST_START_RE.test(text) || LETTERED_ITEM_RE.test(text) || NOTE_LABEL_RE.test(text);
+
+/**
+ * Whether `next`, opening a column, goes on with `last`, which does not end
+ * a sentence: after a part longer than 40 characters (a shorter one is a
+ * label or a line of its own, unless `next` starts in lower case), or, in a
+ * script without case, after a part of any length whose last line is full
+ * (a name, a date or a label ends short of the edge, or is centred or set
+ * right).
+ */
+const goesOnAfterOpenEnd = (last, next) =>
+  !opensItem(next.text) &&
+  (last.text.length > 40 ||
+    (!last.endsShort && CASELESS_END_RE.test(withoutEndMark(last)) && CASELESS_START_RE.test(next.text)));
 
 const CJK_START_RE = /^[\u3400-\u9FFF]/;
 const CJK_END_RE = /[\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]$/;
@@ -40,10 +76,10 @@ const isEntry = (b) => b.page === undefined;
 /**
  * Paragraphs cut by a page or column break joined again: the first body block
  * of a column continues the last body block before it when neither is a
- * heading and the earlier one is over 40 characters and does not end like a
- * sentence (a full stop inside a web address broken there ends none), and
- * the new one does not open a numbered or lettered list item,
- * or the new one starts in lower case (but not with a letter that numbers an
+ * heading and either the earlier one does not end like a sentence (a full
+ * stop inside a web address broken there ends none) and the new one opens
+ * no list item nor note and goes on with it (`goesOnAfterOpenEnd`), or the
+ * new one starts in lower case (but not with a letter that numbers an
  * item), or, in Chinese set with a first-line indent, the new one is not set
  * in. A references entry goes on only in an entry. Floats (table rows, captions) never take part: one
  * standing at the top or the foot of a column is passed over, so the
@@ -69,10 +105,7 @@ export function stitchColumns(columnBlocks, words) {
         !last.code &&
         !b.code &&
         isEntry(last) === isEntry(b) &&
-        ((last.text.length > 40 &&
-          (!endsLikeSentence(last) || goesOnInAddress(last.text, b.text)) &&
-          !LIST_START_RE.test(b.text) &&
-          !LETTERED_ITEM_RE.test(b.text)) ||
+        (((!endsLikeSentence(last) || goesOnInAddress(last.text, b.text)) && goesOnAfterOpenEnd(last, b)) ||
           startsInLowerCase(b.text) ||
           (indents && b.indented === false && CJK_START_RE.test(b.text) && CJK_END_RE.test(last.text)));
       opening = false;

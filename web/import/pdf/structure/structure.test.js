@@ -38,6 +38,18 @@ test("the title is the largest early paragraph that reads like a title, never a 
   // In body type, the first paragraph becomes the title when it reads like one.
   const plain = pdfLinesToArticle([page(["A Short Note on Costs", ...body(4, "y").map((t, i) => [t, { drop: i ? 14 : 30 }])])]);
   assert.deepEqual(plain.styles, ["h1", ""]);
+  // A first paragraph that ends like a sentence, in any script, is none.
+  for (const sentence of [
+    "The registers are kept in the county archive.",
+    "बंदरगाह के रजिस्टर ज़िले के अभिलेखागार में रखे जाते हैं।",
+    "Նավահանգստի մատյանները պահվում են արխիվում։",
+    "تُحفظ سجلات الميناء في أرشيف المقاطعة؛",
+    "بندرگاہ کے رجسٹر ضلع کے آرکائیو میں رکھے جاتے ہیں۔",
+    "የወደቡ መዝገቦች በአውራጃው መዝገብ ቤት ይቀመጣሉ።",
+  ]) {
+    const a = pdfLinesToArticle([page([sentence, ...body(4, "y").map((t, i) => [t, { drop: i ? 14 : 30 }])])]);
+    assert.ok(!a.styles.includes("h1"), sentence);
+  }
   // A contents list is no title: its heading in large type, nor its first entry ending in a page number.
   const entries = ["About 2", "Getting started 3", "Reading a file 5", "Notes and sources 9"].map((t) => [t, { drop: 24 }]);
   for (const rows of [[["Contents", { h: 18 }], ...entries], entries]) {

@@ -5,9 +5,7 @@
 //   in:  Para[] { text, style: "" | "h2", height, page, contents },
 //        the body's type height
 //   out: the same paragraphs, their `style` set in place ("" | "h1" | "h2")
-import { readsAsNames, NUMBERED_HEADING_RE, HEADING_WORDS_RE, THREE_LETTERS_RE } from "../../shared/index.js";
-
-const NO_TITLE_END = /[。！？!?；;，,:：.]$/;
+import { readsAsNames, NUMBERED_HEADING_RE, HEADING_WORDS_RE, THREE_LETTERS_RE, CLAUSE_END_RE } from "../../shared/index.js";
 
 /** The heading of a contents list. */
 const CONTENTS_HEADING_RE = /^(?:(?:table of )?contents|inhalt(?:sverzeichnis)?|table des matières|sommaire|目\s*录|目\s*次)$/i;
@@ -53,7 +51,7 @@ function inNumberedSections(paras, k) {
 
 /** Whether a paragraph could be the article's title. */
 function readsLikeTitle(text) {
-  if (text.length > 150 || NUMBERED_HEADING_RE.test(text) || HEADING_WORDS_RE.test(text) || NO_TITLE_END.test(text)) return false;
+  if (text.length > 150 || NUMBERED_HEADING_RE.test(text) || HEADING_WORDS_RE.test(text) || CLAUSE_END_RE.test(text)) return false;
   if (!THREE_LETTERS_RE.test(text)) return false;
   const digits = (text.match(/\d/g) || []).length;
   return digits <= text.length / 4;

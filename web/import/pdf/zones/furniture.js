@@ -1,8 +1,9 @@
 // The furniture a PDF repeats at the top and bottom of its pages (running
 // heads and feet, page numbers, a browser's print stamp) told apart from the
 // page's text, by its place among a page's lines and by repeating across pages.
-import { squashSpaces } from "../../shared/index.js";
+import { squashSpaces, percentileOf, CLAUSE_END_RE } from "../../shared/index.js";
 import { URL_RE } from "../addresses.js";
+import { tableRowIndexes } from "../cells.js";
 
 /** Lines at the top and at the bottom of a page that may be furniture. */
 export const EDGE_LINES = 3;
@@ -86,6 +87,14 @@ export function findRepeatedEdgeLines(pageLines) {
   return repeated;
 }
 
+/** A line that opens in lower case, in any script with case. */
+const LOWER_START_RE = /^\p{Ll}/u;
+/** A letter of any script: a head's words hold some, a line of numbers and marks none. */
+const LETTER_RE = /\p{L}/u;
+
+/** Whether a line reads as a sentence of the text, not as a head or a title: it opens in lower case or ends like a sentence. */
+const readsAsSentence = (text) => LOWER_START_RE.test(text) || CLAUSE_END_RE.test(text);
+
 /** A running head's opening words: the first two words of its key. */
 function headPrefix(key) {
   return /^\S*(?: \S+)?/.exec(key)[0];
@@ -113,9 +122,9 @@ export function findRunningHeadPrefixes(pageLines) {
     for (const i of pageEdgeIndexes(lines)) {
       // A head is a title, not a sentence: it neither opens in lower case nor ends like a sentence.
       const text = lines[i].text;
-      if (/^[a-z]/.test(text) || /[.,;:!?。，；：！？]$/.test(text)) continue;
+      if (readsAsSentence(text)) continue;
       const prefix = headPrefix(furnitureKey(text));
-      if (prefix.length < 4 || !/[a-z\u3400-\u9fff]/.test(prefix)) continue;
+      if (prefix.length < 4 || !LETTER_RE.test(prefix)) continue;
       const slot = `${prefix}@${slotOf(lines[i].y)}`;
       if (seen.has(slot)) continue;
       seen.add(slot);
@@ -279,11 +288,11 @@ function topHead(lines, lineStep) {
 
 /** A head's closing words, the guide's name it ends with: its key's last two words, or null when they are too short to tell. */
 function headEnding(text) {
-  if (/^[a-z]/.test(text) || /[.,;:!?。，；：！？]$/.test(text)) return null;
+  if (readsAsSentence(text)) return null;
   const words = furnitureKey(text).split(" ");
   if (words.length < 2) return null;
   const end = words.slice(-2).join(" ");
-  return end.length >= 8 && /[a-z\u3400-\u9fff]/.test(end) ? end : null;
+  return end.length >= 8 && LETTER_RE.test(end) ? end : null;
 }
 
 /**
@@ -341,7 +350,27 @@ export function findPageFurniture(pageLines, lineStep = 0) {
   for (const l of numberedBandLines(bands)) furniture.add(l);
   for (const l of repeatedBandLines(bands)) furniture.add(l);
   for (const l of headsEndingAlike(pages, lineStep)) furniture.add(l);
+  for (const lines of pages) {
+    const rows = tableRowIndexes(lines, percentileOf(lines.map((l) => l.xEnd), 0.9));
+    lines.forEach((l, i) => {
+      if (furniture.has(l) && goesOnAsTable(lines, i, rows) && !looksLikePageFurniture(l.text)) furniture.delete(l);
+    });
+  }
   return furniture;
+}
+
+/**
+ * Whether the line at `i` is a row of a table (of `rows`, the page's) that
+ * goes on next to it, a row's step away (two type heights at most). A long
+ * table's heading row, repeated at the top of each page it goes on over, and
+ * its rows at a page's edges, whose words recur with other numbers, are the
+ * table's, not the page's furniture; a running head stands further from the
+ * text.
+ */
+function goesOnAsTable(lines, i, rows) {
+  const l = lines[i];
+  const near = (k) => rows.has(k) && Math.abs(lines[k].y - l.y) < 2 * l.height;
+  return rows.has(i) && (near(i - 1) || near(i + 1));
 }
 
 export function isPageFurniture(line, index, total, repeated) {

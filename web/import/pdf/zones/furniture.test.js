@@ -69,11 +69,27 @@ test("a running head whose words change with the chapter is furniture; a body li
   assert.ok(!isFurnitureText("User Guide readers will find the index at the end", new Set(), heads, 746));
 });
 
+test("a running head in any script whose words change with the chapter is furniture; lines opening in lower case or ending like a sentence are the text's", () => {
+  const ten = (head, text) => Array.from({ length: 10 }, (_, n) => [line(head(n), 798), ...[0, 1, 2, 3].map((i) => line(text(n, i), 760 - i * 14))]);
+  const ru = ["Установка", "Графика", "Печать", "Журналы"];
+  const el = ["Εγκατάσταση", "Γραφικά", "Εκτύπωση", "Μητρώα"];
+  const words = (n, i) => `${WORDS[(n * 4 + i) % WORDS.length]} words ${"abcd"[i]} of page ${"abcdefghij"[n]}`;
+  for (const [what, pages, want] of [
+    ["Russian", ten((n) => `Руководство пользователя Глава ${Math.floor(n / 3) + 1} ${ru[Math.floor(n / 3)]} ${n + 1}`, words), ["руководство пользователя"]],
+    ["Greek", ten((n) => `Οδηγός χρήσης Κεφάλαιο ${Math.floor(n / 3) + 1} ${el[Math.floor(n / 3)]} ${n + 1}`, words), ["οδηγός χρήσης"]],
+    ["Russian lines of the text opening in lower case", ten((n) => `и журналы ${ru[n % 4].toLowerCase()} страницы ${n + 1}`, words), []],
+    ["Hindi lines of the text ending in a full stop", ten((n) => `बंदरगाह के रजिस्टर पृष्ठ ${n + 1} पर हैं।`, words), []],
+  ]) {
+    assert.deepEqual([...findRunningHeadPrefixes(pages).keys()], want, what);
+  }
+});
+
 test("a head or foot holding the page's number, or repeated over a stretch of pages, is furniture; the text beside it is not", () => {
   const body = (n) => ["a", "b", "c", "d"].map((s, i) => line(`${WORDS[(n * 4 + i) % WORDS.length]} words ${s} of page ${n} run on as the text does`, 700 - i * 14));
   const doc = (head, foot, count = 5) => Array.from({ length: count }, (_, n) => [...(head(n) ? [line(head(n), 760)] : []), ...body(n), ...(foot(n) ? [line(foot(n), 40)] : [])]);
   const sections = ["Handling bugs", "Handling bugs", "Porting", "Porting", "Porting"];
   const parts = ["Reading the tables", "Sounding the channel", "Mooring in a swell", "Leaving at night", "Keeping the gauge"];
+  const ruParts = ["Чтение таблиц", "Промер фарватера", "Стоянка в зыбь", "Выход ночью", "Уход за футштоком"];
   const furnitureOf = (pages) => pages.map((p) => p.filter((l) => findPageFurniture(pages).has(l)).map((l) => l.text));
   for (const [what, pages, want] of [
     ["a foot with the section and the number, printed from 36", doc(() => "", (n) => `5.${n}. ${sections[n]} ${n + 36}`), sections.map((s, n) => [`5.${n}. ${s} ${n + 36}`])],
@@ -82,8 +98,18 @@ test("a head or foot holding the page's number, or repeated over a stretch of pa
     ["a Chinese head", doc((n) => `第3节 用户手册 ${n + 4}`, () => ""), sections.map((_, n) => [`第3节 用户手册 ${n + 4}`])],
     ["a chapter's title alone on most of its pages", doc((n) => (n === 2 ? "" : n < 4 ? "The Root Filesystem" : "Memory Management"), () => ""), [["The Root Filesystem"], ["The Root Filesystem"], [], ["The Root Filesystem"], []]],
     ["a head with the section first, the guide's name after it", doc((n) => `${sections[n]} The Tidewater Handbook`, () => ""), sections.map((s) => [`${s} The Tidewater Handbook`])],
+    ["the same in Russian", doc((n) => `${ruParts[n]} Справочник лоцмана`, () => ""), ruParts.map((s) => [`${s} Справочник лоцмана`])],
+    ["Russian lines of the text ending alike, opening in lower case", doc((n) => `и ${ruParts[n].toLowerCase()} справочник лоцмана`, () => ""), [[], [], [], [], []]],
     ["the same, wrapped onto a second line on some pages", parts.map((s, n) => [line(`${s} The Tidewater`, 760), ...(n % 2 ? [] : [line("Handbook", 750)]), ...body(n)].map((l, i) => (n % 2 && i === 0 ? { ...l, text: `${l.text} Handbook` } : l))),
       parts.map((s, n) => (n % 2 ? [`${s} The Tidewater Handbook`] : [`${s} The Tidewater`, "Handbook"]))],
+    // A long table's heading row repeated under the running head on each page it goes on, and its rows at the
+    // page's foot whose words recur with other numbers, are the table's; the head above them stands apart.
+    ["a long table going on under a running head", Array.from({ length: 5 }, (_, n) => [
+      line("Tide Registers of the Northern Coast", 760, { xEnd: 300 }),
+      { ...line("Year Harbour Readings Missing", 736, { xEnd: 300 }), cells: [[72, 92], [110, 150], [200, 240], [270, 300]] },
+      ...[0, 1, 2, 3].map((k) => ({ ...line(`${1950 + 4 * n + k} ${["Greyhaven", "Corran"][k % 2]} ${40 + k} ${k}`, 724 - 12 * k, { xEnd: 300 }),
+        cells: [[72, 92], [110, 140], [230, 240], [294, 300]] })),
+    ]), Array.from({ length: 5 }, () => ["Tide Registers of the Northern Coast"])],
     // Numbers that do not follow the pages, and a title on two pages only, are the text's.
     ["numbers out of step", doc(() => "", (n) => `${WORDS[n]} as in table ${[3, 9, 4, 12, 5][n]}`), [[], [], [], [], []]],
     ["a title on two pages", doc((n) => (n < 2 ? "Installing the system" : ""), () => ""), [[], [], [], [], []]],

@@ -1,9 +1,10 @@
 // The zones stage: every page's lines → the page's zones. What is no part of
 // the text goes (a database's cover sheet, running heads and feet, page
-// numbers), lines are mended (margin paragraph numbers, raised note marks,
-// wrapped table cells), and each page is cut into its columns, each column
-// into the text, a narrow side column beside it, the footnotes at its foot,
-// and, from the references heading to the list's end, the references list.
+// numbers, a graph's tick labels), lines are mended (margin paragraph
+// numbers, raised note marks, wrapped table cells), and each page is cut into
+// its columns, each column into the text, a narrow side column beside it,
+// the footnotes at its foot, and, from the references heading to the list's
+// end, the references list.
 //
 //   in:  PdfLine[][] (one list per page, in page order; of the lines stage)
 //   out: { title, stats, pages: Column[][] }
@@ -29,6 +30,7 @@ import { printedTitleFrom, findPageFurniture, keepsTitleLine } from "./furniture
 import { moveMarginNumbers, joinRaisedNoteMarks, joinWrappedCells } from "./mends.js";
 import { splitColumns, withSideColumns } from "./columns.js";
 import { findFootnoteStart } from "./notes.js";
+import { withoutTickLabels } from "./ticks.js";
 import { referencesHeadingAt, referencesEndAt } from "./references.js";
 
 export { splitColumns };
@@ -62,7 +64,7 @@ export function pageZones(pageLines) {
   let previousNotes = null;
   const zoned = pages.map((raw, pageIndex) => {
     const lines = joinWrappedCells(
-      moveMarginNumbers(raw).filter((l, i) => keepsTitleLine(l, i, pageIndex, pages, bodyHeight) || !furniture.has(l)),
+      withoutTickLabels(moveMarginNumbers(raw).filter((l, i) => keepsTitleLine(l, i, pageIndex, pages, bodyHeight) || !furniture.has(l))),
     );
     // Each column has its own foot, with its own notes; a narrow side column is set apart from the text.
     const columns = inReferences ? splitColumns(lines, bodyHeight) : withSideColumns(lines, bodyHeight);

@@ -54,11 +54,13 @@ export function findFootnoteStart(lines, bodyHeight, bodyStep, previousNotes, co
     if (!setOffAsNote(lines[i - 1], l, bodyHeight, bodyStep)) continue;
     if (hasNoteMark(l.text)) return i;
     if (indented(l) && l.text.length >= 25 && !looksLikeHeading(l.text)) return i;
+    // A note running on from the column before: it broke off mid-sentence, this line goes on in lower case
+    // (of any script with case), or marked notes follow a little below.
     if (
       prose &&
       previousNotes &&
       !looksLikeHeading(l.text) &&
-      (brokenOff || /^[a-z]/.test(l.text) || lines.slice(i + 1, i + 6).some((m) => indented(m) && hasNoteMark(m.text)))
+      (brokenOff || /^\p{Ll}/u.test(l.text) || lines.slice(i + 1, i + 6).some((m) => indented(m) && hasNoteMark(m.text)))
     )
       return i;
   }

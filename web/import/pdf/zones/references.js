@@ -1,6 +1,6 @@
 // Where a document's references list begins and where it ends. It begins at a
 // line that is only the heading of a bibliography and stands as a heading: a
-// line of its own, set off by space or by larger type, in no table row (a
+// line of its own, set off by space or by larger or bold type, in no table row (a
 // table's header cell may read "References" too). It ends where its lines
 // stop looking like entries: at a heading in larger type, at an appendix or
 // another stock heading set off by space, or at a paragraph of prose.
@@ -42,7 +42,7 @@ export function referencesHeadingAt(lines, pageLines, { bodyHeight, lineStep }) 
   return lines.findIndex(
     (l, i) =>
       REFERENCES_HEADING_RE.test(l.text.trim()) &&
-      (l.height >= 1.1 * bodyHeight || setOffBySpace(lines, i, lineStep)) &&
+      (l.height >= 1.1 * bodyHeight || l.bold || setOffBySpace(lines, i, lineStep)) &&
       !inTableRow(l, lines, pageLines),
   );
 }

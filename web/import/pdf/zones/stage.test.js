@@ -40,9 +40,27 @@ const CASES = [
     [{ body: body(4, "one"), notes: ["1) 県の事務所には、戦後すぐの記録から保管されている。", "2) 送付の方法は港によって異なり、郵便で送る港もあれば、港長が", "自ら届ける港もある。なお、湾"] }],
     [{ body: [...body(4, "two"), 'for line in open("register.csv"):', "print(line)"], notes: ["の奥の港の記録には、満潮の時刻が遅れて書かれている。"] }],
   ]],
+  ["a note that goes on at the next foot in lower case, in any script with case, opens the zone there though the page before ended its note with a stop", [
+    page([...body(4, "one"), ["1 Подробнее см. отчёт конторы за 1950 г.", { h: 9.6, drop: 30, x0: 82 }]]),
+    page([...body(4, "two"), ["и письма начальника порта за тот же год.", { h: 9.6, drop: 30 }]]),
+  ], "", [
+    [{ body: body(4, "one"), notes: ["1 Подробнее см. отчёт конторы за 1950 г."] }],
+    [{ body: body(4, "two"), notes: ["и письма начальника порта за тот же год."] }],
+  ]],
   ["a graph's tick labels in small type at the foot open no notes",
     [page([...body(4, "one"), ["0 20 40 60 80", { h: 8, drop: 30, x0: 100 }], ["Figure 2: Readings of each hour.", { h: 8, drop: 10, x0: 100 }]])], "", [
     [{ body: [...body(4, "one"), "0 20 40 60 80", "Figure 2: Readings of each hour."] }],
+  ]],
+  ["a graph's upright axis drawn from the bottom up, each label a number, and the labels along its other axis are no column of their own",
+    [page([...body(3, "one"), ["1950 1960 1970", { drop: 90, x0: 150 }], ["3", { drop: -8, x0: 140, xEnd: 146 }], ["3.5", { drop: -20, x0: 132, xEnd: 146 }],
+      ["4", { drop: -20, x0: 140, xEnd: 146 }], ["4.5", { drop: -20, x0: 132, xEnd: 146 }], ["Figure 1: Highest tide of each decade.", { drop: 110 }], ...body(2, "two")])], "", [
+    [{ body: [...body(3, "one"), "Figure 1: Highest tide of each decade.", ...body(2, "two")] }],
+  ]],
+  ["a table drawn column by column, its numbers rising evenly up the page, keeps them: each stands in a row",
+    [page([...body(3, "one"), ["2", { drop: 90 }], ["4", { drop: -16 }], ["6", { drop: -16 }], ["Depth", { drop: -16 }],
+      ["60", { drop: 48, x0: 160 }], ["52", { drop: -16, x0: 160 }], ["44", { drop: -16, x0: 160 }], ["Readings", { drop: -16, x0: 160 }],
+      ["Body text two line a that runs on,", { drop: 80 }], ...body(4, "two").slice(1)])], "", [
+    [{ body: [...body(3, "one"), "2"] }, { body: ["4"] }, { body: ["6"] }, { body: ["Depth", "60"] }, { body: ["52"] }, { body: ["44"] }, { body: ["Readings", ...body(4, "two")] }],
   ]],
   ["a line standing higher than the one before opens a column",
     [page([...body(3, "left"), ["Body text right line a at the top again,", { drop: -28, x0: 320 }], ["Body text right line b that runs on,", { x0: 320 }]])], "", [
@@ -54,6 +72,10 @@ const CASES = [
   ], "", [
     [{ body: body(3, "one"), head: "References", references: ["Castell, M. (2019). The written record. Press.", "of the appeal, second line of the entry."] }],
     [{ references: ["Doe, J. (2020). Another entry.", "1 Small type at the foot is no note here."] }],
+  ]],
+  ["a line reading References set in bold in the body's type, at the text's step, starts the list",
+    [page([...body(3, "one"), ["References", { bold: true }], "[1] M. Castell. The written record. Press, 2019.", "[2] A. Marlow. The tide register. Records, 1994."])], "", [
+    [{ body: body(3, "one"), head: "References", references: ["[1] M. Castell. The written record. Press, 2019.", "[2] A. Marlow. The tide register. Records, 1994."] }],
   ]],
   ["a line reading References in a table's first cell, wrapped, joins its row and starts no list",
     [page([...body(3, "one"), "References", ["Number", { xEnd: 110 }], ["Harbour Years", { drop: -14, x0: 200, cells: [[200, 250], [300, 360]] }],
