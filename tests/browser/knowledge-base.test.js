@@ -161,6 +161,41 @@ test("adding a folder, finding, opening a snippet, Escape twice, removing a fold
   await page.context().close();
 });
 
+// Every font (family, size, weight, style) text is laid out in under `selector`,
+// with the kind of text drawn in it: plain ASCII, CJK, or each other character
+// (a mark the first fonts may lack, looked up on its own).
+const laidOutTypes = (page, selector) =>
+  page.evaluate((sel) => {
+    const kind = (ch) => (/[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\u3000-\u303f\uff00-\uffef]/u.test(ch) ? "CJK" : /[\x21-\x7e]/.test(ch) ? "ASCII" : ch);
+    const out = new Set();
+    for (const el of document.querySelectorAll(sel)) {
+      if (!el.getClientRects().length) continue;
+      const own = [...el.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.data).join("").replace(/\s/g, "");
+      if (!own) continue;
+      const cs = getComputedStyle(el);
+      const font = [cs.fontFamily, cs.fontSize, cs.fontWeight, cs.fontStyle].join(" ");
+      for (const ch of new Set(own)) out.add(font + " | " + kind(ch));
+    }
+    return [...out];
+  }, selector);
+
+for (const lang of ["en", "zh"]) {
+  test(`the list's rows use no type the panel had not laid out when it opened (${lang}): the first row of an add looks up no font`, async () => {
+    const page = await openApp(fake.ai, { lang });
+    await openPanel(page);
+    await page.waitForSelector(".kb-empty");
+    const before = new Set(await laidOutTypes(page, ".kb-panel, .kb-panel *"));
+    await page.setInputFiles(".kb-folder-input", course);
+    await page.waitForSelector(".kb-job.done", { timeout: 60000 });
+    await page.waitForSelector(".kb-list .kb-row");
+    const rows = await laidOutTypes(page, ".kb-list *");
+    assert.ok(rows.length > 0);
+    assert.deepEqual(rows.filter((t) => !before.has(t)), []);
+    assert.deepEqual(page.pageErrors, []);
+    await page.context().close();
+  });
+}
+
 test("a damaged list of files is copied aside, said so once, and starts again empty; Settings opened over the drawer keeps the keys", async () => {
   const page = await openApp(fake.ai, { files: { "kb-index-v1.json": '[{"id":"k1","name":"a.txt"' } });
   await openPanel(page);

@@ -101,7 +101,8 @@ export function KbList({ files, readings, unreadable = false, chosen, onToggle, 
             { className: "kb-group-head loose" },
             e("span", { className: "kb-group-name" }, L("Read in Read mode", "共读里读过的")),
             e("span", { className: "kb-group-count" }, readings.length),
-            e("span", { className: "kb-group-note" }, L("managed on the Read shelf", "在共读的书架里管理")),
+            e("span", { className: "kb-group-name" }, L("Read in Read mode", "共读里读过的")),
+      e("span", { className: "kb-group-note" }, L("managed on the Read shelf", "在共读的书架里管理")),
           ),
           readings.map((r) =>
             e(
@@ -114,6 +115,45 @@ export function KbList({ files, readings, unreadable = false, chosen, onToggle, 
           ),
         )
       : null,
+  );
+}
+
+// The list's type, laid out out of sight for as long as the panel is open.
+// The engine finds the font for each size and weight the first time text is
+// laid out in it; on Linux that lookup walks the font stack through
+// fontconfig and takes tens of milliseconds. Sizes only the rows use would
+// otherwise be looked up when the first row of an add appears, holding the
+// page for a frame or two while the files go in; laid out here, they are
+// looked up once as the panel opens. Names of files and folders may be in
+// any script: theirs carry Latin letters and Chinese characters both.
+const NAME_SAMPLE = "Aa 文字";
+export function KbTypeSample() {
+  useLang(); // the labels of the panel's language
+  return e(
+    "div",
+    { className: "kb-type-sample", "aria-hidden": "true" },
+    e(
+      "div",
+      { className: "kb-group-head" },
+      e("span", { className: "kb-group-toggle" }, e("span", { className: "kb-caret" }, "›"), e("span", { className: "kb-group-name" }, NAME_SAMPLE), e("span", { className: "kb-group-count" }, "12")),
+      e("span", { className: "kb-group-remove" }, L("Remove", "移除")),
+    ),
+    e(
+      "div",
+      { className: "kb-group-head loose" },
+      e("span", { className: "kb-group-name" }, L("Read in Read mode", "共读里读过的") + " " + L("Added one by one", "单独添加的")),
+      e("span", { className: "kb-group-count" }, "12"),
+      e("span", { className: "kb-group-note" }, L("managed on the Read shelf", "在共读的书架里管理")),
+    ),
+    e(
+      "div",
+      null,
+      e("span", { className: "kb-kind" }, kbKindLabel("pdf")),
+      e("span", { className: "kb-kind read" }, L("Read", "共读")),
+      e("span", { className: "kb-name" }, NAME_SAMPLE),
+      e("span", { className: "kb-size" }, kbSizeLabel({ chars: 12000 }) + " " + kbSizeLabel({ chars: 120 })),
+      e("span", { className: "kb-row-remove" }, "✕"),
+    ),
   );
 }
 

@@ -16,7 +16,7 @@ import { shellFolderPicker, pickShellFolder } from "./shell-folder.js";
 import { askState, loadAskHistory } from "./ask.js";
 import { sourceTarget } from "./ask-model.js";
 import { jobRunningText, jobDoneText, skippedLine, removeQuestion, prepareFileGroups } from "./panel-text.js";
-import { KbList, KbResults, KbViewer } from "./panel-views.js";
+import { KbList, KbResults, KbViewer, KbTypeSample } from "./panel-views.js";
 import { AskTab } from "./ask-view.js";
 
 const FIND_DELAY_MS = 250;
@@ -298,6 +298,7 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
             e("button", { type: "button", role: "tab", className: "kb-tab" + (tab === "ask" ? " on" : ""), "aria-selected": tab === "ask", onClick: () => setTab("ask") }, L("Ask the AI", "问 AI")),
           ),
       e("div", { className: "kb-body", ref: bodyRef }, body),
+      e(KbTypeSample),
       removal
         ? e(
             "div",
