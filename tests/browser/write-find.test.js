@@ -8,12 +8,18 @@ import { openWrite } from "./write-support.js";
 
 const app = appUnderTest();
 
-test("find: Ctrl+F, count, Enter and Shift+Enter round both ends, recount while typing, Escape", async () => {
+// A blank document with `text` typed into its section, the caret after it.
+async function blankWith(text) {
   const page = await openWrite(app);
   await page.click('[data-template="blank"]');
   await page.waitForSelector(".wr-box");
   await page.locator(".wr-box").click();
-  await page.keyboard.type("Rain one. rain two. RAIN three.");
+  await page.keyboard.type(text);
+  return page;
+}
+
+test("find: Ctrl+F, count, Enter and Shift+Enter round both ends, recount while typing, Escape", async () => {
+  const page = await blankWith("Rain one. rain two. RAIN three.");
   await page.keyboard.press("Control+f");
   await page.waitForSelector(".wr-find-field");
   assert.equal(await page.evaluate(() => document.activeElement.className), "wr-find-field");
@@ -66,11 +72,7 @@ test("find: Ctrl+F, count, Enter and Shift+Enter round both ends, recount while 
 });
 
 test("find: Escape gives the focus back to the section and the caret it was opened from, by the key and by the button", async () => {
-  const page = await openWrite(app);
-  await page.click('[data-template="blank"]');
-  await page.waitForSelector(".wr-box");
-  await page.locator(".wr-box").click();
-  await page.keyboard.type("Rain one. rain two.");
+  const page = await blankWith("Rain one. rain two.");
   const caretAfter = (n) =>
     page.evaluate((k) => {
       const box = document.querySelector(".wr-box");
@@ -111,11 +113,7 @@ const TWO_DOCS = {
 // A busy page paints late: the keys typed right after Ctrl+F, before the
 // next frame, go into the field, and none of them into the section.
 test("find: keys typed right after Ctrl+F, before the next frame, go into the field", async () => {
-  const page = await openWrite(app);
-  await page.click('[data-template="blank"]');
-  await page.waitForSelector(".wr-box");
-  await page.locator(".wr-box").click();
-  await page.keyboard.type("Rain on the page.");
+  const page = await blankWith("Rain on the page.");
   await page.evaluate(() => {
     const later = window.requestAnimationFrame.bind(window);
     window.requestAnimationFrame = (cb) => setTimeout(() => later(cb), 400);
