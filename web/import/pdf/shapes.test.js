@@ -25,6 +25,7 @@ const FILES = [
   "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
   "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
   "graph-ticks", "table-by-columns", "bold-headings-en", "hyphens-scripts", "letter-spaced", "letter-spaced-en",
+  "font-samples",
 ];
 const articles = {};
 before(async () => {
@@ -249,6 +250,15 @@ const CASES = [
         "The samples below show the letters of a script that this report does not translate. Each sample was drawn from the printed register of the harbour office.",
         "The register was kept by hand until the office bought its first printer. Its pages are now held in the county archive, where anyone may read them.",
       ], "");
+    },
+  },
+  {
+    name: "a sample sheet whose samples' font also sets its headings and the rows' labels keeps those, on every page; the samples read as nothing",
+    file: "font-samples",
+    check(a) {
+      for (const t of ["Capital letters", "Row 1", "Row 2", "Small letters", "Row 3", "Figures and signs", "Row 4"]) wholeParagraphs(a, [t]);
+      assert.ok(!a.paras.some((p) => CONTROL_RE.test(p)), shown(a));
+      assert.equal(a.paras.length, 10, shown(a));
     },
   },
   {
