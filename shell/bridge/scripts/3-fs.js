@@ -146,5 +146,10 @@
     }),
     remove: (path, o = {}) => invoke("fs.remove", { path: p(path), recursive: !!o.recursive }).then(() => undefined),
     stat: (path) => invoke("fs.stat", { path: p(path) }),
+    // Which file stands at the path and how it stands (its device, inode,
+    // size and times, as the shell hands out with each piece it reads): any
+    // write to it, or a file put in its place, gives another. Cheap to ask:
+    // one byte of the file is read.
+    version: (path) => invoke("fs.readFile", { path: p(path), offset: 0, length: 1 }).then((piece) => String(piece.version)),
   };
 })();
