@@ -25,7 +25,7 @@ const FILES = [
   "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
   "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
   "graph-ticks", "table-by-columns", "bold-headings-en", "hyphens-scripts", "letter-spaced", "letter-spaced-en",
-  "font-samples", "addresses-labelled",
+  "font-samples", "addresses-labelled", "raised-marks",
 ];
 const articles = {};
 before(async () => {
@@ -300,6 +300,22 @@ const CASES = [
         "[4] The County Office. How to Read a Tide Gauge. 2015. URL: https://county.example.org/gauges/how-to-read.html.",
       ], "");
       assert.ok(!a.paras.some((p) => p.includes("tides.example.org") || /^\d\/2$/.test(p)), shown(a));
+    },
+  },
+  {
+    name: "a note's mark before punctuation leaves no space behind; the notes are read at the end",
+    file: "raised-marks",
+    check(a) {
+      holds(a, ["(drawn by A. Marlow). shows the channel", "(drawn by J. Penrose), shows it after."]);
+      assert.deepEqual(styled(a, "note"), ["1 Marlow kept the harbour’s register from 1950 to 1990.", "2 Penrose drew it from the soundings of 1962."], shown(a));
+    },
+  },
+  {
+    name: "a formula's exponent is read, on a page with notes of its number and on one without notes",
+    file: "raised-marks",
+    check(a) {
+      wholeParagraphs(a, ["range = k (a + b)²,", "s = (h − m)³,"], "");
+      holds(a, ["grows with its square as well, err², which is why"]);
     },
   },
   {
