@@ -25,7 +25,7 @@ const FILES = [
   "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
   "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
   "graph-ticks", "table-by-columns", "bold-headings-en", "hyphens-scripts", "letter-spaced", "letter-spaced-en",
-  "font-samples", "addresses-labelled", "raised-marks",
+  "font-samples", "addresses-labelled", "raised-marks", "footnotes-numbered",
 ];
 const articles = {};
 before(async () => {
@@ -316,6 +316,20 @@ const CASES = [
     check(a) {
       wholeParagraphs(a, ["range = k (a + b)²,", "s = (h − m)³,"], "");
       holds(a, ["grows with its square as well, err², which is why"]);
+    },
+  },
+  {
+    name: "footnotes at the foot whose numbers follow the page numbers in the running head are notes, each whole; the paragraph over the page break is whole; the running head is not read",
+    file: "footnotes-numbered",
+    check(a) {
+      assert.deepEqual(styled(a, "note"), [
+        "1 The first register was kept in pencil.", "2 The keeper of the time wrote that the pier had settled.",
+        "3 See the county office’s book of soundings, which lists every reading.", "10 https://registers.example.org/greyhaven/1950",
+        "11 The office moved to the new pier in 1962.", "12 Marlow gives the same figure.",
+      ], shown(a));
+      holds(a, ["can be called from other programs, by the county office and by every harbour"]);
+      assert.ok(!a.paras.some((p) => p.includes("Tide Registers")), shown(a));
+      assert.equal(body(a).length, 6, shown(a));
     },
   },
   {
