@@ -25,6 +25,7 @@ const FILES = [
   "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
   "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
   "graph-ticks", "table-by-columns", "bold-headings-en", "hyphens-scripts", "letter-spaced", "letter-spaced-en",
+  "font-samples", "addresses-labelled",
 ];
 const articles = {};
 before(async () => {
@@ -252,6 +253,15 @@ const CASES = [
     },
   },
   {
+    name: "a sample sheet whose samples' font also sets its headings and the rows' labels keeps those, on every page; the samples read as nothing",
+    file: "font-samples",
+    check(a) {
+      for (const t of ["Capital letters", "Row 1", "Row 2", "Small letters", "Row 3", "Figures and signs", "Row 4"]) wholeParagraphs(a, [t]);
+      assert.ok(!a.paras.some((p) => CONTROL_RE.test(p)), shown(a));
+      assert.equal(a.paras.length, 10, shown(a));
+    },
+  },
+  {
     name: "a graph drawn with a line font leaves no control character",
     file: "floats",
     check(a) {
@@ -277,6 +287,19 @@ const CASES = [
     file: "addresses",
     check(a) {
       holds(a, ["中文说明见 https://example.org/zh/guide 的第三节，其中列出了各港口的潮汐表。"]);
+    },
+  },
+  {
+    name: "addresses after a label, in a bibliography's entries and a table of facts, are read; the address and page counter a browser prints at each page's foot are not",
+    file: "addresses-labelled",
+    check(a) {
+      wholeParagraphs(a, [
+        "Vendor URL: https://gauges.example.org/reader/",
+        "[1] A. Marlow. The Tide Register of Greyhaven, 1950 to 1990. Northern Coast Records, 1994. URL: https://records.example.org/greyhaven/register.html.",
+        "[3] L. Fairweather. Kestrel Bay in the Age of Sail. Coastal History Press, 2011. URL: https://archive.example.org/~fairweather/kestrel-bay.pdf.",
+        "[4] The County Office. How to Read a Tide Gauge. 2015. URL: https://county.example.org/gauges/how-to-read.html.",
+      ], "");
+      assert.ok(!a.paras.some((p) => p.includes("tides.example.org") || /^\d\/2$/.test(p)), shown(a));
     },
   },
   {
