@@ -25,6 +25,7 @@ const FILES = [
   "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
   "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
   "graph-ticks", "table-by-columns", "bold-headings-en", "hyphens-scripts", "letter-spaced", "letter-spaced-en",
+  "references-unheaded", "references-labels-right", "references-languages",
   "font-samples", "addresses-labelled",
 ];
 const articles = {};
@@ -402,6 +403,48 @@ const CASES = [
         "The hours of high water agree closely between the three harbours. The heights do not, and the difference is largest in the oldest registers, whose gauges were read to the nearest quarter of a metre at every tide.",
         "[1] A. Marlow. The tide register of Greyhaven, 1950 to 1990. Northern Coast Records 12, 1994.",
         "[2] J. Penrose and K. Dunmore. Gauges and their keepers. Harbour Studies 3, 2001.",
+      ], "");
+    },
+  },
+  {
+    name: "a two-column paper's numbered references under a rule, with no heading, read one entry a paragraph over both columns; the paragraphs above them stay whole",
+    file: "references-unheaded",
+    check(a) {
+      const entries = a.paras.filter((p) => /^\[\d+\] /.test(p));
+      assert.equal(entries.length, 14, shown(a));
+      entries.forEach((p, k) => assert.ok(p.startsWith(`[${k + 1}] `) && /\d{4}\.$/.test(p), shown(a)));
+      wholeParagraphs(a, ["[9] E. Varga. Gauges, keepers and the county office. Northern Coast Records 23, 2011."], "");
+      assert.ok(body(a).some((p) => p.startsWith("The three records agree") && p.endsWith("found too [10–14].")), shown(a));
+    },
+  },
+  {
+    name: "references whose labels [1]–[9] are set flush right against [10]–[12] read one entry a paragraph",
+    file: "references-labels-right",
+    check(a) {
+      assert.deepEqual(styled(a, "h2"), ["References"], shown(a));
+      const entries = a.paras.filter((p) => /^\[\d+\] /.test(p));
+      assert.equal(entries.length, 12, shown(a));
+      wholeParagraphs(a, [
+        "[1] A. Marlow. The tide register of Greyhaven, 1950 to 1990. Northern Coast Records 12, 1994.",
+        "[9] E. Varga. Gauges, keepers and the county office. Northern Coast Records 23, 2011.",
+        "[10] H. Brandt. The first survey of the northern harbours. County Press, 1962.",
+      ], "");
+    },
+  },
+  {
+    name: "references under a heading in Polish, German, French, Russian, Korean or Japanese read one entry a paragraph, each list ending at the next paper's title",
+    file: "references-languages",
+    check(a) {
+      const heads = ["Literatura", "Literaturverzeichnis", "Références", "Список литературы", "참고문헌", "参考文献"];
+      assert.deepEqual(styled(a, "h2").filter((h) => heads.includes(h)), heads, shown(a));
+      wholeParagraphs(a, [
+        "Penrose, J., Dunmore, K. (2001). Wodowskazy i ich opiekunowie. Harbour Studies, 3, 1–20.",
+        "Fairweather, L. (2010). Kestrel Bay im Zeitalter der Segelschiffe. Coastal History Press, Kestrel Bay.",
+        "Hale, T. (1987). Einen Schwimmerpegel bei Lampenlicht ablesen. Journal of Harbour Practice, 8, 12–19.",
+        "Weber, M., Roux, S. (2005). Convertir les anciennes lectures au nouveau zéro. Tidal Notes, 4, 5–9.",
+        "Окафор, Д. (2008). Журналы, утраченные в наводнение 1953 года. Harbour Studies, 7, 44–60.",
+        "브란트, H. (1962). 북부 항구의 첫 조사. County Press, 그레이헤이븐.",
+        "フェロ, N. (1984). 北部の港の第二次調査. County Press, グレイヘイブン.",
       ], "");
     },
   },
