@@ -35,6 +35,7 @@ import { findFootnoteStart } from "./notes.js";
 import { withoutTickLabels } from "./ticks.js";
 import { referencesStartAt, referencesEndAt } from "./references.js";
 import { placeRaisedNumbers } from "./raised-numbers.js";
+import { withSlideText } from "./slides.js";
 
 export { splitColumns };
 export { REFERENCES_HEADING_RE } from "./references.js";
@@ -61,7 +62,7 @@ export function pageZones(pageLines) {
   const { bodyHeight, lineStep: bodyStep } = stats;
   // A raised note mark is put back on its line before anything is told apart: alone, it reads as a page number.
   const pages = cover.pages.map((lines) => joinRaisedNoteMarks(lines, bodyHeight));
-  const furniture = findPageFurniture(pages, bodyStep);
+  const furniture = withSlideText(pages, findPageFurniture(pages, bodyStep));
 
   let inReferences = false;
   let previousNotes = null;
