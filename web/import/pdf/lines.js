@@ -21,6 +21,7 @@ import { addressMeetsChinese } from "./addresses.js";
 import { isSpacedLetters, lettersClosedUp } from "./letter-spacing.js";
 import { setInCodeFont, evenlyAdvancingFonts, boldFace } from "./fonts.js";
 import { dropDotLeaders } from "./leaders.js";
+import { shiftedInWord, goesOnAfterShifted } from "./shifted-letters.js";
 
 const DEFAULT_HEIGHT = 12;
 /**
@@ -249,7 +250,13 @@ export function pdfItemsToLines(items, styles, view) {
       const gap = x - cur.xEnd;
       const copy = opensWithCopyOfLast(cur, str, x, y, h);
       const accented = gap < -0.1 * h ? withAccentOver(cur.text, str) : null;
+      const shifted = cur.shifted;
+      cur.shifted = null;
+      const inWord = accented === null ? shiftedInWord(cur, str, gap, y, h) : "";
+      if (inWord) cur.shifted = { before: cur.text, piece: str };
       if (accented !== null) cur.text = accented;
+      else if (shifted && goesOnAfterShifted(cur, str, gap, y)) cur.text = shifted.before + shifted.piece + str;
+      else if (inWord === "same") cur.text += str;
       else if (touchesOnBaseline(cur, gap, y, h)) cur.text += str;
       else if (gap > 0.28 * h || (gap > ADDRESS_GAP * h && addressMeetsChinese(cur.text, str))) cur.text = squashSpaces(joinTextFragments(cur.text, " " + str));
       else cur.text = joinTextFragments(cur.text, str);
@@ -328,7 +335,8 @@ function closeUpLetters(line, nextGap) {
  * the start: lines of one shape keep the loop over a page's runs fast. Besides
  * what the finished line keeps, it holds the building state: the last run's
  * baseline (`lastY`), the count of runs and of letter-spaced ones, the last
- * few runs (`recent`), the first run's font and where the run-in lead ends.
+ * few runs (`recent`), the first run's font and where the run-in lead ends,
+ * and a letter just shifted within a word (`shifted`, shifted-letters.js).
  */
 function newLine(x, y, w, h, str, letters, mono, font, bold) {
   return {
@@ -349,6 +357,7 @@ function newLine(x, y, w, h, str, letters, mono, font, bold) {
     recent: [],
     chain: [],
     copies: null,
+    shifted: null,
     font,
     leadEnd: undefined,
     restFont: undefined,

@@ -66,24 +66,49 @@ export function pageRuns(items, view) {
   if (!items || !items.length) return items || [];
   const turns = [0, 0, 0, 0];
   let controls = null;
+  let mirrored = false;
   for (const it of items) {
     if (!it || typeof it.str !== "string" || !it.transform) continue;
-    turns[quarterTurns(it.transform)] += it.str.length;
     if (CONTROL_RE.test(it.str)) (controls ||= new Set()).add(it.fontName);
+    // A mirrored run says nothing of the way the page is turned.
+    if (isMirrored(it.transform)) mirrored = true;
+    else turns[quarterTurns(it.transform)] += it.str.length;
   }
   let q = 0;
   for (let k = 1; k < 4; k++) if (turns[k] > turns[q]) q = k;
-  if (q === 0 && !controls) return items;
+  if (q === 0 && !controls && !mirrored) return items;
   const unmapped = controls ? unmappedRuns(items, unmappedFonts(items, controls)) : null;
   const out = [];
   for (const it of items) {
     if (!it || typeof it.str !== "string" || !it.transform) continue;
     if (unmapped && unmapped.has(it)) continue;
     const str = controls && controls.has(it.fontName) ? it.str.replace(CONTROLS_RE, "") : it.str;
-    if (q === 0 && str === it.str) out.push(it);
+    if (q === 0 && mirrored && isMirrored(it.transform)) out.push(unmirrored(it, str));
+    else if (q === 0 && str === it.str) out.push(it);
     else out.push({ ...it, str, transform: q === 0 ? it.transform : turned(it.transform, q, view) });
   }
   return out;
+}
+
+/** A run drawn mirrored (its matrix turns the glyphs over, as a logo's reversed letter is drawn), on an upright page. */
+const isMirrored = (t) => t[0] * t[3] - t[1] * t[2] < 0 && Math.abs(t[0]) >= Math.abs(t[1]);
+
+/**
+ * A mirrored run read as it stands on the page: its first glyph reaches back
+ * to the left of the run's position, by about a character's share of its
+ * width, and the pen goes on to the right after it, where the library puts a
+ * space for the turning back ("E TEX" for the reversed E of "XETEX"): the
+ * run is read upright from its first glyph's left edge, without that space.
+ */
+function unmirrored(it, str) {
+  const [a, b, c, d, x, y] = it.transform;
+  const w = Number(it.width) || 0;
+  const share = w / Math.max(1, str.length);
+  // The turned glyph is most often a capital, wider than a character's share of a long run.
+  const first = Math.min(w, Math.max(share, 0.6 * Math.abs(d)));
+  const text = str.replace(/^(\S) (?=\p{L})/u, "$1");
+  // Without that space the run ends a character's share short of its width.
+  return { ...it, str: text, width: text === str ? w : w - share, transform: [-a, b, c, d, x - first, y] };
 }
 
 /** The fonts (of those in `controls`) whose text on the page is largely control characters. */

@@ -6,8 +6,9 @@
 // text's step or over pages, a graph's tick labels, running heads, lists,
 // false headings, headings told only by bold type, unmapped glyphs,
 // addresses and hyphens at line ends, words of other scripts broken by a
-// hyphen, paragraphs of other scripts cut by a page break, and titles and
-// heads set letter-spaced. Each case
+// hyphen, paragraphs of other scripts cut by a page break, titles and
+// heads set letter-spaced, and logos whose letters stand raised or lowered
+// inside the word. Each case
 // says what a person reads there. A case marked `todo` is one the reader
 // does not yet read so; the note says why.
 import { test, before } from "node:test";
@@ -26,7 +27,7 @@ const FILES = [
   "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
   "graph-ticks", "table-by-columns", "bold-headings-en", "hyphens-scripts", "letter-spaced", "letter-spaced-en",
   "references-unheaded", "references-labels-right", "references-languages",
-  "font-samples", "addresses-labelled",
+  "font-samples", "addresses-labelled", "tex-logos",
 ];
 const articles = {};
 before(async () => {
@@ -462,6 +463,13 @@ const CASES = [
       assert.ok(!a.paras.some((p) => /\b\p{L} \p{L} \p{L} \p{L}\b/u.test(p) && !p.includes("a b c d")), shown(a));
     },
   })),
+  {
+    name: "the TeX family's logos, a letter raised, lowered or turned over inside each, read as one word each",
+    file: "tex-logos",
+    check(a) {
+      holds(a, ["typed again in LATEX in the spring", "set with LATEX 2ε before that", "set with XELATEX, as XETEX reads the fonts"]);
+    },
+  },
 ];
 
 for (const c of CASES) {
