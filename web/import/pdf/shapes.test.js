@@ -7,8 +7,8 @@
 // false headings, headings told only by bold type, unmapped glyphs,
 // addresses and hyphens at line ends, words of other scripts broken by a
 // hyphen, paragraphs of other scripts cut by a page break, titles and
-// heads set letter-spaced, and logos whose letters stand raised or lowered
-// inside the word. Each case
+// heads set letter-spaced, logos whose letters stand raised or lowered
+// inside the word, and CJK brackets in English text. Each case
 // says what a person reads there. A case marked `todo` is one the reader
 // does not yet read so; the note says why.
 import { test, before } from "node:test";
@@ -27,7 +27,7 @@ const FILES = [
   "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
   "graph-ticks", "table-by-columns", "bold-headings-en", "hyphens-scripts", "letter-spaced", "letter-spaced-en",
   "references-unheaded", "references-labels-right", "references-languages", "lists-marks",
-  "font-samples", "addresses-labelled", "tex-logos",
+  "font-samples", "addresses-labelled", "tex-logos", "angle-brackets",
 ];
 const articles = {};
 before(async () => {
@@ -481,6 +481,13 @@ const CASES = [
     file: "tex-logos",
     check(a) {
       holds(a, ["typed again in LATEX in the spring", "set with LATEX 2ε before that", "set with XELATEX, as XETEX reads the fonts"]);
+    },
+  },
+  {
+    name: "angle brackets the text layer names as CJK ones keep the spaces of the English text around them",
+    file: "angle-brackets",
+    check(a) {
+      holds(a, ["with the command copy 〈harbour〉 〈year〉, where 〈harbour〉 is the harbour’s short name", "in the folder named 〈harbour〉 beside the scans."]);
     },
   },
 ];
