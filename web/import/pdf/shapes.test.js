@@ -28,7 +28,7 @@ const FILES = [
   "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
   "graph-ticks", "table-by-columns", "bold-headings-en", "hyphens-scripts", "letter-spaced", "letter-spaced-en",
   "references-unheaded", "references-labels-right", "references-languages",
-  "font-samples", "addresses-labelled", "tex-logos", "angle-brackets",
+  "font-samples", "addresses-labelled", "tex-logos", "angle-brackets", "raised-marks", "footnotes-numbered",
   "right-to-left",
 ];
 const articles = {};
@@ -304,6 +304,36 @@ const CASES = [
         "[4] The County Office. How to Read a Tide Gauge. 2015. URL: https://county.example.org/gauges/how-to-read.html.",
       ], "");
       assert.ok(!a.paras.some((p) => p.includes("tides.example.org") || /^\d\/2$/.test(p)), shown(a));
+    },
+  },
+  {
+    name: "a note's mark before punctuation leaves no space behind; the notes are read at the end",
+    file: "raised-marks",
+    check(a) {
+      holds(a, ["(drawn by A. Marlow). shows the channel", "(drawn by J. Penrose), shows it after."]);
+      assert.deepEqual(styled(a, "note"), ["1 Marlow kept the harbour’s register from 1950 to 1990.", "2 Penrose drew it from the soundings of 1962."], shown(a));
+    },
+  },
+  {
+    name: "a formula's exponent is read, on a page with notes of its number and on one without notes",
+    file: "raised-marks",
+    check(a) {
+      wholeParagraphs(a, ["range = k (a + b)²,", "s = (h − m)³,"], "");
+      holds(a, ["grows with its square as well, err², which is why"]);
+    },
+  },
+  {
+    name: "footnotes at the foot whose numbers follow the page numbers in the running head are notes, each whole; the paragraph over the page break is whole; the running head is not read",
+    file: "footnotes-numbered",
+    check(a) {
+      assert.deepEqual(styled(a, "note"), [
+        "1 The first register was kept in pencil.", "2 The keeper of the time wrote that the pier had settled.",
+        "3 See the county office’s book of soundings, which lists every reading.", "10 https://registers.example.org/greyhaven/1950",
+        "11 The office moved to the new pier in 1962.", "12 Marlow gives the same figure.",
+      ], shown(a));
+      holds(a, ["can be called from other programs, by the county office and by every harbour"]);
+      assert.ok(!a.paras.some((p) => p.includes("Tide Registers")), shown(a));
+      assert.equal(body(a).length, 6, shown(a));
     },
   },
   {

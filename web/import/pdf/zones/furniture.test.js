@@ -113,6 +113,10 @@ test("a head or foot holding the page's number, or repeated over a stretch of pa
       ...[0, 1, 2, 3].map((k) => ({ ...line(`${1950 + 4 * n + k} ${["Greyhaven", "Corran"][k % 2]} ${40 + k} ${k}`, 724 - 12 * k, { xEnd: 300 }),
         cells: [[72, 92], [110, 140], [230, 240], [294, 300]] })),
     ]), Array.from({ length: 5 }, () => ["Tide Registers of the Northern Coast"])],
+    // Footnotes at the foot whose numbers follow the pages are the text's: a note whose number is its page's, a
+    // note that is an address, notes at the foot of pages in a row; so is a line of words at another height.
+    ["notes numbered as the pages", doc(() => "", (n) => `${n + 1} ${["The first register was kept in pencil.", "See the book of soundings.", "https://registers.example.org/greyhaven/1950", "Marlow gives the same figure.", "as the keeper wrote."][n]}`), [[], [], [], [], []]],
+    ["a head with words at a height of its own on each page", doc((n) => (n < 3 ? "" : `${n + 30} Chapter 5. Managing Packages`), (n) => (n < 3 ? `${["Gauges", "Piers", "Charts"][n]} at the foot ${n + 30}` : "")).map((p, n) => p.map((l) => (n < 3 && l.y === 40 ? { ...l, y: 40 + 30 * n } : l))), [[], [], [], [], []]],
     // Numbers that do not follow the pages, and a title on two pages only, are the text's.
     ["numbers out of step", doc(() => "", (n) => `${WORDS[n]} as in table ${[3, 9, 4, 12, 5][n]}`), [[], [], [], [], []]],
     ["a title on two pages", doc((n) => (n < 2 ? "Installing the system" : ""), () => ""), [[], [], [], [], []]],

@@ -1,7 +1,8 @@
 // The zones stage: every page's lines → the page's zones. What is no part of
 // the text goes (a database's cover sheet, running heads and feet, page
 // numbers, a graph's tick labels), lines are mended (margin paragraph
-// numbers, raised note marks, wrapped table cells), and each page is cut into
+// numbers, raised note marks, wrapped table cells, raised numbers that mark
+// no note put back), and each page is cut into
 // its columns, each column into the text, a narrow side column beside it,
 // the footnotes at its foot, and, from the references heading to the list's
 // end, the references list.
@@ -33,6 +34,7 @@ import { splitColumns, withSideColumns } from "./columns.js";
 import { findFootnoteStart } from "./notes.js";
 import { withoutTickLabels } from "./ticks.js";
 import { referencesStartAt, referencesEndAt } from "./references.js";
+import { placeRaisedNumbers } from "./raised-numbers.js";
 
 export { splitColumns };
 export { REFERENCES_HEADING_RE } from "./references.js";
@@ -113,5 +115,5 @@ export function pageZones(pageLines) {
       }
     });
   });
-  return { title, stats, pages: zoned };
+  return { title, stats, pages: placeRaisedNumbers(zoned, bodyHeight) };
 }
