@@ -21,20 +21,11 @@ import { FIXTURES } from "../../../tests/support/import/fixtures.js";
 import { nodePdfLib } from "../../../tests/support/import/pdf-library.js";
 
 const DIR = join(FIXTURES, "shapes");
-const FILES = [
-  "turned", "turned-half-and-three-quarters", "table-cell-references-zh", "appendix-after-references",
-  "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
-  "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
-  "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
-  "graph-ticks", "table-by-columns", "bold-headings-en", "hyphens-scripts", "letter-spaced", "letter-spaced-en",
-  "references-unheaded", "references-labels-right", "references-languages",
-  "font-samples", "addresses-labelled", "tex-logos", "angle-brackets", "raised-marks", "footnotes-numbered",
-  "right-to-left",
-];
 const articles = {};
 before(async () => {
   const pdfLib = await nodePdfLib();
-  for (const name of FILES) {
+  // Each fixture the cases read, read once.
+  for (const name of new Set(CASES.map((c) => c.file))) {
     articles[name] = pdfLinesToArticle(await readPdfPageLines(new Uint8Array(readFileSync(join(DIR, `${name}.pdf`))), pdfLib));
   }
 });
@@ -479,6 +470,19 @@ const CASES = [
         "브란트, H. (1962). 북부 항구의 첫 조사. County Press, 그레이헤이븐.",
         "フェロ, N. (1984). 北部の港の第二次調査. County Press, グレイヘイブン.",
       ], "");
+    },
+  },
+  {
+    name: "short list items set one a line, Korean (1)… after a lead-in ending in no colon and French dashed items ending in ;, read an item a paragraph; the paragraph after the list stands apart",
+    file: "lists-marks",
+    check(a) {
+      wholeParagraphs(a, [
+        "(1) 기록한 사람의 이름", "(2) 기록한 날짜와 시각", "(3) 검조기의 종류와 눈금",
+        "Pour relever la marée au port, le gardien suit toujours le même ordre",
+        "— Placer la règle contre le quai ;", "— Connecter le flotteur au tambour ;", "— Noter la hauteur à chaque heure.",
+        "Les relevés sont ensuite recopiés dans le registre du port, qui est envoyé chaque mois au bureau du comté.",
+      ], "");
+      assert.ok(body(a).some((p) => p.startsWith("이 세 가지가 빠진 기록은") && p.endsWith("다시 살펴본다.")), shown(a));
     },
   },
   ...[
