@@ -372,7 +372,7 @@ function headsEndingAlike(pages, lineStep) {
  * line step, which a head stands further above the text than). A line of the
  * text is never furniture for opening with a head's words.
  */
-export function findPageFurniture(pageLines, lineStep = 0) {
+export function findPageFurniture(pageLines, lineStep = 0, bodyHeight = 0) {
   const pages = pageLines || [];
   const repeated = findRepeatedEdgeLines(pages);
   const headPrefixes = findRunningHeadPrefixes(pages);
@@ -386,6 +386,7 @@ export function findPageFurniture(pageLines, lineStep = 0) {
   for (const l of numberedBandLines(bands)) furniture.add(l);
   for (const l of repeatedBandLines(bands)) furniture.add(l);
   for (const l of headsEndingAlike(pages, lineStep)) furniture.add(l);
+  for (const l of headsOnTwoPages(pages, furniture, bodyHeight)) furniture.add(l);
   for (const lines of pages) {
     const rows = tableRowIndexes(lines, percentileOf(lines.map((l) => l.xEnd), 0.9));
     lines.forEach((l, i) => {
@@ -393,6 +394,50 @@ export function findPageFurniture(pageLines, lineStep = 0) {
     });
   }
   return furniture;
+}
+
+/** A text's words only, in lower case: "Appendix A. The survey form" and "APPENDIX A The Survey Form" alike. */
+const wordsOf = (text) => squashSpaces(text.toLowerCase().replace(/[^\p{L}\p{N}]+/gu, " ")).trim();
+
+/**
+ * Running heads on two pages only, which no rule above counts enough of: the
+ * same words at the same height, in the same type, among the edge lines of
+ * two pages, where the page furniture stands (another page's running head
+ * at that height, in that type: the head of odd pages beside that of even
+ * ones), or naming a section of the document (a line of its own elsewhere,
+ * in larger or bold type: a small corner head over a short appendix). A
+ * sentence is never one.
+ */
+function headsOnTwoPages(pages, furniture, bodyHeight) {
+  const places = [];
+  pages.forEach((lines, p) => {
+    for (const l of lines) if (furniture.has(l) && LETTER_RE.test(l.text)) places.push({ p, slot: slotOf(l.y), height: l.height });
+  });
+  const seen = new Map();
+  pages.forEach((lines, p) => {
+    for (const i of pageEdgeIndexes(lines)) {
+      const l = lines[i];
+      if (furniture.has(l) || readsAsSentence(l.text)) continue;
+      const words = wordsOf(l.text);
+      if (words.length < 4 || !LETTER_RE.test(words)) continue;
+      const key = `${words}@${slotOf(l.y)}`;
+      if (!seen.has(key)) seen.set(key, []);
+      const list = seen.get(key);
+      if (!list.some((o) => o.p === p)) list.push({ p, l });
+    }
+  });
+  const heads = new Set();
+  const sameType = (a, b) => Math.abs(a - b) <= 0.05 * b;
+  for (const list of seen.values()) {
+    if (list.length !== 2 || !sameType(list[0].l.height, list[1].l.height)) continue;
+    const { l } = list[0];
+    const slot = slotOf(l.y);
+    const atPlace = places.some((pl) => pl.p !== list[0].p && pl.p !== list[1].p && Math.abs(pl.slot - slot) <= 1 && sameType(pl.height, l.height));
+    const names = () =>
+      pages.some((lines) => lines.some((o) => o !== l && o !== list[1].l && (o.bold || o.height >= 1.1 * bodyHeight) && o.height > l.height && wordsOf(o.text) === wordsOf(l.text)));
+    if (atPlace || (bodyHeight && names())) for (const o of list) heads.add(o.l);
+  }
+  return heads;
 }
 
 /**

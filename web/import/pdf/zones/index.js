@@ -61,7 +61,7 @@ export function pageZones(pageLines) {
   const { bodyHeight, lineStep: bodyStep } = stats;
   // A raised note mark is put back on its line before anything is told apart: alone, it reads as a page number.
   const pages = cover.pages.map((lines) => joinRaisedNoteMarks(lines, bodyHeight));
-  const furniture = findPageFurniture(pages, bodyStep);
+  const furniture = findPageFurniture(pages, bodyStep, bodyHeight);
 
   let inReferences = false;
   let previousNotes = null;
