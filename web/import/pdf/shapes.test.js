@@ -8,7 +8,8 @@
 // addresses and hyphens at line ends, words of other scripts broken by a
 // hyphen, paragraphs of other scripts cut by a page break, titles and
 // heads set letter-spaced, logos whose letters stand raised or lowered
-// inside the word, and CJK brackets in English text. Each case
+// inside the word, CJK brackets in English text, and lines read from right
+// to left. Each case
 // says what a person reads there. A case marked `todo` is one the reader
 // does not yet read so; the note says why.
 import { test, before } from "node:test";
@@ -526,6 +527,21 @@ const CASES = [
     file: "angle-brackets",
     check(a) {
       holds(a, ["with the command copy 〈harbour〉 〈year〉, where 〈harbour〉 is the harbour’s short name", "in the folder named 〈harbour〉 beside the scans."]);
+    },
+  },
+  {
+    name: "an Arabic line with a raised note number reads from its right end: the words before the mark, then those after it; a year and a Latin word in a line keep their place",
+    file: "right-to-left",
+    check(a) {
+      const inOrder = (texts) => {
+        const text = a.paras.join("\n");
+        const at = texts.map((t) => text.indexOf(t));
+        assert.ok(at.every((i, k) => i >= 0 && (k === 0 || i > at[k - 1])), `${texts.join(" … ")}\n${shown(a)}`);
+      };
+      inOrder(["تحفظ سجلات المد في أرشيف المقاطعة", "مع سائر أوراق الميناء."]);
+      inOrder(["وتنسخ صفحاته مرتين", "قبل أن تعاد."]);
+      holds(a, ["بدأ التسجيل عام 1950 بمقياس من نوع Kelvin في الميناء القديم."]);
+      assert.ok(styled(a, "note").some((n) => n.includes("الأرشيف مفتوح في أيام العمل.")), shown(a));
     },
   },
 ];
