@@ -328,6 +328,16 @@ const CASES = [
     },
   },
   {
+    name: "a slide deck's frames shown a step at a time over several slides keep their titles, each a heading once, and every item; the frame numbers are not read",
+    file: "slides-continued",
+    check(a) {
+      assert.deepEqual(styled(a, "h2").filter((h) => !/^\d\. /.test(h)), ["Why the registers matter", "How the readings were checked", "What we found", "Questions"], shown(a));
+      for (const item of ["Every harbour keeps a register of its tides.", "The oldest registers go back to 1950.", "They show how the channel has changed.",
+        "1. Two people read each page of the register.", "2. Where they differed, the page was read again.", "4. The mean of each month was written down."]) holds(a, [item]);
+      assert.ok(!a.paras.some((p) => /^\d+ \/ \d+$/.test(p)), shown(a));
+    },
+  },
+  {
     name: "a hyphen at a line end: kept in a compound, dropped in a word broken to fit",
     file: "addresses",
     check(a) {

@@ -1,14 +1,13 @@
 // The furniture a PDF repeats at the top and bottom of its pages (running
 // heads and feet, page numbers, a browser's print stamp) told apart from the
 // page's text, by its place among a page's lines and by repeating across pages.
-import { percentileOf } from "../../shared/index.js";
+import { squashSpaces, percentileOf, CLAUSE_END_RE } from "../../shared/index.js";
 import { URL_RE } from "../addresses.js";
 import { tableRowIndexes } from "../cells.js";
-import { EDGE_LINES, furnitureKey, edgeIndexes, pageEdgeIndexes, headPrefix, slotOf, headStandsAt, LETTER_RE, readsAsSentence } from "./edges.js";
-import { bandLines, numberedBandLines, repeatedBandLines, headsEndingAlike, headsOnTwoPages } from "./heads.js";
+import { numberedBandLines } from "./page-numbers.js";
 
-export { EDGE_LINES, furnitureKey, pageEdgeIndexes };
-
+/** Lines at the top and at the bottom of a page that may be furniture. */
+export const EDGE_LINES = 3;
 
 /**
  * A browser's print stamp at the start of a line: a date, then a time with
@@ -18,6 +17,10 @@ export { EDGE_LINES, furnitureKey, pageEdgeIndexes };
 export const PRINT_STAMP_RE =
   /^\d{1,4}[\/.\-年]\d{1,2}[\/.\-月]\d{1,4}日?[,，]?\s*\d{1,2}\s*[:：]\s*\d{2}(?:\s*[:：]\s*\d{2})?(?:\s*[AaPp]\.?[Mm]\.?(?![A-Za-z]))?/;
 
+/** A line's text with its numbers made "#", so a page number does not change it. */
+export function furnitureKey(text) {
+  return squashSpaces(String(text || "").toLowerCase().replace(/\d+/g, "#")).trim();
+}
 
 const FURNITURE_RES = [
   /^[\s\-–—·]*\d{1,4}[\s\-–—·]*$/, // a bare page number
@@ -45,6 +48,30 @@ export function looksLikePageFurniture(text) {
   return withoutCounters !== withoutUrls && withoutCounters.trim() === "";
 }
 
+function edgeIndexes(total) {
+  const idx = new Set();
+  for (let i = 0; i < Math.min(EDGE_LINES, total); i++) idx.add(i);
+  for (let i = Math.max(0, total - EDGE_LINES); i < total; i++) idx.add(i);
+  return idx;
+}
+
+/**
+ * The indexes of a page's lines that may be furniture: the first and the last
+ * three in the content's order, and the top and the bottom line on the page
+ * (a running head the typesetter drew after the text stands first on the page
+ * but in the middle of its content).
+ */
+export function pageEdgeIndexes(lines) {
+  const idx = edgeIndexes(lines.length);
+  let top = -1;
+  let bottom = -1;
+  lines.forEach((l, i) => {
+    if (top < 0 || l.y > lines[top].y) top = i;
+    if (bottom < 0 || l.y < lines[bottom].y) bottom = i;
+  });
+  if (top >= 0) idx.add(top).add(bottom);
+  return idx;
+}
 
 /** The keys of edge lines that recur on enough pages to be running heads or feet. */
 export function findRepeatedEdgeLines(pageLines) {
@@ -65,6 +92,21 @@ export function findRepeatedEdgeLines(pageLines) {
   return repeated;
 }
 
+/** A line that opens in lower case, in any script with case. */
+const LOWER_START_RE = /^\p{Ll}/u;
+/** A letter of any script: a head's words hold some, a line of numbers and marks none. */
+const LETTER_RE = /\p{L}/u;
+
+/** Whether a line reads as a sentence of the text, not as a head or a title: it opens in lower case or ends like a sentence. */
+const readsAsSentence = (text) => LOWER_START_RE.test(text) || CLAUSE_END_RE.test(text);
+
+/** A running head's opening words: the first two words of its key. */
+function headPrefix(key) {
+  return /^\S*(?: \S+)?/.exec(key)[0];
+}
+
+/** The height slot a head is counted at: heads drawn within a unit or two of each other share one. */
+const slotOf = (y) => Math.round(y / 2);
 
 /**
  * Running heads whose words change with the chapter or section ("User Guide
@@ -104,6 +146,11 @@ export function findRunningHeadPrefixes(pageLines) {
   return prefixes;
 }
 
+/** Whether a head found by `findRunningHeadPrefixes` stands at `y` (within a slot of where it was counted). */
+function headStandsAt(slots, y) {
+  const s = slotOf(y);
+  return slots.has(s) || slots.has(s - 1) || slots.has(s + 1);
+}
 
 /**
  * Whether an edge line's text is furniture: page numbering, a repeated line,
@@ -118,6 +165,114 @@ export function isFurnitureText(text, repeated, headPrefixes, y) {
   return !!slots && (y === undefined || headStandsAt(slots, y));
 }
 
+/** The lines of a page level with its highest or its lowest line: its top and bottom bands. */
+function bandLines(lines) {
+  let top = -Infinity;
+  let bottom = Infinity;
+  for (const l of lines) {
+    if (l.y > top) top = l.y;
+    if (l.y < bottom) bottom = l.y;
+  }
+  return lines.filter((l) => l.y >= top - 1.5 || l.y <= bottom + 1.5);
+}
+
+/**
+ * Lines at a page's top or bottom that repeat at the same height over a
+ * stretch of pages: a chapter's title above each of its pages ("The Root
+ * Filesystem"). The same words at the same height on three pages or more,
+ * covering at least half of the pages from the first to the last of them.
+ */
+function repeatedBandLines(bands) {
+  const seen = new Map();
+  bands.forEach((band, p) => {
+    for (const l of band) {
+      const words = furnitureKey(l.text);
+      if (words.length < 4) continue;
+      const key = `${words}@${slotOf(l.y)}`;
+      if (!seen.has(key)) seen.set(key, []);
+      const list = seen.get(key);
+      if (list.length && list[list.length - 1].p === p) continue;
+      list.push({ p, l });
+    }
+  });
+  const lines = new Set();
+  for (const list of seen.values()) {
+    if (list.length < 3 || list[list.length - 1].p - list[0].p + 1 > 2 * list.length) continue;
+    for (const { l } of list) lines.add(l);
+  }
+  return lines;
+}
+
+/**
+ * A page's head: its highest line, with the line right under it when the
+ * head wraps onto it (the same type, a line's drop below, and set off from
+ * what follows by more space or other type), standing apart from the text
+ * under it by a gap wider than the body's line step (`lineStep`, 0 when not
+ * known). Null on a page without such a head.
+ */
+function topHead(lines, lineStep) {
+  const top = [];
+  for (const l of lines) {
+    let k = top.length;
+    while (k > 0 && top[k - 1].y < l.y) k--;
+    if (k < 3) top.splice(k, 0, l);
+    if (top.length > 3) top.pop();
+  }
+  if (!top.length) return null;
+  const [first, second, third] = top;
+  const sameType = (a, b) => Math.abs(a.height - b.height) <= 0.05 * a.height;
+  const drop = second ? first.y - second.y : 0;
+  const wraps =
+    second && sameType(first, second) && drop > 0 && drop <= 1.5 * first.height &&
+    (!third || !sameType(second, third) || second.y - third.y > 1.3 * drop);
+  const head = wraps ? [first, second] : [first];
+  const last = head[head.length - 1];
+  const below = top[head.length];
+  if (below && last.y - below.y < Math.max(1.5 * last.height, 1.25 * lineStep)) return null;
+  return { lines: head, text: head.map((l) => l.text).join(" "), y: first.y };
+}
+
+/** A head's closing words, the guide's name it ends with: its key's last two words, or null when they are too short to tell. */
+function headEnding(text) {
+  if (readsAsSentence(text)) return null;
+  const words = furnitureKey(text).split(" ");
+  if (words.length < 2) return null;
+  const end = words.slice(-2).join(" ");
+  return end.length >= 8 && LETTER_RE.test(end) ? end : null;
+}
+
+/**
+ * Running heads whose changing part comes first, the guide's name after it
+ * ("Sounding the channel   The Tidewater Handbook"), the title alone on the
+ * other pages: page heads that end with the same two words at the same height
+ * on as many pages as a repeated line needs, in a document of four pages or
+ * more. A head wrapped onto a second line is one head.
+ */
+function headsEndingAlike(pages, lineStep) {
+  const lines = new Set();
+  if (pages.length < 4) return lines;
+  const need = Math.max(3, Math.ceil(0.4 * pages.length));
+  const heads = pages.map((lines) => topHead(lines, lineStep)).map((h) => (h ? { ...h, end: headEnding(h.text) } : null));
+  const slots = new Map();
+  for (const h of heads) {
+    if (!h || !h.end) continue;
+    const key = `${h.end}@${slotOf(h.y)}`;
+    slots.set(key, (slots.get(key) || 0) + 1);
+  }
+  const found = new Map();
+  for (const [key, n] of slots) {
+    if (n < need) continue;
+    const at = key.lastIndexOf("@");
+    if (!found.has(key.slice(0, at))) found.set(key.slice(0, at), new Set());
+    found.get(key.slice(0, at)).add(Number(key.slice(at + 1)));
+  }
+  for (const h of heads) {
+    const at = h && h.end && found.get(h.end);
+    if (at && headStandsAt(at, h.y)) for (const l of h.lines) lines.add(l);
+  }
+  return lines;
+}
+
 /**
  * Every page's furniture, as a set of its lines: among the edge lines
  * (`pageEdgeIndexes`), page numbering, lines repeated across the document
@@ -127,7 +282,7 @@ export function isFurnitureText(text, repeated, headPrefixes, y) {
  * line step, which a head stands further above the text than). A line of the
  * text is never furniture for opening with a head's words.
  */
-export function findPageFurniture(pageLines, lineStep = 0, bodyHeight = 0) {
+export function findPageFurniture(pageLines, lineStep = 0) {
   const pages = pageLines || [];
   const repeated = findRepeatedEdgeLines(pages);
   const headPrefixes = findRunningHeadPrefixes(pages);
@@ -141,7 +296,6 @@ export function findPageFurniture(pageLines, lineStep = 0, bodyHeight = 0) {
   for (const l of numberedBandLines(bands)) furniture.add(l);
   for (const l of repeatedBandLines(bands)) furniture.add(l);
   for (const l of headsEndingAlike(pages, lineStep)) furniture.add(l);
-  for (const l of headsOnTwoPages(pages, furniture, bodyHeight)) furniture.add(l);
   for (const lines of pages) {
     const rows = tableRowIndexes(lines, percentileOf(lines.map((l) => l.xEnd), 0.9));
     lines.forEach((l, i) => {
@@ -150,7 +304,6 @@ export function findPageFurniture(pageLines, lineStep = 0, bodyHeight = 0) {
   }
   return furniture;
 }
-
 
 /**
  * Whether the line at `i` is a row of a table (of `rows`, the page's) that

@@ -11,6 +11,7 @@ import {
   findPageFurniture,
   printedTitleFrom,
 } from "./furniture.js";
+import { withHeadsOnTwoPages } from "./two-page-heads.js";
 import { line } from "../../../../tests/support/import/made-lines.js";
 
 test("page furniture: numbers, counters, print stamps, addresses", () => {
@@ -93,7 +94,7 @@ test("a head or foot holding the page's number, or repeated over a stretch of pa
   const sections = ["Handling bugs", "Handling bugs", "Porting", "Porting", "Porting"];
   const parts = ["Reading the tables", "Sounding the channel", "Mooring in a swell", "Leaving at night", "Keeping the gauge"];
   const ruParts = ["Чтение таблиц", "Промер фарватера", "Стоянка в зыбь", "Выход ночью", "Уход за футштоком"];
-  const furnitureOf = (pages) => pages.map((p) => p.filter((l) => findPageFurniture(pages, 0, 12).has(l)).map((l) => l.text));
+  const furnitureOf = (pages) => pages.map((p) => p.filter((l) => withHeadsOnTwoPages(pages, findPageFurniture(pages), 12).has(l)).map((l) => l.text));
   for (const [what, pages, want] of [
     ["a foot with the section and the number, printed from 36", doc(() => "", (n) => `5.${n}. ${sections[n]} ${n + 36}`), sections.map((s, n) => [`5.${n}. ${s} ${n + 36}`])],
     ["a head opening with the number", doc((n) => `${n + 30} Chapter 5. Managing Packages`, () => ""), sections.map((_, n) => [`${n + 30} Chapter 5. Managing Packages`])],

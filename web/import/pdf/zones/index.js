@@ -29,12 +29,14 @@
 import { documentStats } from "./measures.js";
 import { withoutCoverSheet } from "./cover.js";
 import { printedTitleFrom, findPageFurniture, keepsTitleLine } from "./furniture.js";
+import { withHeadsOnTwoPages } from "./two-page-heads.js";
 import { moveMarginNumbers, joinRaisedNoteMarks, joinWrappedCells } from "./mends.js";
 import { splitColumns, withSideColumns } from "./columns.js";
 import { findFootnoteStart } from "./notes.js";
 import { withoutTickLabels } from "./ticks.js";
 import { referencesStartAt, referencesEndAt } from "./references.js";
 import { placeRaisedNumbers } from "./raised-numbers.js";
+import { withSlideText } from "./slides.js";
 
 export { splitColumns };
 export { REFERENCES_HEADING_RE } from "./references.js";
@@ -61,7 +63,7 @@ export function pageZones(pageLines) {
   const { bodyHeight, lineStep: bodyStep } = stats;
   // A raised note mark is put back on its line before anything is told apart: alone, it reads as a page number.
   const pages = cover.pages.map((lines) => joinRaisedNoteMarks(lines, bodyHeight));
-  const furniture = findPageFurniture(pages, bodyStep, bodyHeight);
+  const furniture = withSlideText(pages, withHeadsOnTwoPages(pages, findPageFurniture(pages, bodyStep), bodyHeight));
 
   let inReferences = false;
   let previousNotes = null;

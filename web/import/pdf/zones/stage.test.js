@@ -69,6 +69,15 @@ const CASES = [
     [{ body: [...body(3, "one"), "as the register says. The range is k (a + b)², where"] }],
     [{ body: ["Notes", "5 The register of Greyhaven, 1950 to 1990.", "6 The chart of 1962."] }],
   ]],
+  ["a slide shown a step at a time over pages in a row keeps its title and the lines it goes on with once, where first shown; the frame numbers go",
+    [1, 2, 3, 4].map((k) => page([["Why the registers matter", { h: 14 }], ...["Every harbour keeps a register.", "The oldest go back to 1950.", "They show the channel.", "They are kept in ink."].slice(0, k), ["1 / 2", { drop: 120 }]]))
+      .concat([page([["What we found", { h: 14 }], "The heights agree to within ten centimetres.", ["2 / 2", { drop: 120 }]])]), "", [
+    [{ body: ["Why the registers matter", "Every harbour keeps a register."] }],
+    [{ body: ["The oldest go back to 1950."] }],
+    [{ body: ["They show the channel."] }],
+    [{ body: ["They show the channel.", "They are kept in ink."] }],
+    [{ body: ["What we found", "The heights agree to within ten centimetres."] }],
+  ]],
   ["a graph's tick labels in small type at the foot open no notes",
     [page([...body(4, "one"), ["0 20 40 60 80", { h: 8, drop: 30, x0: 100 }], ["Figure 2: Readings of each hour.", { h: 8, drop: 10, x0: 100 }]])], "", [
     [{ body: [...body(4, "one"), "0 20 40 60 80", "Figure 2: Readings of each hour."] }],
