@@ -511,6 +511,22 @@ const CASES = [
       assert.ok(body(a).some((p) => p.startsWith("이 세 가지가 빠진 기록은") && p.endsWith("다시 살펴본다.")), shown(a));
     },
   },
+  {
+    name: "a running head on two pages only (the odd pages' beside the even pages' on three) is left out; the sentence it stood in is whole",
+    file: "running-heads-two",
+    check(a) {
+      assert.ok(!body(a).some((p) => /Registers of the Coast|Marlow and J\. Penrose/.test(p)), shown(a));
+      for (const p of body(a)) assert.match(p, /^[A-Z].*\.$/, shown(a));
+    },
+  },
+  {
+    name: "a small head naming the appendix on its two pages is left out; the appendix's heading stays",
+    file: "running-heads-appendix",
+    check(a) {
+      assert.equal(a.paras.filter((p) => p.includes("The survey form")).length, 1, shown(a));
+      assert.deepEqual(styled(a, "h2"), ["Appendix A. The survey form"], shown(a));
+    },
+  },
   ...[
     ["letter-spaced", "TIDE GAUGES OF THE NORTHERN COAST", "HARBOUR BOARD", ["FLOAT GAUGES", "The Readings"]],
     ["letter-spaced-en", "Tide Gauges of the Northern Coast", "HARBOUR BOARD", ["FLOAT GAUGES"]],
