@@ -4,9 +4,10 @@
 //
 //   in:  items  the page's runs, as the PDF library gives them
 //        view   the page's box [x0, y0, x1, y1] (may be missing)
-//   out: the runs to build lines of, in the same order, those of a font
-//        the text layer cannot name left out: the same objects when nothing
-//        changes, else copies with `transform` or `str` changed
+//   out: the runs to build lines of, in the same order but for the runs of
+//        a right-to-left line, those of a font the text layer cannot name
+//        left out: the same objects when nothing changes, else copies with
+//        `transform` or `str` changed
 //
 // A landscape page (a wide table, a slide) is often stored upright and shown
 // turned (its /Rotate), its text drawn turned the other way so that it reads
@@ -28,6 +29,11 @@
 // letters being no more the page's than its control characters; the same
 // font's other stretches, its headings and labels whose letters it does name,
 // are read as any text.
+//
+// A line written from right to left (as the library marks a run, `dir`) is
+// read from its right end (right-to-left.js).
+
+import { inReadingOrder } from "./right-to-left.js";
 
 /** A control character that is not white space (white space is made one space later). */
 const CONTROL_RE = /[\u0000-\u0008\u000E-\u001F\u007F-\u009F]/;
@@ -66,24 +72,51 @@ export function pageRuns(items, view) {
   if (!items || !items.length) return items || [];
   const turns = [0, 0, 0, 0];
   let controls = null;
+  let mirrored = false;
+  let rtl = false;
   for (const it of items) {
     if (!it || typeof it.str !== "string" || !it.transform) continue;
-    turns[quarterTurns(it.transform)] += it.str.length;
     if (CONTROL_RE.test(it.str)) (controls ||= new Set()).add(it.fontName);
+    if (it.dir === "rtl") rtl = true;
+    // A mirrored run says nothing of the way the page is turned.
+    if (isMirrored(it.transform)) mirrored = true;
+    else turns[quarterTurns(it.transform)] += it.str.length;
   }
   let q = 0;
   for (let k = 1; k < 4; k++) if (turns[k] > turns[q]) q = k;
-  if (q === 0 && !controls) return items;
+  if (q === 0 && !controls && !mirrored && !rtl) return items;
   const unmapped = controls ? unmappedRuns(items, unmappedFonts(items, controls)) : null;
   const out = [];
   for (const it of items) {
     if (!it || typeof it.str !== "string" || !it.transform) continue;
     if (unmapped && unmapped.has(it)) continue;
     const str = controls && controls.has(it.fontName) ? it.str.replace(CONTROLS_RE, "") : it.str;
-    if (q === 0 && str === it.str) out.push(it);
+    if (q === 0 && mirrored && isMirrored(it.transform)) out.push(unmirrored(it, str));
+    else if (q === 0 && str === it.str) out.push(it);
     else out.push({ ...it, str, transform: q === 0 ? it.transform : turned(it.transform, q, view) });
   }
-  return out;
+  return rtl ? inReadingOrder(out) : out;
+}
+
+/** A run drawn mirrored (its matrix turns the glyphs over, as a logo's reversed letter is drawn), on an upright page. */
+const isMirrored = (t) => t[0] * t[3] - t[1] * t[2] < 0 && Math.abs(t[0]) >= Math.abs(t[1]);
+
+/**
+ * A mirrored run read as it stands on the page: its first glyph reaches back
+ * to the left of the run's position, by about a character's share of its
+ * width, and the pen goes on to the right after it, where the library puts a
+ * space for the turning back ("E TEX" for the reversed E of "XETEX"): the
+ * run is read upright from its first glyph's left edge, without that space.
+ */
+function unmirrored(it, str) {
+  const [a, b, c, d, x, y] = it.transform;
+  const w = Number(it.width) || 0;
+  const share = w / Math.max(1, str.length);
+  // The turned glyph is most often a capital, wider than a character's share of a long run.
+  const first = Math.min(w, Math.max(share, 0.6 * Math.abs(d)));
+  const text = str.replace(/^(\S) (?=\p{L})/u, "$1");
+  // Without that space the run ends a character's share short of its width.
+  return { ...it, str: text, width: text === str ? w : w - share, transform: [-a, b, c, d, x - first, y] };
 }
 
 /** The fonts (of those in `controls`) whose text on the page is largely control characters. */

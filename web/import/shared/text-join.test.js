@@ -20,6 +20,12 @@ test("two pieces of text are joined as they ran", () => {
     ["电子证据", "的审查", "电子证据的审查"],
     ["审查。", "Next", "审查。Next"], // the ideographic full stop is CJK
     ["see", "（注）", "see（注）"], // full-width forms are CJK
+    ["where", "〈name〉 is", "where 〈name〉 is"], // CJK brackets in Latin text take its spaces
+    ["where 〈name〉", "is the file", "where 〈name〉 is the file"],
+    ["参见", "〈name〉", "参见〈name〉"], // in CJK text they are set tight
+    ["〈name〉", "文件", "〈name〉文件"],
+    ["书名为〈Tides〉", "and", "书名为〈Tides〉and"],
+    ["xeCJK、", "xeCJKfntef", "xeCJK、xeCJKfntef"], // other CJK marks are CJK text's own
     ["one", "two", "one two"],
   ];
   for (const [l, r, want] of cases) assert.equal(joinTextFragments(l, r), want, `${l} + ${r}`);

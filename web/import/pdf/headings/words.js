@@ -5,8 +5,13 @@ import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, looksLikeHeading } from "../../s
 
 export { NUMBERED_HEADING_RE, HEADING_WORDS_RE, looksLikeHeading };
 
-/** The heading of a references list. */
-export const REFERENCES_HEADING_RE = /^(?:references|bibliography|works cited|literature cited|参考文献)$/i;
+/**
+ * The heading of a references list, in the languages papers are written in
+ * (the Chinese, Japanese and Korean ones also with spaces between their
+ * characters).
+ */
+export const REFERENCES_HEADING_RE =
+  /^(?:references|bibliography|works cited|literature cited|literatura|literatur|literaturverzeichnis|bibliografia|bibliografía|bibliographie|références(?: bibliographiques)?|referencias(?: bibliográficas)?|referências(?: bibliográficas)?|riferimenti(?: bibliografici)?|список литературы|литература|참\s*고\s*문\s*헌|参\s*考\s*文\s*献)$/i;
 
 /** The heading of a contents list. */
 export const CONTENTS_HEADING_RE = /^(?:(?:table of )?contents|inhalt(?:sverzeichnis)?|table des matières|sommaire|目\s*录|目\s*次)$/i;

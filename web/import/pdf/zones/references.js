@@ -1,7 +1,9 @@
 // Where a document's references list begins and where it ends. It begins at a
 // line that is only the heading of a bibliography and stands as a heading: a
 // line of its own, set off by space or by larger or bold type, in no table row (a
-// table's header cell may read "References" too). It ends where its lines
+// table's header cell may read "References" too); without such a heading, at
+// a run of lines each opened by the next number in brackets ("[4] …", "[5]
+// …", "[6] …"), wherever it stands. It ends where its lines
 // stop looking like entries: at a heading in larger type, at an appendix or
 // another stock heading set off by space, or at a paragraph of prose.
 import { medianOf, percentileOf } from "../../shared/index.js";
@@ -16,6 +18,53 @@ export { REFERENCES_HEADING_RE };
  */
 export function referencesHeadingAt(lines, pageLines, { bodyHeight, lineStep }) {
   return lines.findIndex((l, i) => isReferencesHeadingLine(lines, i, pageLines, { bodyHeight, lineStep }));
+}
+
+/** An entry's number in brackets opening its line, then its words. */
+const BRACKETED_NUMBER_RE = /^\[(\d{1,4})\]\s*\S/;
+/** An entry runs over this many lines at most, besides its first. */
+const ENTRY_LINES = 6;
+
+/**
+ * The index of the first of a run of lines each opened by the next number in
+ * brackets, three numbers or more in a row, each entry's lines between
+ * (`ENTRY_LINES` at most), the numbers set at one place (within a body height,
+ * labels set flush right against wider ones standing in by a digit): a list
+ * of entries without a heading. -1 when there is none.
+ */
+export function entryRunAt(lines, bodyHeight) {
+  let start = -1;
+  let last = 0;
+  let count = 0;
+  let since = 0;
+  for (let i = 0; i < lines.length; i++) {
+    const m = BRACKETED_NUMBER_RE.exec(lines[i].text);
+    if (m && count && Number(m[1]) === last + 1 && Math.abs(lines[i].x0 - lines[start].x0) <= bodyHeight) {
+      last++;
+      since = 0;
+      if (++count >= 3) return start;
+    } else if (m) {
+      start = i;
+      last = Number(m[1]);
+      count = 1;
+      since = 0;
+    } else if (count && ++since > ENTRY_LINES) count = 0;
+  }
+  return -1;
+}
+
+/**
+ * Where a column's references list begins (of its `lines`; `pageLines`: all
+ * the lines of its page): `{ at, head }`, `head` true where the line at `at`
+ * is the list's heading, false where the list opens there without one; null
+ * when it does not begin in the column. A heading comes first: a run of
+ * numbered lines before it is a list of the text.
+ */
+export function referencesStartAt(lines, pageLines, stats) {
+  const at = referencesHeadingAt(lines, pageLines, stats);
+  if (at >= 0) return { at, head: true };
+  const run = entryRunAt(lines, stats.bodyHeight);
+  return run >= 0 ? { at: run, head: false } : null;
 }
 
 /** A year, as entries cite one; a number or a bracketed number opening an entry. */
