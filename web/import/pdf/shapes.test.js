@@ -16,7 +16,7 @@ import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { pdfLinesToArticle, readPdfPageLines } from "./index.js";
+import { pdfLinesToArticle, readPdfPageLines, readableTextRatio } from "./index.js";
 import { FIXTURES } from "../../../tests/support/import/fixtures.js";
 import { nodePdfLib } from "../../../tests/support/import/pdf-library.js";
 
@@ -335,6 +335,22 @@ const CASES = [
       for (const item of ["Every harbour keeps a register of its tides.", "The oldest registers go back to 1950.", "They show how the channel has changed.",
         "1. Two people read each page of the register.", "2. Where they differed, the page was read again.", "4. The mean of each month was written down."]) holds(a, [item]);
       assert.ok(!a.paras.some((p) => /^\d+ \/ \d+$/.test(p)), shown(a));
+    },
+  },
+  {
+    name: "Thai set in fonts that say what their glyphs are only by their names (the tone marks' variants too) reads in Thai",
+    file: "thai-glyph-names",
+    check(a) {
+      assert.deepEqual(styled(a, "h1"), ["การบันทึกระดับน้ำขึ้นน้ำลง"], shown(a));
+      holds(a, ["ท่าเรือทุกแห่งบนชายฝั่งเก็บบันทึกระดับน้ำขึ้นน้ำลงของตนเอง", "บันทึกที่เก่าที่สุดเขียนด้วยลายมือ และหลายหน้าอ่านได้ยาก"]);
+      assert.ok(!a.paras.some((p) => /[\u00A0-\u00FF]/.test(p)), shown(a));
+    },
+  },
+  {
+    name: "Thai set in a font that says nothing of its glyphs reads as no words (the text layer is damaged), not as Latin letters",
+    file: "thai-unmapped",
+    check(a) {
+      assert.ok(readableTextRatio(a.paras.join("\n\n")) < 0.55, shown(a));
     },
   },
   {
