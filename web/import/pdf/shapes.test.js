@@ -16,7 +16,7 @@ import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { pdfLinesToArticle, readPdfPageLines } from "./index.js";
+import { pdfLinesToArticle, readPdfPageLines, readableTextRatio } from "./index.js";
 import { FIXTURES } from "../../../tests/support/import/fixtures.js";
 import { nodePdfLib } from "../../../tests/support/import/pdf-library.js";
 
@@ -338,6 +338,22 @@ const CASES = [
     },
   },
   {
+    name: "Thai set in fonts that say what their glyphs are only by their names (the tone marks' variants too) reads in Thai",
+    file: "thai-glyph-names",
+    check(a) {
+      assert.deepEqual(styled(a, "h1"), ["การบันทึกระดับน้ำขึ้นน้ำลง"], shown(a));
+      holds(a, ["ท่าเรือทุกแห่งบนชายฝั่งเก็บบันทึกระดับน้ำขึ้นน้ำลงของตนเอง", "บันทึกที่เก่าที่สุดเขียนด้วยลายมือ และหลายหน้าอ่านได้ยาก"]);
+      assert.ok(!a.paras.some((p) => /[\u00A0-\u00FF]/.test(p)), shown(a));
+    },
+  },
+  {
+    name: "Thai set in a font that says nothing of its glyphs reads as no words (the text layer is damaged), not as Latin letters",
+    file: "thai-unmapped",
+    check(a) {
+      assert.ok(readableTextRatio(a.paras.join("\n\n")) < 0.55, shown(a));
+    },
+  },
+  {
     name: "a hyphen at a line end: kept in a compound, dropped in a word broken to fit",
     file: "addresses",
     check(a) {
@@ -493,6 +509,22 @@ const CASES = [
         "Les relevés sont ensuite recopiés dans le registre du port, qui est envoyé chaque mois au bureau du comté.",
       ], "");
       assert.ok(body(a).some((p) => p.startsWith("이 세 가지가 빠진 기록은") && p.endsWith("다시 살펴본다.")), shown(a));
+    },
+  },
+  {
+    name: "a running head on two pages only (the odd pages' beside the even pages' on three) is left out; the sentence it stood in is whole",
+    file: "running-heads-two",
+    check(a) {
+      assert.ok(!body(a).some((p) => /Registers of the Coast|Marlow and J\. Penrose/.test(p)), shown(a));
+      for (const p of body(a)) assert.match(p, /^[A-Z].*\.$/, shown(a));
+    },
+  },
+  {
+    name: "a small head naming the appendix on its two pages is left out; the appendix's heading stays",
+    file: "running-heads-appendix",
+    check(a) {
+      assert.equal(a.paras.filter((p) => p.includes("The survey form")).length, 1, shown(a));
+      assert.deepEqual(styled(a, "h2"), ["Appendix A. The survey form"], shown(a));
     },
   },
   ...[

@@ -29,6 +29,7 @@
 import { documentStats } from "./measures.js";
 import { withoutCoverSheet } from "./cover.js";
 import { printedTitleFrom, findPageFurniture, keepsTitleLine } from "./furniture.js";
+import { withHeadsOnTwoPages } from "./two-page-heads.js";
 import { moveMarginNumbers, joinRaisedNoteMarks, joinWrappedCells } from "./mends.js";
 import { splitColumns, withSideColumns } from "./columns.js";
 import { findFootnoteStart } from "./notes.js";
@@ -62,7 +63,7 @@ export function pageZones(pageLines) {
   const { bodyHeight, lineStep: bodyStep } = stats;
   // A raised note mark is put back on its line before anything is told apart: alone, it reads as a page number.
   const pages = cover.pages.map((lines) => joinRaisedNoteMarks(lines, bodyHeight));
-  const furniture = withSlideText(pages, findPageFurniture(pages, bodyStep));
+  const furniture = withSlideText(pages, withHeadsOnTwoPages(pages, findPageFurniture(pages, bodyStep), bodyHeight));
 
   let inReferences = false;
   let previousNotes = null;
