@@ -587,6 +587,17 @@ const CASES = [
       assert.ok(styled(a, "note").some((n) => n.includes("الأرشيف مفتوح في أيام العمل.")), shown(a));
     },
   },
+  {
+    name: "a web address in a typewriter face broken over lines is whole in its paragraph, also where its next line opens with a capital",
+    file: "addresses-broken",
+    check(a) {
+      wholeParagraphs(a, [
+        "The build notes are at https://wiki.example.org/w/Building-on-Linux-(Debian) with the others.",
+        "The harbour’s icons are drawn by the office and kept in the folder https://files.example.org/offices/Harbour_Icon_Library/index.html beside the other drawings.",
+        "The scans of every register are listed at https://example.org/harbour/drawings/Project/Greyhaven/scans.html for anyone who wants them.",
+      ], "");
+    },
+  },
 ];
 
 for (const c of CASES) {
