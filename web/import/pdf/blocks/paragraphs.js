@@ -9,7 +9,7 @@
 //        ("table" | "caption"), code, contentsEntry, subheading, columnStart,
 //        endsShort
 import { medianOf, percentileOf, endsLikeSentence } from "../../shared/index.js";
-import { joinLine, goesOnInAddress } from "../addresses.js";
+import { joinLine, goesOnInAddress, continuesAddress } from "../addresses.js";
 import { runOnDrops, FEW_DROPS } from "../line-step.js";
 import { tableRowIndexes, descriptionItemIndexes, listItemIndexes, itemRunIndexes, numberedListingIndexes, wrapsIntoContentsEntry } from "./layout.js";
 import { opensCaption, typeScale, endsParagraphShort, leavesRoomFor, rightEdgeOf } from "../paragraph-ends.js";
@@ -87,6 +87,9 @@ const OPENS_SENTENCE_RE = /^[\p{Lu}\p{Lo}\d\p{Pi}"'(（]/u;
  */
 const ENTRY_START_RE = /^\p{Lu}[\p{L}'’-]+,\s(?:\p{Lu}\.\s?)+(?:,?\s(?:&|and)?\s?\p{Lu}[\p{L}'’-]+,\s(?:\p{Lu}\.\s?)+)*\s?\(\d{4}[a-z]?\)/u;
 
+/** A text that opens with a web address. */
+const OPENS_URL_RE = /^(?:https?:\/\/|www\.)/i;
+
 /** A line that ends in a colon introduces what follows: an indented line after it opens a paragraph (a list item). */
 const INTRODUCES_RE = /:\s*$/;
 
@@ -144,6 +147,14 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   // The block opened as an item of a list (`itemRuns`): a line of it that stops short of the edge, by more
   // than the next line's first word, ends it, unless the next line hangs under the item's words.
   let inItem = itemRuns.has(0);
+  // A line in a code font is code, but a web address set in one inside a
+  // paragraph (a piece of it going on from the line before, or one that
+  // opens a line at the column's edge, not set in as a display) is the
+  // paragraph's.
+  const opensAddressLine = (line) => !!line.mono && OPENS_URL_RE.test(line.text) && !/\s/.test(line.text) && Math.abs(line.x0 - leftMargin) <= 0.5 * bodyHeight;
+  let inAddress = opensAddressLine(lines[0]);
+  let codeAt = codeLines && !!lines[0].mono && !inAddress;
+  let startsCode = codeAt;
   const close = () => {
     const t = text.trim();
     if (!t) return;
@@ -158,7 +169,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
     // right): a line that ends there, where a paragraph cut at the column's foot runs to the edge.
     if (rightEdge - last.xEnd >= 2 * bodyHeight || last.x0 - leftMargin > 4 * bodyHeight) block.endsShort = true;
     if (kind) block.float = kind;
-    if ((codeLines && cur[0].mono) || listing.has(start)) block.code = true;
+    if (startsCode || listing.has(start)) block.code = true;
     if (cur[cur.length - 1].contentsEntry && (cur.length === 1 || (cur.length === 2 && wrapsIntoContentsEntry(cur[0], cur[1])))) block.contentsEntry = true;
     if (subheads.has(cur[0]) && cur.every((_, k) => k === 0 || headGoesOn.has(start + k))) block.subheading = true;
     if (cur.every((l) => l.bold)) block.bold = true;
@@ -174,6 +185,9 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   for (let i = 1; i < lines.length; i++) {
     const prev = lines[i - 1];
     const line = lines[i];
+    const prevCode = codeAt;
+    inAddress = !!line.mono && !/\s/.test(line.text) && (opensAddressLine(line) || continuesAddress(text, line.text));
+    codeAt = codeLines && !!line.mono && !inAddress;
     const drop = prev.y - line.y;
     const taller = Math.max(line.height, prev.height);
     const caption = !rows.has(i) && opensCaption(lines, i, lineStep);
@@ -204,7 +218,8 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       !!prev.contentsEntry ||
       listing.has(i) ||
       listing.has(i - 1) ||
-      (codeLines && (!!line.mono || !!prev.mono)));
+      codeAt ||
+      prevCode);
     if (breaks) {
       close();
       cur = [line];
@@ -213,6 +228,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       kind = rows.has(i) ? "table" : caption ? "caption" : "";
       spaceAbove = spaced;
       inItem = itemRuns.has(i);
+      startsCode = codeAt;
     } else {
       cur.push(line);
       text = joinLine(text, line.text, words);

@@ -44,6 +44,13 @@ const CASES = [
     [["The registers hold so many readings.", ""], ["Harbour Readings", "table"], ["Greyhaven 3,652", "table"], ["Kestrel Bay 912", "table"], ["Saltmouth 1,460", "table"],
       ["This report compares the registers of three harbours over ten years, each read twice.", ""], ["Where two readings differed the page was read again.", ""]],
   ]],
+  ["a row whose cells the text layer ran together, each of its cells starting where one of the heading row's does, is a row of the table",
+    [column(page(["The text ends before the table.", ["Harbour Gauge Year Notes", { drop: 28, cells: [[72, 110], [150, 180], [210, 232], [260, 290]] }],
+      ["Greyhaven Float gauge 1950 Read twice a day", { cells: [[72, 118], [150, 232], [260, 340]] }], ["Kestrel Bay Tide staff 1951 Read daily", { cells: [[72, 124], [150, 190], [210, 232], [260, 306]] }],
+      ["The text goes on after it.", { drop: 28 }]]))], [
+    [["The text ends before the table.", ""], ["Harbour Gauge Year Notes", "table"], ["Greyhaven Float gauge 1950 Read twice a day", "table"],
+      ["Kestrel Bay Tide staff 1951 Read daily", "table"], ["The text goes on after it.", ""]],
+  ]],
   ["two lines of justified prose with a wide word gap, both ending at the column's edge, are no table",
     [column(page([["A narrow column sets its words wide apart", { xEnd: 512, cells: [[72, 300], [330, 512]] }],
       ["where a long word would not fit on the line", { xEnd: 512, cells: [[72, 320], [345, 512]] }], ["and then it ends.", { xEnd: 200 }]]))], [
