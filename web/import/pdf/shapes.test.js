@@ -544,6 +544,19 @@ const CASES = [
       assert.deepEqual(styled(a, "h2"), [], shown(a));
     },
   },
+  {
+    name: "numbered items whose lines break right after e.g., i.e., etc. or cf. read an item a paragraph, none a heading",
+    file: "abbreviations",
+    check(a) {
+      wholeParagraphs(a, [
+        "1. A way to call the harbour office from the water (e.g. a handheld radio).",
+        "2. A light that can be seen from the pier, i.e. a lamp at the masthead or a torch.",
+        "3. Charts of the channel, tide tables, a compass, etc. kept dry in a sealed bag.",
+        "4. The harbour’s own rules for night passages (cf. the notice on the harbour office door).",
+      ], "");
+      assert.deepEqual(styled(a, "h2"), [], shown(a));
+    },
+  },
   ...[
     ["letter-spaced", "TIDE GAUGES OF THE NORTHERN COAST", "HARBOUR BOARD", ["FLOAT GAUGES", "The Readings"]],
     ["letter-spaced-en", "Tide Gauges of the Northern Coast", "HARBOUR BOARD", ["FLOAT GAUGES"]],
