@@ -23,13 +23,19 @@ export function zoneBlocks(pages, stats) {
   const { bodyHeight } = stats;
   const out = [];
   pages.forEach((columns, page) => {
-    const paraBlocks = (lines) => markedBlocks(paragraphBlocks(lines, stats), page, bodyHeight);
+    // The first block of the page's text may be a title set over it.
+    let top = true;
+    const paraBlocks = (lines, text = false) => {
+      const blocks = markedBlocks(paragraphBlocks(lines, stats), page, bodyHeight, text && top ? stats.edges : null);
+      if (text && blocks.length) top = false;
+      return blocks;
+    };
     for (const column of columns) {
       if (column.kind === "side") {
         out.push(sideBlocks(paraBlocks(column.lines)));
         continue;
       }
-      const blocks = paraBlocks(column.body);
+      const blocks = paraBlocks(column.body, true);
       const head = column.referencesHead;
       if (head) blocks.push({ text: head.text.trim(), height: head.height, lines: 1, x0: head.x0, heading: true });
       for (const entry of referenceEntries(column.references, bodyHeight)) blocks.push(entry);
@@ -40,11 +46,11 @@ export function zoneBlocks(pages, stats) {
 }
 
 /**
- * Fresh paragraph blocks of page `page` with their kinds. They are marked
- * where they stand: copying each, with its many optional keys, cost a tenth
+ * Fresh paragraph blocks of page `page` with their kinds; `pageTop`, the
+ * text's edges where they open the page's text. They are marked where they stand: copying each, with its many optional keys, cost a tenth
  * of the assembly.
  */
-function markedBlocks(blocks, page, bodyHeight) {
+function markedBlocks(blocks, page, bodyHeight, pageTop) {
   markFigureWords(blocks);
   // A graph's tick labels are drawn, not read: no paragraph.
   const read = blocks.filter((b) => !(b.float === "figure" && NUMBERS_ONLY_RE.test(b.text)));
@@ -56,7 +62,7 @@ function markedBlocks(blocks, page, bodyHeight) {
     if (!b.float && !b.subheading && !b.code && b.height < 0.88 * bodyHeight) b.float = "box";
   }
   read.forEach((b, k) => {
-    b.heading = isHeadingBlock(read, k, bodyHeight);
+    b.heading = isHeadingBlock(read, k, bodyHeight, k === 0 ? pageTop : null);
   });
   return read;
 }

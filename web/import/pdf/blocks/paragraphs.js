@@ -4,8 +4,8 @@
 //
 //   in:  PdfLine[] of one column (or of a page, with `columnsOf` to cut it),
 //        stats { bodyHeight, lineStep, monoBody, words } (any may be missing)
-//   out: ParaBlock[] { text, height, lines, x0, line (index of its first
-//        line), indented } and, as they apply, spaceAbove, endMark, float
+//   out: ParaBlock[] { text, height, lines, x0, xEnd (of its last line), line
+//        (index of its first line), indented } and, as they apply, spaceAbove, endMark, float
 //        ("table" | "caption"), code, contentsEntry, subheading, columnStart,
 //        endsShort
 import { medianOf, percentileOf, endsLikeSentence } from "../../shared/index.js";
@@ -13,7 +13,7 @@ import { joinLine, goesOnInAddress, continuesAddress } from "../addresses.js";
 import { runOnDrops, FEW_DROPS } from "../line-step.js";
 import { tableRowIndexes, descriptionItemIndexes, listItemIndexes, itemRunIndexes, numberedListingIndexes, wrapsIntoContentsEntry } from "./layout.js";
 import { opensCaption, typeScale, endsParagraphShort, leavesRoomFor, rightEdgeOf } from "../paragraph-ends.js";
-import { headingLines, headsParagraphBelow, opensNextSection } from "../headings/index.js";
+import { headingLines, headsParagraphBelow, opensNextSection, opensNumberedPart } from "../headings/index.js";
 
 const DEFAULT_HEIGHT = 12;
 
@@ -159,7 +159,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
     const t = text.trim();
     if (!t) return;
     // `line`: the index of its first line, so a side column can be put after the block it interrupts.
-    const block = { text: t, height: medianOf(cur.map((l) => l.height)), lines: cur.length, x0: cur[0].x0, line: start };
+    const block = { text: t, height: medianOf(cur.map((l) => l.height)), lines: cur.length, x0: cur[0].x0, xEnd: cur[cur.length - 1].xEnd, line: start };
     // Set in from the column's edge (a first-line indent) or not: a block that opens a column unindented runs on.
     block.indented = cur[0].x0 - leftMargin > 0.8 * bodyHeight;
     if (spaceAbove) block.spaceAbove = true;
@@ -208,6 +208,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
       headsParagraphBelow(prev, line, where) ||
       opensNextSection(prev, line, where) ||
+      opensNumberedPart(prev, line, where) ||
       boldHeads.has(i) ||
       rows.has(i) ||
       rows.has(i - 1) ||

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { zoneBlocks } from "./index.js";
 import { page } from "../../../../tests/support/import/made-lines.js";
 
-const stats = { bodyHeight: 12, lineStep: 14, monoBody: false, words: new Set() };
+const stats = { bodyHeight: 12, lineStep: 14, monoBody: false, words: new Set(), edges: { left: 72, right: 512 } };
 const column = (lines, more = {}) => ({ kind: "column", body: lines, referencesHead: null, references: [], sides: undefined, notes: null, ...more });
 const kindOf = (b) => (b.heading ? "heading" : b.float || (b.code ? "code" : b.contentsEntry ? "contents" : b.page === undefined ? "entry" : ""));
 const cells = (...xs) => ({ cells: xs.map((x) => [x, x + 28]) });
@@ -241,6 +241,23 @@ const CASES = [
     [["기록을 정리할 때에는 다음을 먼저 확인한다", ""], ["(1) 기록한 사람의 이름", ""], ["(2) 기록한 날짜와 시각", ""], ["(3) 검조기의 종류와 눈금", ""],
       ["이 세 가지가 빠진 기록은 따로 모아 두었다가 원본과 다시 대조한다. 대조가 끝난 기록만 비교에 쓴다.", ""], ["Pour relever la marée, le gardien suit cet ordre", ""],
       ["— Placer la règle contre le quai ;", ""], ["— Noter la hauteur à chaque heure.", ""], ["Les relevés sont ensuite recopiés dans le registre du port, qui est envoyé au bureau du comté.", ""]],
+  ]],
+  ["a Chinese part's numbered heading at the text's edge, under a line that ends a sentence at the column's edge, opens a block",
+    [column(page([["读数不清或者漏记的地方，应在备注中写明原因，不得事后补写。记录", { x0: 96, xEnd: 512 }],
+      ["簿用完之后，由港长签字，寄送县里的办公室。县里的办公室收到后登记。", { xEnd: 512 }], ["四、保存期限：", { xEnd: 156 }],
+      ["县里的办公室收到的记录簿和读数单，应按港口和年份分别装订成册，存", { x0: 96, xEnd: 512 }], ["入档案室，永久保存。", { xEnd: 192 }]]))], [
+    [["读数不清或者漏记的地方，应在备注中写明原因，不得事后补写。记录簿用完之后，由港长签字，寄送县里的办公室。县里的办公室收到后登记。", ""], ["四、保存期限：", ""],
+      ["县里的办公室收到的记录簿和读数单，应按港口和年份分别装订成册，存入档案室，永久保存。", ""]],
+  ]],
+  ["a line opening the page's text, centred on the text's edges in bold or in type a little larger, is a title over it; one set at an edge is not",
+    [column(page([["附件一 港口潮汐记录表", { x0: 232, xEnd: 352, bold: true }], ["日期 时刻 高度 读数人", { drop: 30, ...cells(72, 140, 210, 280) }],
+      ["1950 03:10 3.1 港长", cells(72, 140, 210, 280)], ["1951 04:20 2.9 港长", cells(72, 140, 210, 280)]]))], [
+    [["附件一 港口潮汐记录表", "heading"], ["日期 时刻 高度 读数人", "table"], ["1950 03:10 3.1 港长", "table"], ["1951 04:20 2.9 港长", "table"]],
+  ]],
+  ["a bold line at the right edge opening the page's text is no title (a running head)",
+    [column(page([["Tide Registers of the Northern Coast", { x0: 300, xEnd: 512, bold: true }], ["Year Harbour Readings", { drop: 30, ...cells(72, 200, 300) }],
+      ["1950 Greyhaven 3,652", cells(72, 200, 300)], ["1951 Saltmouth 1,460", cells(72, 200, 300)]]))], [
+    [["Tide Registers of the Northern Coast", ""], ["Year Harbour Readings", "table"], ["1950 Greyhaven 3,652", "table"], ["1951 Saltmouth 1,460", "table"]],
   ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],

@@ -81,7 +81,7 @@ const isEntry = (b) => b.page === undefined;
  * no list item nor note and goes on with it (`goesOnAfterOpenEnd`), or the
  * new one starts in lower case (but not with a letter that numbers an
  * item), or, in Chinese set with a first-line indent, the new one is not set
- * in. A references entry goes on only in an entry. Floats (table rows, captions) never take part: one
+ * in and opens no numbered part ("三、格式要求："). A references entry goes on only in an entry. Floats (table rows, captions) never take part: one
  * standing at the top or the foot of a column is passed over, so the
  * paragraph it interrupts is still joined. A line of code is never joined.
  */
@@ -107,7 +107,7 @@ export function stitchColumns(columnBlocks, words) {
         isEntry(last) === isEntry(b) &&
         (((!endsLikeSentence(last) || goesOnInAddress(last.text, b.text)) && goesOnAfterOpenEnd(last, b)) ||
           startsInLowerCase(b.text) ||
-          (indents && b.indented === false && CJK_START_RE.test(b.text) && CJK_END_RE.test(last.text)));
+          (indents && b.indented === false && CJK_START_RE.test(b.text) && CJK_END_RE.test(last.text) && !opensItem(b.text)));
       opening = false;
       if (continues) {
         last.text = joinLine(last.text, b.text, words);
