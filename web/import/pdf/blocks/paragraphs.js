@@ -9,25 +9,11 @@
 //        ("table" | "caption"), code, contentsEntry, subheading, columnStart,
 //        endsShort
 import { medianOf, percentileOf, endsLikeSentence } from "../../shared/index.js";
-import { joinLine, goesOnInAddress } from "../addresses.js";
+import { joinLine, goesOnInAddress, continuesAddress } from "../addresses.js";
 import { runOnDrops, FEW_DROPS } from "../line-step.js";
-import {
-  tableRowIndexes,
-  opensCaption,
-  isBodySizeHeadingLine,
-  isSubheadingLine,
-  descriptionItemIndexes,
-  listItemIndexes,
-  isRunInHeading,
-  numberedListingIndexes,
-  headsParagraphBelow,
-  wrapsIntoContentsEntry,
-  isDisplayHeadLine,
-  endsParagraphShort,
-  rightEdgeOf,
-  opensNextSection,
-  boldHeadingBreaks,
-} from "./layout.js";
+import { tableRowIndexes, descriptionItemIndexes, listItemIndexes, itemRunIndexes, numberedListingIndexes, wrapsIntoContentsEntry } from "./layout.js";
+import { opensCaption, typeScale, endsParagraphShort, leavesRoomFor, rightEdgeOf } from "../paragraph-ends.js";
+import { headingLines, headsParagraphBelow, opensNextSection } from "../headings/index.js";
 
 const DEFAULT_HEIGHT = 12;
 
@@ -101,6 +87,9 @@ const OPENS_SENTENCE_RE = /^[\p{Lu}\p{Lo}\d\p{Pi}"'(（]/u;
  */
 const ENTRY_START_RE = /^\p{Lu}[\p{L}'’-]+,\s(?:\p{Lu}\.\s?)+(?:,?\s(?:&|and)?\s?\p{Lu}[\p{L}'’-]+,\s(?:\p{Lu}\.\s?)+)*\s?\(\d{4}[a-z]?\)/u;
 
+/** A text that opens with a web address. */
+const OPENS_URL_RE = /^(?:https?:\/\/|www\.)/i;
+
 /** A line that ends in a colon introduces what follows: an indented line after it opens a paragraph (a list item). */
 const INTRODUCES_RE = /:\s*$/;
 
@@ -115,29 +104,6 @@ function opensWithChineseIndent(prev, line, leftMargin) {
   const h = line.height || DEFAULT_HEIGHT;
   const indent = (line.x0 - leftMargin) / h;
   return indent >= 1.6 && indent <= 2.4 && prev.x0 - leftMargin < 0.5 * h && /^[\u3400-\u9FFF\u201C\u300C\uFF08]/.test(line.text);
-}
-
-/**
- * How much wider than the body's the line step of two lines is: lines of the
- * same large type (a title or a heading over two lines) stand as far apart as
- * their type asks, which is no paragraph break. 1 for body type.
- */
-function typeScale(prev, line, bodyHeight) {
-  const small = Math.min(prev.height, line.height);
-  if (small <= 1.25 * bodyHeight || Math.abs(prev.height - line.height) > 0.15 * small) return 1;
-  return small / bodyHeight;
-}
-
-/**
- * Whether the line at `i` stands where a paragraph can start: first in its
- * column, after a sentence's end or a heading line, below a gap, or after a
- * change of type.
- */
-function opensParagraph(lines, i, alone, lineStep) {
-  const prev = lines[i - 1];
-  if (!prev || alone.has(i - 1) || endsLikeSentence(prev)) return true;
-  const line = lines[i];
-  return prev.y - line.y > 1.3 * lineStep || Math.abs(prev.height - line.height) > 0.15 * Math.max(prev.height, line.height);
 }
 
 /**
@@ -160,18 +126,6 @@ function textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight) {
   return medianOf(prose.length ? prose : lines.map((l) => l.x0));
 }
 
-/**
- * A head set letter-spaced going on to the next line: both lines so set, in
- * one type, the second at the step of lines under the first, as a title over
- * two lines is.
- */
-function carriesLetterSpacedHead(prev, line, lineStep, bodyHeight) {
-  if (!prev.letterSpaced || !line.letterSpaced) return false;
-  if (Math.abs(line.height - prev.height) > 0.15 * Math.max(line.height, prev.height)) return false;
-  const drop = prev.y - line.y;
-  return drop > 0 && drop <= 1.45 * lineStep * typeScale(prev, line, bodyHeight);
-}
-
 /** One column's lines → its paragraph blocks. */
 function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
@@ -180,44 +134,9 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const leftMargin = textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight);
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
   const listItems = listItemIndexes(lines);
-  const alone = new Set();
-  const subheads = new Set();
+  const itemRuns = itemRunIndexes(lines);
   const where = { leftMargin, rightEdge, edge: rightEdgeOf(lines, rightEdge, bodyHeight), bodyHeight, lineStep };
-  const boldHeads = boldHeadingBreaks(lines, where);
-  const runIn = new Set();
-  // The lines after the first of a head set letter-spaced over lines.
-  const headGoesOn = new Set();
-  for (let i = 0; i < lines.length; i++) {
-    if (rows.has(i)) continue;
-    if (i && subheads.has(lines[i - 1]) && carriesLetterSpacedHead(lines[i - 1], lines[i], lineStep, bodyHeight)) {
-      alone.add(i);
-      subheads.add(lines[i]);
-      headGoesOn.add(i);
-    } else if (isBodySizeHeadingLine(lines, i, where)) alone.add(i);
-    else if (isSubheadingLine(lines, i, where) || isDisplayHeadLine(lines[i])) {
-      alone.add(i);
-      subheads.add(lines[i]);
-    } else if (isRunInHeading(lines[i]) && opensParagraph(lines, i, alone, lineStep)) runIn.add(i);
-  }
-  // Terms whose descriptions hang indented under them are a description list, not run-in heads;
-  // so are three terms or more in a row, each with a description of a line or two.
-  for (const i of runIn) {
-    const next = lines[i + 1];
-    if (next && !runIn.has(i + 1) && next.x0 - lines[i].x0 > 0.8 * bodyHeight && lines[i].y - next.y < 1.3 * lineStep) {
-      runIn.clear();
-      break;
-    }
-  }
-  for (const i of [...runIn]) {
-    let k = i;
-    let terms = 1;
-    while (runIn.has(k + 1) || (runIn.has(k + 2) && !runIn.has(k + 1))) {
-      k = runIn.has(k + 1) ? k + 1 : k + 2;
-      terms++;
-    }
-    if (terms < 3 || runIn.has(i - 1) || runIn.has(i - 2)) continue;
-    for (let j = i; j <= k; j++) runIn.delete(j);
-  }
+  const { alone, subheads, runIn, headGoesOn, boldHeads } = headingLines(lines, rows, where);
 
   const blocks = [];
   let cur = [lines[0]];
@@ -225,6 +144,17 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   let text = lines[0].text;
   let kind = rows.has(0) ? "table" : opensCaption(lines, 0, lineStep) ? "caption" : "";
   let spaceAbove = false;
+  // The block opened as an item of a list (`itemRuns`): a line of it that stops short of the edge, by more
+  // than the next line's first word, ends it, unless the next line hangs under the item's words.
+  let inItem = itemRuns.has(0);
+  // A line in a code font is code, but a web address set in one inside a
+  // paragraph (a piece of it going on from the line before, or one that
+  // opens a line at the column's edge, not set in as a display) is the
+  // paragraph's.
+  const opensAddressLine = (line) => !!line.mono && OPENS_URL_RE.test(line.text) && !/\s/.test(line.text) && Math.abs(line.x0 - leftMargin) <= 0.5 * bodyHeight;
+  let inAddress = opensAddressLine(lines[0]);
+  let codeAt = codeLines && !!lines[0].mono && !inAddress;
+  let startsCode = codeAt;
   const close = () => {
     const t = text.trim();
     if (!t) return;
@@ -239,7 +169,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
     // right): a line that ends there, where a paragraph cut at the column's foot runs to the edge.
     if (rightEdge - last.xEnd >= 2 * bodyHeight || last.x0 - leftMargin > 4 * bodyHeight) block.endsShort = true;
     if (kind) block.float = kind;
-    if ((codeLines && cur[0].mono) || listing.has(start)) block.code = true;
+    if (startsCode || listing.has(start)) block.code = true;
     if (cur[cur.length - 1].contentsEntry && (cur.length === 1 || (cur.length === 2 && wrapsIntoContentsEntry(cur[0], cur[1])))) block.contentsEntry = true;
     if (subheads.has(cur[0]) && cur.every((_, k) => k === 0 || headGoesOn.has(start + k))) block.subheading = true;
     if (cur.every((l) => l.bold)) block.bold = true;
@@ -255,6 +185,9 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   for (let i = 1; i < lines.length; i++) {
     const prev = lines[i - 1];
     const line = lines[i];
+    const prevCode = codeAt;
+    inAddress = !!line.mono && !/\s/.test(line.text) && (opensAddressLine(line) || continuesAddress(text, line.text));
+    codeAt = codeLines && !!line.mono && !inAddress;
     const drop = prev.y - line.y;
     const taller = Math.max(line.height, prev.height);
     const caption = !rows.has(i) && opensCaption(lines, i, lineStep);
@@ -265,6 +198,8 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       (spaced ||
       items.has(i) ||
       (listItems.has(i) && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
+      itemRuns.has(i) ||
+      (inItem && rightEdge - prev.xEnd >= 2 * bodyHeight && leavesRoomFor(prev, line, rightEdge) && line.x0 - cur[0].x0 < 0.5 * bodyHeight) ||
       drop < -bodyHeight ||
       (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text)) && !goesOnInAddress(prev.text, line.text)) ||
       opensWithChineseIndent(prev, line, leftMargin) ||
@@ -283,7 +218,8 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       !!prev.contentsEntry ||
       listing.has(i) ||
       listing.has(i - 1) ||
-      (codeLines && (!!line.mono || !!prev.mono)));
+      codeAt ||
+      prevCode);
     if (breaks) {
       close();
       cur = [line];
@@ -291,6 +227,8 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       text = line.text;
       kind = rows.has(i) ? "table" : caption ? "caption" : "";
       spaceAbove = spaced;
+      inItem = itemRuns.has(i);
+      startsCode = codeAt;
     } else {
       cur.push(line);
       text = joinLine(text, line.text, words);

@@ -44,6 +44,13 @@ const CASES = [
     [["The registers hold so many readings.", ""], ["Harbour Readings", "table"], ["Greyhaven 3,652", "table"], ["Kestrel Bay 912", "table"], ["Saltmouth 1,460", "table"],
       ["This report compares the registers of three harbours over ten years, each read twice.", ""], ["Where two readings differed the page was read again.", ""]],
   ]],
+  ["a row whose cells the text layer ran together, each of its cells starting where one of the heading row's does, is a row of the table",
+    [column(page(["The text ends before the table.", ["Harbour Gauge Year Notes", { drop: 28, cells: [[72, 110], [150, 180], [210, 232], [260, 290]] }],
+      ["Greyhaven Float gauge 1950 Read twice a day", { cells: [[72, 118], [150, 232], [260, 340]] }], ["Kestrel Bay Tide staff 1951 Read daily", { cells: [[72, 124], [150, 190], [210, 232], [260, 306]] }],
+      ["The text goes on after it.", { drop: 28 }]]))], [
+    [["The text ends before the table.", ""], ["Harbour Gauge Year Notes", "table"], ["Greyhaven Float gauge 1950 Read twice a day", "table"],
+      ["Kestrel Bay Tide staff 1951 Read daily", "table"], ["The text goes on after it.", ""]],
+  ]],
   ["two lines of justified prose with a wide word gap, both ending at the column's edge, are no table",
     [column(page([["A narrow column sets its words wide apart", { xEnd: 512, cells: [[72, 300], [330, 512]] }],
       ["where a long word would not fit on the line", { xEnd: 512, cells: [[72, 320], [345, 512]] }], ["and then it ends.", { xEnd: 200 }]]))], [
@@ -216,6 +223,30 @@ const CASES = [
         "[2] J. Penrose and K. Dunmore. Gauges and their keepers. Harbour", "Studies 3, 2001."]) })], [
     [["References", "heading"], ["[1] A. Marlow. The tide register of Greyhaven, 1950 to 1990. Northern Coast Records 12, 1994.", "entry"],
       ["[2] J. Penrose and K. Dunmore. Gauges and their keepers. Harbour Studies 3, 2001.", "entry"]],
+  ]],
+  ["entries whose labels are set flush right, [8] and [9] standing in by a digit's width (wider than a body height's 0.6) from [10], hanging under them, read one entry a paragraph",
+    [column(page([]), { referencesHead: page([["References", { bold: true }]])[0],
+      references: page([["[8] D. Okafor. Registers lost to the flood of 1953. Harbour", { x0: 80 }], ["Studies 7, 2008.", { x0: 96 }],
+        ["[9] E. Varga. Gauges, keepers and the county office. Northern", { x0: 80 }], ["Coast Records 23, 2011.", { x0: 96 }],
+        "[10] H. Brandt. The first survey of the northern harbours.", ["County Press, 1962.", { x0: 96 }], "[11] K. Dunmore. Soundings at the outer buoy.", ["Tidal Notes 1, 1981.", { x0: 96 }]]) })], [
+    [["References", "heading"], ["[8] D. Okafor. Registers lost to the flood of 1953. Harbour Studies 7, 2008.", "entry"],
+      ["[9] E. Varga. Gauges, keepers and the county office. Northern Coast Records 23, 2011.", "entry"],
+      ["[10] H. Brandt. The first survey of the northern harbours. County Press, 1962.", "entry"], ["[11] K. Dunmore. Soundings at the outer buoy. Tidal Notes 1, 1981.", "entry"]],
+  ]],
+  ["items opening with a number in brackets, or with a dash, one a line, are an item a paragraph whatever the line before ends with; an item's short line ends it",
+    [column(page([["기록을 정리할 때에는 다음을 먼저 확인한다", { xEnd: 300 }], ["(1) 기록한 사람의 이름", { xEnd: 200 }], ["(2) 기록한 날짜와 시각", { xEnd: 200 }],
+      ["(3) 검조기의 종류와 눈금", { xEnd: 210 }], ["이 세 가지가 빠진 기록은 따로 모아 두었다가 원본과 다시 대조한다. 대조가", { xEnd: 512 }], ["끝난 기록만 비교에 쓴다.", { xEnd: 250 }],
+      ["Pour relever la marée, le gardien suit cet ordre", { xEnd: 330, drop: 28 }], ["— Placer la règle contre le quai ;", { xEnd: 260 }], ["— Noter la hauteur à chaque heure.", { xEnd: 270 }],
+      ["Les relevés sont ensuite recopiés dans le registre du port, qui est", { xEnd: 512 }], ["envoyé au bureau du comté.", { xEnd: 230 }]]))], [
+    [["기록을 정리할 때에는 다음을 먼저 확인한다", ""], ["(1) 기록한 사람의 이름", ""], ["(2) 기록한 날짜와 시각", ""], ["(3) 검조기의 종류와 눈금", ""],
+      ["이 세 가지가 빠진 기록은 따로 모아 두었다가 원본과 다시 대조한다. 대조가 끝난 기록만 비교에 쓴다.", ""], ["Pour relever la marée, le gardien suit cet ordre", ""],
+      ["— Placer la règle contre le quai ;", ""], ["— Noter la hauteur à chaque heure.", ""], ["Les relevés sont ensuite recopiés dans le registre du port, qui est envoyé au bureau du comté.", ""]],
+  ]],
+  ["a numbered head ending in a colon on a line of its own, after a paragraph whose last line runs to the edge, is a block of its own, no heading",
+    [column(page([["为便于汇总和比较，各港口整理记录时，须遵守统一的格式，并", { x0: 93, xEnd: 512 }], ["按下列各项逐条核对，不得遗漏。具体要求如下。", { xEnd: 512 }],
+      ["3．格式要求：", { xEnd: 160 }], ["记录一律用表格填写，每行记一天的潮汐，各栏依次为", { x0: 93, xEnd: 512 }], ["日期、时刻和高度。", { xEnd: 200 }]]))], [
+    [["为便于汇总和比较，各港口整理记录时，须遵守统一的格式，并按下列各项逐条核对，不得遗漏。具体要求如下。", ""], ["3．格式要求：", ""],
+      ["记录一律用表格填写，每行记一天的潮汐，各栏依次为日期、时刻和高度。", ""]],
   ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],
