@@ -557,6 +557,17 @@ const CASES = [
       assert.deepEqual(styled(a, "h2"), [], shown(a));
     },
   },
+  {
+    name: "a Chinese numbered head ending in a colon, on a line of its own after a paragraph whose last line runs to the edge, stands apart; a bold title opening the next page stays apart from the page before",
+    file: "numbered-head-zh",
+    check(a) {
+      wholeParagraphs(a, ["3．格式要求："], "");
+      assert.ok(a.paras.some((p) => p.endsWith("具体要求如下。")), shown(a));
+      assert.ok(a.paras.some((p) => p.startsWith("记录一律用表格填写")), shown(a));
+      assert.ok(a.paras.some((p) => p.endsWith("原件由各港口自行妥善保存。")), shown(a));
+      wholeParagraphs(a, ["附件一 港口潮汐记录表"], "h2");
+    },
+  },
   ...[
     ["letter-spaced", "TIDE GAUGES OF THE NORTHERN COAST", "HARBOUR BOARD", ["FLOAT GAUGES", "The Readings"]],
     ["letter-spaced-en", "Tide Gauges of the Northern Coast", "HARBOUR BOARD", ["FLOAT GAUGES"]],

@@ -242,6 +242,12 @@ const CASES = [
       ["이 세 가지가 빠진 기록은 따로 모아 두었다가 원본과 다시 대조한다. 대조가 끝난 기록만 비교에 쓴다.", ""], ["Pour relever la marée, le gardien suit cet ordre", ""],
       ["— Placer la règle contre le quai ;", ""], ["— Noter la hauteur à chaque heure.", ""], ["Les relevés sont ensuite recopiés dans le registre du port, qui est envoyé au bureau du comté.", ""]],
   ]],
+  ["a numbered head ending in a colon on a line of its own, after a paragraph whose last line runs to the edge, is a block of its own, no heading",
+    [column(page([["为便于汇总和比较，各港口整理记录时，须遵守统一的格式，并", { x0: 93, xEnd: 512 }], ["按下列各项逐条核对，不得遗漏。具体要求如下。", { xEnd: 512 }],
+      ["3．格式要求：", { xEnd: 160 }], ["记录一律用表格填写，每行记一天的潮汐，各栏依次为", { x0: 93, xEnd: 512 }], ["日期、时刻和高度。", { xEnd: 200 }]]))], [
+    [["为便于汇总和比较，各港口整理记录时，须遵守统一的格式，并按下列各项逐条核对，不得遗漏。具体要求如下。", ""], ["3．格式要求：", ""],
+      ["记录一律用表格填写，每行记一天的潮汐，各栏依次为日期、时刻和高度。", ""]],
+  ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],
   ]],
