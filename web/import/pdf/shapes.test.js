@@ -568,6 +568,14 @@ const CASES = [
       wholeParagraphs(a, ["附件一 港口潮汐记录表"], "h2");
     },
   },
+  {
+    name: "a Chinese form page in a larger type, double-spaced, keeps its paragraphs whole",
+    file: "form-page-zh",
+    check(a) {
+      assert.ok(body(a).some((p) => p.startsWith("本人郑重声明") && p.endsWith("逐页核对。")), shown(a));
+      assert.ok(body(a).some((p) => p.startsWith("本人同时声明") && p.endsWith("相应的责任。")), shown(a));
+    },
+  },
   ...[
     ["letter-spaced", "TIDE GAUGES OF THE NORTHERN COAST", "HARBOUR BOARD", ["FLOAT GAUGES", "The Readings"]],
     ["letter-spaced-en", "Tide Gauges of the Northern Coast", "HARBOUR BOARD", ["FLOAT GAUGES"]],

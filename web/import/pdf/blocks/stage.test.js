@@ -248,6 +248,13 @@ const CASES = [
     [["为便于汇总和比较，各港口整理记录时，须遵守统一的格式，并按下列各项逐条核对，不得遗漏。具体要求如下。", ""], ["3．格式要求：", ""],
       ["记录一律用表格填写，每行记一天的潮汐，各栏依次为日期、时刻和高度。", ""]],
   ]],
+  ["a page set in a larger type than the body's, double-spaced, keeps its paragraphs whole: its step is its own",
+    [column(page([["本人郑重声明：本报告所列的潮汐读数均照港口登记簿", { h: 14, x0: 100, xEnd: 512 }], ["原样抄录，没有改动或遗漏任何读数。每一份抄件", { h: 14, drop: 28, xEnd: 512 }],
+      ["都经调查组另一名成员逐页核对。", { h: 14, drop: 28, xEnd: 300 }], ["本人同时声明：核对的结果已逐条记入调查记录簿，", { h: 14, drop: 28, x0: 100, xEnd: 512 }],
+      ["记录簿与各港口的登记簿一并保存，以备日后查阅，", { h: 14, drop: 28, xEnd: 512 }], ["如有不实之处，本人愿意承担责任。", { h: 14, drop: 28, xEnd: 320 }]]))], [
+    [["本人郑重声明：本报告所列的潮汐读数均照港口登记簿原样抄录，没有改动或遗漏任何读数。每一份抄件都经调查组另一名成员逐页核对。", ""],
+      ["本人同时声明：核对的结果已逐条记入调查记录簿，记录簿与各港口的登记簿一并保存，以备日后查阅，如有不实之处，本人愿意承担责任。", ""]],
+  ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],
   ]],
