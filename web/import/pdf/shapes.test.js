@@ -558,6 +558,25 @@ const CASES = [
       assert.deepEqual(styled(a, "h2"), [], shown(a));
     },
   },
+  {
+    name: "a Chinese numbered head ending in a colon, on a line of its own after a paragraph whose last line runs to the edge, stands apart; a bold title opening the next page stays apart from the page before",
+    file: "numbered-head-zh",
+    check(a) {
+      wholeParagraphs(a, ["3．格式要求："], "");
+      assert.ok(a.paras.some((p) => p.endsWith("具体要求如下。")), shown(a));
+      assert.ok(a.paras.some((p) => p.startsWith("记录一律用表格填写")), shown(a));
+      assert.ok(a.paras.some((p) => p.endsWith("原件由各港口自行妥善保存。")), shown(a));
+      wholeParagraphs(a, ["附件一 港口潮汐记录表"], "h2");
+    },
+  },
+  {
+    name: "a Chinese form page in a larger type, double-spaced, keeps its paragraphs whole",
+    file: "form-page-zh",
+    check(a) {
+      assert.ok(body(a).some((p) => p.startsWith("本人郑重声明") && p.endsWith("逐页核对。")), shown(a));
+      assert.ok(body(a).some((p) => p.startsWith("本人同时声明") && p.endsWith("相应的责任。")), shown(a));
+    },
+  },
   ...[
     ["letter-spaced", "TIDE GAUGES OF THE NORTHERN COAST", "HARBOUR BOARD", ["FLOAT GAUGES", "The Readings"]],
     ["letter-spaced-en", "Tide Gauges of the Northern Coast", "HARBOUR BOARD", ["FLOAT GAUGES"]],

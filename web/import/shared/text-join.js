@@ -68,8 +68,11 @@ function endsInSentenceMark(text, end) {
   return text[i] !== "." || !ABBREVIATION_END_RE.test(text.slice(Math.max(0, i - 6), i + 1));
 }
 
-/** An abbreviation whose stop ends no sentence, as the last word: "e.g.", "i.e.", "etc.", "cf." ("… (e.g." / "a radio)."). */
-const ABBREVIATION_END_RE = /(?:^|[^\p{L}])(?:e\.\s?g|i\.\s?e|etc|cf)\.$/iu;
+/**
+ * An abbreviation whose stop ends no sentence, as the last word: "e.g.",
+ * "i.e.", "etc.", "cf." ("… (e.g." / "a radio)."); a path's "/etc." is a word.
+ */
+const ABBREVIATION_END_RE = /(?:^|[\s(（[])(?:e\.\s?g|i\.\s?e|etc|cf)\.$/iu;
 
 const WS = /\s/;
 

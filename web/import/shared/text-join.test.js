@@ -274,6 +274,7 @@ test("an abbreviation's stop ends no sentence: e.g., i.e., etc., cf.; a word tha
     ["the pet.", true],
     ["the harbour's cf", false],
     ["in the Netc.", true],
+    ["No binaries may be located under /etc.", true],
     ["It ends (e.g. here).", true],
   ];
   for (const [text, want] of cases) assert.equal(endsLikeSentence({ text }), want, text);

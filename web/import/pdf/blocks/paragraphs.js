@@ -39,11 +39,15 @@ export function paragraphBlocks(lines, docStats = {}, columnsOf = (all) => [all]
   const bodyHeight = stats.bodyHeight || medianOf(lines.map((l) => l.height)) || DEFAULT_HEIGHT;
 
   // The step of this page's own running lines, where it has enough of them
-  // (a double-spaced page keeps its paragraphs whole); else the tighter of
-  // the page's and the document's, so that neither inflated decides.
+  // (a double-spaced page keeps its paragraphs whole), in the page's own type
+  // where most of its lines are set in another than the body's (a form in
+  // larger type); else the tighter of the page's and the document's, so that
+  // neither inflated decides.
   const columns = columnsOf(lines, bodyHeight);
+  const pageHeight = medianOf(lines.map((l) => l.height));
+  const runningHeight = Math.abs(pageHeight - bodyHeight) > 0.12 * bodyHeight ? pageHeight : bodyHeight;
   const runOn = [];
-  for (const column of columns) runOnDrops(column, bodyHeight, !stats.monoBody, runOn);
+  for (const column of columns) runOnDrops(column, runningHeight, !stats.monoBody, runOn);
   let lineStep;
   if (runOn.length >= FEW_DROPS) lineStep = medianOf(runOn);
   else {

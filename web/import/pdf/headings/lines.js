@@ -16,19 +16,24 @@ import {
   PART_NUMBER_RE,
 } from "./words.js";
 
+/** The colon a numbered head on a line of its own may end in. */
+const HEAD_COLON_RE = /[:：]$/;
+
 /**
  * Whether the line at `i` is a heading set at body size, with the paragraph
  * after it starting on the next line: a short line that is numbered and reads
  * like a heading, or is a stock heading word, standing where a paragraph can
  * start, followed by a line that starts a sentence ("A. Copies and Changes" /
  * "You may copy …", "1.1 密码更改" / "如果有旧密码…", "Abstract" / "The
- * purpose …"). `rightEdge` is the column's.
+ * purpose …", "3．格式要求：" / "记录一律用…"). `rightEdge` is the column's.
  */
 export function isBodySizeHeadingLine(lines, i, { rightEdge, bodyHeight, lineStep }) {
   const l = lines[i];
   const text = l.text.trim();
   const stockWord = HEADING_WORDS_RE.test(text);
-  if (!stockWord && (!NUMBERED_HEADING_RE.test(text) || SENTENCE_END_RE.test(text) || !looksLikeHeading(text))) return false;
+  // A numbered head may end in a colon, its points following ("3．格式要求："): the words before it read as a heading.
+  const words = text.replace(HEAD_COLON_RE, "");
+  if (!stockWord && (!NUMBERED_HEADING_RE.test(text) || SENTENCE_END_RE.test(words) || !looksLikeHeading(words))) return false;
   if (rightEdge - l.xEnd < 2 * bodyHeight) return false; // it runs to the column's edge: running text
   if (!endsParagraph(lines[i - 1], l, lineStep)) return false;
   const next = lines[i + 1];
