@@ -645,6 +645,19 @@ const CASES = [
       wholeParagraphs(a, ["附件一 港口潮汐记录表"], "h2");
     },
   },
+  {
+    name: "a Chinese form page set with wide line spacing, its two paragraphs of two lines over a table to fill in, keeps each paragraph whole and its title a heading",
+    file: "loose-form-zh",
+    check(a) {
+      wholeParagraphs(a, ["记录使用申请表"], "h2");
+      wholeParagraphs(a, [
+        "本单位申请使用县里的办公室保存的港口潮汐记录，用于研究港口航道的变化，不转给他人。",
+        "使用期满后，本单位将交回全部复印件，并向县里的办公室报告研究的结果，数据只用于研究。",
+        "申请单位 县港务局 联系人 港长", "二〇二三年五月",
+      ], "");
+      wholeParagraphs(a, ZH.slice(0, 1), "");
+    },
+  },
 ];
 
 for (const c of CASES) {

@@ -10,7 +10,7 @@
 //        endsShort
 import { medianOf, percentileOf, endsLikeSentence } from "../../shared/index.js";
 import { joinLine, goesOnInAddress, continuesAddress } from "../addresses.js";
-import { runOnDrops, FEW_DROPS } from "../line-step.js";
+import { runOnDrops, columnLineStep, FEW_DROPS } from "../line-step.js";
 import { tableRowIndexes, descriptionItemIndexes, listItemIndexes, itemRunIndexes, numberedListingIndexes, wrapsIntoContentsEntry } from "./layout.js";
 import { opensCaption, typeScale, endsParagraphShort, leavesRoomFor, rightEdgeOf } from "../paragraph-ends.js";
 import { headingLines, headsParagraphBelow, opensNextSection, opensNumberedPart } from "../headings/index.js";
@@ -42,25 +42,22 @@ export function paragraphBlocks(lines, docStats = {}, columnsOf = (all) => [all]
   // (a double-spaced page keeps its paragraphs whole), in the page's own type
   // where most of its lines are set in another than the body's (a form in
   // larger type); else the tighter of the page's and the document's, so that
-  // neither inflated decides.
+  // neither inflated decides, unless the page is set loose throughout
+  // (`columnLineStep`).
   const columns = columnsOf(lines, bodyHeight);
   const pageHeight = medianOf(lines.map((l) => l.height));
   const runningHeight = Math.abs(pageHeight - bodyHeight) > 0.12 * bodyHeight ? pageHeight : bodyHeight;
   const runOn = [];
-  for (const column of columns) runOnDrops(column, runningHeight, !stats.monoBody, runOn);
-  let lineStep;
-  if (runOn.length >= FEW_DROPS) lineStep = medianOf(runOn);
-  else {
-    const steps = [];
+  const goesOn = [];
+  for (const column of columns) runOnDrops(column, runningHeight, !stats.monoBody, runOn, goesOn);
+  const drops = [];
+  if (runOn.length < FEW_DROPS) {
     for (let i = 1; i < lines.length; i++) {
       const d = lines[i - 1].y - lines[i].y;
-      if (d > 0 && d < 4 * bodyHeight) steps.push(d);
+      if (d > 0 && d < 4 * bodyHeight) drops.push(d);
     }
-    const candidates = [];
-    if (steps.length) candidates.push(medianOf(steps));
-    if (stats.lineStep) candidates.push(stats.lineStep);
-    lineStep = candidates.length ? Math.min(...candidates) : 1.4 * bodyHeight;
   }
+  const lineStep = columnLineStep({ runOn, goesOn, drops }, stats.lineStep, bodyHeight);
 
   const blocks = [];
   let offset = 0;

@@ -272,6 +272,13 @@ const CASES = [
       ["1950 Greyhaven 3,652", cells(72, 200, 300)], ["1951 Saltmouth 1,460", cells(72, 200, 300)]]))], [
     [["Tide Registers of the Northern Coast", ""], ["Year Harbour Readings", "table"], ["1950 Greyhaven 3,652", "table"], ["1951 Saltmouth 1,460", "table"]],
   ]],
+  ["a page set loose throughout, its two paragraphs of two lines running on at its wide step over a table, keeps them whole",
+    [column(page([["本单位申请使用县里的办公室保存的港口潮汐", { x0: 92, xEnd: 512, drop: 40 }], ["记录，用于研究港口航道的变化，不转给他人。", { drop: 26, xEnd: 480 }],
+      ["使用期满后，本单位将交回全部复印件，并向县", { x0: 92, drop: 26, xEnd: 512 }], ["里的办公室报告研究的结果，数据只用于研究。", { drop: 26, xEnd: 480 }],
+      ["申请单位 县港务局 联系人 港长", { drop: 26, ...cells(78, 160, 240, 320) }], ["使用期限 一年 份数 三份", { drop: 26, ...cells(78, 160, 240, 320) }]]))], [
+    [["本单位申请使用县里的办公室保存的港口潮汐记录，用于研究港口航道的变化，不转给他人。", ""], ["使用期满后，本单位将交回全部复印件，并向县里的办公室报告研究的结果，数据只用于研究。", ""],
+      ["申请单位 县港务局 联系人 港长", "table"], ["使用期限 一年 份数 三份", "table"]],
+  ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],
   ]],
