@@ -9,8 +9,8 @@
 // hyphen, paragraphs of other scripts cut by a page break, titles and
 // heads set letter-spaced, logos whose letters stand raised or lowered
 // inside the word, CJK brackets in English text, and lines read from right
-// to left, and a page's title or a part's numbered heading glued to the
-// paragraph before. Each case
+// to left, a page's title or a part's numbered heading glued to the
+// paragraph before, and contents entries wrapped over lines. Each case
 // says what a person reads there. A case marked `todo` is one the reader
 // does not yet read so; the note says why.
 import { test, before } from "node:test";
@@ -656,6 +656,21 @@ const CASES = [
         "申请单位 县港务局 联系人 港长", "二〇二三年五月",
       ], "");
       wholeParagraphs(a, ZH.slice(0, 1), "");
+    },
+  },
+  {
+    name: "a contents list reads an entry a paragraph: a part's entry in bold without leaders, and entries wrapped over two lines or three under their numbers",
+    file: "contents-wrapped",
+    check(a) {
+      wholeParagraphs(a, [
+        "1 Reading the tables 1",
+        "1.1 How the harbour masters wrote down the commands for their boats and their arguments 1",
+        "1.2 Gauges 1",
+        "1.3 The old registers kept at the county office, with the readings of the three harbours, the names of their keepers and the hours of the tides 1",
+        "2 The registers of the northern harbours and the commands for their keepers 1",
+      ], "");
+      assert.ok(styled(a, "h2").includes("1.2 Gauges"), shown(a));
+      wholeParagraphs(a, ["The old registers were kept at the county office."], "");
     },
   },
 ];

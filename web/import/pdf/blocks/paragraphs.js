@@ -11,7 +11,15 @@
 import { medianOf, percentileOf, endsLikeSentence } from "../../shared/index.js";
 import { joinLine, goesOnInAddress, continuesAddress } from "../addresses.js";
 import { runOnDrops, columnLineStep, FEW_DROPS } from "../line-step.js";
-import { tableRowIndexes, descriptionItemIndexes, listItemIndexes, itemRunIndexes, numberedListingIndexes, wrapsIntoContentsEntry } from "./layout.js";
+import {
+  tableRowIndexes,
+  descriptionItemIndexes,
+  listItemIndexes,
+  itemRunIndexes,
+  numberedListingIndexes,
+  wrapsIntoContentsEntry,
+  contentsListIndexes,
+} from "./layout.js";
 import { opensCaption, typeScale, endsParagraphShort, leavesRoomFor, rightEdgeOf } from "../paragraph-ends.js";
 import { headingLines, headsParagraphBelow, opensNextSection, opensNumberedPart } from "../headings/index.js";
 
@@ -127,10 +135,23 @@ function textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight) {
   return medianOf(prose.length ? prose : lines.map((l) => l.x0));
 }
 
+/**
+ * A column's lines with the entries of its contents list (`contentsListIndexes`)
+ * marked as those with leaders are (copies: the page's lines stay as read),
+ * and the list's lines (no table's rows, though their page numbers stand apart).
+ */
+function withContentsEntries(lines, rightEdge, bodyHeight) {
+  const { within, ends } = contentsListIndexes(lines, rightEdge, bodyHeight);
+  if (!ends.size) return { lines, within };
+  return { lines: lines.map((l, i) => (ends.has(i) && !l.contentsEntry ? { ...l, contentsEntry: true } : l)), within };
+}
+
 /** One column's lines → its paragraph blocks. */
-function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
-  const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
+function columnBlocks(read, bodyHeight, lineStep, codeLines, words) {
+  const rightEdge = percentileOf(read.map((l) => l.xEnd), 0.9);
+  const { lines, within } = withContentsEntries(read, rightEdge, bodyHeight);
   const rows = tableRowIndexes(lines, rightEdge);
+  for (const i of within) rows.delete(i);
   const listing = numberedListingIndexes(lines);
   const leftMargin = textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight);
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
@@ -171,7 +192,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
     if (rightEdge - last.xEnd >= 2 * bodyHeight || last.x0 - leftMargin > 4 * bodyHeight) block.endsShort = true;
     if (kind) block.float = kind;
     if (startsCode || listing.has(start)) block.code = true;
-    if (cur[cur.length - 1].contentsEntry && (cur.length === 1 || (cur.length === 2 && wrapsIntoContentsEntry(cur[0], cur[1])))) block.contentsEntry = true;
+    if (cur[cur.length - 1].contentsEntry && (cur.length === 1 || (cur.length <= 3 && wrapsIntoContentsEntry(cur[cur.length - 2], cur[cur.length - 1])))) block.contentsEntry = true;
     if (subheads.has(cur[0]) && cur.every((_, k) => k === 0 || headGoesOn.has(start + k))) block.subheading = true;
     if (cur.every((l) => l.bold)) block.bold = true;
     if (runIn.has(start)) {

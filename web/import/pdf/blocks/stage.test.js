@@ -279,6 +279,17 @@ const CASES = [
     [["本单位申请使用县里的办公室保存的港口潮汐记录，用于研究港口航道的变化，不转给他人。", ""], ["使用期满后，本单位将交回全部复印件，并向县里的办公室报告研究的结果，数据只用于研究。", ""],
       ["申请单位 县港务局 联系人 港长", "table"], ["使用期限 一年 份数 三份", "table"]],
   ]],
+  ["under a contents heading, a line ending in a page number at the edge ends an entry, leaders or none; an entry's first lines wrapped over two lines join it; the text after the list is text",
+    [column(page([["Contents", { h: 16 }], ["1 Reading the tables 1", { drop: 24, xEnd: 440, bold: true }],
+      ["1.1 The old registers kept at the county office, with the", { x0: 90, xEnd: 400 }], ["readings of the three harbours and the names of their", { x0: 110, xEnd: 400 }],
+      ["keepers 1", { x0: 110, xEnd: 440, contentsEntry: true }], ["1.2 Gauges 2", { x0: 90, xEnd: 440, contentsEntry: true }],
+      ["2 The registers of the northern harbours 3", { xEnd: 440, bold: true, cells: [[72, 300], [434, 440]] }],
+      ["The tables are printed once a year and pinned beside the door of the harbour", { drop: 30, xEnd: 440 }], ["office in 1952", { xEnd: 160 }]]))], [
+    [["Contents", "heading"], ["1 Reading the tables 1", "contents"],
+      ["1.1 The old registers kept at the county office, with the readings of the three harbours and the names of their keepers 1", "contents"],
+      ["1.2 Gauges 2", "contents"], ["2 The registers of the northern harbours 3", "contents"],
+      ["The tables are printed once a year and pinned beside the door of the harbour office in 1952", ""]],
+  ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],
   ]],
