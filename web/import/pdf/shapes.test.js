@@ -622,6 +622,19 @@ const CASES = [
       ], "");
     },
   },
+  {
+    name: "a word broken over a page by a figure at the next page's top, and a list item broken by a table there, read whole; the figure and the table follow them",
+    file: "float-over-break",
+    check(a) {
+      const at = (t) => a.paras.findIndex((p) => p.includes(t));
+      holds(a, [
+        "and the way it is kept tells a good deal about the program. How its cache is implemented explains why the program is fast on the registers of one year and slow on a whole decade: the pages of a decade do not fit into the cache at once.",
+      ]);
+      wholeParagraphs(a, ["3. The gauge on the sea bed, a model XY-100 bought in the year after the flood."], "");
+      assert.ok(at("How its cache is implemented") < at("Figure 1: The cache of the register’s reader"), shown(a));
+      assert.ok(at("a model XY-100 bought") < at("Table 1: The gauges and their readings."), shown(a));
+    },
+  },
 ];
 
 for (const c of CASES) {

@@ -248,6 +248,16 @@ const CASES = [
     [["为便于汇总和比较，各港口整理记录时，须遵守统一的格式，并按下列各项逐条核对，不得遗漏。具体要求如下。", ""], ["3．格式要求：", ""],
       ["记录一律用表格填写，每行记一天的潮汐，各栏依次为日期、时刻和高度。", ""]],
   ]],
+  ["a figure that opens a page, its labels read as columns of their own before its caption, is the figure's: labels and caption are floats",
+    [column(page([["newest page", { x0: 120 }], ["second page", { x0: 120, drop: 17 }], ["oldest page", { x0: 120, drop: 17 }]])),
+      column(page([["disk", { x0: 220 }], ["Figure 1: The cache of the reader.", { drop: 49 }], ["plemented explains why the program is fast.", { drop: 33 }]], 763))], [
+    [["newest page second page oldest page", "figure"]],
+    [["disk", "figure"], ["Figure 1: The cache of the reader.", "caption"], ["plemented explains why the program is fast.", ""]],
+  ]],
+  ["a page that opens with a heading and its paragraph before a caption keeps them",
+    [column(page([["3 Results", { h: 18 }], ["The readings agree.", { drop: 20 }]])), column(page([["Figure 2: The readings.", { drop: 28 }]], 790))], [
+    [["3 Results", "heading"], ["The readings agree.", ""]], [["Figure 2: The readings.", "caption"]],
+  ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],
   ]],
