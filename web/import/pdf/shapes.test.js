@@ -568,6 +568,26 @@ const CASES = [
       wholeParagraphs(a, ["附件一 港口潮汐记录表"], "h2");
     },
   },
+  {
+    name: "a Chinese form page in a larger type, double-spaced, keeps its paragraphs whole",
+    file: "form-page-zh",
+    check(a) {
+      assert.ok(body(a).some((p) => p.startsWith("本人郑重声明") && p.endsWith("逐页核对。")), shown(a));
+      assert.ok(body(a).some((p) => p.startsWith("本人同时声明") && p.endsWith("相应的责任。")), shown(a));
+    },
+  },
+  {
+    name: "contents entries without leaders that wrap onto a second line read one entry a paragraph; leaders of underscores go; the first heading after the contents is a heading",
+    file: "contents-wrapped",
+    check(a) {
+      wholeParagraphs(a, [
+        "2 Shell commands for the gauges and the ways of passing them their arguments 3",
+        "4 Sounding the channel at night, with the lamps and the lead line that the pilot keeps 7",
+        "6 Tide tables for small harbours 11",
+      ], "");
+      wholeParagraphs(a, ["1 Reading the registers"], "h2");
+    },
+  },
   ...[
     ["letter-spaced", "TIDE GAUGES OF THE NORTHERN COAST", "HARBOUR BOARD", ["FLOAT GAUGES", "The Readings"]],
     ["letter-spaced-en", "Tide Gauges of the Northern Coast", "HARBOUR BOARD", ["FLOAT GAUGES"]],

@@ -39,11 +39,15 @@ export function paragraphBlocks(lines, docStats = {}, columnsOf = (all) => [all]
   const bodyHeight = stats.bodyHeight || medianOf(lines.map((l) => l.height)) || DEFAULT_HEIGHT;
 
   // The step of this page's own running lines, where it has enough of them
-  // (a double-spaced page keeps its paragraphs whole); else the tighter of
-  // the page's and the document's, so that neither inflated decides.
+  // (a double-spaced page keeps its paragraphs whole), in the page's own type
+  // where most of its lines are set in another than the body's (a form in
+  // larger type); else the tighter of the page's and the document's, so that
+  // neither inflated decides.
   const columns = columnsOf(lines, bodyHeight);
+  const pageHeight = medianOf(lines.map((l) => l.height));
+  const runningHeight = Math.abs(pageHeight - bodyHeight) > 0.12 * bodyHeight ? pageHeight : bodyHeight;
   const runOn = [];
-  for (const column of columns) runOnDrops(column, bodyHeight, !stats.monoBody, runOn);
+  for (const column of columns) runOnDrops(column, runningHeight, !stats.monoBody, runOn);
   let lineStep;
   if (runOn.length >= FEW_DROPS) lineStep = medianOf(runOn);
   else {
@@ -193,8 +197,11 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
     const caption = !rows.has(i) && opensCaption(lines, i, lineStep);
     const spaced = drop > 1.45 * lineStep * typeScale(prev, line, bodyHeight);
     const chapterNumber = CHAPTER_WORD_RE.test(prev.text) && NUMBER_WORD_RE.test(line.text) && drop > 0 && drop < 4 * prev.height;
+    // A contents entry wrapped onto a second line is one entry, table row as its page number makes it.
+    const entryGoesOn = wrapsIntoContentsEntry(prev, line);
     const breaks =
       !chapterNumber &&
+      !entryGoesOn &&
       (spaced ||
       items.has(i) ||
       (listItems.has(i) && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
@@ -214,7 +221,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       caption ||
       ((alone.has(i) || alone.has(i - 1)) && !headGoesOn.has(i)) ||
       runIn.has(i) ||
-      (!!line.contentsEntry && !wrapsIntoContentsEntry(prev, line)) ||
+      !!line.contentsEntry ||
       !!prev.contentsEntry ||
       listing.has(i) ||
       listing.has(i - 1) ||
