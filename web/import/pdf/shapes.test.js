@@ -588,6 +588,15 @@ const CASES = [
       wholeParagraphs(a, ["1 Reading the registers"], "h2");
     },
   },
+  {
+    name: "a year set in the margin beside an entry's first line is read before the entry's words",
+    file: "margin-labels",
+    check(a) {
+      const entries = body(a);
+      assert.deepEqual(entries.map((p) => p.slice(0, 4)), ["1950", "1962", "1975", "1990"], shown(a));
+      assert.ok(entries[0].startsWith("1950 The float gauge was set up in a well at the end of the old pier, with a clock drum"), shown(a));
+    },
+  },
   ...[
     ["letter-spaced", "TIDE GAUGES OF THE NORTHERN COAST", "HARBOUR BOARD", ["FLOAT GAUGES", "The Readings"]],
     ["letter-spaced-en", "Tide Gauges of the Northern Coast", "HARBOUR BOARD", ["FLOAT GAUGES"]],
