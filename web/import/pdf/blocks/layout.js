@@ -56,10 +56,10 @@ const PAGE_NUMBER_END_RE = /\s\d{1,4}$/;
  * . . . 41", or without leaders, its page number set apart at the edge, "2
  * Shell commands for their" / "arguments   3"): no entry itself, in the
  * entry's type, right above it, not set further in, and not ending a
- * sentence. The two are one entry.
+ * sentence (nor the list's heading, "Contents"). The two are one entry.
  */
 export function wrapsIntoContentsEntry(prev, line) {
-  if (prev.contentsEntry || endsInPageCell(prev) || SENTENCE_END_RE.test(prev.text)) return false;
+  if (prev.contentsEntry || endsInPageCell(prev) || SENTENCE_END_RE.test(prev.text) || CONTENTS_HEADING_RE.test(prev.text.trim())) return false;
   // Without leaders, the second line hangs under the entry's words (a table's next row starts where it does).
   if (!line.contentsEntry && !(endsInPageCell(line) && line.x0 - prev.x0 > 0.8 * line.height)) return false;
   const drop = prev.y - line.y;

@@ -300,6 +300,11 @@ const CASES = [
       ["1.2 Gauges 2", "contents"], ["2 The registers of the northern harbours 3", "contents"],
       ["The tables are printed once a year and pinned beside the door of the harbour office in 1952", ""]],
   ]],
+  ["a contents heading in the entries' type, right over the first entry, stays a block of its own",
+    [column(page([["Contents", { xEnd: 120, bold: true }], ["Reading the registers 1", { xEnd: 440, cells: [[72, 200], [434, 440]] }],
+      ["Keeping the charts 5", { xEnd: 440, cells: [[72, 200], [434, 440]] }], ["Mooring in a swell 9", { xEnd: 440, cells: [[72, 200], [434, 440]] }]]))], [
+    [["Contents", ""], ["Reading the registers 1", "contents"], ["Keeping the charts 5", "contents"], ["Mooring in a swell 9", "contents"]],
+  ]],
   ["contents entries whose page numbers stand apart without leaders, one wrapping onto a line that hangs under its words, are an entry a block; a table's rows starting alike are not joined",
     [column(page([["1 Reading the registers 1", { cells: [[72, 78], [90, 200], [500, 506]] }], ["2 Shell commands for their", { cells: [[72, 78], [90, 260]] }],
       ["arguments 3", { x0: 90, cells: [[90, 140], [500, 506]] }], ["3 Keeping the charts 5", { cells: [[72, 78], [90, 190], [500, 506]] }],
