@@ -598,6 +598,14 @@ const CASES = [
       assert.ok(entries[0].startsWith("1950 The float gauge was set up in a well at the end of the old pier, with a clock drum"), shown(a));
     },
   },
+  {
+    name: "a wiring diagram's pin labels in larger type are no headings; the heading after it is",
+    file: "diagram-labels",
+    check(a) {
+      wholeParagraphs(a, ["IN1 GND A2", "VCC"], "");
+      assert.deepEqual(styled(a, "h2"), ["Checking the readings"], shown(a));
+    },
+  },
   ...[
     ["letter-spaced", "TIDE GAUGES OF THE NORTHERN COAST", "HARBOUR BOARD", ["FLOAT GAUGES", "The Readings"]],
     ["letter-spaced-en", "Tide Gauges of the Northern Coast", "HARBOUR BOARD", ["FLOAT GAUGES"]],

@@ -312,6 +312,11 @@ const CASES = [
     [["1 Reading the registers 1", "table"], ["2 Shell commands for their arguments 3", "table"], ["3 Keeping the charts 5", "table"],
       ["Harbour Gauge", "table"], ["Greyhaven Float 1950", "table"]],
   ]],
+  ["a drawing's labels in larger type (pins of a circuit), a row of codes and a code beside it, are no headings; a heading of codes without a digit is",
+    [column(page(["The text ends before the drawing.", ["IN1 GND A2", { h: 16, drop: 40, xEnd: 300 }], ["VCC", { h: 16, drop: 40, x0: 150 }],
+      ["The pins carry the power.", { drop: 40 }], ["FAQ", { h: 16, drop: 40 }], "The questions asked most often come first."]))], [
+    [["The text ends before the drawing.", ""], ["IN1 GND A2", ""], ["VCC", ""], ["The pins carry the power.", ""], ["FAQ", "heading"], ["The questions asked most often come first.", ""]],
+  ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],
   ]],
