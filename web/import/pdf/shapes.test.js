@@ -7,32 +7,25 @@
 // false headings, headings told only by bold type, unmapped glyphs,
 // addresses and hyphens at line ends, words of other scripts broken by a
 // hyphen, paragraphs of other scripts cut by a page break, titles and
-// heads set letter-spaced, and logos whose letters stand raised or lowered
-// inside the word. Each case
+// heads set letter-spaced, logos whose letters stand raised or lowered
+// inside the word, CJK brackets in English text, and lines read from right
+// to left. Each case
 // says what a person reads there. A case marked `todo` is one the reader
 // does not yet read so; the note says why.
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { pdfLinesToArticle, readPdfPageLines } from "./index.js";
+import { pdfLinesToArticle, readPdfPageLines, readableTextRatio } from "./index.js";
 import { FIXTURES } from "../../../tests/support/import/fixtures.js";
 import { nodePdfLib } from "../../../tests/support/import/pdf-library.js";
 
 const DIR = join(FIXTURES, "shapes");
-const FILES = [
-  "turned", "turned-half-and-three-quarters", "table-cell-references-zh", "appendix-after-references",
-  "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
-  "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
-  "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
-  "graph-ticks", "table-by-columns", "bold-headings-en", "hyphens-scripts", "letter-spaced", "letter-spaced-en",
-  "references-unheaded", "references-labels-right", "references-languages",
-  "font-samples", "addresses-labelled", "tex-logos",
-];
 const articles = {};
 before(async () => {
   const pdfLib = await nodePdfLib();
-  for (const name of FILES) {
+  // Each fixture the cases read, read once.
+  for (const name of new Set(CASES.map((c) => c.file))) {
     articles[name] = pdfLinesToArticle(await readPdfPageLines(new Uint8Array(readFileSync(join(DIR, `${name}.pdf`))), pdfLib));
   }
 });
@@ -305,6 +298,62 @@ const CASES = [
     },
   },
   {
+    name: "a note's mark before punctuation leaves no space behind; the notes are read at the end",
+    file: "raised-marks",
+    check(a) {
+      holds(a, ["(drawn by A. Marlow). shows the channel", "(drawn by J. Penrose), shows it after."]);
+      assert.deepEqual(styled(a, "note"), ["1 Marlow kept the harbour’s register from 1950 to 1990.", "2 Penrose drew it from the soundings of 1962."], shown(a));
+    },
+  },
+  {
+    name: "a formula's exponent is read, on a page with notes of its number and on one without notes",
+    file: "raised-marks",
+    check(a) {
+      wholeParagraphs(a, ["range = k (a + b)²,", "s = (h − m)³,"], "");
+      holds(a, ["grows with its square as well, err², which is why"]);
+    },
+  },
+  {
+    name: "footnotes at the foot whose numbers follow the page numbers in the running head are notes, each whole; the paragraph over the page break is whole; the running head is not read",
+    file: "footnotes-numbered",
+    check(a) {
+      assert.deepEqual(styled(a, "note"), [
+        "1 The first register was kept in pencil.", "2 The keeper of the time wrote that the pier had settled.",
+        "3 See the county office’s book of soundings, which lists every reading.", "10 https://registers.example.org/greyhaven/1950",
+        "11 The office moved to the new pier in 1962.", "12 Marlow gives the same figure.",
+      ], shown(a));
+      holds(a, ["can be called from other programs, by the county office and by every harbour"]);
+      assert.ok(!a.paras.some((p) => p.includes("Tide Registers")), shown(a));
+      assert.equal(body(a).length, 6, shown(a));
+    },
+  },
+  {
+    name: "a slide deck's frames shown a step at a time over several slides keep their titles, each a heading once, and every item; the frame numbers are not read",
+    file: "slides-continued",
+    check(a) {
+      assert.deepEqual(styled(a, "h2").filter((h) => !/^\d\. /.test(h)), ["Why the registers matter", "How the readings were checked", "What we found", "Questions"], shown(a));
+      for (const item of ["Every harbour keeps a register of its tides.", "The oldest registers go back to 1950.", "They show how the channel has changed.",
+        "1. Two people read each page of the register.", "2. Where they differed, the page was read again.", "4. The mean of each month was written down."]) holds(a, [item]);
+      assert.ok(!a.paras.some((p) => /^\d+ \/ \d+$/.test(p)), shown(a));
+    },
+  },
+  {
+    name: "Thai set in fonts that say what their glyphs are only by their names (the tone marks' variants too) reads in Thai",
+    file: "thai-glyph-names",
+    check(a) {
+      assert.deepEqual(styled(a, "h1"), ["การบันทึกระดับน้ำขึ้นน้ำลง"], shown(a));
+      holds(a, ["ท่าเรือทุกแห่งบนชายฝั่งเก็บบันทึกระดับน้ำขึ้นน้ำลงของตนเอง", "บันทึกที่เก่าที่สุดเขียนด้วยลายมือ และหลายหน้าอ่านได้ยาก"]);
+      assert.ok(!a.paras.some((p) => /[\u00A0-\u00FF]/.test(p)), shown(a));
+    },
+  },
+  {
+    name: "Thai set in a font that says nothing of its glyphs reads as no words (the text layer is damaged), not as Latin letters",
+    file: "thai-unmapped",
+    check(a) {
+      assert.ok(readableTextRatio(a.paras.join("\n\n")) < 0.55, shown(a));
+    },
+  },
+  {
     name: "a hyphen at a line end: kept in a compound, dropped in a word broken to fit",
     file: "addresses",
     check(a) {
@@ -365,10 +414,10 @@ const CASES = [
     },
   },
   {
-    name: "a long table's heading row repeated at the top of each page it goes on is kept there, with every row; the running head and page numbers are not",
+    name: "a long table's heading row repeated at the top of each page it goes on is read once, where the table begins, with every row; the running head and page numbers are not",
     file: "table-header-repeated",
     check(a) {
-      assert.equal(a.paras.filter((p) => p === "Year Harbour Readings Missing").length, 4, shown(a));
+      assert.equal(a.paras.filter((p) => p === "Year Harbour Readings Missing").length, 1, shown(a));
       for (let year = 1950; year <= 2014; year++) assert.equal(a.paras.filter((p) => p.startsWith(`${year} `)).length, 1, `${year}\n${shown(a)}`);
       assert.ok(!a.paras.some((p) => p.includes("Tide Registers") || /^\d+$/.test(p)), shown(a));
       wholeParagraphs(a, ["A reading was missing only when the gauge was under repair or the harbour was closed by a storm."], "");
@@ -449,6 +498,113 @@ const CASES = [
       ], "");
     },
   },
+  {
+    name: "short list items set one a line, Korean (1)… after a lead-in ending in no colon and French dashed items ending in ;, read an item a paragraph; the paragraph after the list stands apart",
+    file: "lists-marks",
+    check(a) {
+      wholeParagraphs(a, [
+        "(1) 기록한 사람의 이름", "(2) 기록한 날짜와 시각", "(3) 검조기의 종류와 눈금",
+        "Pour relever la marée au port, le gardien suit toujours le même ordre",
+        "— Placer la règle contre le quai ;", "— Connecter le flotteur au tambour ;", "— Noter la hauteur à chaque heure.",
+        "Les relevés sont ensuite recopiés dans le registre du port, qui est envoyé chaque mois au bureau du comté.",
+      ], "");
+      assert.ok(body(a).some((p) => p.startsWith("이 세 가지가 빠진 기록은") && p.endsWith("다시 살펴본다.")), shown(a));
+    },
+  },
+  {
+    name: "a running head on two pages only (the odd pages' beside the even pages' on three) is left out; the sentence it stood in is whole",
+    file: "running-heads-two",
+    check(a) {
+      assert.ok(!body(a).some((p) => /Registers of the Coast|Marlow and J\. Penrose/.test(p)), shown(a));
+      for (const p of body(a)) assert.match(p, /^[A-Z].*\.$/, shown(a));
+    },
+  },
+  {
+    name: "a small head naming the appendix on its two pages is left out; the appendix's heading stays",
+    file: "running-heads-appendix",
+    check(a) {
+      assert.equal(a.paras.filter((p) => p.includes("The survey form")).length, 1, shown(a));
+      assert.deepEqual(styled(a, "h2"), ["Appendix A. The survey form"], shown(a));
+    },
+  },
+  {
+    name: "a word processor's tables read a row a paragraph, its cells in order: cells wrapped over lines keep their row, the heading row stands apart from the first row and is read once over the page break, no row is a heading",
+    file: "tables-office",
+    check(a) {
+      wholeParagraphs(a, [
+        "Term Meaning", "Bar A bank of sand across a harbour mouth", "Neap A tide of small range",
+        "Harbour Gauge Year Notes",
+        "Greyhaven Float gauge 1950 Read twice a day by the keeper and checked against the staff every month",
+        "Saltmouth Pressure gauge 1952 Read daily",
+        "Corran Float gauge with chart 1953 Read twice a day by the keeper and checked against the staff every month",
+        "Saltmouth Pressure gauge 1960 Read daily",
+      ], "");
+      assert.equal(a.paras.filter((p) => p === "Harbour Gauge Year Notes").length, 1, shown(a));
+      for (let year = 1950; year <= 1983; year++) assert.ok(a.paras.filter((p) => p.includes(` ${year} `)).length <= 1, `${year}\n${shown(a)}`);
+      assert.deepEqual(styled(a, "h2"), [], shown(a));
+    },
+  },
+  {
+    name: "numbered items whose lines break right after e.g., i.e., etc. or cf. read an item a paragraph, none a heading",
+    file: "abbreviations",
+    check(a) {
+      wholeParagraphs(a, [
+        "1. A way to call the harbour office from the water (e.g. a handheld radio).",
+        "2. A light that can be seen from the pier, i.e. a lamp at the masthead or a torch.",
+        "3. Charts of the channel, tide tables, a compass, etc. kept dry in a sealed bag.",
+        "4. The harbour’s own rules for night passages (cf. the notice on the harbour office door).",
+      ], "");
+      assert.deepEqual(styled(a, "h2"), [], shown(a));
+    },
+  },
+  {
+    name: "a Chinese numbered head ending in a colon, on a line of its own after a paragraph whose last line runs to the edge, stands apart; a bold title opening the next page stays apart from the page before",
+    file: "numbered-head-zh",
+    check(a) {
+      wholeParagraphs(a, ["3．格式要求："], "");
+      assert.ok(a.paras.some((p) => p.endsWith("具体要求如下。")), shown(a));
+      assert.ok(a.paras.some((p) => p.startsWith("记录一律用表格填写")), shown(a));
+      assert.ok(a.paras.some((p) => p.endsWith("原件由各港口自行妥善保存。")), shown(a));
+      wholeParagraphs(a, ["附件一 港口潮汐记录表"], "h2");
+    },
+  },
+  {
+    name: "a Chinese form page in a larger type, double-spaced, keeps its paragraphs whole",
+    file: "form-page-zh",
+    check(a) {
+      assert.ok(body(a).some((p) => p.startsWith("本人郑重声明") && p.endsWith("逐页核对。")), shown(a));
+      assert.ok(body(a).some((p) => p.startsWith("本人同时声明") && p.endsWith("相应的责任。")), shown(a));
+    },
+  },
+  {
+    name: "contents entries without leaders that wrap onto a second line read one entry a paragraph; leaders of underscores go; the first heading after the contents is a heading",
+    file: "contents-wrapped",
+    check(a) {
+      wholeParagraphs(a, [
+        "2 Shell commands for the gauges and the ways of passing them their arguments 3",
+        "4 Sounding the channel at night, with the lamps and the lead line that the pilot keeps 7",
+        "6 Tide tables for small harbours 11",
+      ], "");
+      wholeParagraphs(a, ["1 Reading the registers"], "h2");
+    },
+  },
+  {
+    name: "a year set in the margin beside an entry's first line is read before the entry's words",
+    file: "margin-labels",
+    check(a) {
+      const entries = body(a);
+      assert.deepEqual(entries.map((p) => p.slice(0, 4)), ["1950", "1962", "1975", "1990"], shown(a));
+      assert.ok(entries[0].startsWith("1950 The float gauge was set up in a well at the end of the old pier, with a clock drum"), shown(a));
+    },
+  },
+  {
+    name: "a wiring diagram's pin labels in larger type are no headings; the heading after it is",
+    file: "diagram-labels",
+    check(a) {
+      wholeParagraphs(a, ["IN1 GND A2", "VCC"], "");
+      assert.deepEqual(styled(a, "h2"), ["Checking the readings"], shown(a));
+    },
+  },
   ...[
     ["letter-spaced", "TIDE GAUGES OF THE NORTHERN COAST", "HARBOUR BOARD", ["FLOAT GAUGES", "The Readings"]],
     ["letter-spaced-en", "Tide Gauges of the Northern Coast", "HARBOUR BOARD", ["FLOAT GAUGES"]],
@@ -468,6 +624,52 @@ const CASES = [
     file: "tex-logos",
     check(a) {
       holds(a, ["typed again in LATEX in the spring", "set with LATEX 2ε before that", "set with XELATEX, as XETEX reads the fonts"]);
+    },
+  },
+  {
+    name: "angle brackets the text layer names as CJK ones keep the spaces of the English text around them",
+    file: "angle-brackets",
+    check(a) {
+      holds(a, ["with the command copy 〈harbour〉 〈year〉, where 〈harbour〉 is the harbour’s short name", "in the folder named 〈harbour〉 beside the scans."]);
+    },
+  },
+  {
+    name: "an Arabic line with a raised note number reads from its right end: the words before the mark, then those after it; a year and a Latin word in a line keep their place",
+    file: "right-to-left",
+    check(a) {
+      const inOrder = (texts) => {
+        const text = a.paras.join("\n");
+        const at = texts.map((t) => text.indexOf(t));
+        assert.ok(at.every((i, k) => i >= 0 && (k === 0 || i > at[k - 1])), `${texts.join(" … ")}\n${shown(a)}`);
+      };
+      inOrder(["تحفظ سجلات المد في أرشيف المقاطعة", "مع سائر أوراق الميناء."]);
+      inOrder(["وتنسخ صفحاته مرتين", "قبل أن تعاد."]);
+      holds(a, ["بدأ التسجيل عام 1950 بمقياس من نوع Kelvin في الميناء القديم."]);
+      assert.ok(styled(a, "note").some((n) => n.includes("الأرشيف مفتوح في أيام العمل.")), shown(a));
+    },
+  },
+  {
+    name: "a web address in a typewriter face broken over lines is whole in its paragraph, also where its next line opens with a capital",
+    file: "addresses-broken",
+    check(a) {
+      wholeParagraphs(a, [
+        "The build notes are at https://wiki.example.org/w/Building-on-Linux-(Debian) with the others.",
+        "The harbour’s icons are drawn by the office and kept in the folder https://files.example.org/offices/Harbour_Icon_Library/index.html beside the other drawings.",
+        "The scans of every register are listed at https://example.org/harbour/drawings/Project/Greyhaven/scans.html for anyone who wants them.",
+      ], "");
+    },
+  },
+  {
+    name: "a word broken over a page by a figure at the next page's top, and a list item broken by a table there, read whole; the figure and the table follow them",
+    file: "float-over-break",
+    check(a) {
+      const at = (t) => a.paras.findIndex((p) => p.includes(t));
+      holds(a, [
+        "and the way it is kept tells a good deal about the program. How its cache is implemented explains why the program is fast on the registers of one year and slow on a whole decade: the pages of a decade do not fit into the cache at once.",
+      ]);
+      wholeParagraphs(a, ["3. The gauge on the sea bed, a model XY-100 bought in the year after the flood."], "");
+      assert.ok(at("How its cache is implemented") < at("Figure 1: The cache of the register’s reader"), shown(a));
+      assert.ok(at("a model XY-100 bought") < at("Table 1: The gauges and their readings."), shown(a));
     },
   },
 ];

@@ -58,13 +58,21 @@ export function endsLikeSentence(item) {
 /**
  * `SENTENCE_END_RE.test(text.slice(0, end))`, read back from `end` (the
  * pattern tried from the text's start passes over all of it, and a block's
- * text is asked at each of its lines).
+ * text is asked at each of its lines), but for the stop of an abbreviation
+ * that ends no sentence.
  */
 function endsInSentenceMark(text, end) {
   let i = end - 1;
   while (i >= 0 && isSpaceCode(text.charCodeAt(i))) i--;
-  return i >= 0 && SENTENCE_MARK_RE.test(text[i]);
+  if (i < 0 || !SENTENCE_MARK_RE.test(text[i])) return false;
+  return text[i] !== "." || !ABBREVIATION_END_RE.test(text.slice(Math.max(0, i - 6), i + 1));
 }
+
+/**
+ * An abbreviation whose stop ends no sentence, as the last word: "e.g.",
+ * "i.e.", "etc.", "cf." ("… (e.g." / "a radio)."); a path's "/etc." is a word.
+ */
+const ABBREVIATION_END_RE = /(?:^|[\s(（[])(?:e\.\s?g|i\.\s?e|etc|cf)\.$/iu;
 
 const WS = /\s/;
 
@@ -111,8 +119,27 @@ export function joinTextFragments(left, right, words) {
   const first = b[0];
   if (words && LATIN_CODE_RE.test(last) && LATIN_CODE_RE.test(first) && brokenInChinese(a, b, words)) return a + b;
   if (WS.test(last) || WS.test(first)) return a + b;
-  if (isCjkChar(last) || isCjkChar(first)) return a + b;
+  if (isCjkChar(last) || isCjkChar(first)) return markInLatinText(a, b, last, first) ? a + " " + b : a + b;
   return a + " " + b;
+}
+
+/** The CJK angle brackets, which fonts of Latin text name for their own ("angbracketleft"). */
+const CJK_MARK_RE = /[\u3008\u3009]/;
+/** The letters of CJK text: ideographs, kana, Hangul, full-width forms. */
+const CJK_LETTER_RE = /[\u2E80-\u2FFF\u3040-\u30FF\u3100-\u31FF\u3400-\u9FFF\uAC00-\uD7AF\uF900-\uFAFF\uFF00-\uFF60]/;
+/** How far from the join CJK letters make the text CJK. */
+const CJK_TEXT_NEAR = 80;
+
+/**
+ * Whether a CJK angle bracket meets Latin text at the join, with no CJK
+ * letter near it on either side: the brackets of a Latin font that its
+ * glyph names map to the CJK ones ("where" "〈name〉"), set with the spaces
+ * of the text around them. The tight setting of CJK punctuation is CJK
+ * text's own.
+ */
+function markInLatinText(a, b, last, first) {
+  const mark = CJK_MARK_RE.test(last) ? !isCjkChar(first) : CJK_MARK_RE.test(first) && !isCjkChar(last);
+  return mark && !CJK_LETTER_RE.test(a.slice(-CJK_TEXT_NEAR)) && !CJK_LETTER_RE.test(b.slice(0, CJK_TEXT_NEAR));
 }
 
 /** A line that opens with a hyphen and a word: the hyphen of a compound broken at it, repeated. */

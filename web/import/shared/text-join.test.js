@@ -20,6 +20,12 @@ test("two pieces of text are joined as they ran", () => {
     ["电子证据", "的审查", "电子证据的审查"],
     ["审查。", "Next", "审查。Next"], // the ideographic full stop is CJK
     ["see", "（注）", "see（注）"], // full-width forms are CJK
+    ["where", "〈name〉 is", "where 〈name〉 is"], // CJK brackets in Latin text take its spaces
+    ["where 〈name〉", "is the file", "where 〈name〉 is the file"],
+    ["参见", "〈name〉", "参见〈name〉"], // in CJK text they are set tight
+    ["〈name〉", "文件", "〈name〉文件"],
+    ["书名为〈Tides〉", "and", "书名为〈Tides〉and"],
+    ["xeCJK、", "xeCJKfntef", "xeCJK、xeCJKfntef"], // other CJK marks are CJK text's own
     ["one", "two", "one two"],
   ];
   for (const [l, r, want] of cases) assert.equal(joinTextFragments(l, r), want, `${l} + ${r}`);
@@ -255,4 +261,21 @@ test("a line or block ends like a sentence at a stop of any script, before white
     assert.equal(endsLikeSentence({ text, endMark }), want, JSON.stringify([text, endMark]));
     if (!endMark) assert.equal(endsLikeSentence({ text }), SENTENCE_END_RE.test(text), JSON.stringify(text));
   }
+});
+
+test("an abbreviation's stop ends no sentence: e.g., i.e., etc., cf.; a word that ends so does", () => {
+  const cases = [
+    ["from the water (e.g.", false],
+    ["seen from the pier, i.e.", false],
+    ["seen from the pier, i. e.", false],
+    ["a compass, etc.", false],
+    ["Etc.", false],
+    ["night passages (cf.", false],
+    ["the pet.", true],
+    ["the harbour's cf", false],
+    ["in the Netc.", true],
+    ["No binaries may be located under /etc.", true],
+    ["It ends (e.g. here).", true],
+  ];
+  for (const [text, want] of cases) assert.equal(endsLikeSentence({ text }), want, text);
 });

@@ -4,7 +4,7 @@
 // ask of a column's lines; its headings are the heading cues' (headings/).
 import { SENTENCE_END_RE } from "../../shared/index.js";
 import { tableRowIndexes } from "../cells.js";
-import { itemNumber } from "../list-marks.js";
+import { itemNumber, dashMark } from "../list-marks.js";
 
 export { tableRowIndexes };
 
@@ -45,14 +45,22 @@ export function numberedListingIndexes(lines) {
   return listing;
 }
 
+/** A page number set apart at a line's end, a cell of its own: a contents entry's without leaders ("Mooring in a swell   9"). */
+const endsInPageCell = (l) => !!l.cells && l.cells.length >= 2 && PAGE_NUMBER_END_RE.test(l.text);
+const PAGE_NUMBER_END_RE = /\s\d{1,4}$/;
+
 /**
  * Whether `prev` is the first line of a contents entry that wraps onto `line`
  * ("Appendix A Essential and useful other" / "programs under a Unix-alike
- * . . . 41"): no entry itself, in the entry's type, right above it, not set
- * further in, and not ending a sentence. The two are one entry.
+ * . . . 41", or without leaders, its page number set apart at the edge, "2
+ * Shell commands for their" / "arguments   3"): no entry itself, in the
+ * entry's type, right above it, not set further in, and not ending a
+ * sentence. The two are one entry.
  */
 export function wrapsIntoContentsEntry(prev, line) {
-  if (prev.contentsEntry || !line.contentsEntry || SENTENCE_END_RE.test(prev.text)) return false;
+  if (prev.contentsEntry || endsInPageCell(prev) || SENTENCE_END_RE.test(prev.text)) return false;
+  // Without leaders, the second line hangs under the entry's words (a table's next row starts where it does).
+  if (!line.contentsEntry && !(endsInPageCell(line) && line.x0 - prev.x0 > 0.8 * line.height)) return false;
   const drop = prev.y - line.y;
   return Math.abs(prev.height - line.height) <= 0.1 * line.height && drop > 0 && drop < 1.6 * line.height && line.x0 >= prev.x0 - 1;
 }
@@ -75,6 +83,38 @@ export function listItemIndexes(lines) {
   const seen = new Set(marks.filter(Boolean).map(([n, form]) => `${form}${n}`));
   marks.forEach((m, i) => {
     if (m && (seen.has(`${m[1]}${m[0] - 1}`) || seen.has(`${m[1]}${m[0] + 1}`))) items.add(i);
+  });
+  return items;
+}
+
+/** The lines an item's first line and the next item's may stand apart, its own lines between. */
+const ITEM_REACH = 16;
+
+/**
+ * The lines of a column that open the items of a list set one under another,
+ * whatever the line before them ends with: each opens with a list mark (a
+ * number in brackets, a circled number, a dash or a bullet), and the next
+ * mark opens a later line of the same column within a few lines ("(1) …" and
+ * "(2) …", "— Placer … ;" and "— Connecter … ;"), or, for the last item, the
+ * mark before it an earlier one. Marks running in a sentence ("包括：（1）…；
+ * （2）…") do not open lines; a mark that opens one by chance has no next.
+ */
+export function itemRunIndexes(lines) {
+  const marks = lines.map((l) => {
+    const dash = dashMark(l.text);
+    if (dash) return [null, dash];
+    return ITEM_MARK_RE.test(l.text) ? itemNumber(l.text) : null;
+  });
+  const items = new Set();
+  // A dash follows a dash; a number the number one less.
+  const follows = (a, b) => a[1] === b[1] && (a[0] === null || b[0] === a[0] + 1);
+  marks.forEach((m, i) => {
+    if (!m) return;
+    for (let k = i + 1; k < Math.min(lines.length, i + 1 + ITEM_REACH); k++) {
+      if (!marks[k]) continue;
+      if (follows(m, marks[k])) items.add(i).add(k);
+      break;
+    }
   });
   return items;
 }
