@@ -82,14 +82,44 @@ const INFLATER_INPUT_RE = /(new DecompressionStream\(\w+\)[^;]*;[^]{0,120}?)(\w+
 // Where a font's descriptor gives its program: the stream (and the filters
 // under it) taken there is read as a font, and held to a font's bound.
 const FONT_FILE_RE = /((\w+)\s*=\s*\w+\.get\("FontFile",\s*"FontFile2",\s*"FontFile3"\);)/g;
-// The classes the count is added to: their names stand in both builds.
-const CLASSES = ["class DecodeStream extends", "class BrotliStream extends", "class Page{", "class Page {", "async extractTextContent(", "async getContentStream("];
+// The classes and methods the count is added to: their names stand in both builds.
+const NAMED = [
+  "class DecodeStream extends",
+  "class BrotliStream extends",
+  "class Stream extends",
+  "class BaseStream",
+  "class Dict",
+  "class CMap{|class CMap {",
+  "class CMapFactory",
+  "class EvaluatorPreprocessor",
+  "class PartialEvaluator",
+  "class Page{|class Page {",
+  "async extractTextContent(",
+  "extractWidths(",
+  "async getTextContent(",
+  "async getOperatorList(",
+  "mapBfRangeToArray(",
+];
 
 // The count itself, after the library's own code (its classes are declared by then).
 const counting = (bounds) => `
-;/* Penmoor: the bytes a document's streams make, counted against its bounds. */
-const penmoorBounds = ${JSON.stringify({ stream: bounds.streamBytes, fontProgram: bounds.fontProgramBytes, document: bounds.streamsBytes })};
+;/* Penmoor: what a document makes the library build and parse, and its time, counted against its bounds. */
+const penmoorBounds = ${JSON.stringify({
+  stream: bounds.streamBytes,
+  fontProgram: bounds.fontProgramBytes,
+  made: [bounds.streamsBytes, bounds.streamsBytesPerPage, bounds.streamsBytesPerFileByte],
+  parsed: [bounds.parseBytes, bounds.parseBytesPerPage, bounds.parseBytesPerFileByte],
+  kept: bounds.keptBytes,
+  listBytes: bounds.listBytes,
+  mapEntryBytes: bounds.mapEntryBytes,
+  widthEntryBytes: bounds.widthEntryBytes,
+  mapEntries: bounds.mapEntries,
+  widthEntries: bounds.widthEntries,
+  time: [bounds.timeMs, bounds.pageMs, bounds.mbMs / 1048576],
+})};
+const penmoorMark = ${JSON.stringify(PDF_WORK_MARK)};
 let penmoorBrotli = null;
+let penmoorMapWork = null;
 function penmoorXref(stream) {
   if (stream.penmoorXref === undefined) {
     const own = stream.dict && stream.dict.xref;
@@ -98,26 +128,106 @@ function penmoorXref(stream) {
   }
   return stream.penmoorXref;
 }
+// One document's count (kept on its table of objects): the bytes made,
+// parsed and kept, the pages read, the file's size and since when.
+function penmoorWorkOf(xref) {
+  if (!xref || typeof xref !== "object") return null;
+  if (!xref.penmoorWork) {
+    const file = xref.stream && typeof xref.stream.length === "number" ? xref.stream.length : 0;
+    xref.penmoorWork = { made: 0, parsed: 0, kept: 0, pages: 0, file, start: Date.now(), over: null };
+  }
+  return xref.penmoorWork;
+}
+// A bound that grows with the document: [at first, per page read, per byte of the file].
+const penmoorGrown = (work, [first, perPage, perByte]) => first + perPage * work.pages + perByte * work.file;
+const penmoorEnd = (work) => work.start + penmoorGrown(work, penmoorBounds.time);
+// Past a bound: the document fails, now and at every later count.
+function penmoorStop(work, single) {
+  const counted = work ? { unpacked: work.made, parsed: work.parsed, kept: work.kept, single, ms: Date.now() - work.start, pages: work.pages } : { unpacked: 0, parsed: 0, kept: 0, single, ms: 0, pages: 0 };
+  const over = new Error(penmoorMark + JSON.stringify(counted));
+  if (work) work.over = over;
+  return over;
+}
+// \`made\` bytes unpacked, \`parsed\` bytes parsed and \`kept\` bytes kept for
+// \`work\`'s document (null: none known), and \`single\`, the count of one
+// thing (a stream's bytes, a map's codes), against its \`bound\`; the
+// document's time is looked at too.
+function penmoorCount(work, made, parsed, kept, single = 0, bound = Infinity) {
+  if (work && work.over) throw work.over;
+  if (single > bound) throw penmoorStop(work, single);
+  if (!work) return;
+  work.made += made;
+  work.parsed += parsed;
+  work.kept += kept;
+  if (
+    work.made > penmoorGrown(work, penmoorBounds.made) ||
+    work.parsed > penmoorGrown(work, penmoorBounds.parsed) ||
+    work.kept > penmoorBounds.kept ||
+    Date.now() > penmoorEnd(work)
+  ) {
+    throw penmoorStop(work, single);
+  }
+}
+function penmoorClock(work) {
+  if (work && (work.over || Date.now() > penmoorEnd(work))) throw work.over || penmoorStop(work, 0);
+}
+// A font's program, which the library keeps with the font once it has parsed it.
 function penmoorFontProgram(file) {
   for (let at = file; at && typeof at === "object" && !at.penmoorFont; at = at.stream) at.penmoorFont = true;
+  if (file && typeof file === "object") penmoorParse(null, file, 1);
 }
-// \`total\`: the bytes \`stream\` has made, or asks room for; \`room\`: the room it makes for them.
-function penmoorMade(stream, total, room = total) {
+// \`total\`: the bytes \`stream\` has made, or asks room for; each counts once,
+// as kept where it is a font's program, and as parsed too where the stream
+// is parsed as it unpacks (with what the list it is parsed into keeps).
+function penmoorMade(stream, total) {
   if (!stream) return;
-  const xref = penmoorXref(stream);
-  const work = xref ? (xref.penmoorWork ||= { made: 0, over: null }) : null;
-  if (work && work.over) throw work.over;
   const held = stream.penmoorRoom || 0;
-  if (room > held) {
-    stream.penmoorRoom = room;
-    if (work) work.made += room - held;
-  }
+  const more = total > held ? total - held : 0;
+  if (more) stream.penmoorRoom = total;
+  const parse = stream.penmoorParse;
+  const kept = (stream.penmoorFont ? more : 0) + (parse ? more * parse.kept : 0);
   const bound = stream.penmoorFont ? penmoorBounds.fontProgram : penmoorBounds.stream;
-  if (total > bound || (work && work.made > penmoorBounds.document)) {
-    const over = new Error(${JSON.stringify(PDF_WORK_MARK)} + (work ? work.made : total));
-    if (work) work.over = over;
-    throw over;
+  penmoorCount(penmoorWorkOf(penmoorXref(stream)), more, parse ? more : 0, kept, total, bound);
+}
+function penmoorLength(stream) {
+  try {
+    const n = stream.length;
+    return typeof n === "number" && n > 0 ? n : 0;
+  } catch {
+    return 0;
   }
+}
+// \`stream\` about to be parsed for \`xref\`'s document, into what keeps
+// \`kept\` bytes for each byte parsed: what it holds counts now; what a decode
+// stream unpacks from now on counts as it is made.
+function penmoorParse(xref, stream, kept = 0) {
+  if (!stream || typeof stream !== "object") return;
+  if (xref && stream.penmoorXref === undefined) stream.penmoorXref = xref;
+  const work = penmoorWorkOf(xref || penmoorXref(stream));
+  if (stream instanceof DecodeStream) {
+    stream.penmoorParse = { kept: stream.penmoorFont ? 0 : kept };
+    const now = stream.penmoorRoom || 0;
+    penmoorCount(work, 0, now, now * kept);
+    return;
+  }
+  const length = penmoorLength(stream);
+  penmoorCount(work, 0, length, length * kept, length, stream.penmoorFont ? penmoorBounds.fontProgram : penmoorBounds.stream);
+}
+// The codes a CID font's widths (\`per\` numbers a width) give, as the library reads them.
+function penmoorWidths(xref, list, per) {
+  let n = 0;
+  if (!Array.isArray(list)) return 0;
+  for (let i = 0; i < list.length; i++) {
+    const start = xref.fetchIfRef(list[i++]);
+    if (!Number.isInteger(start)) break;
+    const code = xref.fetchIfRef(list[i]);
+    if (Array.isArray(code)) n += Math.ceil(code.length / per);
+    else if (Number.isInteger(code)) {
+      n += code >= start ? code - start + 1 : 0;
+      i += per;
+    } else break;
+  }
+  return n;
 }
 // Packed bytes into the platform's inflater a piece at a time: at most a
 // piece's worth (some MB at the most packed) is unpacked past a bound.
@@ -137,28 +247,89 @@ async function penmoorWrite(writer, bytes) {
       penmoorBrotli = null;
     }
   };
-  const contentStream = Page.prototype.getContentStream;
-  Page.prototype.getContentStream = async function (...args) {
-    const content = await contentStream.apply(this, args);
-    if (!(content instanceof DecodeStream) && content && content.length > 0) penmoorMade({ dict: content.dict, penmoorXref: this.xref || null }, content.length);
-    return content;
+  // Every stream parsed as operators, each time: for a page's text (its
+  // contents, each form each time it is drawn) and into lists (a Type3
+  // font's glyphs, patterns, annotations' appearances), which are kept.
+  for (const [name, kept] of [["getTextContent", 0], ["getOperatorList", penmoorBounds.listBytes]]) {
+    const parse = PartialEvaluator.prototype[name];
+    PartialEvaluator.prototype[name] = async function (params) {
+      if (params && params.stream) penmoorParse(this.xref, params.stream, kept);
+      return parse.call(this, params);
+    };
+  }
+  // The time, looked at as the operators are read.
+  const read = EvaluatorPreprocessor.prototype.read;
+  EvaluatorPreprocessor.prototype.read = function (operation) {
+    if ((this.penmoorOps = (this.penmoorOps || 0) + 1) >= 4096) {
+      this.penmoorOps = 0;
+      penmoorClock(this.parser && this.parser.xref ? penmoorWorkOf(this.parser.xref) : null);
+    }
+    return read.call(this, operation);
   };
   const extractText = Page.prototype.extractTextContent;
   Page.prototype.extractTextContent = async function (...args) {
+    const work = penmoorWorkOf(this.xref);
+    penmoorClock(work);
     const text = await extractText.apply(this, args);
-    const work = this.xref && this.xref.penmoorWork;
-    if (work && work.over) throw work.over;
+    if (work) {
+      if (work.over) throw work.over;
+      work.pages++;
+    }
     return text;
+  };
+  // A CMap stream parsed, and each code its ranges map (the CMap the call
+  // makes is made, and its stream parsed, before the call's first wait).
+  const createMap = CMapFactory.create;
+  CMapFactory.create = async function (params) {
+    let encoding = params && params.encoding;
+    if (!(encoding instanceof BaseStream)) return createMap.call(this, params);
+    const xref = penmoorXref(encoding);
+    penmoorParse(xref, encoding);
+    if (encoding.isAsync) {
+      const bytes = await encoding.asyncGetBytes();
+      if (bytes) encoding = new Stream(bytes, 0, bytes.length, encoding.dict);
+    }
+    penmoorMapWork = penmoorWorkOf(xref);
+    try {
+      return createMap.call(this, { ...params, encoding });
+    } finally {
+      penmoorMapWork = null;
+    }
+  };
+  const span = (low, high) => (high >= low ? high - low + 1 : 0);
+  for (const [name, codes] of [
+    ["mapCidRange", span],
+    ["mapBfRange", span],
+    ["mapBfRangeToArray", (low, high, array) => Math.min(span(low, high), Array.isArray(array) ? array.length : 0)],
+  ]) {
+    const map = CMap.prototype[name];
+    CMap.prototype[name] = function (low, high, dst) {
+      if (this.penmoorWork === undefined) this.penmoorWork = penmoorMapWork;
+      const n = codes(low, high, dst);
+      this.penmoorCodes = (this.penmoorCodes || 0) + n;
+      penmoorCount(this.penmoorWork, 0, 0, n * penmoorBounds.mapEntryBytes, this.penmoorCodes, penmoorBounds.mapEntries);
+      return map.call(this, low, high, dst);
+    };
+  }
+  const widths = PartialEvaluator.prototype.extractWidths;
+  PartialEvaluator.prototype.extractWidths = function (dict, descriptor, properties) {
+    if (properties && properties.composite && dict instanceof Dict) {
+      const work = penmoorWorkOf(this.xref);
+      for (const [key, per] of properties.vertical ? [["W", 1], ["W2", 3]] : [["W", 1]]) {
+        const n = penmoorWidths(this.xref, dict.get(key), per);
+        penmoorCount(work, 0, 0, n * penmoorBounds.widthEntryBytes, n, penmoorBounds.widthEntries);
+      }
+    }
+    return widths.call(this, dict, descriptor, properties);
   };
 }
 `;
 
 function boundWork(source, bounds) {
-  for (const name of CLASSES.slice(0, 2)) if (!source.includes(name)) throw new Error(`pdf-library-fix: the PDF library's worker has no ${name}`);
-  if (!CLASSES.slice(2, 4).some((name) => source.includes(name)) || !CLASSES.slice(4).every((name) => source.includes(name))) {
-    throw new Error("pdf-library-fix: the PDF library's worker reads a page otherwise than this correction was written for");
+  for (const names of NAMED) {
+    if (!names.split("|").some((name) => source.includes(name))) throw new Error(`pdf-library-fix: the PDF library's worker has no ${names}: it reads a document otherwise than this correction was written for`);
   }
-  let out = replaced(source, GROWTH_RE, (whole, _all, requested, _buffer, size) => `${whole}penmoorMade(this,${requested},${size});`);
+  let out = replaced(source, GROWTH_RE, (whole, _all, requested) => `${whole}penmoorMade(this,${requested});`);
   out = replaced(out, INFLATED_RE, (whole, _all, _chunk, total) => `${whole}penmoorMade(this,${total});`);
   out = replaced(out, INFLATER_INPUT_RE, (_, head, writer, bytes) => `${head}penmoorWrite(${writer},${bytes}).then(`);
   out = replaced(out, BROTLI_RE, (_, add, total, _state, test) => `${add}penmoorMade(penmoorBrotli,${total});${test}`);

@@ -19,7 +19,7 @@
 // at once, since furniture and footnotes are told across pages. A stage takes
 // nothing from another: what one gives the next passes through here.
 import { importFailure } from "../shared/index.js";
-import { pdfLibrary, libraryPages, PDF_BOUNDS } from "./library/index.js";
+import { pdfLibrary, libraryPages, PDF_BOUNDS, pdfTimeAllowed } from "./library/index.js";
 import { pdfItemsToLines } from "./lines.js";
 import { pageZones, splitColumns } from "./zones/index.js";
 import { zoneBlocks, paragraphBlocks } from "./blocks/index.js";
@@ -78,7 +78,7 @@ export function linesToParaBlocks(lines, docStats = {}) {
   return paragraphBlocks(lines, docStats, splitColumns);
 }
 
-export { pdfLibrary, PDF_BOUNDS };
+export { pdfLibrary, PDF_BOUNDS, pdfTimeAllowed };
 export { pdfAssetOptions } from "./library/index.js";
 export { readableTextRatio } from "./article.js";
 export { pdfItemsToLines } from "./lines.js";

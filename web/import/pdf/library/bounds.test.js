@@ -87,10 +87,10 @@ async function readInChildren(files, jobs = 3) {
   }
 }
 
-// What each is refused by: the PDF library's count of the bytes it unpacks
-// (`unpacked`), or the count of the text read (`pages`, `items`), with the
-// work that count allows.
-const byStreams = (c) => c && c.unpacked > 0 && !("pages" in c);
+// What each is refused by: the PDF library's count of what it builds and
+// parses (`unpacked`, `parsed`, `single`), or the count of the text read
+// (`pages`, `items`), with the work that count allows.
+const byStreams = (c) => c && "unpacked" in c && c.unpacked + c.parsed + c.single > 0;
 const HOSTILE = [
   ...[...pdfBombs(), ...pdfBombVariants()].map((b) => ({ ...b, within: byStreams })),
   {
@@ -155,7 +155,7 @@ test("ordinary PDFs within the bounds are read whole: a long one, and pages draw
 
 // ---- what the library's count takes in and refuses ---------------------------------------
 
-const SMALL = { ...PDF_BOUNDS, streamBytes: 2000, fontProgramBytes: 2500, streamsBytes: 8000 };
+const SMALL = { ...PDF_BOUNDS, streamBytes: 2000, fontProgramBytes: 2500, streamsBytes: 8000, streamsBytesPerPage: 0, streamsBytesPerFileByte: 0 };
 const enc = new TextEncoder();
 const hexOf = (b) => enc.encode(Buffer.from(b).toString("hex") + ">");
 const a85Of = (b) => {
@@ -204,7 +204,7 @@ test("the bytes every filter makes are counted where the library makes them, and
     ["each filter of the chain given by another object", one({ data: flate(contents(2100)), encode: hexOf, filter: "/Filter [4 0 R 5 0 R]" }, { objects: ["/AHx", "/Fl"] }), false],
     ["a predictor's rows wider than the bound", one({ data: Uint8Array.from([2, 0]), encode: flate, filter: "/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 100000 >>" }), false],
     ["a page's contents given as an array, each within the bounds, past the document's together", makePdf({ pages: 1, oneContents: true, streams: Array(5).fill(contents(1500)) }), false],
-    ["pages each within the bounds, past the document's together", makePdf({ streams: Array(5).fill(contents(1500)) }), false],
+    ["pages each within the bounds, past the document's together", makePdf({ streams: Array(5).fill(contents(1900)) }), false],
     ["a picture the page draws (never unpacked for its text)", makePdf({ streams: [contents(100)], pictures: [{ data: new Uint8Array(10000), width: 100, height: 100 }] }), true],
     ["a font's program within a font's bound", makeFontPdf({ program: new Uint8Array(2300), text: "中文" }), true],
     ["a font's program past a font's bound", makeFontPdf({ program: new Uint8Array(2600), text: "中文" }), false],
@@ -220,12 +220,12 @@ test("the bytes every filter makes are counted where the library makes them, and
       if (err instanceof assert.AssertionError) throw err;
       assert.equal(err.message, TOO_LARGE, what);
       assert.ok(!read, `${what}: refused, counted ${JSON.stringify(err.counted)}`);
-      assert.ok(err.counted.unpacked > 0, what);
+      assert.ok(byStreams(err.counted), what);
     }
   }
 });
 
-test("a library that goes too long without handing anything over is given up, its work ended, with the importer's reason", async () => {
+test("a library that is not done by the document's time is given up, its work ended, with the importer's reason", async () => {
   const hanging = new Promise(() => {});
   // [what, the library's document]
   const cases = [
@@ -239,7 +239,7 @@ test("a library that goes too long without handing anything over is given up, it
   for (const [what, doc] of cases) {
     let destroyed = 0;
     const lib = { getDocument: () => ({ promise: doc, destroy: async () => void destroyed++ }) };
-    await assert.rejects(readPdfPageLines(new Uint8Array(8), lib, { ...PDF_BOUNDS, stallMs: 30 }), (err) => err.message === TOO_LARGE && err.counted.stalledMs === 30, what);
+    await assert.rejects(readPdfPageLines(new Uint8Array(8), lib, { ...PDF_BOUNDS, timeMs: 30, mbMs: 0 }), (err) => err.message === TOO_LARGE && err.counted.ms >= 30, what);
     assert.ok(destroyed > 0, what);
   }
 });
@@ -248,7 +248,7 @@ test("the library's correction is made once, for the library it was written for;
   const { fixPdfWorker } = await import("../../../../scripts/pdf-library-fix.mjs");
   const source = readFileSync(fileURLToPath(new URL("legacy/build/pdf.worker.min.mjs", (await import("../../../../tests/support/import/pdf-library.js")).PDF_PACKAGE_DIR)), "utf8");
   const fixed = fixPdfWorker(source);
-  assert.equal(fixed.match(/penmoorMade\(/g).length, 5);
+  assert.equal(fixed.match(/penmoorMade\(/g).length, 4);
   assert.equal(fixed.match(/penmoorWrite\(/g).length, 2);
   assert.equal(fixed.match(/baseFont:/g).length, 1);
   assert.throws(() => fixPdfWorker(fixed), /not the one this correction was written for/);
