@@ -169,9 +169,10 @@ test("a pasted .env: rows, tests three at a time, a changed row's late result dr
   assert.ok(!stores.includes("keys for Penmoor"));
   const usage = JSON.parse((await fakeBridgeState(page)).appData["usage-v1.json"]);
   const month = Object.values(usage.months)[0];
-  // booked under a fixed id per provider (the refused Kimi key reported nothing, so nothing was booked)
-  assert.deepEqual(Object.keys(month).sort(), ["key-import-anthropic", "key-import-deepseek", "key-import-qwen"]);
-  assert.equal(month["key-import-deepseek"].feats.test.calls, 2);
+  // each test under the AI its key became (the refused Kimi key reported nothing, so nothing was booked)
+  const tested = stored.filter((c) => c.providerId !== "doubao").map((c) => c.id);
+  assert.deepEqual(Object.keys(month).sort(), [...tested].sort());
+  for (const id of tested) assert.equal(month[id].feats.test.calls, 1);
 
   // opened again, the importer starts empty
   await page.click(".st-import-toggle");
@@ -205,4 +206,56 @@ test("the importer in Chinese at night", async () => {
   await screenshot(page, "keys-importer-zh-dark");
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
+});
+
+// One key pasted, tested and saved, as a new AI and as the key of a card
+// that had none: "What the AIs cost" lists that AI once, with its test call.
+test("a key tested in the importer and saved: one AI, one row in the cost list, its test call counted once", async () => {
+  const key = "sk-proj-Zx9Yw8Vu7Ts6Rq5Po4Nm3Lk2Ji1Hg0F";
+  const claude = { id: "collab-1", providerId: "anthropic", modelId: "claude-opus-5", apiKey: K.ant, name: "", persona: "", enabled: true };
+  const blankGpt = { id: "collab-2", providerId: "openai", modelId: "", apiKey: "", name: "", persona: "", enabled: false };
+  for (const [start, what] of [
+    [[claude], "a new AI"],
+    [[claude, blankGpt], "the key of an empty card"],
+  ]) {
+    ai.reset();
+    const page = await openPage(app.browser, app.url + "/", {
+      bridge: { hosts: { ...ai.hosts, "penmoor.app": undefined } },
+      localStorage: { "pm:ui-lang": "en", "pm:seen-version": "0.4.1", "pm:collaborators": JSON.stringify(start) },
+      sessionStorage: { "pm:welcome-seen": "1" },
+    });
+    await openImporter(page);
+    await page.fill(".ki-text", key);
+    await page.waitForSelector(".ki-row");
+    await page.click(".ki-test");
+    await page.waitForFunction(() => document.querySelector(".ki-status")?.textContent === "✓ Works");
+    await page.click(".ki-save");
+    await page.waitForSelector(".st-import-message");
+
+    const saved = JSON.parse((await readLocalStorage(page))["pm:collaborators"]);
+    assert.equal(saved.length, 2, what);
+    const gpt = saved.find((c) => c.providerId === "openai");
+    const usageRows = () =>
+      page.$$eval(".st-usage-row", (els) => els.map((el) => [el.dataset.id, el.querySelector(".st-usage-line").textContent]));
+    await page.waitForFunction((id) => document.querySelector(`.st-usage-row[data-id="${id}"]`)?.textContent.includes("1 call"), gpt.id);
+    assert.deepEqual(
+      await usageRows(),
+      [
+        ["collab-1", "Not used this month"],
+        [gpt.id, "1 call · 12 tokens in · 5 out"],
+      ],
+      what,
+    );
+    // the stored book: the test call under the saved AI's id, and under nothing else
+    await page.waitForFunction(
+      (id) => {
+        const text = window.__PENMOOR__.__fake.snapshot().appData["usage-v1.json"];
+        const month = text ? Object.values(JSON.parse(text).months)[0] : null;
+        return !!month && Object.keys(month).join() === id && month[id].calls === 1 && month[id].feats.test.calls === 1;
+      },
+      gpt.id,
+    ).catch(async () => assert.fail(`${what}: the stored book is ${(await fakeBridgeState(page)).appData["usage-v1.json"]}`));
+    assert.deepEqual(page.pageErrors, []);
+    await page.context().close();
+  }
 });

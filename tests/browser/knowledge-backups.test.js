@@ -148,7 +148,7 @@ const REFUSED = {
   en: {
     kb: "a Penmoor backup — it holds your API keys, so it stays out of the knowledge base",
     read: "That file is a Penmoor backup — it holds your API keys, so it is not opened as a reading.",
-    ref: (name) => `"${name}" is a Penmoor backup — it holds your API keys, so it stays out of the reference files.`,
+    ref: (name) => `“${name}” is a Penmoor backup — it holds your API keys, so it stays out of the reference files.`,
     doc: "That file is a Penmoor backup — it holds your API keys, so it is not opened as a document.",
   },
   zh: {

@@ -136,7 +136,7 @@ test("reference files: a PDF and a Word file with their sizes, the passages an A
   await page.setInputFiles(".wr-ref-input", ["notes.md", "figures.csv", "wrapped.txt"].map((n) => join(FIX, n)));
   assert.equal(await page.locator(".wr-ref-error").innerText(), "Up to 5 reference files per document.");
   await chooseInPage(page, "huge.txt", 26214401);
-  assert.equal(await page.locator(".wr-ref-error").innerText(), '"huge.txt" is too large (max 25MB).');
+  assert.equal(await page.locator(".wr-ref-error").innerText(), "“huge.txt” is too large (max 25MB).");
   assert.equal(await page.locator(".wr-ref-row").count(), 3);
 
   // a file still being read when another document opens is attached to neither

@@ -370,7 +370,7 @@ test("answers: the knowledge-base notice, a second look at most, a repeat, a lon
   const stored = await waitStored(page, (d) => d.sections[2].text === "<p>Fitted.</p>", "the fitted section");
   assert.ok(stored.docs.d1.doc.sections[1].text.startsWith("<p>bbbb"));
   assert.deepEqual(stored.docs.d1.doc.refFiles.map((f) => [f.name, f.addedBy]), [["brief.txt", "user"], ["tides", "ai"]]);
-  assert.ok((await page.locator(".wr-chat-log").innerText()).includes('Saved "tides" as a reference file for this document.'));
+  assert.ok((await page.locator(".wr-chat-log").innerText()).includes("Saved “tides” as a reference file for this document."));
   assert.ok(!(await page.locator(".wr-chat-log").innerText()).includes("Removed"));
 
   // an answer that is not JSON is never shown raw

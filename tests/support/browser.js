@@ -22,11 +22,15 @@ const ARGS = [
   "--disable-dev-shm-usage",
 ];
 
-/** Starts headless Chromium with a fresh profile. Returns { browser, close }. */
-export async function launchBrowser() {
+/**
+ * Starts headless Chromium with a fresh profile; `env`, when given, is added
+ * to its environment (installed-fonts.js gives one with only the installed
+ * fonts). Returns { browser, close }.
+ */
+export async function launchBrowser({ env = null } = {}) {
   if (!existsSync("/usr/bin/chromium")) throw new Error("Chromium is missing: run `make test`, which installs it");
   // playwright gives every launch a fresh temporary profile of its own.
-  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args: ARGS });
+  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args: ARGS, ...(env ? { env: { ...process.env, ...env } } : {}) });
   return {
     browser,
     async close() {
@@ -42,16 +46,16 @@ export function serveApp(routes = {}) {
 }
 
 /**
- * For a browser-test file: starts Chromium and serves dist/ (or what `serve`
- * serves) before the file's tests, and stops both after them. Returns an
+ * For a browser-test file: starts Chromium (with `env` added to its
+ * environment) and serves dist/ (or what `serve` serves) before the file's tests, and stops both after them. Returns an
  * object whose `browser` and `url` are set once the tests run.
  */
-export function appUnderTest({ serve = serveApp } = {}) {
+export function appUnderTest({ serve = serveApp, env = null } = {}) {
   const app = { browser: null, url: null };
   let launched = null;
   let served = null;
   before(async () => {
-    launched = await launchBrowser();
+    launched = await launchBrowser({ env });
     served = await serve();
     app.browser = launched.browser;
     app.url = served.url;

@@ -82,12 +82,12 @@ test("the importers take only from the foundations: nothing from the store, the 
 // The PDF reader's stages, in the order a page is read. A stage takes from
 // no other stage: what one hands the next is data, put through by the
 // reader's face (pdf/index.js), which alone calls them all. What several
-// stages share stands beside them (addresses.js, note-marks.js) or in
-// import/shared/.
+// stages share stands beside them (headings/, addresses.js, note-marks.js)
+// or in import/shared/.
 const PDF = join(WEB, "import/pdf");
 const STAGES = {
   library: ["library"],
-  lines: ["runs.js", "lines.js"],
+  lines: ["runs.js", "lines.js", "fonts.js", "leaders.js"],
   zones: ["zones"],
   blocks: ["blocks"],
   structure: ["structure"],

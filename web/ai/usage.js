@@ -349,6 +349,44 @@ export function openUsage(collab, feature, args) {
 }
 
 /**
+ * Books everything booked under `fromId` under `toId` instead, in every
+ * month, named for `collab` (the collaborator `toId` now is): a key's
+ * connection test, made before the key had a collaborator, follows it once
+ * it is saved as one. Written at once; nothing booked under `fromId`
+ * changes nothing. Never fails.
+ */
+export async function moveUsage(fromId, toId, collab) {
+  const from = String(fromId ?? "");
+  const to = String(toId ?? "");
+  if (!from || !to || from === to) return;
+  try {
+    const book = await loadUsage();
+    const change = { months: {} };
+    for (const [m, ids] of Object.entries(book.months || {})) {
+      const was = isPlainObject(ids) ? ids[from] : null;
+      if (!isPlainObject(was)) continue;
+      const counts = (sign) => {
+        const out = {};
+        for (const n of ["calls", "in", "out", "guessed"]) out[n] = sign * num(was[n]);
+        out.feats = {};
+        for (const [f, feat] of Object.entries(isPlainObject(was.feats) ? was.feats : {}))
+          if (isPlainObject(feat)) out.feats[f] = { calls: sign * num(feat.calls), in: sign * num(feat.in), out: sign * num(feat.out) };
+        return out;
+      };
+      const named = { name: collabName(collab), model: collab?.modelId || was.model || "", provider: collab?.providerId ?? was.provider ?? "" };
+      change.months[m] = { [from]: counts(-1), [to]: { ...named, ...counts(1) } };
+    }
+    if (isEmptyBook(change)) return;
+    prune(addInto(book, change));
+    addInto(unsaved, change);
+    saveSoon();
+    announce();
+  } catch {
+    // the book stays as it was
+  }
+}
+
+/**
  * Forgets the run's book (a pending save is dropped) and, for tests, serves
  * it from `options.store` instead of the page's store.
  */

@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { installPageGlobals } from "../../tests/support/web-storage.js";
 import { manualClock } from "../../tests/support/fake-ai.js";
 import { setAiClock } from "./clock.js";
-import { USAGE_KEY, USAGE_EVENT, FEATURE_LABELS, loadUsage, monthKey, guessTokens, recordUsage, openUsage, resetUsageBook, usageProblem } from "./usage.js";
+import { USAGE_KEY, USAGE_EVENT, FEATURE_LABELS, loadUsage, monthKey, guessTokens, recordUsage, openUsage, moveUsage, resetUsageBook, usageProblem } from "./usage.js";
 
 function memoryStore(init = {}, { failGet = false, failSet = false } = {}) {
   const data = new Map(Object.entries(init));
@@ -247,5 +247,26 @@ describe("booking", () => {
     assert.deepEqual([stored.calls, stored.guessed, stored.in, stored.out], [1, 0, 5, 7]);
     const end = await shown();
     assert.deepEqual([end.calls, end.guessed, end.in, end.out], [1, 0, 5, 7]);
+  });
+
+  test("a booking moved to another id: every month's counts and features go over, the old id leaves the book and the store", async () => {
+    start({ [USAGE_KEY]: JSON.stringify({ months: { "2024-12": { t1: { name: "", calls: 1, in: 3, out: 1, guessed: 0, feats: { test: { calls: 1, in: 3, out: 1 } } } } } }) });
+    const test = { ...ada, id: "t1", name: "" };
+    const saved = { ...ada, id: "c9", name: "Ada" };
+    const call = openUsage(test, "test", args({ prompt: "OK?" }));
+    await settle();
+    call.settle({ in: 12, out: 5 }, "OK");
+    await settle();
+    await moveUsage("t1", "c9", saved);
+    await moveUsage("nobody", "c9", saved); // nothing booked there: nothing changes
+    const shown = await loadUsage();
+    for (const book of [shown, await (async () => (clock.advance(1500), await settle(), JSON.parse(store.data.get(USAGE_KEY))))()]) {
+      assert.deepEqual(Object.keys(book.months).sort(), ["2024-12", "2025-01"]);
+      assert.deepEqual(Object.keys(book.months["2025-01"]), ["c9"]);
+      assert.deepEqual(Object.keys(book.months["2024-12"]), ["c9"]);
+      const now = book.months["2025-01"].c9;
+      assert.deepEqual([now.name, now.calls, now.in, now.out, now.guessed, now.feats.test.calls], ["Ada", 1, 12, 5, 0, 1]);
+      assert.equal(book.months["2024-12"].c9.in, 3);
+    }
   });
 });

@@ -13,7 +13,7 @@ import { e, useState, useRef, useEffect, useMemo } from "../foundation/react.js"
 import { L } from "../foundation/lang.js";
 import { providerOf } from "../ai/providers.js";
 import { providerOptions, modelPicker, modelIdField } from "./model-fields.js";
-import { SEARCH_PROVIDER, parseKeyDump, importerRows, importItems, testKeys } from "./keys.js";
+import { SEARCH_PROVIDER, parseKeyDump, importerRows, importItems, importTestId, testKeys } from "./keys.js";
 
 
 const placeholder = () =>
@@ -74,6 +74,13 @@ export function KeyImporter({ collaborators, searchKey = "", onImport }) {
   // Each key's test generation: a change to the key's row starts a new one, and
   // a result that comes back for an older generation is dropped.
   const generations = useRef(new Map());
+  // Each key's id in the usage book, for all its tests: saving the key moves
+  // what they cost to the collaborator it becomes.
+  const usageIds = useRef(new Map());
+  const usageIdOf = (key) => {
+    if (!usageIds.current.has(key)) usageIds.current.set(key, importTestId());
+    return usageIds.current.get(key);
+  };
   const alive = useRef(true);
   useEffect(
     () => () => {
@@ -108,7 +115,7 @@ export function KeyImporter({ collaborators, searchKey = "", onImport }) {
   };
 
   const testTicked = async () => {
-    const jobs = rows.filter((r) => r.ticked && r.testable).map((r) => ({ key: r.key, providerId: r.providerId, modelId: r.modelId, gen: bump(r.key) }));
+    const jobs = rows.filter((r) => r.ticked && r.testable).map((r) => ({ key: r.key, providerId: r.providerId, modelId: r.modelId, usageId: usageIdOf(r.key), gen: bump(r.key) }));
     if (jobs.length === 0) return;
     setTests((t) => {
       const next = { ...t };
@@ -129,8 +136,9 @@ export function KeyImporter({ collaborators, searchKey = "", onImport }) {
   };
 
   const save = () => {
-    const items = importItems(rows);
+    const items = importItems(rows).map((it) => (usageIds.current.has(it.key) ? { ...it, usageId: usageIds.current.get(it.key) } : it));
     if (items.length === 0) return;
+    usageIds.current.clear();
     for (const key of generations.current.keys()) bump(key);
     setText("");
     setChoices({});

@@ -5,8 +5,9 @@
 // key pages. No React and no DOM here: the importer's view is key-importer.js.
 //
 // Keys are secrets: nothing here writes one anywhere. The importer's tests are
-// booked in the usage book under a fixed id per provider, never under anything
-// made from a key; a failure text never carries the key it tested.
+// booked in the usage book under an id of their own per key (made at random,
+// never from the key), which the saved collaborator's id replaces; a failure
+// text never carries the key it tested.
 import { L, tr, uid } from "../foundation/lang.js";
 import { providerOf, collabName, isActive } from "../ai/providers.js";
 import { callProvider } from "../ai/call.js";
@@ -226,18 +227,21 @@ export async function testCollaborator(collab) {
 }
 
 /**
- * The usage-book id of the importer's tests of one provider's keys. The keys
- * belong to no collaborator yet; a fixed id per provider keeps their cost
- * visible without writing anything made from a key.
+ * A usage-book id for the importer's tests of one key. The key belongs to no
+ * collaborator yet; its tests are booked under this id, made at random (never
+ * from the key), until saving the key moves them to its collaborator.
  */
-export function importTestId(providerId) {
-  return "key-import-" + providerId;
+export function importTestId() {
+  return "key-test-" + uid();
 }
 
-/** The collaborator an importer row is tested as: no name, no personality, no id of a listed collaborator. */
-export function importTestCollaborator({ key, providerId, modelId }) {
+/**
+ * The collaborator an importer row is tested as: no name, no personality, no
+ * id of a listed collaborator (the row's `usageId`, else a new one).
+ */
+export function importTestCollaborator({ key, providerId, modelId, usageId }) {
   return {
-    id: importTestId(providerId),
+    id: usageId || importTestId(),
     providerId,
     modelId: String(modelId ?? "").trim(),
     apiKey: key,
@@ -344,10 +348,13 @@ export function importItems(rows) {
  * end; a web-search key replaces the web-search key. Everything is saved
  * switched off, except that when nobody was active the first key that passed
  * its test (and has a model) switches itself on, so the program is usable at
- * once. Returns { collaborators, searchKey (to save, or null), saved, message };
- * the Settings drawer saves them.
+ * once. An item's `usageId` (its tests' id in the usage book) goes into
+ * `usageMoves` ({ from, to, collab }) with the collaborator the key went to.
+ * Returns { collaborators, searchKey (to save, or null), saved, usageMoves,
+ * message }; the Settings drawer saves them.
  */
 export function importKeys(collaborators, items, currentSearchKey = "") {
+  const usageMoves = [];
   const list = (Array.isArray(collaborators) ? collaborators : []).map((c) => ({ ...c }));
   const anyoneActive = list.some(isActive);
   const chosen = (items || []).filter((it) => it && typeof it.key === "string" && it.key !== "");
@@ -371,9 +378,10 @@ export function importKeys(collaborators, items, currentSearchKey = "") {
       if (item.modelChosen) blank.modelId = modelId;
       else if (!String(blank.modelId ?? "").trim()) blank.modelId = modelId;
       blank.enabled = !!blank.enabled || on;
+      if (item.usageId) usageMoves.push({ from: item.usageId, to: blank.id, collab: blank });
     } else {
       const sameProvider = list.filter((c) => c.providerId === item.providerId).length;
-      list.push({
+      const added = {
         id: "collab-" + uid(),
         providerId: item.providerId,
         modelId,
@@ -381,11 +389,13 @@ export function importKeys(collaborators, items, currentSearchKey = "") {
         name: sameProvider === 0 ? "" : `${tr(provider.defaultName)} ${sameProvider + 1}`,
         persona: "",
         enabled: on,
-      });
+      };
+      list.push(added);
+      if (item.usageId) usageMoves.push({ from: item.usageId, to: added.id, collab: added });
     }
     saved++;
   }
-  return { collaborators: list, searchKey, saved, message: importMessage(saved, searchKey !== null, list) };
+  return { collaborators: list, searchKey, saved, usageMoves, message: importMessage(saved, searchKey !== null, list) };
 }
 
 /** The line shown after saving: what was saved, who is switched on now, and where the rest are. */

@@ -17,7 +17,6 @@ import {
   importItems,
   importKeys,
   guideCollaborator,
-  importTestId,
   PROVIDER_KEY_URLS,
 } from "./keys.js";
 import { PROVIDERS } from "../ai/providers.js";
@@ -317,8 +316,11 @@ describe("tests against the AI services", () => {
     await new Promise((ok) => setTimeout(ok, 20));
     const book = await loadUsage();
     const month = book.months[monthKey()];
-    assert.deepEqual(Object.keys(month), [importTestId("deepseek")]);
-    assert.equal(month[importTestId("deepseek")].feats.test.calls, 5);
+    assert.equal(Object.keys(month).length, 5, "each key's test under an id of its own");
+    for (const [id, entry] of Object.entries(month)) {
+      assert.match(id, /^key-test-\w+$/);
+      assert.equal(entry.feats.test.calls, 1);
+    }
     const everything = JSON.stringify(book);
     for (const key of keys) {
       assert.ok(!everything.includes(key), "no key in the usage book");
@@ -448,6 +450,19 @@ describe("saving the ticked keys", () => {
     assert.equal(importKeys(card("mine/model"), [item(K.or, "openrouter", { modelId: "x/y" })]).collaborators[0].modelId, "mine/model");
     assert.equal(importKeys(card("mine/model"), [item(K.or, "openrouter", { modelId: "x/y", modelChosen: true })]).collaborators[0].modelId, "x/y");
     assert.equal(importKeys(card(""), [item(K.or, "openrouter", { modelId: "x/y" })]).collaborators[0].modelId, "x/y");
+  });
+
+  test("a tested key's bookings go to the collaborator it fills or becomes; an untested key moves nothing", () => {
+    const list = [...blankDefault(), { id: "collab-2", providerId: "qwen", modelId: "qwen3.8-max", apiKey: K.dash, name: "", enabled: true }];
+    const out = importKeys(list, [item(K.ds, "deepseek", { usageId: "key-test-a" }), item(K.sf, "qwen", { usageId: "key-test-b" }), item(K.ds2, "deepseek"), item(K.tvly, "tavily", { usageId: "key-test-c" })]);
+    const added = out.collaborators[2];
+    assert.deepEqual(
+      out.usageMoves.map((m) => [m.from, m.to, m.collab.apiKey]),
+      [
+        ["key-test-a", "collab-1", K.ds],
+        ["key-test-b", added.id, K.sf],
+      ],
+    );
   });
 
   test("the web-search key and the messages in both languages", () => {

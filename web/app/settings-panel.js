@@ -11,6 +11,7 @@ import { hasShellBridge } from "../storage/store.js";
 import { readSetting, saveSetting, saveCollaboratorList, SETTING_NOT_SAVED_EVENT } from "../storage/settings.js";
 import { KEY_NOT_SAVED_EVENT } from "../storage/credentials.js";
 import { providerOf, loadCollaborators, collabName } from "../ai/providers.js";
+import { moveUsage } from "../ai/usage.js";
 import { BackupSection } from "../storage/backup-view.js";
 import { UsageSection } from "./usage-view.js";
 import { KeyImporter } from "./key-importer.js";
@@ -310,6 +311,8 @@ export function SettingsPanel({ lang, switchLang, onClose }) {
   const applyImport = (items) => {
     const done = importKeys(listRef.current, items, searchKey);
     if (done.saved > 0) changeCollabs(() => done.collaborators);
+    // what the keys' tests cost is booked under the AIs they became
+    for (const m of done.usageMoves) moveUsage(m.from, m.to, m.collab);
     if (done.searchKey !== null) {
       const key = done.searchKey.trim();
       setSearchKey(key);

@@ -45,13 +45,15 @@ function trBlock(rc, s, i) {
   const aligned = !!sentences && sentences.length === tr.sentencesOf(s, i).length;
   const state = sentences ? "" : tr.isPending(s, i) ? "pending" : tr.hasFailed(s, i) ? "failed" : "";
   if (!sentences && !state) return null;
+  const target = t.target || tr.translateTargetFor(s);
   return e(TranslationBlock, {
     key: "tr",
     index: i,
     sentences,
     aligned,
     state,
-    joiner: sentenceJoiner(t.target || tr.translateTargetFor(s)),
+    joiner: sentenceJoiner(target),
+    lang: sentences && (target === "zh" || target === "en") ? target : "",
     heading: isHeading((s.paraStyles || [])[i]),
     tr,
   });

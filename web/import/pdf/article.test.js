@@ -81,16 +81,17 @@ test("a Chinese article (LibreOffice): spaced stock heading, circled notes, a pa
   assert.ok(bodyParas.length >= 25);
 });
 
-test("a web page printed by the browser: link bars, breadcrumbs, addresses and footer menus go", async () => {
+test("a web page printed by the browser: link bars, breadcrumbs, the browser's address lines and footer menus go; the page's own address stays", async () => {
   const a = await readArticle("judgment.pdf");
   assert.equal(a.paras[0], "Cite as: [2021] CA 17");
   assert.equal(a.paras[1], "Harlow v Minet");
   assert.equal(a.styles[1], "h1");
   assert.equal(a.paras.length, 8);
-  assert.ok(a.paras[3].endsWith("why he preferred the respondent's version of what was said."));
+  // The address the page gives after its last sentence is part of what it says.
+  assert.ok(a.paras[3].endsWith("why he preferred the respondent's version of what was said. URL: https://courts.example.org/ca/2021/17.html"));
   assert.equal(a.paras[7], "The appeal is dismissed.");
   const all = a.paras.join("\n");
-  for (const gone of ["[Home]", "URL", "https://", "Copyright", "Back to Top", "AM ", "127.0.0.1", "1/2"]) assert.ok(!all.includes(gone), gone);
+  for (const gone of ["[Home]", "Copyright", "Back to Top", "AM ", "127.0.0.1", "1/2"]) assert.ok(!all.includes(gone), gone);
 });
 
 test("a PDF's plain text, and one without text", async () => {

@@ -17,7 +17,10 @@
 // `readPdfPageLines` runs the first two stages, page by page as the library
 // hands the pages over; `pdfLinesToArticle` the rest, on every page's lines
 // at once, since furniture and footnotes are told across pages. A stage takes
-// nothing from another: what one gives the next passes through here.
+// nothing from another: what one gives the next passes through here. What
+// several stages ask stands beside them: whether a line, a block or a
+// paragraph is a heading (headings/, the one place that decides it), note
+// marks, list marks, web addresses, where a paragraph ends.
 import { importFailure } from "../shared/index.js";
 import { pdfLibrary, libraryPages, PDF_BOUNDS, pdfTimeAllowed } from "./library/index.js";
 import { pdfItemsToLines } from "./lines.js";

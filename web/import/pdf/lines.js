@@ -18,7 +18,10 @@
 import { joinTextFragments, squashSpaces } from "../shared/index.js";
 import { pageRuns } from "./runs.js";
 import { addressMeetsChinese } from "./addresses.js";
-import { isSpacedLetters, lettersClosedUp, FULL_WIDTH_RE } from "./letter-spacing.js";
+import { isSpacedLetters, lettersClosedUp } from "./letter-spacing.js";
+import { setInCodeFont, evenlyAdvancingFonts, boldFace } from "./fonts.js";
+import { dropDotLeaders } from "./leaders.js";
+import { shiftedInWord, goesOnAfterShifted } from "./shifted-letters.js";
 
 const DEFAULT_HEIGHT = 12;
 /**
@@ -123,51 +126,6 @@ function remember(line, str, x, y) {
 }
 
 
-/**
- * Whether a run is set in a code font: one the PDF library calls monospaced
- * (all its widths equal), holding half-width text only, each character
- * advancing about half to two thirds of the type size, as a typewriter or
- * code font does (Courier 0.6, Latin Modern Mono 0.525). A CJK font's widths
- * are all equal too, a full em each: that tells nothing.
- */
-function setInCodeFont(style, str, w, h, evenFonts, font) {
-  if (!style || FULL_WIDTH_RE.test(str)) return false;
-  if (style.fontFamily !== "monospace") return evenFonts.has(font);
-  const advance = w / (str.length * h);
-  return advance >= 0.47 && advance <= 0.68;
-}
-
-/**
- * The fonts of a page whose every character advances the same, though the
- * library does not call them monospaced (a code font embedded without saying
- * so): three runs or more of eight characters or more, letters among them,
- * each advancing a code font's share of the type size per character, all
- * alike to a hundredth. Runs of a proportional font differ more than that
- * from one text to the next.
- */
-function evenlyAdvancingFonts(runs) {
-  const advances = new Map();
-  for (const it of runs) {
-    if (!it || typeof it.str !== "string" || !it.transform || it.str.length < 8) continue;
-    if (FULL_WIDTH_RE.test(it.str) || !/\p{L}/u.test(it.str)) continue;
-    const h = Math.abs(Number(it.transform[3])) || Math.abs(Number(it.height));
-    const w = Number(it.width);
-    if (!h || !w) continue;
-    const list = advances.get(it.fontName);
-    const advance = w / (it.str.length * h);
-    if (list) list.push(advance);
-    else advances.set(it.fontName, [advance]);
-  }
-  const even = new Set();
-  for (const [font, list] of advances) {
-    if (list.length < 3) continue;
-    const low = Math.min(...list);
-    const high = Math.max(...list);
-    if (low >= 0.47 && high <= 0.68 && high - low <= 0.01 * low) even.add(font);
-  }
-  return even;
-}
-
 /** A spacing accent (as TeX sets one over a letter) → the combining mark it stands for. */
 const COMBINING = new Map([
   ["\u0060", "\u0300"], ["\u00B4", "\u0301"], ["\u02C6", "\u0302"], ["\u02DC", "\u0303"],
@@ -200,30 +158,6 @@ const SPACE_BEFORE_CJK_STOP_RE = /([\u3040-\u30FF\u3400-\u9FFF]) +(?=[\u3001\u30
 const withoutSpaceBeforeCjkStop = (text) => (text.includes(" ") ? text.replace(SPACE_BEFORE_CJK_STOP_RE, "$1") : text);
 
 /**
- * A bold face by its name, as the PDF gives it (a subset's tag before "+"
- * left out): Bold, Black, Heavy, Semibold, Demi, Times' Medium ("-Medi"),
- * TeX's bold extended ("CMBX10", "SFBX1200") and Libertine's ("TB"),
- * Japanese weights 6 to 9 ("HiraKakuProN-W6"), "-B"; and the heavy faces
- * Chinese and Japanese set headings in over a Song or Mincho body (黑体,
- * "SimHei", "GothicBBB-Medium"), which count only where the body is not
- * set in one of them.
- */
-const BOLD_FONT_RE =
-  /bold|black|heavy|semibold|demi|-medi$|^(?:cm(?:ss)?bx|cmb\d|sfbx|sfsx|ecbx|ecsx)|^lin\w*tb$|-?w[6-9]$|-b$|hei|黑|gothic|ゴシック/i;
-
-/** Whether the font `name` (a run's `fontName`) is a bold face, by its name in `styles`. */
-function boldFace(styles, name, known) {
-  let bold = known.get(name);
-  if (bold === undefined) {
-    const style = styles && styles[name];
-    const face = style && typeof style.baseFont === "string" ? style.baseFont.replace(/^[A-Z]{6}\+/, "") : "";
-    bold = BOLD_FONT_RE.test(face);
-    known.set(name, bold);
-  }
-  return bold;
-}
-
-/**
  * A gap between two runs at least this many type heights wide separates the
  * cells of a table row: such a line keeps `cells`, the start and end of each.
  */
@@ -248,7 +182,7 @@ const LETTER_SPACED_RE = /^\p{L}(?: \p{L}){3,}$/u;
  * letters together and marked `letterSpaced`; single letters set apart at a
  * line's start, a run each or a few to a run, are read as words, a space only
  * at the gaps clearly wider than the rest (letter-spacing.js). A line set wholly in bold faces
- * (`BOLD_FONT_RE`, by the names `styles` give) is marked `bold`, unless the
+ * (by the names `styles` give, fonts.js) is marked `bold`, unless the
  * page's body font is itself one.
  */
 export function pdfItemsToLines(items, styles, view) {
@@ -316,7 +250,13 @@ export function pdfItemsToLines(items, styles, view) {
       const gap = x - cur.xEnd;
       const copy = opensWithCopyOfLast(cur, str, x, y, h);
       const accented = gap < -0.1 * h ? withAccentOver(cur.text, str) : null;
+      const shifted = cur.shifted;
+      cur.shifted = null;
+      const inWord = accented === null ? shiftedInWord(cur, str, gap, y, h) : "";
+      if (inWord) cur.shifted = { before: cur.text, piece: str };
       if (accented !== null) cur.text = accented;
+      else if (shifted && goesOnAfterShifted(cur, str, gap, y)) cur.text = shifted.before + shifted.piece + str;
+      else if (inWord === "same") cur.text += str;
       else if (touchesOnBaseline(cur, gap, y, h)) cur.text += str;
       else if (gap > 0.28 * h || (gap > ADDRESS_GAP * h && addressMeetsChinese(cur.text, str))) cur.text = squashSpaces(joinTextFragments(cur.text, " " + str));
       else cur.text = joinTextFragments(cur.text, str);
@@ -395,7 +335,8 @@ function closeUpLetters(line, nextGap) {
  * the start: lines of one shape keep the loop over a page's runs fast. Besides
  * what the finished line keeps, it holds the building state: the last run's
  * baseline (`lastY`), the count of runs and of letter-spaced ones, the last
- * few runs (`recent`), the first run's font and where the run-in lead ends.
+ * few runs (`recent`), the first run's font and where the run-in lead ends,
+ * and a letter just shifted within a word (`shifted`, shifted-letters.js).
  */
 function newLine(x, y, w, h, str, letters, mono, font, bold) {
   return {
@@ -416,6 +357,7 @@ function newLine(x, y, w, h, str, letters, mono, font, bold) {
     recent: [],
     chain: [],
     copies: null,
+    shifted: null,
     font,
     leadEnd: undefined,
     restFont: undefined,
@@ -435,43 +377,6 @@ function runInLead(line, bodyFont) {
   const lead = squashSpaces(line.text.slice(0, line.leadEnd)).trim();
   const cjk = /[\u3400-\u9FFF]$/.test(lead);
   return line.leadGap >= (cjk ? 0.5 : 0.1) * line.height ? lead : "";
-}
-
-/** A leader's dot: a stop (ASCII or full-width) or a middle dot (Latin, Japanese, half-width). */
-const LEADER_DOTS = new Set([".", "\uFF0E", "\u00B7", "\u30FB", "\uFF65"]);
-/** A leader's ellipsis (three dots on the baseline or at mid-height, or two). */
-const LEADER_ELLIPSES = new Set(["\u2026", "\u22EF", "\u2025"]);
-const DIGIT_RE = /\d/;
-const SPACE_RE = /\s/;
-
-/**
- * The leaders of a contents line ("2.1 Copies . . . . . 3", "一、潮汐表的阅读
- * ……………… 1", "三、夜间出港··········3") made one space: five dots or
- * more, spaced or not, or three ellipses or more (two are the ellipsis of
- * Chinese prose), before the page number or the line's end. Such a line is
- * marked `contentsEntry`: a block of its own and never a heading.
- */
-function dropDotLeaders(text) {
-  // Read back from the line's end over its page number: most lines end in no
-  // leader at all and are done at once, without a search from every position.
-  let end = text.length;
-  while (end > 0 && SPACE_RE.test(text[end - 1])) end--;
-  let digits = 0;
-  while (digits < 4 && end > 0 && DIGIT_RE.test(text[end - 1])) {
-    end--;
-    digits++;
-  }
-  let start = end;
-  let dots = 0;
-  let ellipses = 0;
-  for (; start > 0; start--) {
-    const ch = text[start - 1];
-    if (LEADER_DOTS.has(ch)) dots++;
-    else if (LEADER_ELLIPSES.has(ch)) ellipses++;
-    else if (!SPACE_RE.test(ch)) break;
-  }
-  if (dots < 5 && ellipses < 3) return text;
-  return text.slice(0, start) + " " + text.slice(end);
 }
 
 /**

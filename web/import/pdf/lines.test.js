@@ -194,6 +194,29 @@ test("runs that touch on the baseline join without a space; a raised or lowered 
   assert.deepEqual(text([run("two", 50, 300, { w: 18 }), run("words", 71, 300, { w: 30 })]), ["two words"]);
 });
 
+test("letters drawn raised, lowered or turned within a word's width read as one word; a raised letter or mark set apart does not", () => {
+  const text = (runs) => pdfItemsToLines(runs).map((l) => l.text);
+  // Runs and places as pdfTeX draws the logos at 10 points: the A of LaTeX raised in 7-point type and kerned
+  // back under the L, the ε of LaTeX2ε lowered, the E of XeTeX turned over (its matrix mirrored) and lowered.
+  const mirrored = (str, x, y, w) => ({ str, transform: [-9.96, 0, 0, 9.96, x, y], width: w, height: 9.96 });
+  const cases = [
+    ["LaTeX", [run("The L", 148.71, 657.24, { h: 9.96, w: 25.63 }), run("A", 170.76, 659.01, { h: 6.97, w: 5.88 }), run("TEX system", 175.15, 657.24, { h: 9.96, w: 48 })],
+      "The LATEX system"],
+    ["LaTeX2ε", [run("TEX 2", 300.11, 657.24, { h: 9.96, w: 25.02 }), run("ε", 325.13, 655.74, { h: 9.96, w: 4.64 }), run("and", 332.53, 657.24, { h: 9.96, w: 15 })],
+      "TEX 2ε and"],
+    ["XeTeX", [run("and X", 332.56, 657.24, { h: 9.96, w: 25.79 }), mirrored("E TEX and X", 363.88, 655.09, 58.49), mirrored("E L", 414.34, 655.09, 18.54),
+      run("A", 415.73, 659.28, { h: 6.97, w: 5.88 }), run("TEX.", 420.12, 657.24, { h: 9.96, w: 22 })], "and XETEX and XELATEX."],
+    // A raised letter after a word with a space after it, or before a comma, is a mark: the join rule.
+    ["a raised letter set apart", [run("Greyhaven", 50, 300, { h: 10, w: 45 }), run("a", 45 + 50, 304, { h: 7, w: 3.5 }), run("and that", 102, 300, { h: 10, w: 36 })],
+      "Greyhaven a and that"],
+    ["a raised letter before a comma", [run("Marlow", 50, 300, { h: 10, w: 30 }), run("b", 80, 304, { h: 7, w: 3.5 }), run(", Penrose", 83.5, 300, { h: 10, w: 40 })],
+      "Marlow b , Penrose"],
+    // A note's line opening with its raised number: the words after it are no part of it.
+    ["a note's raised number", [run("1", 50, 303, { h: 7, w: 3.5 }), run("The note", 53.5, 300, { h: 10, w: 36 })], "1 The note"],
+  ];
+  for (const [what, runs, want] of cases) assert.deepEqual(text(runs), [want], what);
+});
+
 test("a drop cap joins the word it begins, and the line takes the text's baseline and type", () => {
   const lines = pdfItemsToLines([
     run("W", 49, 488.8, { h: 28.5, w: 28.5 }),

@@ -6,8 +6,9 @@
 // text's step or over pages, a graph's tick labels, running heads, lists,
 // false headings, headings told only by bold type, unmapped glyphs,
 // addresses and hyphens at line ends, words of other scripts broken by a
-// hyphen, paragraphs of other scripts cut by a page break, and titles and
-// heads set letter-spaced. Each case
+// hyphen, paragraphs of other scripts cut by a page break, titles and
+// heads set letter-spaced, logos whose letters stand raised or lowered
+// inside the word, and CJK brackets in English text. Each case
 // says what a person reads there. A case marked `todo` is one the reader
 // does not yet read so; the note says why.
 import { test, before } from "node:test";
@@ -25,6 +26,8 @@ const FILES = [
   "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
   "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
   "graph-ticks", "table-by-columns", "bold-headings-en", "hyphens-scripts", "letter-spaced", "letter-spaced-en",
+  "references-unheaded", "references-labels-right", "references-languages",
+  "font-samples", "addresses-labelled", "tex-logos", "angle-brackets",
 ];
 const articles = {};
 before(async () => {
@@ -252,6 +255,15 @@ const CASES = [
     },
   },
   {
+    name: "a sample sheet whose samples' font also sets its headings and the rows' labels keeps those, on every page; the samples read as nothing",
+    file: "font-samples",
+    check(a) {
+      for (const t of ["Capital letters", "Row 1", "Row 2", "Small letters", "Row 3", "Figures and signs", "Row 4"]) wholeParagraphs(a, [t]);
+      assert.ok(!a.paras.some((p) => CONTROL_RE.test(p)), shown(a));
+      assert.equal(a.paras.length, 10, shown(a));
+    },
+  },
+  {
     name: "a graph drawn with a line font leaves no control character",
     file: "floats",
     check(a) {
@@ -277,6 +289,19 @@ const CASES = [
     file: "addresses",
     check(a) {
       holds(a, ["中文说明见 https://example.org/zh/guide 的第三节，其中列出了各港口的潮汐表。"]);
+    },
+  },
+  {
+    name: "addresses after a label, in a bibliography's entries and a table of facts, are read; the address and page counter a browser prints at each page's foot are not",
+    file: "addresses-labelled",
+    check(a) {
+      wholeParagraphs(a, [
+        "Vendor URL: https://gauges.example.org/reader/",
+        "[1] A. Marlow. The Tide Register of Greyhaven, 1950 to 1990. Northern Coast Records, 1994. URL: https://records.example.org/greyhaven/register.html.",
+        "[3] L. Fairweather. Kestrel Bay in the Age of Sail. Coastal History Press, 2011. URL: https://archive.example.org/~fairweather/kestrel-bay.pdf.",
+        "[4] The County Office. How to Read a Tide Gauge. 2015. URL: https://county.example.org/gauges/how-to-read.html.",
+      ], "");
+      assert.ok(!a.paras.some((p) => p.includes("tides.example.org") || /^\d\/2$/.test(p)), shown(a));
     },
   },
   {
@@ -382,6 +407,48 @@ const CASES = [
       ], "");
     },
   },
+  {
+    name: "a two-column paper's numbered references under a rule, with no heading, read one entry a paragraph over both columns; the paragraphs above them stay whole",
+    file: "references-unheaded",
+    check(a) {
+      const entries = a.paras.filter((p) => /^\[\d+\] /.test(p));
+      assert.equal(entries.length, 14, shown(a));
+      entries.forEach((p, k) => assert.ok(p.startsWith(`[${k + 1}] `) && /\d{4}\.$/.test(p), shown(a)));
+      wholeParagraphs(a, ["[9] E. Varga. Gauges, keepers and the county office. Northern Coast Records 23, 2011."], "");
+      assert.ok(body(a).some((p) => p.startsWith("The three records agree") && p.endsWith("found too [10–14].")), shown(a));
+    },
+  },
+  {
+    name: "references whose labels [1]–[9] are set flush right against [10]–[12] read one entry a paragraph",
+    file: "references-labels-right",
+    check(a) {
+      assert.deepEqual(styled(a, "h2"), ["References"], shown(a));
+      const entries = a.paras.filter((p) => /^\[\d+\] /.test(p));
+      assert.equal(entries.length, 12, shown(a));
+      wholeParagraphs(a, [
+        "[1] A. Marlow. The tide register of Greyhaven, 1950 to 1990. Northern Coast Records 12, 1994.",
+        "[9] E. Varga. Gauges, keepers and the county office. Northern Coast Records 23, 2011.",
+        "[10] H. Brandt. The first survey of the northern harbours. County Press, 1962.",
+      ], "");
+    },
+  },
+  {
+    name: "references under a heading in Polish, German, French, Russian, Korean or Japanese read one entry a paragraph, each list ending at the next paper's title",
+    file: "references-languages",
+    check(a) {
+      const heads = ["Literatura", "Literaturverzeichnis", "Références", "Список литературы", "참고문헌", "参考文献"];
+      assert.deepEqual(styled(a, "h2").filter((h) => heads.includes(h)), heads, shown(a));
+      wholeParagraphs(a, [
+        "Penrose, J., Dunmore, K. (2001). Wodowskazy i ich opiekunowie. Harbour Studies, 3, 1–20.",
+        "Fairweather, L. (2010). Kestrel Bay im Zeitalter der Segelschiffe. Coastal History Press, Kestrel Bay.",
+        "Hale, T. (1987). Einen Schwimmerpegel bei Lampenlicht ablesen. Journal of Harbour Practice, 8, 12–19.",
+        "Weber, M., Roux, S. (2005). Convertir les anciennes lectures au nouveau zéro. Tidal Notes, 4, 5–9.",
+        "Окафор, Д. (2008). Журналы, утраченные в наводнение 1953 года. Harbour Studies, 7, 44–60.",
+        "브란트, H. (1962). 북부 항구의 첫 조사. County Press, 그레이헤이븐.",
+        "フェロ, N. (1984). 北部の港の第二次調査. County Press, グレイヘイブン.",
+      ], "");
+    },
+  },
   ...[
     ["letter-spaced", "TIDE GAUGES OF THE NORTHERN COAST", "HARBOUR BOARD", ["FLOAT GAUGES", "The Readings"]],
     ["letter-spaced-en", "Tide Gauges of the Northern Coast", "HARBOUR BOARD", ["FLOAT GAUGES"]],
@@ -396,6 +463,20 @@ const CASES = [
       assert.ok(!a.paras.some((p) => /\b\p{L} \p{L} \p{L} \p{L}\b/u.test(p) && !p.includes("a b c d")), shown(a));
     },
   })),
+  {
+    name: "the TeX family's logos, a letter raised, lowered or turned over inside each, read as one word each",
+    file: "tex-logos",
+    check(a) {
+      holds(a, ["typed again in LATEX in the spring", "set with LATEX 2ε before that", "set with XELATEX, as XETEX reads the fonts"]);
+    },
+  },
+  {
+    name: "angle brackets the text layer names as CJK ones keep the spaces of the English text around them",
+    file: "angle-brackets",
+    check(a) {
+      holds(a, ["with the command copy 〈harbour〉 〈year〉, where 〈harbour〉 is the harbour’s short name", "in the folder named 〈harbour〉 beside the scans."]);
+    },
+  },
 ];
 
 for (const c of CASES) {

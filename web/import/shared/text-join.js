@@ -26,13 +26,17 @@ export function countCjk(text) {
  */
 export const SCRIPT_STOPS = "\u037E\u0589\u061B\u061F\u06D4\u0964\u0965\u0F0D\u104B\u1362\u1367\u17D4\u17D5";
 
+/** The marks that end a sentence, as the inside of a character class. */
+const SENTENCE_MARKS = `。．.！!？?；;："”»“』」）)\\]】${SCRIPT_STOPS}`;
+const SENTENCE_MARK_RE = new RegExp(`[${SENTENCE_MARKS}]`);
+
 /**
  * The text ends like a sentence (after optional white space): the Latin and
  * CJK stops and closing marks (the closing guillemet of Russian and French,
  * and the closing quote of German, among them), and the stops of other
  * scripts (`SCRIPT_STOPS`).
  */
-export const SENTENCE_END_RE = new RegExp(`[。．.！!？?；;："”»“』」）)\\]】${SCRIPT_STOPS}]\\s*$`);
+export const SENTENCE_END_RE = new RegExp(`[${SENTENCE_MARKS}]\\s*$`);
 
 /**
  * The text ends in a stop, a comma or a colon of any script, as a sentence or
@@ -45,9 +49,21 @@ export const CLAUSE_END_RE = new RegExp(`[.,;:!?。，；：！？${SCRIPT_STOPS
  * (`endMark`) follows the sentence's last mark.
  */
 export function endsLikeSentence(item) {
-  if (SENTENCE_END_RE.test(item.text)) return true;
+  const text = String(item.text);
+  if (endsInSentenceMark(text, text.length)) return true;
   const mark = item.endMark;
-  return !!mark && item.text.endsWith(mark) && SENTENCE_END_RE.test(item.text.slice(0, -mark.length));
+  return !!mark && text.endsWith(mark) && endsInSentenceMark(text, text.length - mark.length);
+}
+
+/**
+ * `SENTENCE_END_RE.test(text.slice(0, end))`, read back from `end` (the
+ * pattern tried from the text's start passes over all of it, and a block's
+ * text is asked at each of its lines).
+ */
+function endsInSentenceMark(text, end) {
+  let i = end - 1;
+  while (i >= 0 && isSpaceCode(text.charCodeAt(i))) i--;
+  return i >= 0 && SENTENCE_MARK_RE.test(text[i]);
 }
 
 const WS = /\s/;
@@ -72,7 +88,7 @@ export function joinTextFragments(left, right, words) {
   if (!a) return b;
   if (!b) return a;
   if (a.endsWith("-")) {
-    const stem = BROKEN_STEM_RE.exec(a);
+    const stem = brokenStem(a);
     // The hyphen repeated at the next line's start, as Russian, Polish or
     // Portuguese set a compound broken at its own hyphen ("кто-" "-то"): one.
     if (stem && REPEATED_HYPHEN_RE.test(b)) return a + b.slice(1);
@@ -85,7 +101,7 @@ export function joinTextFragments(left, right, words) {
       const before = stem[0].toLowerCase();
       const after = head[0].toLowerCase();
       if (lower ? words.hyphenated(before + "-" + after) : !words.whole(before + after)) return a + b;
-      if (lower && !words.whole(before + after) && opensCompound(before, after)) return a + b;
+      if (lower && opensCompound(before, after) && !words.whole(before + after)) return a + b;
       return a.slice(0, -1) + b;
     }
     if (lower) return head && opensCompound(stem[0].toLowerCase(), head[0].toLowerCase()) ? a + b : a.slice(0, -1) + b;
@@ -95,8 +111,27 @@ export function joinTextFragments(left, right, words) {
   const first = b[0];
   if (words && LATIN_CODE_RE.test(last) && LATIN_CODE_RE.test(first) && brokenInChinese(a, b, words)) return a + b;
   if (WS.test(last) || WS.test(first)) return a + b;
-  if (isCjkChar(last) || isCjkChar(first)) return a + b;
+  if (isCjkChar(last) || isCjkChar(first)) return markInLatinText(a, b, last, first) ? a + " " + b : a + b;
   return a + " " + b;
+}
+
+/** The CJK angle brackets, which fonts of Latin text name for their own ("angbracketleft"). */
+const CJK_MARK_RE = /[\u3008\u3009]/;
+/** The letters of CJK text: ideographs, kana, Hangul, full-width forms. */
+const CJK_LETTER_RE = /[\u2E80-\u2FFF\u3040-\u30FF\u3100-\u31FF\u3400-\u9FFF\uAC00-\uD7AF\uF900-\uFAFF\uFF00-\uFF60]/;
+/** How far from the join CJK letters make the text CJK. */
+const CJK_TEXT_NEAR = 80;
+
+/**
+ * Whether a CJK angle bracket meets Latin text at the join, with no CJK
+ * letter near it on either side: the brackets of a Latin font that its
+ * glyph names map to the CJK ones ("where" "〈name〉"), set with the spaces
+ * of the text around them. The tight setting of CJK punctuation is CJK
+ * text's own.
+ */
+function markInLatinText(a, b, last, first) {
+  const mark = CJK_MARK_RE.test(last) ? !isCjkChar(first) : CJK_MARK_RE.test(first) && !isCjkChar(last);
+  return mark && !CJK_LETTER_RE.test(a.slice(-CJK_TEXT_NEAR)) && !CJK_LETTER_RE.test(b.slice(0, CJK_TEXT_NEAR));
 }
 
 /** A line that opens with a hyphen and a word: the hyphen of a compound broken at it, repeated. */
@@ -183,9 +218,29 @@ function brokenInChinese(a, b, words) {
  * letters of any script with their marks (a Devanagari vowel sign), and digits.
  */
 const BROKEN_STEM_RE = /[\p{L}\p{M}\p{N}]+(?=-$)/u;
+/** How much of a text's end is searched for the word before its hyphen at first. */
+const STEM_TAIL = 64;
+
+/**
+ * The match of `BROKEN_STEM_RE` in `text` (which ends in a hyphen), searched
+ * in the text's end only: a block's text grows line by line, and the pattern
+ * tried from its start would pass over the whole block at every hyphen. The
+ * end searched grows while the word may begin before it (a word that opens
+ * the end searched, or one letter into it, where a pair of surrogates may be
+ * cut).
+ */
+function brokenStem(text) {
+  for (let size = STEM_TAIL; ; size *= 4) {
+    if (size >= text.length) return BROKEN_STEM_RE.exec(text);
+    const m = BROKEN_STEM_RE.exec(text.slice(-size));
+    if (!m || m.index >= 2) return m;
+  }
+}
 const WORD_HEAD_RE = /^[\p{L}\p{M}\p{N}]+/u;
 /** A word as a document writes it, hyphenated compounds whole ("machine-readable", "R-help"). */
 const WORD_RE = /[\p{L}\p{M}\p{N}]+(?:-[\p{L}\p{M}\p{N}]+)*/gu;
+/** A word of `WORD_RE` that holds a hyphen, found where such a word begins; words without one are passed over. */
+const HYPHENATED_WORD_RE = /(?<![\p{L}\p{M}\p{N}])[\p{L}\p{M}\p{N}]+(?:-[\p{L}\p{M}\p{N}]+)+/gu;
 
 /**
  * The words a document writes, for mending a word broken at a line end:
@@ -217,7 +272,7 @@ export function documentWords(texts) {
         hyphenated = new Set();
         for (const text of texts()) {
           if (!text.includes("-")) continue;
-          for (const word of text.toLowerCase().match(WORD_RE) || []) {
+          for (const word of text.toLowerCase().match(HYPHENATED_WORD_RE) || []) {
             const parts = word.split("-");
             for (let i = 1; i < parts.length; i++) hyphenated.add(parts[i - 1] + "-" + parts[i]);
           }

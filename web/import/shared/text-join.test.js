@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { joinTextFragments, documentWords, isCjkChar, medianOf, percentileOf, notesHeadingFor, squashSpaces } from "./text-join.js";
+import { joinTextFragments, documentWords, isCjkChar, medianOf, percentileOf, notesHeadingFor, squashSpaces, endsLikeSentence, SENTENCE_END_RE } from "./text-join.js";
 
 test("two pieces of text are joined as they ran", () => {
   const cases = [
@@ -20,6 +20,12 @@ test("two pieces of text are joined as they ran", () => {
     ["电子证据", "的审查", "电子证据的审查"],
     ["审查。", "Next", "审查。Next"], // the ideographic full stop is CJK
     ["see", "（注）", "see（注）"], // full-width forms are CJK
+    ["where", "〈name〉 is", "where 〈name〉 is"], // CJK brackets in Latin text take its spaces
+    ["where 〈name〉", "is the file", "where 〈name〉 is the file"],
+    ["参见", "〈name〉", "参见〈name〉"], // in CJK text they are set tight
+    ["〈name〉", "文件", "〈name〉文件"],
+    ["书名为〈Tides〉", "and", "书名为〈Tides〉and"],
+    ["xeCJK、", "xeCJKfntef", "xeCJK、xeCJKfntef"], // other CJK marks are CJK text's own
     ["one", "two", "one two"],
   ];
   for (const [l, r, want] of cases) assert.equal(joinTextFragments(l, r), want, `${l} + ${r}`);
@@ -83,6 +89,47 @@ test("a word broken by a hyphen is joined as the document writes it elsewhere, e
   assert.equal(reads, 0);
   joinTextFragments("R-", "help", counted);
   joinTextFragments("R-", "help", counted);
+  assert.equal(reads, 1);
+});
+
+test("the word before a hyphen at the end of a long text is found whole, however long, whatever its letters", () => {
+  // A pair of letters outside the basic plane (Deseret), a letter with a mark, and stems around the lengths where the search widens.
+  const astral = (n) => "\u{10428}\u{10429}".repeat(n);
+  const cases = [];
+  for (const n of [1, 2, 61, 62, 63, 64, 65, 66, 254, 255, 256, 257, 1100]) cases.push("y".repeat(n));
+  for (const n of [30, 31, 32, 33, 127, 128, 129]) cases.push(astral(n));
+  cases.push("e\u0301".repeat(40), "x" + astral(31), "\u0301" + "a".repeat(70));
+  for (const stem of cases) {
+    for (const before of ["", "z ", "(", "some words before it, ", "some words before it,  ", "the word " + "w".repeat(500) + " then "]) {
+      const left = before + stem + "-";
+      // the next word in lower case of the stem's own script
+      const next = /\p{Script=Deseret}$/u.test(stem) ? "\u{1042A}\u{1042B}" : "go";
+      // The document writes the word and the next one with their hyphen: kept only when the whole stem is found.
+      const words = documentWords(() => ["the " + stem + "-" + next + " here"]);
+      assert.equal(joinTextFragments(left, next + " on", words), left + next + " on", `${before.length} + ${stem.length}`);
+      assert.equal(joinTextFragments(left, next, documentWords(() => [])), left.slice(0, -1) + next, `${before.length} + ${stem.length}, no words`);
+    }
+  }
+});
+
+test("a hyphen at the end of a long text is looked at in the text's end only, so every line of a long paragraph costs alike", () => {
+  const exec = RegExp.prototype.exec;
+  let read = 0;
+  RegExp.prototype.exec = function (text) {
+    if (this.source.endsWith("(?=-$)")) read += String(text).length;
+    return exec.call(this, text);
+  };
+  try {
+    const left = "a word ".repeat(20000) + "bro-";
+    assert.equal(joinTextFragments(left, "ken off"), "a word ".repeat(20000) + "broken off");
+  } finally {
+    RegExp.prototype.exec = exec;
+  }
+  assert.ok(read > 0 && read < 1000, `${read} characters searched`);
+  // A lower-case word after the hyphen asks for the document's whole words only after a word that opens compounds.
+  let reads = 0;
+  const words = documentWords(() => (reads++, ["Nothing here."]));
+  assert.equal(joinTextFragments("speci-", "fied", words), "specified");
   assert.equal(reads, 1);
 });
 
@@ -189,4 +236,29 @@ test("white space squashed reads as every run of it made one space", () => {
     "   ",
   ];
   for (const text of cases) assert.equal(squashSpaces(text), text.replace(/\s+/g, " "), JSON.stringify(text));
+});
+
+test("a line or block ends like a sentence at a stop of any script, before white space, or before a raised note mark", () => {
+  const cases = [
+    ["It ends here.", "", true],
+    ["It ends here.  ", "", true],
+    ["它结束了。\u3000", "", true],
+    ["It ends (here)\u00a0\n", "", true],
+    ["वह यहाँ है।", "", true],
+    ["a clause,", "", false],
+    ["a word", "", false],
+    ["", "", false],
+    ["   ", "", false],
+    [".", "", true],
+    ["It ends here.12", "12", true],
+    ["It ends here. 3", "3", true],
+    ["a clause,12", "12", false],
+    ["It ends here12", "12", false],
+    ["It ends here.12", "7", false],
+    ["12", "12", false],
+  ];
+  for (const [text, endMark, want] of cases) {
+    assert.equal(endsLikeSentence({ text, endMark }), want, JSON.stringify([text, endMark]));
+    if (!endMark) assert.equal(endsLikeSentence({ text }), SENTENCE_END_RE.test(text), JSON.stringify(text));
+  }
 });

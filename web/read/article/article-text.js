@@ -3,11 +3,12 @@
 // nothing else, so an offset measured in the element is an offset in the
 // text. Text is always drawn as text. A paragraph redraws only when what it
 // shows changes.
-import { e, memo } from "../../foundation/react.js";
+import { e, memo, useMemo } from "../../foundation/react.js";
 import { L } from "../../foundation/lang.js";
 import { buildParaSegments, paraMarkRanges, splitRunByRanges } from "./marks.js";
 import { annotationKindOf } from "../notes/anchoring.js";
 import { useLang } from "../../foundation/lang-view.js";
+import { paraLang } from "./para-lang.js";
 
 /**
  * The offset of a DOM position inside a paragraph element: the length of the
@@ -97,6 +98,7 @@ export const ArticleParagraph = memo(function ArticleParagraph(p) {
   const { index, text, notes, hits, current, activeId, flashId, freshIds, onNote } = p;
   const marks = paraMarkRanges(text, index, p.seenNotes);
   const segments = buildParaSegments(text, notes);
+  const lang = useMemo(() => paraLang(text), [text]);
   const body = segments.map((seg, k) => {
     const run = withFindHits(text.slice(seg.start, seg.end), seg.start, hits, current, marks, "s" + k, onNote);
     const a = seg.ann;
@@ -130,6 +132,7 @@ export const ArticleParagraph = memo(function ArticleParagraph(p) {
       ref: (el) => p.register(index, el),
       className: "rd-para" + (p.style ? " st-" + p.style : "") + (p.extraClass ? " " + p.extraClass : ""),
       "data-para-index": index,
+      lang: lang || undefined,
     },
     body,
   );

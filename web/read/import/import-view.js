@@ -10,6 +10,7 @@ import { PARA_STYLES, paraStyleLabel, draftSetStyle, draftMergeWithPrevious, dra
 import { ConfirmDialog } from "../dialog.js";
 import { LibraryButton } from "../session/library-view.js";
 import { CHUNK, EAGER_CHUNKS, estimatedHeight } from "../article/article-chunks.js";
+import { paraLang } from "../article/para-lang.js";
 import { READ_FILE_TYPES as FILE_TYPES } from "./import-files.js";
 
 function StartButton({ imp, disabled }) {
@@ -246,7 +247,7 @@ const TidyChunk = memo(
             ? e(TidyEditor, { imp, insert: false })
             : e(
                 "div",
-                { className: "rd-para rd-tidy-text-view" + (style ? " st-" + style : ""), onClick: () => live.current.openParagraph(i) },
+                { className: "rd-para rd-tidy-text-view" + (style ? " st-" + style : ""), lang: paraLang(text) || undefined, onClick: () => live.current.openParagraph(i) },
                 text,
               ),
         ),

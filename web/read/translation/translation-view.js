@@ -10,9 +10,10 @@ import { useLang } from "../../foundation/lang-view.js";
 /**
  * The block after paragraph `index`: `sentences` (the stored list, or null),
  * `aligned`, `state` ("pending", "failed" or ""), `joiner`, `heading`, and
- * the translation context `tr` (stable), for the pair and the retry.
+ * the translation context `tr` (stable), for the pair and the retry; `lang`,
+ * the language the sentences are in ("" when not known).
  */
-export const TranslationBlock = memo(function TranslationBlock({ index, sentences, aligned, state, joiner, heading, tr }) {
+export const TranslationBlock = memo(function TranslationBlock({ index, sentences, aligned, state, joiner, heading, lang, tr }) {
   useLang(); // redrawn on a language switch
   const cls = "rd-tr" + (heading ? " heading" : "");
   if (sentences) {
@@ -32,7 +33,7 @@ export const TranslationBlock = memo(function TranslationBlock({ index, sentence
           return k < sentences.length - 1 && joiner ? [span, joiner] : [span];
         })
       : sentences.join(joiner);
-    return e("div", { className: cls, "data-tr-index": index }, body);
+    return e("div", { className: cls, "data-tr-index": index, lang: lang || undefined }, body);
   }
   if (state === "pending") return e("div", { className: cls + " pending", "data-tr-index": index }, L("Translating…", "翻译中…"));
   if (state === "failed") {

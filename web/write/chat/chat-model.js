@@ -250,8 +250,8 @@ export const apiErrorText = (msg) => L("API error: ", "API 出错：") + msg;
 export const tangledText = () => L("Sorry, I got tangled up formatting that reply — could you ask again?", "抱歉，这条回复的格式没弄好 —— 能再问一次吗？");
 export const rewriteRefusedText = () =>
   L("That section is long, so I didn’t replace it wholesale. Ask me for the specific changes instead.", "这一节太长，我没有整节替换。可以告诉我具体改哪几处。");
-export const savedRefText = (name) => L('Saved "' + name + '" as a reference file for this document.', "把「" + name + "」存成了这份文档的参考文件。");
-export const removedRefText = (name) => L('Removed "' + name + '" — no longer needed.', "删掉了「" + name + "」—— 已经用不上了。");
+export const savedRefText = (name) => L("Saved “" + name + "” as a reference file for this document.", "把「" + name + "」存成了这份文档的参考文件。");
+export const removedRefText = (name) => L("Removed “" + name + "” — no longer needed.", "删掉了「" + name + "」—— 已经用不上了。");
 export const emptyChatText = () =>
   L(
     "No messages yet — write something and pause. The AI can see every section and may jump in on its own.",

@@ -207,8 +207,8 @@ test("the chat's texts in both languages", () => {
       "That section is long, so I didn’t replace it wholesale. Ask me for the specific changes instead.",
       "这一节太长，我没有整节替换。可以告诉我具体改哪几处。",
     ],
-    [() => m.savedRefText("tides"), 'Saved "tides" as a reference file for this document.', "把「tides」存成了这份文档的参考文件。"],
-    [() => m.removedRefText("tides"), 'Removed "tides" — no longer needed.', "删掉了「tides」—— 已经用不上了。"],
+    [() => m.savedRefText("tides"), "Saved “tides” as a reference file for this document.", "把「tides」存成了这份文档的参考文件。"],
+    [() => m.removedRefText("tides"), "Removed “tides” — no longer needed.", "删掉了「tides」—— 已经用不上了。"],
     [
       () => m.emptyChatText(),
       "No messages yet — write something and pause. The AI can see every section and may jump in on its own.",

@@ -55,16 +55,16 @@ export const refFilesOf = (doc) => (doc && Array.isArray(doc.refFiles) ? doc.ref
 
 export const tooManyFilesText = () =>
   L("Up to " + MAX_REF_FILES + " reference files per document.", "每份文档最多 " + MAX_REF_FILES + " 个参考文件。");
-export const tooLargeText = (name) => L('"' + name + '" is too large (max 25MB).', "「" + name + "」太大了（上限 25MB）。");
-export const noTextText = (name) => L('"' + name + '" — could not find any readable text in that file.', "「" + name + "」里没找到能读的文字。");
+export const tooLargeText = (name) => L("“" + name + "” is too large (max 25MB).", "「" + name + "」太大了（上限 25MB）。");
+export const noTextText = (name) => L("“" + name + "” — could not find any readable text in that file.", "「" + name + "」里没找到能读的文字。");
 export const tooLongText = (name) =>
-  L('"' + name + '" is very long — kept its first ' + refSizeLabel(MAX_REF_TEXT) + ".", "「" + name + "」太长了，只存了前 " + refSizeLabel(MAX_REF_TEXT) + "。");
+  L("“" + name + "” is very long — kept its first " + refSizeLabel(MAX_REF_TEXT) + ".", "「" + name + "」太长了，只存了前 " + refSizeLabel(MAX_REF_TEXT) + "。");
 export const backupRefText = (name) =>
   L(
-    '"' + name + '" is a Penmoor backup — it holds your API keys, so it stays out of the reference files.',
+    "“" + name + "” is a Penmoor backup — it holds your API keys, so it stays out of the reference files.",
     "「" + name + "」是 Penmoor 的备份，里面有你的 API key，不放进参考文件。",
   );
-export const cannotReadText = (name, msg) => L('Could not read "' + name + '": ' + msg, "读不了「" + name + "」：" + msg);
+export const cannotReadText = (name, msg) => L("Could not read “" + name + "”: " + msg, "读不了「" + name + "」：" + msg);
 export const refHintText = () =>
   L(
     "PDF, Word, PowerPoint or plain-text files, up to " + MAX_REF_FILES + " per document. Long files are fine: each time, the AI reads only the passages that bear on what you are writing or asking. AI collaborators can save their own notes or search findings here too, marked with their name.",

@@ -10,9 +10,9 @@
 //        false), float "box" | "figure" | "side" where it is one; a references
 //        entry { text, height, lines, x0, heading: false } and the references
 //        heading { text, height, lines: 1, x0, heading: true } carry no page.
-import { looksLikeHeading, endsLikeSentence, NUMBERED_HEADING_RE, HEADING_WORDS_RE } from "../../shared/index.js";
+import { endsLikeSentence } from "../../shared/index.js";
 import { paragraphBlocks } from "./paragraphs.js";
-import { isTightNumberedHeading, SECTION_NUMBER_RE, itemNumber } from "./layout.js";
+import { isHeadingBlock } from "../headings/index.js";
 import { referenceEntries } from "./references.js";
 import { NUMBERS_ONLY_RE } from "../note-marks.js";
 
@@ -59,74 +59,6 @@ function markedBlocks(blocks, page, bodyHeight) {
     b.heading = isHeadingBlock(read, k, bodyHeight);
   });
   return read;
-}
-
-/**
- * Whether the block at `k` is a heading: a subheading the paragraph rules
- * found, or a block that reads like a heading by its words and type. A table
- * row, a contents entry and an item of a numbered list are none, whatever
- * their numbers; nor is a line in larger type set in from the text's edge
- * right after a line that introduces what follows ("… in three sizes:"): a
- * sample on display.
- */
-function isHeadingBlock(blocks, k, bodyHeight) {
-  const b = blocks[k];
-  if (b.contentsEntry || b.float === "table") return false;
-  if (b.subheading) return true;
-  if (!looksLikeHeading(b.text, b, bodyHeight) && !isTightNumberedHeading(b, bodyHeight) && !headsInBold(blocks, k, bodyHeight)) return false;
-  if (isListItem(blocks, k, bodyHeight)) return false;
-  const prev = blocks[k - 1];
-  const plain = !NUMBERED_HEADING_RE.test(b.text) && !SECTION_NUMBER_RE.test(b.text) && !HEADING_WORDS_RE.test(b.text);
-  return !(plain && b.indented && prev && !prev.float && INTRODUCES_RE.test(prev.text));
-}
-
-
-/**
- * Whether the block at `k`, set wholly in bold, is a heading: it reads like
- * one, its bold taken for larger type, and running text follows it on its
- * page (a paragraph of two lines or more, or a sentence, not in bold), not
- * set further right than that text starts. A table's bold head cells, a
- * contents page's bold entries and a running head left on a page have none
- * under them.
- */
-function headsInBold(blocks, k, bodyHeight) {
-  const b = blocks[k];
-  const next = blocks[k + 1];
-  if (!b.bold || !next || next.page !== b.page || next.bold || next.float || next.code || next.contentsEntry) return false;
-  if ((next.lines < 2 && !endsLikeSentence(next)) || b.x0 - next.x0 > 0.8 * bodyHeight) return false;
-  return looksLikeHeading(b.text, { lines: b.lines, height: Math.max(b.height, 1.15 * bodyHeight) }, bodyHeight);
-}
-
-/** A line that ends in a colon introduces what follows. */
-const INTRODUCES_RE = /[:：]$/;
-
-/** The end of an item that reads as a sentence (a head's "(Deleted)" does not). */
-const ITEM_END_RE = /[.。!！?？;；]$/;
-
-/**
- * Whether the block at `k` is an item of a numbered list in the body's type:
- * the block before or after it is numbered the same way, one less or one
- * more ("1. Wipe the glass." / "2. Read the scale."), and the item ends as a
- * sentence does or the list's lead-in before its first item ends in a colon
- * ("To read a gauge:"). Numbered headings have running text between them,
- * and the heads of an empty section and the next ("2. (Deleted)" / "3.
- * Access to images") neither end so nor follow a lead-in.
- */
-function isListItem(blocks, k, bodyHeight) {
-  const b = blocks[k];
-  const own = itemNumber(b.text);
-  if (!own || b.height >= 1.15 * bodyHeight) return false;
-  const follows = (i, step) => {
-    const other = blocks[i];
-    const n = other && other.page === b.page ? itemNumber(other.text) : null;
-    return !!n && n[1] === own[1] && n[0] === own[0] + step && Math.abs(other.height - b.height) <= 0.1 * bodyHeight;
-  };
-  if (!follows(k - 1, -1) && !follows(k + 1, 1)) return false;
-  if (ITEM_END_RE.test(b.text)) return true;
-  let first = k;
-  while (first > 0 && follows(first - 1, first - 1 - k)) first--;
-  const leadIn = blocks[first - 1];
-  return !!leadIn && INTRODUCES_RE.test(leadIn.text);
 }
 
 /**

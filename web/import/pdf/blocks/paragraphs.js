@@ -11,23 +11,9 @@
 import { medianOf, percentileOf, endsLikeSentence } from "../../shared/index.js";
 import { joinLine, goesOnInAddress } from "../addresses.js";
 import { runOnDrops, FEW_DROPS } from "../line-step.js";
-import {
-  tableRowIndexes,
-  opensCaption,
-  isBodySizeHeadingLine,
-  isSubheadingLine,
-  descriptionItemIndexes,
-  listItemIndexes,
-  isRunInHeading,
-  numberedListingIndexes,
-  headsParagraphBelow,
-  wrapsIntoContentsEntry,
-  isDisplayHeadLine,
-  endsParagraphShort,
-  rightEdgeOf,
-  opensNextSection,
-  boldHeadingBreaks,
-} from "./layout.js";
+import { tableRowIndexes, descriptionItemIndexes, listItemIndexes, numberedListingIndexes, wrapsIntoContentsEntry } from "./layout.js";
+import { opensCaption, typeScale, endsParagraphShort, rightEdgeOf } from "../paragraph-ends.js";
+import { headingLines, headsParagraphBelow, opensNextSection } from "../headings/index.js";
 
 const DEFAULT_HEIGHT = 12;
 
@@ -118,29 +104,6 @@ function opensWithChineseIndent(prev, line, leftMargin) {
 }
 
 /**
- * How much wider than the body's the line step of two lines is: lines of the
- * same large type (a title or a heading over two lines) stand as far apart as
- * their type asks, which is no paragraph break. 1 for body type.
- */
-function typeScale(prev, line, bodyHeight) {
-  const small = Math.min(prev.height, line.height);
-  if (small <= 1.25 * bodyHeight || Math.abs(prev.height - line.height) > 0.15 * small) return 1;
-  return small / bodyHeight;
-}
-
-/**
- * Whether the line at `i` stands where a paragraph can start: first in its
- * column, after a sentence's end or a heading line, below a gap, or after a
- * change of type.
- */
-function opensParagraph(lines, i, alone, lineStep) {
-  const prev = lines[i - 1];
-  if (!prev || alone.has(i - 1) || endsLikeSentence(prev)) return true;
-  const line = lines[i];
-  return prev.y - line.y > 1.3 * lineStep || Math.abs(prev.height - line.height) > 0.15 * Math.max(prev.height, line.height);
-}
-
-/**
  * A column's left margin: where most of its lines start, code lines (set in
  * a code font, or numbered as a listing) and the lines of floats set in from
  * the text's edge (table rows, captions) left out while any other line is
@@ -160,18 +123,6 @@ function textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight) {
   return medianOf(prose.length ? prose : lines.map((l) => l.x0));
 }
 
-/**
- * A head set letter-spaced going on to the next line: both lines so set, in
- * one type, the second at the step of lines under the first, as a title over
- * two lines is.
- */
-function carriesLetterSpacedHead(prev, line, lineStep, bodyHeight) {
-  if (!prev.letterSpaced || !line.letterSpaced) return false;
-  if (Math.abs(line.height - prev.height) > 0.15 * Math.max(line.height, prev.height)) return false;
-  const drop = prev.y - line.y;
-  return drop > 0 && drop <= 1.45 * lineStep * typeScale(prev, line, bodyHeight);
-}
-
 /** One column's lines → its paragraph blocks. */
 function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
@@ -180,44 +131,8 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const leftMargin = textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight);
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
   const listItems = listItemIndexes(lines);
-  const alone = new Set();
-  const subheads = new Set();
   const where = { leftMargin, rightEdge, edge: rightEdgeOf(lines, rightEdge, bodyHeight), bodyHeight, lineStep };
-  const boldHeads = boldHeadingBreaks(lines, where);
-  const runIn = new Set();
-  // The lines after the first of a head set letter-spaced over lines.
-  const headGoesOn = new Set();
-  for (let i = 0; i < lines.length; i++) {
-    if (rows.has(i)) continue;
-    if (i && subheads.has(lines[i - 1]) && carriesLetterSpacedHead(lines[i - 1], lines[i], lineStep, bodyHeight)) {
-      alone.add(i);
-      subheads.add(lines[i]);
-      headGoesOn.add(i);
-    } else if (isBodySizeHeadingLine(lines, i, where)) alone.add(i);
-    else if (isSubheadingLine(lines, i, where) || isDisplayHeadLine(lines[i])) {
-      alone.add(i);
-      subheads.add(lines[i]);
-    } else if (isRunInHeading(lines[i]) && opensParagraph(lines, i, alone, lineStep)) runIn.add(i);
-  }
-  // Terms whose descriptions hang indented under them are a description list, not run-in heads;
-  // so are three terms or more in a row, each with a description of a line or two.
-  for (const i of runIn) {
-    const next = lines[i + 1];
-    if (next && !runIn.has(i + 1) && next.x0 - lines[i].x0 > 0.8 * bodyHeight && lines[i].y - next.y < 1.3 * lineStep) {
-      runIn.clear();
-      break;
-    }
-  }
-  for (const i of [...runIn]) {
-    let k = i;
-    let terms = 1;
-    while (runIn.has(k + 1) || (runIn.has(k + 2) && !runIn.has(k + 1))) {
-      k = runIn.has(k + 1) ? k + 1 : k + 2;
-      terms++;
-    }
-    if (terms < 3 || runIn.has(i - 1) || runIn.has(i - 2)) continue;
-    for (let j = i; j <= k; j++) runIn.delete(j);
-  }
+  const { alone, subheads, runIn, headGoesOn, boldHeads } = headingLines(lines, rows, where);
 
   const blocks = [];
   let cur = [lines[0]];

@@ -2,7 +2,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { pdfItemsToLines } from "../lines.js";
 import { linesToParaBlocks } from "../index.js";
-import { isTightNumberedHeading } from "./layout.js";
+import { isTightNumberedHeading } from "../headings/index.js";
 import { run, line } from "../../../../tests/support/import/made-lines.js";
 
 test("a title over two lines in large type is one block; CHAPTER and its number are one", () => {

@@ -217,6 +217,15 @@ const CASES = [
     [["References", "heading"], ["[1] A. Marlow. The tide register of Greyhaven, 1950 to 1990. Northern Coast Records 12, 1994.", "entry"],
       ["[2] J. Penrose and K. Dunmore. Gauges and their keepers. Harbour Studies 3, 2001.", "entry"]],
   ]],
+  ["entries whose labels are set flush right, [8] and [9] standing in by a digit's width (wider than a body height's 0.6) from [10], hanging under them, read one entry a paragraph",
+    [column(page([]), { referencesHead: page([["References", { bold: true }]])[0],
+      references: page([["[8] D. Okafor. Registers lost to the flood of 1953. Harbour", { x0: 80 }], ["Studies 7, 2008.", { x0: 96 }],
+        ["[9] E. Varga. Gauges, keepers and the county office. Northern", { x0: 80 }], ["Coast Records 23, 2011.", { x0: 96 }],
+        "[10] H. Brandt. The first survey of the northern harbours.", ["County Press, 1962.", { x0: 96 }], "[11] K. Dunmore. Soundings at the outer buoy.", ["Tidal Notes 1, 1981.", { x0: 96 }]]) })], [
+    [["References", "heading"], ["[8] D. Okafor. Registers lost to the flood of 1953. Harbour Studies 7, 2008.", "entry"],
+      ["[9] E. Varga. Gauges, keepers and the county office. Northern Coast Records 23, 2011.", "entry"],
+      ["[10] H. Brandt. The first survey of the northern harbours. County Press, 1962.", "entry"], ["[11] K. Dunmore. Soundings at the outer buoy. Tidal Notes 1, 1981.", "entry"]],
+  ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],
   ]],

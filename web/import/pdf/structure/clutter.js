@@ -1,8 +1,10 @@
 // What a web page printed to PDF drags along: link bars, breadcrumbs, address
 // lines, bracketed navigation links and the footer menu glued to the end of
 // the text. Each paragraph (split at blank lines) is cleaned on its own. An
-// address that stands inside a sentence, or alone on its line, is part of what
-// the text says and stays.
+// address that stands inside a sentence, alone on its line, or after a label
+// ("URL: https://…", as a bibliography's entries and a table of facts give
+// one) is part of what the text says and stays: the address a browser prints
+// at a page's edge is furniture, told by its place (the zones stage).
 import { URL_RE } from "../addresses.js";
 
 /** The labels of navigation links. */
@@ -17,8 +19,6 @@ export const NAV_LABELS = new Set([
 export const SITE_FOOTER_RE =
   /\b(copyright|disclaimers?|privacy|cookies?|feedback|donate|terms of (use|service)|accessibility|sitemap|contact us)\b/i;
 
-/** An address line: a label ("URL:", "Permalink:") and the address after it. */
-const LABELLED_URL_RE = new RegExp(`(?:\\bPerm\\.\\s*Link|\\bPermalink|\\bURL|\\bLink)\\.?\\s*[:：]\\s*(?:${URL_RE.source})`, "gi");
 /** Page counters a printed page sets beside its address ("1/3"). */
 const COUNTER_RE = /\b\d+\s*\/\s*\d+\b/g;
 const HAS_COUNTER_RE = /\b\d+\s*\/\s*\d+\b/;
@@ -84,7 +84,7 @@ function beforeFooter(first) {
 
 function cleanParagraph(original) {
   if (!MAY_HOLD_CLUTTER_RE.test(original)) return original;
-  let p = original.replace(LABELLED_URL_RE, "");
+  let p = original;
   // A printed page's address line (addresses beside its page counter) goes whole. An
   // address alone, or inside a sentence, is part of the text and stays.
   const bare = p.replace(URL_RE, "");

@@ -13,8 +13,12 @@ test("navigation, printed pages' address lines and footer menus go; the text and
     ["See the order [1] and the ruling [2].", "See the order [1] and the ruling [2]."],
     ["Courts » Court of Appeal » 2021 » Cite as: [2021] CA 17", "Cite as: [2021] CA 17"],
     ["Home >> Cases >> 2021", ""],
-    ["The full text is online. URL: https://courts.example.org/ca/17.html", "The full text is online."],
-    ["Permalink: www.example.org/x and more", "and more"],
+    // An address after its label is what an entry or a table says (a browser's own address line is furniture, told by its place).
+    ["The full text is online. URL: https://courts.example.org/ca/17.html", "The full text is online. URL: https://courts.example.org/ca/17.html"],
+    ["Permalink: www.example.org/x and more", "Permalink: www.example.org/x and more"],
+    ["[3] L. Fairweather. Kestrel Bay. Coastal History Press, 2011. URL: https://archive.example.org/~fairweather/kestrel-bay.pdf.",
+      "[3] L. Fairweather. Kestrel Bay. Coastal History Press, 2011. URL: https://archive.example.org/~fairweather/kestrel-bay.pdf."],
+    ["Vendor URL: https://gauges.example.org/reader/", "Vendor URL: https://gauges.example.org/reader/"],
     ["www.example.org", "www.example.org"], // an address alone on its line is part of the text
     ["https://a.example.org/x | https://b.example.org/y 1/3", ""], // an address line of a printed page
     // An address inside a sentence is what the sentence says.

@@ -5,10 +5,8 @@
 //   in:  Para[] { text, style: "" | "h2", height, page, contents },
 //        the body's type height
 //   out: the same paragraphs, their `style` set in place ("" | "h1" | "h2")
-import { readsAsNames, NUMBERED_HEADING_RE, HEADING_WORDS_RE, THREE_LETTERS_RE, CLAUSE_END_RE } from "../../shared/index.js";
-
-/** The heading of a contents list. */
-const CONTENTS_HEADING_RE = /^(?:(?:table of )?contents|inhalt(?:sverzeichnis)?|table des matières|sommaire|目\s*录|目\s*次)$/i;
+import { THREE_LETTERS_RE, CLAUSE_END_RE } from "../../shared/index.js";
+import { NUMBERED_HEADING_RE, HEADING_WORDS_RE, CONTENTS_HEADING_RE, demoteRunningHeadings, demoteAuthorLines } from "../headings/index.js";
 /** A text ending in a page number ("About 2", "1.2 Donation 1"). */
 const ENDS_IN_PAGE_RE = /\s\d{1,4}$/;
 
@@ -60,9 +58,7 @@ function readsLikeTitle(text) {
 /** The paragraphs' styles set across the document, in place. */
 export function styleParagraphs(paras, bodyHeight) {
   // A heading that comes back on three or more pages is a running header.
-  const headingCounts = new Map();
-  for (const p of paras) if (p.style === "h2") headingCounts.set(p.text, (headingCounts.get(p.text) || 0) + 1);
-  for (const p of paras) if (p.style === "h2" && headingCounts.get(p.text) >= 3) p.style = "";
+  demoteRunningHeadings(paras);
 
   // The title is set in large type at the top of the first page; a chapter's opening in larger type further on is not it.
   // A chapter's numbered heading is no title, however large its type.
@@ -77,11 +73,7 @@ export function styleParagraphs(paras, bodyHeight) {
   if (titlePara) {
     titlePara.style = "h1";
     // The author lines under the title, in whatever type, are not headings.
-    const at = paras.indexOf(titlePara);
-    for (const p of paras.slice(at + 1, at + 4)) {
-      if (p.page !== titlePara.page || p.style !== "h2" || !readsAsNames(p.text, { loose: true })) break;
-      p.style = "";
-    }
+    demoteAuthorLines(paras, paras.indexOf(titlePara));
   }
   return paras;
 }

@@ -29,15 +29,19 @@ const FURNITURE_RES = [
   PRINT_STAMP_RE,
 ];
 
+/** The label a browser may print before a page's address ("URL:", "Permalink:"). */
+const ADDRESS_LABEL_RE = /(?:\bPerm\.\s*Link|\bPermalink|\bURL|\bLink)\.?\s*[:：]\s*(?=https?:\/\/|www\.)/gi;
+
 /**
  * Whether a line is page numbering, a print stamp, or a printed page's address
- * line: nothing but addresses and the page counter beside them. An address
- * alone is part of the text, at a page's edge too.
+ * line: nothing but addresses (each perhaps after its label, "URL:") and the
+ * page counter beside them. An address alone, or after its label, is part of
+ * the text, at a page's edge too (an entry of a bibliography ends so).
  */
 export function looksLikePageFurniture(text) {
   const t = String(text || "").trim();
   if (FURNITURE_RES.some((re) => re.test(t))) return true;
-  const withoutUrls = t.replace(URL_RE, "");
+  const withoutUrls = t.replace(ADDRESS_LABEL_RE, "").replace(URL_RE, "");
   if (withoutUrls === t) return false;
   const withoutCounters = withoutUrls.replace(/\b\d+\s*\/\s*\d+\b/g, "");
   return withoutCounters !== withoutUrls && withoutCounters.trim() === "";

@@ -17,9 +17,12 @@ test("page furniture: numbers, counters, print stamps, addresses", () => {
   const yes = [
     "12", "- 3 -", "— 14 —", "第 3 页", "第3页，共 12 页", "Page 3 of 16", "3 of 16", "3/16", "page 3 / 16",
     "Page 3 of 16 Printed for the court", "12/16/26, 11:50 AM Harlow v Minet", "2024年3月14日 14:05",
-    "https://courts.example.org/ca/2021/17.html 1/2",
+    "https://courts.example.org/ca/2021/17.html 1/2", "URL: https://courts.example.org/ca/2021/17.html 1/2",
   ];
-  const no = ["Introduction", "12345", "Page three", "See https://example.org for more", "3 of the 16 cases", "www.example.com"];
+  const no = [
+    "Introduction", "12345", "Page three", "See https://example.org for more", "3 of the 16 cases", "www.example.com",
+    "URL: https://records.example.org/greyhaven/register.html.", "Vendor URL: https://gauges.example.org/reader/ 2/2",
+  ];
   for (const t of yes) assert.equal(looksLikePageFurniture(t), true, t);
   for (const t of no) assert.equal(looksLikePageFurniture(t), false, t);
   assert.equal(furnitureKey("  Journal of Law   Vol. 12, p. 345 "), "journal of law vol. #, p. #");

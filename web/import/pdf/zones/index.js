@@ -21,9 +21,10 @@
 //               notes           { lines, left } | null  the footnote zone and
 //                               the text's left edge on the page
 //
-// From a references heading on, the columns are references, cut without side
-// columns and without footnotes, until the list ends (references.js): there
-// the column is cut in two, the list's part and a column of text again.
+// From a references heading (or a run of numbered entries without one) on,
+// the columns are references, cut without side columns and without
+// footnotes, until the list ends (references.js): there the column is cut in
+// two, the list's part and a column of text again.
 import { documentStats } from "./measures.js";
 import { withoutCoverSheet } from "./cover.js";
 import { printedTitleFrom, findPageFurniture, keepsTitleLine } from "./furniture.js";
@@ -31,7 +32,7 @@ import { moveMarginNumbers, joinRaisedNoteMarks, joinWrappedCells } from "./mend
 import { splitColumns, withSideColumns } from "./columns.js";
 import { findFootnoteStart } from "./notes.js";
 import { withoutTickLabels } from "./ticks.js";
-import { referencesHeadingAt, referencesEndAt } from "./references.js";
+import { referencesStartAt, referencesEndAt } from "./references.js";
 
 export { splitColumns };
 export { REFERENCES_HEADING_RE } from "./references.js";
@@ -93,15 +94,23 @@ export function pageZones(pageLines) {
         body = rest.slice(0, start);
         previousNotes = notes.lines;
       }
-      const at = referencesHeadingAt(body, lines, stats);
-      if (at < 0) return [...zones, textColumn(body, column.sides, notes)];
-      const references = body.slice(at + 1);
-      const end = referencesEndAt(references, stats);
-      inReferences = end < 0;
-      const head = { ...textColumn(body.slice(0, at), column.sides, end < 0 ? notes : null), referencesHead: body[at] };
-      if (end < 0) return [...zones, { ...head, references }];
-      // The list ends on the page where it begins: what follows it is text again, with the column's notes.
-      return [...zones, { ...head, references: references.slice(0, end) }, textColumn(references.slice(end), undefined, notes)];
+      // A list may end on the page where it begins, and another begin after it (a booklet of papers).
+      let text = body;
+      let sides = column.sides;
+      for (;;) {
+        const list = referencesStartAt(text, lines, stats);
+        if (!list) return [...zones, textColumn(text, sides, notes)];
+        const { at } = list;
+        const references = text.slice(list.head ? at + 1 : at);
+        const end = referencesEndAt(references, stats);
+        inReferences = end < 0;
+        const head = { ...textColumn(text.slice(0, at), sides, end < 0 ? notes : null), referencesHead: list.head ? text[at] : null };
+        if (end < 0) return [...zones, { ...head, references }];
+        // The list ends on the page where it begins: what follows it is text again, with the column's notes.
+        zones.push({ ...head, references: references.slice(0, end) });
+        text = references.slice(end);
+        sides = undefined;
+      }
     });
   });
   return { title, stats, pages: zoned };

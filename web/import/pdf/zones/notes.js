@@ -1,9 +1,9 @@
 // The footnote zone at a column's foot: where the notes start, by their small
 // type, the gap above them and their marks, a column after one that held
 // notes letting its first note line run on from them.
-import { percentileOf, looksLikeHeading, SENTENCE_END_RE } from "../../shared/index.js";
+import { percentileOf, SENTENCE_END_RE } from "../../shared/index.js";
 import { hasNoteMark } from "../note-marks.js";
-import { REFERENCES_HEADING_RE } from "./references.js";
+import { readsAsHeadingLine, readsAsReferencesHeading } from "../headings/index.js";
 
 /**
  * Whether `line` stands apart from the text above it as notes do: by a gap of
@@ -34,7 +34,7 @@ export function findFootnoteStart(lines, bodyHeight, bodyStep, previousNotes, co
   }
   if (cand < 2) return -1;
   // Small type right under a references heading is the bibliography, set a size smaller.
-  if (REFERENCES_HEADING_RE.test(lines[cand - 1].text.trim())) return -1;
+  if (readsAsReferencesHeading(lines[cand - 1].text)) return -1;
   const above = lines.slice(0, cand).filter((l) => !small(l));
   if (above.length < 2) return -1;
   const left = percentileOf(above.map((l) => l.x0), 0.25);
@@ -53,13 +53,13 @@ export function findFootnoteStart(lines, bodyHeight, bodyStep, previousNotes, co
     codeAbove = false;
     if (!setOffAsNote(lines[i - 1], l, bodyHeight, bodyStep)) continue;
     if (hasNoteMark(l.text)) return i;
-    if (indented(l) && l.text.length >= 25 && !looksLikeHeading(l.text)) return i;
+    if (indented(l) && l.text.length >= 25 && !readsAsHeadingLine(l.text)) return i;
     // A note running on from the column before: it broke off mid-sentence, this line goes on in lower case
     // (of any script with case), or marked notes follow a little below.
     if (
       prose &&
       previousNotes &&
-      !looksLikeHeading(l.text) &&
+      !readsAsHeadingLine(l.text) &&
       (brokenOff || /^\p{Ll}/u.test(l.text) || lines.slice(i + 1, i + 6).some((m) => indented(m) && hasNoteMark(m.text)))
     )
       return i;

@@ -1,37 +1,15 @@
 // Where a document's references list begins and where it ends. It begins at a
 // line that is only the heading of a bibliography and stands as a heading: a
 // line of its own, set off by space or by larger or bold type, in no table row (a
-// table's header cell may read "References" too). It ends where its lines
+// table's header cell may read "References" too); without such a heading, at
+// a run of lines each opened by the next number in brackets ("[4] …", "[5]
+// …", "[6] …"), wherever it stands. It ends where its lines
 // stop looking like entries: at a heading in larger type, at an appendix or
 // another stock heading set off by space, or at a paragraph of prose.
-import { looksLikeHeading, HEADING_WORDS_RE, medianOf, percentileOf } from "../../shared/index.js";
+import { medianOf, percentileOf } from "../../shared/index.js";
+import { isReferencesHeadingLine, endsListAsHeading, REFERENCES_HEADING_RE } from "../headings/index.js";
 
-export const REFERENCES_HEADING_RE = /^(?:references|bibliography|works cited|literature cited|参考文献)$/i;
-
-/**
- * Whether a line stands in a table row: it has cells of its own, or another
- * line of the page stands on its baseline within the reach of its column
- * (the next cell of the row, drawn after the cell's own lines). A line of the
- * column beside it on a two-column page is out of that reach.
- */
-function inTableRow(line, column, pageLines) {
-  if (line.cells) return true;
-  let left = Infinity;
-  let right = -Infinity;
-  for (const l of column) {
-    left = Math.min(left, l.x0);
-    right = Math.max(right, l.xEnd);
-  }
-  const near = Math.max(1.5, 0.45 * line.height);
-  return pageLines.some((l) => l !== line && Math.abs(l.y - line.y) <= near && l.x0 < right && l.xEnd > left);
-}
-
-/** Whether the line at `i` of a column is set off from the lines around it by space (1.3 line steps). */
-function setOffBySpace(lines, i, lineStep) {
-  const above = i > 0 ? lines[i - 1].y - lines[i].y : 0;
-  const below = i < lines.length - 1 ? lines[i].y - lines[i + 1].y : 0;
-  return above > 1.3 * lineStep || below > 1.3 * lineStep;
-}
+export { REFERENCES_HEADING_RE };
 
 /**
  * The index of the references heading among a column's `lines`, or -1.
@@ -39,16 +17,55 @@ function setOffBySpace(lines, i, lineStep) {
  * `bodyHeight` and `lineStep`.
  */
 export function referencesHeadingAt(lines, pageLines, { bodyHeight, lineStep }) {
-  return lines.findIndex(
-    (l, i) =>
-      REFERENCES_HEADING_RE.test(l.text.trim()) &&
-      (l.height >= 1.1 * bodyHeight || l.bold || setOffBySpace(lines, i, lineStep)) &&
-      !inTableRow(l, lines, pageLines),
-  );
+  return lines.findIndex((l, i) => isReferencesHeadingLine(lines, i, pageLines, { bodyHeight, lineStep }));
 }
 
-/** An appendix's heading: "Appendix", "Appendix B: The survey form", "附录", "附录A 调查表". */
-const APPENDIX_RE = /^(?:appendix|appendices|附\s*录)(?![a-z])/i;
+/** An entry's number in brackets opening its line, then its words. */
+const BRACKETED_NUMBER_RE = /^\[(\d{1,4})\]\s*\S/;
+/** An entry runs over this many lines at most, besides its first. */
+const ENTRY_LINES = 6;
+
+/**
+ * The index of the first of a run of lines each opened by the next number in
+ * brackets, three numbers or more in a row, each entry's lines between
+ * (`ENTRY_LINES` at most), the numbers set at one place (within a body height,
+ * labels set flush right against wider ones standing in by a digit): a list
+ * of entries without a heading. -1 when there is none.
+ */
+export function entryRunAt(lines, bodyHeight) {
+  let start = -1;
+  let last = 0;
+  let count = 0;
+  let since = 0;
+  for (let i = 0; i < lines.length; i++) {
+    const m = BRACKETED_NUMBER_RE.exec(lines[i].text);
+    if (m && count && Number(m[1]) === last + 1 && Math.abs(lines[i].x0 - lines[start].x0) <= bodyHeight) {
+      last++;
+      since = 0;
+      if (++count >= 3) return start;
+    } else if (m) {
+      start = i;
+      last = Number(m[1]);
+      count = 1;
+      since = 0;
+    } else if (count && ++since > ENTRY_LINES) count = 0;
+  }
+  return -1;
+}
+
+/**
+ * Where a column's references list begins (of its `lines`; `pageLines`: all
+ * the lines of its page): `{ at, head }`, `head` true where the line at `at`
+ * is the list's heading, false where the list opens there without one; null
+ * when it does not begin in the column. A heading comes first: a run of
+ * numbered lines before it is a list of the text.
+ */
+export function referencesStartAt(lines, pageLines, stats) {
+  const at = referencesHeadingAt(lines, pageLines, stats);
+  if (at >= 0) return { at, head: true };
+  const run = entryRunAt(lines, stats.bodyHeight);
+  return run >= 0 ? { at: run, head: false } : null;
+}
 
 /** A year, as entries cite one; a number or a bracketed number opening an entry. */
 const YEAR_RE = /\b(?:1[5-9]|20)\d\d[a-z]?\b/;
@@ -86,15 +103,7 @@ function opensProse(lines, i, rightEdge, { bodyHeight, lineStep }) {
  */
 export function referencesEndAt(lines, stats) {
   if (!lines.length) return -1;
-  const { bodyHeight, lineStep } = stats;
   const entryHeight = medianOf(lines.map((l) => l.height));
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
-  return lines.findIndex((l, i) => {
-    const text = l.text.trim();
-    const block = { lines: 1, height: l.height };
-    if (l.height >= 1.15 * bodyHeight && l.height > 1.1 * entryHeight && looksLikeHeading(text, block, bodyHeight)) return true;
-    const stock = (APPENDIX_RE.test(text) || HEADING_WORDS_RE.test(text)) && looksLikeHeading(text) && !REFERENCES_HEADING_RE.test(text);
-    if (stock && (i === 0 || setOffBySpace(lines, i, lineStep))) return true;
-    return i > 0 && opensProse(lines, i, rightEdge, stats);
-  });
+  return lines.findIndex((l, i) => endsListAsHeading(lines, i, entryHeight, stats) || (i > 0 && opensProse(lines, i, rightEdge, stats)));
 }

@@ -77,6 +77,30 @@ const CASES = [
     [page([...body(3, "one"), ["References", { bold: true }], "[1] M. Castell. The written record. Press, 2019.", "[2] A. Marlow. The tide register. Records, 1994."])], "", [
     [{ body: body(3, "one"), head: "References", references: ["[1] M. Castell. The written record. Press, 2019.", "[2] A. Marlow. The tide register. Records, 1994."] }],
   ]],
+  ...["Literatura", "Literatur", "Literaturverzeichnis", "Bibliografia", "Bibliographie", "Références", "Referencias", "Riferimenti",
+    "Список литературы", "참고문헌", "参考文献", "参 考 文 献"].map((head) => [
+    `a heading reading ${head}, set off by space, starts the list`,
+    [page([...body(3, "one"), [head, { drop: 28 }], "Castell, M. (2019). The written record. Press.", "Marlow, A. (1994). The tide register. Records."])], "", [
+      [{ body: body(3, "one"), head, references: ["Castell, M. (2019). The written record. Press.", "Marlow, A. (1994). The tide register. Records."] }],
+    ]]),
+  ["a run of lines each opened by the next number in brackets, under no heading, is a references list; its lines go on in it",
+    [page([...body(3, "one"), ["[1] A. Marlow. The tide register of Greyhaven. Records,", { h: 9.6, drop: 20 }], ["1994.", { h: 9.6, drop: 11, x0: 90 }],
+      ["[2] J. Penrose. Gauges and their keepers. Studies 3, 2001.", { h: 9.6, drop: 11 }], ["[3] L. Fairweather. Kestrel Bay. Press, 2010.", { h: 9.6, drop: 11 }]]),
+      page(["[4] T. Hale. Reading a float gauge. Practice 8, 1987.", "[5] R. Castell. The quarter-metre scale. Records 19, 2001."])], "", [
+      [{ body: body(3, "one"), references: ["[1] A. Marlow. The tide register of Greyhaven. Records,", "1994.", "[2] J. Penrose. Gauges and their keepers. Studies 3, 2001.",
+        "[3] L. Fairweather. Kestrel Bay. Press, 2010."] }],
+      [{ references: ["[4] T. Hale. Reading a float gauge. Practice 8, 1987.", "[5] R. Castell. The quarter-metre scale. Records 19, 2001."] }],
+    ]],
+  ["two numbers in brackets opening lines are no list; nor are numbers that do not follow each other",
+    [page([...body(3, "one"), "[1] A first remark on the records.", "[2] A second remark on them.", "[4] A remark out of turn.", "[3] And another one."])], "", [
+      [{ body: [...body(3, "one"), "[1] A first remark on the records.", "[2] A second remark on them.", "[4] A remark out of turn.", "[3] And another one."] }],
+    ]],
+  ["a list ended by a heading in larger type, and another list under a heading after it on the same page, are two lists",
+    [page([...body(3, "one"), ["Literatura", { drop: 28 }], "Marlow, A. (1994). The tide register. Records.", ["Pegelbücher dreier Häfen", { h: 16, drop: 30 }],
+      "Body text of the next paper that runs on to its end.", ["Literaturverzeichnis", { drop: 28 }], "Hale, T. (1987). Einen Pegel ablesen. Practice."])], "", [
+      [{ body: body(3, "one"), head: "Literatura", references: ["Marlow, A. (1994). The tide register. Records."] },
+        { body: ["Pegelbücher dreier Häfen", "Body text of the next paper that runs on to its end."], head: "Literaturverzeichnis", references: ["Hale, T. (1987). Einen Pegel ablesen. Practice."] }],
+    ]],
   ["a line reading References in a table's first cell, wrapped, joins its row and starts no list",
     [page([...body(3, "one"), "References", ["Number", { xEnd: 110 }], ["Harbour Years", { drop: -14, x0: 200, cells: [[200, 250], [300, 360]] }],
       ["1 Greyhaven 1950", { cells: [[72, 80], [200, 260], [300, 330]] }], "The text after the table goes on here."])], "", [
