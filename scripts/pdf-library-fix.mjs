@@ -70,8 +70,10 @@ const fixFontMaps = (source) =>
 
 // Where the library makes a stream's bytes, in the readable and the minified
 // build: its decode streams' one growth of their buffer (every filter, the
-// predictors' rows and decryption), the loop that gathers what the platform's
-// inflater gives, and the Brotli decoder's loop over its pieces.
+// predictors' rows and decryption: the room asked for is held to a stream's
+// bound before it is made), the loop that gathers what the platform's
+// inflater gives, and the Brotli decoder's loop over its pieces. What each
+// filter's block unpacks is counted after it (below).
 const GROWTH_RE = /(ensureBuffer\((\w+)\)\s*\{\s*const (\w+)\s*=\s*this\.buffer;\s*if\s*\(\2\s*<=\s*\3\.byteLength\)\s*\{?\s*return \3;?\s*\}?\s*let (\w+)\s*=\s*this\.minBufferLength;\s*(?:while\s*\(\4\s*<\s*\2\)|for\s*\(;\4<\2;\))\s*\{?\s*\4\s*\*=\s*2;?\s*\}?)/g;
 const INFLATED_RE = /(for\s*await\s*\(const (\w+) of \w+\)\s*\{\s*\w+\.push\(\2\);\s*(\w+)\s*\+=\s*\2\.byteLength;?)/g;
 const BROTLI_RE = /((\w+)\s*\+=\s*(\w+)\.outputUsed;)(\s*if\s*\(\3\.outputUsed\s*<\s*16384\))/g;
@@ -83,6 +85,10 @@ const INFLATER_INPUT_RE = /(new DecompressionStream\(\w+\)[^;]*;[^]{0,120}?)(\w+
 // under it) taken there is read as a font, and held to a font's bound.
 const FONT_FILE_RE = /((\w+)\s*=\s*\w+\.get\("FontFile",\s*"FontFile2",\s*"FontFile3"\);)/g;
 // The classes and methods the count is added to: their names stand in both builds.
+// The library's decode streams: those a page's text may unpack, whose every
+// block is counted, and those of pictures, which it never unpacks.
+const DECODERS = ["Ascii85Stream", "AsciiHexStream", "BrotliStream", "DecryptStream", "FlateStream", "LZWStream", "PredictorStream", "RunLengthStream", "StreamsSequenceStream"];
+const PICTURE_DECODERS = ["CCITTFaxStream", "Jbig2Stream", "JpegStream", "JpxStream"];
 const NAMED = [
   "class DecodeStream extends",
   "class BrotliStream extends",
@@ -176,14 +182,21 @@ function penmoorFontProgram(file) {
   for (let at = file; at && typeof at === "object" && !at.penmoorFont; at = at.stream) at.penmoorFont = true;
   if (file && typeof file === "object") penmoorParse(null, file, 1);
 }
-// \`total\`: the bytes \`stream\` has made, or asks room for; each counts once,
+// Room for \`requested\` bytes asked by \`stream\`, held to a stream's bound before it is made.
+function penmoorRoom(stream, requested) {
+  const work = penmoorWorkOf(penmoorXref(stream));
+  if (work && work.over) throw work.over;
+  const bound = stream.penmoorFont ? penmoorBounds.fontProgram : penmoorBounds.stream;
+  if (requested > bound) throw penmoorStop(work, requested);
+}
+// \`total\`: the bytes \`stream\` has made so far; each counts once,
 // as kept where it is a font's program, and as parsed too where the stream
 // is parsed as it unpacks (with what the list it is parsed into keeps).
 function penmoorMade(stream, total) {
   if (!stream) return;
-  const held = stream.penmoorRoom || 0;
+  const held = stream.penmoorBytes || 0;
   const more = total > held ? total - held : 0;
-  if (more) stream.penmoorRoom = total;
+  if (more) stream.penmoorBytes = total;
   const parse = stream.penmoorParse;
   const kept = (stream.penmoorFont ? more : 0) + (parse ? more * parse.kept : 0);
   const bound = stream.penmoorFont ? penmoorBounds.fontProgram : penmoorBounds.stream;
@@ -206,7 +219,7 @@ function penmoorParse(xref, stream, kept = 0) {
   const work = penmoorWorkOf(xref || penmoorXref(stream));
   if (stream instanceof DecodeStream) {
     stream.penmoorParse = { kept: stream.penmoorFont ? 0 : kept };
-    const now = stream.penmoorRoom || 0;
+    const now = stream.penmoorBytes || 0;
     penmoorCount(work, 0, now, now * kept);
     return;
   }
@@ -238,6 +251,16 @@ async function penmoorWrite(writer, bytes) {
   }
 }
 {
+  for (const decoder of [${DECODERS.join(", ")}]) {
+    const readBlock = decoder.prototype.readBlock;
+    decoder.prototype.readBlock = function (...args) {
+      try {
+        return readBlock.apply(this, args);
+      } finally {
+        penmoorMade(this, this.bufferLength);
+      }
+    };
+  }
   const readBlock = BrotliStream.prototype.readBlock;
   BrotliStream.prototype.readBlock = function (...args) {
     penmoorBrotli = this;
@@ -329,7 +352,9 @@ function boundWork(source, bounds) {
   for (const names of NAMED) {
     if (!names.split("|").some((name) => source.includes(name))) throw new Error(`pdf-library-fix: the PDF library's worker has no ${names}: it reads a document otherwise than this correction was written for`);
   }
-  let out = replaced(source, GROWTH_RE, (whole, _all, requested) => `${whole}penmoorMade(this,${requested});`);
+  const decoders = [...source.matchAll(/class (\w+) extends DecodeStream\b/g)].map((m) => m[1]).sort();
+  if (decoders.join() !== [...DECODERS, ...PICTURE_DECODERS].sort().join()) throw new Error(`pdf-library-fix: the PDF library's decode streams are not the ones this correction was written for (${decoders.join(", ")})`);
+  let out = replaced(source, GROWTH_RE, (whole, _all, requested) => `${whole}penmoorRoom(this,${requested});`);
   out = replaced(out, INFLATED_RE, (whole, _all, _chunk, total) => `${whole}penmoorMade(this,${total});`);
   out = replaced(out, INFLATER_INPUT_RE, (_, head, writer, bytes) => `${head}penmoorWrite(${writer},${bytes}).then(`);
   out = replaced(out, BROTLI_RE, (_, add, total, _state, test) => `${add}penmoorMade(penmoorBrotli,${total});${test}`);

@@ -47,7 +47,7 @@ export const PDF_BOUNDS = {
    * document's pages unpack to some tens of KB each, a whole CJK font to
    * 16-25 MB.
    */
-  streamsBytes: 192 * 1024 * 1024,
+  streamsBytes: 128 * 1024 * 1024,
   streamsBytesPerPage: 512 * 1024,
   streamsBytesPerFileByte: 8,
   /**
@@ -60,7 +60,7 @@ export const PDF_BOUNDS = {
    */
   parseBytes: 32 * 1024 * 1024,
   parseBytesPerPage: 256 * 1024,
-  parseBytesPerFileByte: 8,
+  parseBytesPerFileByte: 4,
   /**
    * What the library keeps for the whole document, however long it is (with
    * its fonts): their programs as unpacked, the operator lists of Type3

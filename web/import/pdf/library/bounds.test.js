@@ -12,6 +12,7 @@ import { fileURLToPath } from "node:url";
 import { deflateSync, brotliCompressSync } from "node:zlib";
 import { makePdf, makeFontPdf, fontFace, repeatedBytes, pdfBombs, pdfBombVariants, pdfHostileSet, lzwEncode } from "../../../../tests/support/import/make-pdf.js";
 import { nodePdfLib } from "../../../../tests/support/import/pdf-library.js";
+import { libraryWorkSet } from "../../../../tests/fixtures/import/hostile/make-hostile.js";
 import { pdfTextBudget, PDF_BOUNDS } from "./bounds.js";
 import { readPdfPageLines } from "../index.js";
 
@@ -30,6 +31,14 @@ if (process.env.PDF_BOUNDS_CHILD) {
   const { fileToPlainText } = await import("../../any-file.js");
   const { importPdfFile } = await import("../../../read/import/import-files.js");
   const outs = [];
+  // what one call left behind is let go before the next (the peak is a call's
+  // own): the library lets a document go a few turns after it is ended
+  const letGo = async () => {
+    for (let i = 0; i < 4; i++) {
+      globalThis.gc();
+      await new Promise((resolve) => setImmediate(resolve));
+    }
+  };
   for (const path of process.env.PDF_BOUNDS_CHILD.split("\n")) {
     const bytes = readFileSync(path);
     let message;
@@ -42,16 +51,19 @@ if (process.env.PDF_BOUNDS_CHILD) {
       message = err.message;
       counted = err.counted || null;
     }
+    await letGo();
     const read = await importPdfFile(new File([bytes], "x.pdf", { type: "application/pdf" }), pdfLib);
     outs.push({ message, text, counted, readMessage: read.error || "read " + read.text.length + " chars", readText: read.text || "" });
+    await letGo();
   }
   process.stdout.write(JSON.stringify({ outs, peakMb: process.resourceUsage().maxRSS / 1024 }));
   process.exit(0);
 }
 
-// The files through `jobs` children, each taking its share one after another.
-// Each file's peak memory is at most its child's (`peakMb`).
-async function readInChildren(files, jobs = 3) {
+// The files through `jobs` children, each taking its share one after another
+// (or, `alone`, each file in a child of its own, `jobs` at a time). Each
+// file's peak memory is at most its child's (`peakMb`).
+async function readInChildren(files, { jobs = 3, alone = false } = {}) {
   const dir = mkdtempSync(join(tmpdir(), "pdf-bounds-"));
   try {
     const paths = files.map((bytes, i) => {
@@ -59,27 +71,29 @@ async function readInChildren(files, jobs = 3) {
       writeFileSync(path, bytes);
       return path;
     });
-    const shares = Array.from({ length: Math.min(jobs, files.length) }, (_, j) => paths.map((_, i) => i).filter((i) => i % jobs === j));
+    const shares = alone ? paths.map((_, i) => [i]) : Array.from({ length: Math.min(jobs, files.length) }, (_, j) => paths.map((_, i) => i).filter((i) => i % jobs === j));
     const results = new Array(files.length);
+    const runShare = (share) =>
+      new Promise((resolve, reject) => {
+        const env = { ...process.env, PDF_BOUNDS_CHILD: share.map((i) => paths[i]).join("\n"), NODE_TEST_CONTEXT: "" };
+        const child = spawn(process.execPath, ["--expose-gc", fileURLToPath(import.meta.url)], { env });
+        let out = "";
+        let err = "";
+        child.stdout.on("data", (d) => (out += d));
+        child.stderr.on("data", (d) => (err += d));
+        child.on("error", reject);
+        child.on("close", (code) => {
+          if (code !== 0) return reject(new Error(`child ${code}: ${err}`));
+          const { outs, peakMb } = JSON.parse(out);
+          share.forEach((i, k) => (results[i] = { ...outs[k], peakMb }));
+          resolve();
+        });
+      });
+    let next = 0;
     await Promise.all(
-      shares.map(
-        (share) =>
-          new Promise((resolve, reject) => {
-            const env = { ...process.env, PDF_BOUNDS_CHILD: share.map((i) => paths[i]).join("\n"), NODE_TEST_CONTEXT: "" };
-            const child = spawn(process.execPath, [fileURLToPath(import.meta.url)], { env });
-            let out = "";
-            let err = "";
-            child.stdout.on("data", (d) => (out += d));
-            child.stderr.on("data", (d) => (err += d));
-            child.on("error", reject);
-            child.on("close", (code) => {
-              if (code !== 0) return reject(new Error(`child ${code}: ${err}`));
-              const { outs, peakMb } = JSON.parse(out);
-              share.forEach((i, k) => (results[i] = { ...outs[k], peakMb }));
-              resolve();
-            });
-          }),
-      ),
+      Array.from({ length: Math.min(jobs, shares.length) }, async () => {
+        while (next < shares.length) await runShare(shares[next++]);
+      }),
     );
     return results;
   } finally {
@@ -129,6 +143,20 @@ test("files made where a count beside the library would differ from it are read 
       assert.equal(out.readMessage, READ_TOO_LARGE, h.how);
       assert.ok(byStreams(out.counted), `${h.how}: counted ${JSON.stringify(out.counted)}`);
     }
+    assert.ok(out.peakMb < 512, `${h.how}: peak ${Math.round(out.peakMb)} MB`);
+  });
+});
+
+test("PDFs of a few bytes that would make the library build far more (a CMap's ranges of 2^24 codes, a width range of 50 million, Type3 glyph procedures naming one 1 MB stream) are refused with the importer's reason, in the importer and in Read, without gigabytes", { timeout: 600_000 }, async (t) => {
+  // the shapes refused only after seconds of parsing are the fuzz bench's (bench/fuzz-import.mjs), and small here (library-work.test.js)
+  const set = libraryWorkSet().filter((h) => !h.long);
+  const outs = await readInChildren(set.map((h) => h.make()), { alone: true });
+  set.forEach((h, i) => {
+    const out = outs[i];
+    t.diagnostic(`${h.how}: ${JSON.stringify(out.counted)}, peak ${Math.round(out.peakMb)} MB`);
+    assert.equal(out.message, TOO_LARGE, h.how);
+    assert.equal(out.readMessage, READ_TOO_LARGE, h.how);
+    assert.ok(byStreams(out.counted), `${h.how}: counted ${JSON.stringify(out.counted)}`);
     assert.ok(out.peakMb < 512, `${h.how}: peak ${Math.round(out.peakMb)} MB`);
   });
 });
