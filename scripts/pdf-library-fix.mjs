@@ -1,4 +1,4 @@
-// Three corrections of the pinned PDF library (pdfjs-dist 5.7.284), made to its
+// Four corrections of the pinned PDF library (pdfjs-dist 5.7.284), made to its
 // worker's source wherever that is loaded: the page's build copies the worker
 // through them (scripts/build.mjs, so the page, the knowledge base's worker
 // and the desktop program get them), and the Node tests and benches load it
@@ -50,7 +50,7 @@ const FONT_MAP_RE =
   /(function adjustType1ToUnicode\((\w+),\s*(\w+)\)\s*\{\s*if\s*\(\2\.isInternalFont\)\s*\{?\s*return;\s*\}?\s*)if\s*\(\2\.hasIncludedToUnicodeMap\)\s*\{?\s*return;\s*\}?([^]*?for\s*\(const (\w+) in \3\)\s*\{)/g;
 
 const NOTE =
-  "/* Changed for Penmoor (scripts/pdf-library-fix.mjs): a font's own encoding names the codes its ToUnicode map leaves out; the bytes a document's streams make are bounded; a page's text names its fonts. */\n";
+  "/* Changed for Penmoor (scripts/pdf-library-fix.mjs): a font's own encoding names the codes its ToUnicode map leaves out; the bytes a document's streams make are bounded; a page's text names its fonts; a glyph's name is read past its variant's suffix. */\n";
 
 // `re` replaced by `by` at exactly `count` places of `source`, else a throw
 // (the correction is then to be looked at again, not silently left out).
@@ -363,11 +363,54 @@ function boundWork(source, bounds) {
 }
 
 /**
- * The PDF library's worker `source` (its text) with the three corrections made,
+ * The PDF library's worker `source` (its text) with the four corrections made,
  * the work bounded by `bounds` (`PDF_BOUNDS`'s `streamBytes`,
  * `fontProgramBytes` and `streamsBytes`). Throws when the source is not the
  * one they were written for.
  */
 export function fixPdfWorker(source, bounds = PDF_BOUNDS) {
-  return NOTE + boundWork(nameFonts(fixFontMaps(source)), bounds);
+  return NOTE + nameVariantGlyphs(boundWork(nameFonts(fixFontMaps(source)), bounds));
+}
+
+// The fourth reads a glyph's name as the Adobe Glyph List says, past the
+// suffix of a variant: "uni0E48.low" and "uni0E31.left" (the tone marks and
+// vowels a Thai font sets lower or further left), "a.sc", "one.oldstyle" name
+// the characters of "uni0E48", "uni0E31", "a" and "one". The library takes
+// such a name for none and gives the bare code, which a TIS-620 font's codes
+// make Latin-1 letters ("è" for the tone mark): a simple font whose encoding
+// gives those names, with no character map or one that leaves their codes
+// out (as Ghostscript writes one), read so. Corrected, a code whose name the
+// library reads as nothing takes the character of the name before its first
+// period. It can go when the library reads variant names by itself.
+const VARIANT_NAMES = `
+;/* Penmoor: a glyph's name read past its variant's suffix. */
+{
+  const simpleToUnicode = PartialEvaluator.prototype._simpleFontToUnicode;
+  PartialEvaluator.prototype._simpleFontToUnicode = function (properties, forceGlyphs) {
+    const toUnicode = simpleToUnicode.call(this, properties, forceGlyphs);
+    const names = (properties.defaultEncoding || []).slice();
+    for (const code in properties.differences) names[code] = properties.differences[code];
+    const bases = [];
+    let any = false;
+    for (const code in names) {
+      const name = names[code];
+      const dot = typeof name === "string" ? name.indexOf(".") : -1;
+      if (dot > 0 && toUnicode[code] === undefined) {
+        bases[code] = name.slice(0, dot);
+        any = true;
+      }
+    }
+    if (!any) return toUnicode;
+    const more = simpleToUnicode.call(this, { ...properties, defaultEncoding: [], baseEncodingName: null, differences: bases }, forceGlyphs);
+    for (const code in more) if (toUnicode[code] === undefined) toUnicode[code] = more[code];
+    return toUnicode;
+  };
+}
+`;
+
+function nameVariantGlyphs(source) {
+  if (!/class PartialEvaluator\s*\{/.test(source) || !/_simpleFontToUnicode\(\w+,\s*\w+\s*=\s*(?:false|!1)\)\s*\{/.test(source)) {
+    throw new Error("pdf-library-fix: the PDF library's worker reads a simple font's glyph names otherwise than this correction was written for");
+  }
+  return source + VARIANT_NAMES;
 }

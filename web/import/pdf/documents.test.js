@@ -67,7 +67,8 @@ test("a Chinese manual: headings numbered tight against their words, items of a 
 test("a title over two lines is one title, the author line under it is no heading, CHAPTER and ONE are one heading read once", () => {
   const a = articles["user-guide"];
   assert.deepEqual(styled(a, "h1"), [truthOf("user-guide").title]);
-  assert.equal(a.styles[a.paras.indexOf("Mira Castell and Jonas Weber")], "");
+  // Their raised marks point to the affiliations, no notes: they are read as the page shows them.
+  assert.equal(a.styles[a.paras.indexOf("Mira Castell¹ and Jonas Weber²")], "");
   assert.ok(styled(a, "h2").includes("CHAPTER ONE"), styled(a, "h2").join(" | "));
 });
 

@@ -8,7 +8,8 @@
 //   out: PdfLine[]  { y, x0, xEnd, height, text }, never empty text, in the
 //        runs' order; optional marks: mono (set in a code font), cells
 //        ([[x0, x1], …], cells of a table row), endMark (a note mark raised
-//        after the last words), letterSpaced, contentsEntry (leaders
+//        after the last words), noteMarks (raised marks left out of the
+//        text, note-marks.js), letterSpaced, contentsEntry (leaders
 //        dropped), lead (opening words in a font of their own), bold (set
 //        wholly in a bold face, where the page's text is not)
 //
@@ -17,6 +18,7 @@
 // Nothing here looks at other lines than the one being built.
 import { joinTextFragments, squashSpaces } from "../shared/index.js";
 import { pageRuns } from "./runs.js";
+import { passedMarks } from "./note-marks.js";
 import { addressMeetsChinese } from "./addresses.js";
 import { isSpacedLetters, lettersClosedUp } from "./letter-spacing.js";
 import { setInCodeFont, evenlyAdvancingFonts, boldFace } from "./fonts.js";
@@ -54,6 +56,9 @@ function continuesDropCap(line, x, y, h) {
   if (line.runs !== 1 || !/^\p{Lu}$/u.test(line.text) || line.height < 1.8 * h) return false;
   return y > line.y + 0.3 * h && y - line.y <= line.height && x >= line.xEnd - 0.5 * h && x - line.xEnd <= 1.5 * h;
 }
+
+/** A run that opens with punctuation a word is closed by. */
+const CLOSING_PUNCTUATION_RE = /^\s*[.,;:!?)\]}’”»]/;
 
 /** The text of a note mark: a number (or a few, "2,3"), or one to three of * † ‡ § ¶. */
 const NOTE_MARK_TEXT_RE = /^\s*(?:\d{1,3}(?:[,–-]\d{1,3})*|[*†‡§¶]{1,3})\s*$/;
@@ -226,9 +231,12 @@ export function pdfItemsToLines(items, styles, view) {
     }
     if (cur && drawnAgain(cur, it.str, x, y, h)) continue;
     if (cur && isNoteMarkRun(cur, it.str, y, h) && x - cur.xEnd < h) {
-      // Passed over; the next run joins by the join rule, not as touching the word before the mark.
+      // Passed over, and remembered with the words before it: the zones stage puts it back where no note of its number
+      // is found (a formula's exponent). The next run joins by the join rule, not as touching the word before the mark.
       cur.xEnd = x + w;
       cur.lastY = y;
+      (cur.marks ||= []).push({ before: cur.text, mark: it.str.trim() });
+      cur.afterMark = true;
       continue;
     }
     if (cur && (Math.abs(cur.y - y) <= Math.max(1.5, 0.45 * h) || raisedOrLowered(cur, y, h))) {
@@ -255,6 +263,8 @@ export function pdfItemsToLines(items, styles, view) {
       const inWord = accented === null ? shiftedInWord(cur, str, gap, y, h) : "";
       if (inWord) cur.shifted = { before: cur.text, piece: str };
       if (accented !== null) cur.text = accented;
+      // Punctuation after a mark passed over closes up to the word the mark stood after ("Author¹)." reads "Author).").
+      else if (cur.afterMark && gap <= 0.28 * h && CLOSING_PUNCTUATION_RE.test(str)) cur.text = cur.text.trimEnd() + str.trimStart();
       else if (shifted && goesOnAfterShifted(cur, str, gap, y)) cur.text = shifted.before + shifted.piece + str;
       else if (inWord === "same") cur.text += str;
       else if (touchesOnBaseline(cur, gap, y, h)) cur.text += str;
@@ -269,6 +279,7 @@ export function pdfItemsToLines(items, styles, view) {
       cur.xEnd = x + w;
       cur.lastY = y;
       cur.runs++;
+      cur.afterMark = false;
       // A note mark raised after the last words is remembered, so it does not hide a sentence end.
       if (h < cur.height && y - cur.y >= 0.15 * cur.height) cur.endMark = (cur.endMark || "") + str;
       else cur.endMark = undefined;
@@ -309,6 +320,10 @@ export function pdfItemsToLines(items, styles, view) {
     if ((built.spaced && built.spaced === built.runs) || built.tracked === built.runs) l.letterSpaced = true;
     if (dotless !== built.text) l.contentsEntry = true;
     if (lead && text.length > lead.length && text.startsWith(lead)) l.lead = lead;
+    if (built.marks) {
+      const marks = passedMarks(built.marks, text);
+      if (marks) l.noteMarks = marks;
+    }
     out.push(l);
   }
   return out;
@@ -363,6 +378,8 @@ function newLine(x, y, w, h, str, letters, mono, font, bold) {
     restFont: undefined,
     restHeight: 0,
     leadGap: 0,
+    marks: null,
+    afterMark: false,
   };
 }
 

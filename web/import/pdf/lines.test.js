@@ -90,8 +90,15 @@ test("a raised note number after a word or a punctuation mark leaves the sentenc
     ["a plate of 12 cm", "2", "or less", "a plate of 12 cm 2 or less"], // a unit's power
     ["the object code by", "8", "offering access", "the object code by offering access"],
     ["in the year", "2024", "the court", "in the year 2024 the court"], // four digits: not a mark
+    // The mark takes the space before punctuation with it.
+    ["(drawn by A. Author", "1", ").", "(drawn by A. Author)."],
+    ["the range k (a + b)", "2", ",", "the range k (a + b),"],
+    ["as Marlow wrote", "4", "; and so on", "as Marlow wrote; and so on"],
   ];
   for (const [before, mark, after, want] of cases) assert.equal(text(before, mark, after), want, before);
+  // The mark left out is remembered with its place, to be put back where no note of its number is found.
+  const [l] = pdfItemsToLines([run("the range k (a + b)", 70, 500, { h: 10.9, w: 95 }), run("2", 165, 503.7, { h: 8, w: 4 }), run(", where", 169, 500, { h: 10.9, w: 30 })]);
+  assert.deepEqual([l.text, l.noteMarks], ["the range k (a + b), where", [{ mark: "2", at: 7, after: ")" }]]);
 });
 
 test("text drawn twice a hair apart (bold by overprinting) is read once; two like letters side by side stay", () => {

@@ -31,3 +31,12 @@ function circledNumber(text) {
   }
   return null;
 }
+
+/** A dash or a bullet opening a list item, then a space and its words: "— Placer …", "• Read …". */
+const DASH_MARK_RE = /^([—–\-•●▪◦‣∙])\s+\S/;
+
+/** The dash or bullet a text opens with as a list item's mark, else "". */
+export function dashMark(text) {
+  const m = DASH_MARK_RE.exec(text);
+  return m ? m[1] : "";
+}

@@ -24,3 +24,34 @@ export const hasNoteMark = (text) =>
 export const CIRCLED_MARK_RE = /^[\u2460-\u2473\u2474-\u2487\u2776-\u277f]/;
 /** A circled note number that the text layer gives back as a plain letter. */
 export const LETTER_MARK_RE = /^[a-t]\s+[A-Z\u3400-\u9FFF“"(]/;
+
+/**
+ * The raised marks a line's text was built without (`marks`, each the mark
+ * and the line's text before it), placed in the finished `text`: each
+ * `{ mark, at, after }`, `at` its place counted back from the text's end (a
+ * mark keeps its place when words are put before the line), `after` the
+ * character it stood after. A mark whose words the finished text does not
+ * open with is not kept. Null when none is kept.
+ */
+export function passedMarks(marks, text) {
+  const out = [];
+  for (const { before, mark } of marks) {
+    const words = before.replace(/\s+/g, " ").trim();
+    if (!words || !text.startsWith(words)) continue;
+    out.push({ mark, at: text.length - words.length, after: words[words.length - 1] });
+  }
+  return out.length ? out : null;
+}
+
+/** A mark's notes: the numbers or the sign it names ("2", "2,3", "1–3", "†"). */
+export function markKeys(mark) {
+  if (/^\d/.test(mark)) return mark.split(/[,–-]/).map((n) => String(Number(n)));
+  return [mark.replace(/∗/g, "*")];
+}
+
+/** The note a line of notes opens: its number, its sign, or null. */
+export function noteKeyOf(text) {
+  const m = /^(?:(\d{1,3})(?=[.)\s\u3400-\u9FFF])|([*∗†‡§¶]{1,3}))/.exec(text);
+  if (!m) return null;
+  return m[1] ? String(Number(m[1])) : m[2].replace(/∗/g, "*");
+}

@@ -68,12 +68,21 @@ export const CJK_CHAR_RE = /[\u3040-\u30FF\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF6
  * without a first-line indent: this is what tells them apart. `where`: the
  * column's `rightEdge`, `edge` (`rightEdgeOf`) and `bodyHeight`.
  */
-export function endsParagraphShort(prev, line, { rightEdge, edge, bodyHeight }) {
+export function endsParagraphShort(prev, line, where) {
+  const { rightEdge, edge, bodyHeight } = where;
   if (!edge || !edge.filled || !endsLikeSentence(prev)) return false;
-  const room = rightEdge - prev.xEnd;
-  if (edge.justified && room > 0.5 * bodyHeight) return true;
+  if (edge.justified && rightEdge - prev.xEnd > 0.5 * bodyHeight) return true;
+  return leavesRoomFor(prev, line, rightEdge);
+}
+
+/**
+ * Whether `prev` stops short of the column's right edge (`rightEdge`) by more
+ * than the first word of `line` (one character of CJK text) would take: the
+ * word would have been set there, were the two lines of one paragraph.
+ */
+export function leavesRoomFor(prev, line, rightEdge) {
   const text = line.text.trim();
   const h = line.height;
   const word = CJK_CHAR_RE.test(text[0]) ? h : (/^\S+/.exec(text) || [""])[0].length * ((line.xEnd - line.x0) / Math.max(1, text.length));
-  return room > word + 0.3 * h;
+  return rightEdge - prev.xEnd > word + 0.3 * h;
 }

@@ -22,10 +22,15 @@ before(async () => {
 });
 
 const squeeze = (s) => s.replace(/\s+/g, "");
-/** The lines of the pages whose text (a hyphen at its end aside) is nowhere in the article, as "page: text". */
+/**
+ * The lines of the pages whose text (a hyphen at its end aside) is nowhere in
+ * the article, as "page: text". A raised figure the article puts back (an
+ * exponent, which the line left out as a note's mark could be) is no part of
+ * the line's text.
+ */
 function linesLost(name) {
   const { lines, article } = read[name];
-  const all = squeeze(article.paras.join(""));
+  const all = squeeze(article.paras.join("").replace(/[⁰¹²³⁴⁵⁶⁷⁸⁹]/g, ""));
   const lost = [];
   lines.forEach((page, p) => page.forEach((l) => all.includes(squeeze(l.text.replace(/-$/, ""))) || lost.push(`${p + 1}: ${l.text}`)));
   return lost;

@@ -4,9 +4,10 @@
 //
 //   in:  items  the page's runs, as the PDF library gives them
 //        view   the page's box [x0, y0, x1, y1] (may be missing)
-//   out: the runs to build lines of, in the same order, those of a font
-//        the text layer cannot name left out: the same objects when nothing
-//        changes, else copies with `transform` or `str` changed
+//   out: the runs to build lines of, in the same order but for the runs of
+//        a right-to-left line, those of a font the text layer cannot name
+//        left out: the same objects when nothing changes, else copies with
+//        `transform` or `str` changed
 //
 // A landscape page (a wide table, a slide) is often stored upright and shown
 // turned (its /Rotate), its text drawn turned the other way so that it reads
@@ -28,6 +29,11 @@
 // letters being no more the page's than its control characters; the same
 // font's other stretches, its headings and labels whose letters it does name,
 // are read as any text.
+//
+// A line written from right to left (as the library marks a run, `dir`) is
+// read from its right end (right-to-left.js).
+
+import { inReadingOrder } from "./right-to-left.js";
 
 /** A control character that is not white space (white space is made one space later). */
 const CONTROL_RE = /[\u0000-\u0008\u000E-\u001F\u007F-\u009F]/;
@@ -67,16 +73,18 @@ export function pageRuns(items, view) {
   const turns = [0, 0, 0, 0];
   let controls = null;
   let mirrored = false;
+  let rtl = false;
   for (const it of items) {
     if (!it || typeof it.str !== "string" || !it.transform) continue;
     if (CONTROL_RE.test(it.str)) (controls ||= new Set()).add(it.fontName);
+    if (it.dir === "rtl") rtl = true;
     // A mirrored run says nothing of the way the page is turned.
     if (isMirrored(it.transform)) mirrored = true;
     else turns[quarterTurns(it.transform)] += it.str.length;
   }
   let q = 0;
   for (let k = 1; k < 4; k++) if (turns[k] > turns[q]) q = k;
-  if (q === 0 && !controls && !mirrored) return items;
+  if (q === 0 && !controls && !mirrored && !rtl) return items;
   const unmapped = controls ? unmappedRuns(items, unmappedFonts(items, controls)) : null;
   const out = [];
   for (const it of items) {
@@ -87,7 +95,7 @@ export function pageRuns(items, view) {
     else if (q === 0 && str === it.str) out.push(it);
     else out.push({ ...it, str, transform: q === 0 ? it.transform : turned(it.transform, q, view) });
   }
-  return out;
+  return rtl ? inReadingOrder(out) : out;
 }
 
 /** A run drawn mirrored (its matrix turns the glyphs over, as a logo's reversed letter is drawn), on an upright page. */

@@ -60,3 +60,29 @@ test("glyphs the text layer cannot name: no control character, and a font made o
   ];
   for (const [what, items, want] of cases) assert.deepEqual(pdfItemsToLines(items, null, VIEW).map((l) => l.text), want, what);
 });
+
+test("a right-to-left line is read from its right end, whatever order its runs come in; numbers and Latin words in it keep their own order", () => {
+  // A run of `str` (its text in reading order, as the library gives it) from x to x + w at y, 12 high.
+  const rtl = (str, x, w, y = 500, h = 12) => ({ str, transform: [h, 0, 0, h, x, y], width: w, height: h, dir: "rtl", fontName: "body" });
+  const ltr = (str, x, w, y = 500, h = 12) => ({ ...rtl(str, x, w, y, h), dir: "ltr" });
+  const text = (items) => pdfItemsToLines(items, null, VIEW).map((l) => l.text);
+  const cases = [
+    ["drawn from the left end, a raised note number parting the halves (as XeTeX draws it)",
+      [rtl("مع سائر أوراق الميناء.", 100, 84), ltr(" ", 184, 3.5), rtl("١", 187.5, 4.7, 504.3, 8), rtl("تحفظ سجلات المد في أرشيف المقاطعة", 192.7, 146)],
+      ["تحفظ سجلات المد في أرشيف المقاطعة ١ مع سائر أوراق الميناء."]],
+    ["drawn in an order of its own, the last word first, its spaces drawn narrow (as a word processor draws it)",
+      [rtl("تحفظ سجلات المد في أرشيف المقاطعة", 346.7, 171.4), ltr("1", 342.4, 4.3, 506.6, 8), rtl("كل", 60.9, 16.6), ltr(" ", 77.5, 0.7), rtl("مع سائر أوراق الميناء، ويرسل السجل إلى المكتب في نهاية", 78.2, 259.8)],
+      // (The raised note number leaves the sentence, as in any text.)
+      ["تحفظ سجلات المد في أرشيف المقاطعة مع سائر أوراق الميناء، ويرسل السجل إلى المكتب في نهاية كل"]],
+    ["a year and a Latin word inside",
+      [rtl("في الميناء القديم.", 100, 70), ltr("Kelvin", 173, 30), rtl("بمقياس من نوع", 206, 60), ltr("1950", 269, 20), rtl("بدأ التسجيل عام", 292, 66)],
+      ["بدأ التسجيل عام 1950 بمقياس من نوع Kelvin في الميناء القديم."]],
+    ["two Latin words inside, one run each, read left to right",
+      [rtl("في الميناء.", 100, 50), ltr("Tide", 153, 20), ltr("Register", 176, 40), rtl("نسخة من", 219, 40)],
+      ["نسخة من Tide Register في الميناء."]],
+    ["a left-to-right line with a word of Arabic in it stays as it runs",
+      [ltr("The register calls it", 100, 100), rtl("المد", 203, 20), ltr("in every entry of the year.", 226, 120)],
+      ["The register calls it المد in every entry of the year."]],
+  ];
+  for (const [what, items, want] of cases) assert.deepEqual(text(items), want, what);
+});

@@ -8,31 +8,24 @@
 // addresses and hyphens at line ends, words of other scripts broken by a
 // hyphen, paragraphs of other scripts cut by a page break, titles and
 // heads set letter-spaced, logos whose letters stand raised or lowered
-// inside the word, and CJK brackets in English text. Each case
+// inside the word, CJK brackets in English text, and lines read from right
+// to left. Each case
 // says what a person reads there. A case marked `todo` is one the reader
 // does not yet read so; the note says why.
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { pdfLinesToArticle, readPdfPageLines } from "./index.js";
+import { pdfLinesToArticle, readPdfPageLines, readableTextRatio } from "./index.js";
 import { FIXTURES } from "../../../tests/support/import/fixtures.js";
 import { nodePdfLib } from "../../../tests/support/import/pdf-library.js";
 
 const DIR = join(FIXTURES, "shapes");
-const FILES = [
-  "turned", "turned-half-and-three-quarters", "table-cell-references-zh", "appendix-after-references",
-  "no-space-paragraphs-zh", "block-paragraphs-en", "listing-step-ja", "loose-page", "notes-ja", "floats",
-  "running-heads", "lists", "lists-zh", "headings", "headings-merged", "headings-zh", "unmapped-glyphs", "addresses",
-  "table-cell-references-en", "table-then-prose", "table-header-repeated", "page-breaks",
-  "graph-ticks", "table-by-columns", "bold-headings-en", "hyphens-scripts", "letter-spaced", "letter-spaced-en",
-  "references-unheaded", "references-labels-right", "references-languages",
-  "font-samples", "addresses-labelled", "tex-logos", "angle-brackets",
-];
 const articles = {};
 before(async () => {
   const pdfLib = await nodePdfLib();
-  for (const name of FILES) {
+  // Each fixture the cases read, read once.
+  for (const name of new Set(CASES.map((c) => c.file))) {
     articles[name] = pdfLinesToArticle(await readPdfPageLines(new Uint8Array(readFileSync(join(DIR, `${name}.pdf`))), pdfLib));
   }
 });
@@ -305,6 +298,62 @@ const CASES = [
     },
   },
   {
+    name: "a note's mark before punctuation leaves no space behind; the notes are read at the end",
+    file: "raised-marks",
+    check(a) {
+      holds(a, ["(drawn by A. Marlow). shows the channel", "(drawn by J. Penrose), shows it after."]);
+      assert.deepEqual(styled(a, "note"), ["1 Marlow kept the harbour’s register from 1950 to 1990.", "2 Penrose drew it from the soundings of 1962."], shown(a));
+    },
+  },
+  {
+    name: "a formula's exponent is read, on a page with notes of its number and on one without notes",
+    file: "raised-marks",
+    check(a) {
+      wholeParagraphs(a, ["range = k (a + b)²,", "s = (h − m)³,"], "");
+      holds(a, ["grows with its square as well, err², which is why"]);
+    },
+  },
+  {
+    name: "footnotes at the foot whose numbers follow the page numbers in the running head are notes, each whole; the paragraph over the page break is whole; the running head is not read",
+    file: "footnotes-numbered",
+    check(a) {
+      assert.deepEqual(styled(a, "note"), [
+        "1 The first register was kept in pencil.", "2 The keeper of the time wrote that the pier had settled.",
+        "3 See the county office’s book of soundings, which lists every reading.", "10 https://registers.example.org/greyhaven/1950",
+        "11 The office moved to the new pier in 1962.", "12 Marlow gives the same figure.",
+      ], shown(a));
+      holds(a, ["can be called from other programs, by the county office and by every harbour"]);
+      assert.ok(!a.paras.some((p) => p.includes("Tide Registers")), shown(a));
+      assert.equal(body(a).length, 6, shown(a));
+    },
+  },
+  {
+    name: "a slide deck's frames shown a step at a time over several slides keep their titles, each a heading once, and every item; the frame numbers are not read",
+    file: "slides-continued",
+    check(a) {
+      assert.deepEqual(styled(a, "h2").filter((h) => !/^\d\. /.test(h)), ["Why the registers matter", "How the readings were checked", "What we found", "Questions"], shown(a));
+      for (const item of ["Every harbour keeps a register of its tides.", "The oldest registers go back to 1950.", "They show how the channel has changed.",
+        "1. Two people read each page of the register.", "2. Where they differed, the page was read again.", "4. The mean of each month was written down."]) holds(a, [item]);
+      assert.ok(!a.paras.some((p) => /^\d+ \/ \d+$/.test(p)), shown(a));
+    },
+  },
+  {
+    name: "Thai set in fonts that say what their glyphs are only by their names (the tone marks' variants too) reads in Thai",
+    file: "thai-glyph-names",
+    check(a) {
+      assert.deepEqual(styled(a, "h1"), ["การบันทึกระดับน้ำขึ้นน้ำลง"], shown(a));
+      holds(a, ["ท่าเรือทุกแห่งบนชายฝั่งเก็บบันทึกระดับน้ำขึ้นน้ำลงของตนเอง", "บันทึกที่เก่าที่สุดเขียนด้วยลายมือ และหลายหน้าอ่านได้ยาก"]);
+      assert.ok(!a.paras.some((p) => /[\u00A0-\u00FF]/.test(p)), shown(a));
+    },
+  },
+  {
+    name: "Thai set in a font that says nothing of its glyphs reads as no words (the text layer is damaged), not as Latin letters",
+    file: "thai-unmapped",
+    check(a) {
+      assert.ok(readableTextRatio(a.paras.join("\n\n")) < 0.55, shown(a));
+    },
+  },
+  {
     name: "a hyphen at a line end: kept in a compound, dropped in a word broken to fit",
     file: "addresses",
     check(a) {
@@ -449,6 +498,35 @@ const CASES = [
       ], "");
     },
   },
+  {
+    name: "short list items set one a line, Korean (1)… after a lead-in ending in no colon and French dashed items ending in ;, read an item a paragraph; the paragraph after the list stands apart",
+    file: "lists-marks",
+    check(a) {
+      wholeParagraphs(a, [
+        "(1) 기록한 사람의 이름", "(2) 기록한 날짜와 시각", "(3) 검조기의 종류와 눈금",
+        "Pour relever la marée au port, le gardien suit toujours le même ordre",
+        "— Placer la règle contre le quai ;", "— Connecter le flotteur au tambour ;", "— Noter la hauteur à chaque heure.",
+        "Les relevés sont ensuite recopiés dans le registre du port, qui est envoyé chaque mois au bureau du comté.",
+      ], "");
+      assert.ok(body(a).some((p) => p.startsWith("이 세 가지가 빠진 기록은") && p.endsWith("다시 살펴본다.")), shown(a));
+    },
+  },
+  {
+    name: "a running head on two pages only (the odd pages' beside the even pages' on three) is left out; the sentence it stood in is whole",
+    file: "running-heads-two",
+    check(a) {
+      assert.ok(!body(a).some((p) => /Registers of the Coast|Marlow and J\. Penrose/.test(p)), shown(a));
+      for (const p of body(a)) assert.match(p, /^[A-Z].*\.$/, shown(a));
+    },
+  },
+  {
+    name: "a small head naming the appendix on its two pages is left out; the appendix's heading stays",
+    file: "running-heads-appendix",
+    check(a) {
+      assert.equal(a.paras.filter((p) => p.includes("The survey form")).length, 1, shown(a));
+      assert.deepEqual(styled(a, "h2"), ["Appendix A. The survey form"], shown(a));
+    },
+  },
   ...[
     ["letter-spaced", "TIDE GAUGES OF THE NORTHERN COAST", "HARBOUR BOARD", ["FLOAT GAUGES", "The Readings"]],
     ["letter-spaced-en", "Tide Gauges of the Northern Coast", "HARBOUR BOARD", ["FLOAT GAUGES"]],
@@ -475,6 +553,21 @@ const CASES = [
     file: "angle-brackets",
     check(a) {
       holds(a, ["with the command copy 〈harbour〉 〈year〉, where 〈harbour〉 is the harbour’s short name", "in the folder named 〈harbour〉 beside the scans."]);
+    },
+  },
+  {
+    name: "an Arabic line with a raised note number reads from its right end: the words before the mark, then those after it; a year and a Latin word in a line keep their place",
+    file: "right-to-left",
+    check(a) {
+      const inOrder = (texts) => {
+        const text = a.paras.join("\n");
+        const at = texts.map((t) => text.indexOf(t));
+        assert.ok(at.every((i, k) => i >= 0 && (k === 0 || i > at[k - 1])), `${texts.join(" … ")}\n${shown(a)}`);
+      };
+      inOrder(["تحفظ سجلات المد في أرشيف المقاطعة", "مع سائر أوراق الميناء."]);
+      inOrder(["وتنسخ صفحاته مرتين", "قبل أن تعاد."]);
+      holds(a, ["بدأ التسجيل عام 1950 بمقياس من نوع Kelvin في الميناء القديم."]);
+      assert.ok(styled(a, "note").some((n) => n.includes("الأرشيف مفتوح في أيام العمل.")), shown(a));
     },
   },
 ];

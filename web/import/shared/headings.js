@@ -20,8 +20,10 @@ export const HEADING_WORDS_RE =
 /** Two letters of any script in a row (kana among them: a Japanese heading may be all katakana). */
 const WORDS_IN_A_ROW = TWO_LETTERS_RE;
 
+/** A digit of an affiliation's mark, as set or as a raised figure. */
+const MARK_DIGIT = "[\\d⁰¹²³⁴⁵⁶⁷⁸⁹]";
 /** One person's name: two to four capitalised words or initials, with any affiliation marks after it. */
-const NAME = String.raw`(?:\p{Lu}\.|\p{Lu}[\p{Ll}'’-]+)(?:\s+(?:\p{Lu}\.|\p{Lu}[\p{Ll}'’-]+|van|von|de|der|da|di|du|le|la)){1,3}(?:\d{1,2}(?:,\d{1,2})*)?(?:,?[*∗†‡§¶]+)?`;
+const NAME = String.raw`(?:\p{Lu}\.|\p{Lu}[\p{Ll}'’-]+)(?:\s+(?:\p{Lu}\.|\p{Lu}[\p{Ll}'’-]+|van|von|de|der|da|di|du|le|la)){1,3}(?:${MARK_DIGIT}{1,2}(?:,${MARK_DIGIT}{1,2})*)?(?:,?[*∗†‡§¶]+)?`;
 const NAMES_RE = new RegExp(String.raw`^${NAME}(?:\s*(?:,|，|、|&|·|\band\b|,\s*and\b)\s*${NAME})+$`, "u");
 
 /**
@@ -36,7 +38,7 @@ export function readsAsNames(text, { loose = false } = {}) {
   if (loose && new RegExp(`^${NAME}$`, "u").test(t)) return true;
   if (!NAMES_RE.test(t)) return false;
   if (loose) return true;
-  return /\p{Lu}\.\s/u.test(t) || /\p{L}[\d*∗†‡§¶]/u.test(t) || (t.match(/,|，|、|&|·|\band\b/g) || []).length >= 2;
+  return /\p{Lu}\.\s/u.test(t) || /\p{L}[\d⁰¹²³⁴⁵⁶⁷⁸⁹*∗†‡§¶]/u.test(t) || (t.match(/,|，|、|&|·|\band\b/g) || []).length >= 2;
 }
 
 /** A heading ends in no stop (but the full stop, looked at apart), comma or colon, of any script. */

@@ -59,7 +59,7 @@ test("the numbered-heading pattern", () => {
 
 test("a run of names is an author line, never a heading; title-case headings are not names", () => {
   const big = { lines: 1, height: 14 };
-  for (const names of ["A. Roux, B. Hale and C. Lin", "Mira Castell1, Jonas Weber2,*", "Mira Castell, Jonas Weber, Li Shu"]) {
+  for (const names of ["A. Roux, B. Hale and C. Lin", "Mira Castell1, Jonas Weber2,*", "Mira Castell¹ and Jonas Weber²", "Mira Castell, Jonas Weber, Li Shu"]) {
     assert.ok(readsAsNames(names), names);
     assert.equal(looksLikeHeading(names, big, 10), false, names);
   }

@@ -24,25 +24,56 @@ const SPACE_RE = /\s/;
  * digits or combining marks of any script, or CJK characters; 0 when there
  * are none. It runs over a whole document's text: ASCII, most of most
  * texts, is told apart without a pattern.
+ *
+ * An accented Latin letter (of Latin-1 and the Latin extensions) counts only
+ * in a word that holds an ASCII letter too, as every word of a Latin script
+ * nearly always does ("été", "źdźbło"), or alone (French "à"): a font without a character map read by
+ * its codes gives a text of them, and of Latin-1's signs, instead of its own
+ * script's (Thai set in TIS-620's codes reads "·èÒàÃ×Í"), which is no more
+ * readable than punctuation.
  */
 export function readableTextRatio(text) {
   const s = String(text == null ? "" : text);
   let all = 0;
   let good = 0;
+  // The word being read: its accented Latin letters count once it shows an ASCII letter, or when it has one alone.
+  let latin = 0;
+  let ascii = false;
+  const wordEnds = () => {
+    if (ascii || latin === 1) good += latin;
+    latin = 0;
+    ascii = false;
+  };
   for (let i = 0; i < s.length; i++) {
     const c = s.charCodeAt(i);
     if (c < 0x80) {
-      if (c === 32 || (c >= 9 && c <= 13)) continue;
+      if (c === 32 || (c >= 9 && c <= 13)) {
+        wordEnds();
+        continue;
+      }
       all++;
-      if ((c >= 48 && c <= 57) || ((c | 32) >= 97 && (c | 32) <= 122)) good++;
+      if (c >= 48 && c <= 57) good++;
+      else if ((c | 32) >= 97 && (c | 32) <= 122) {
+        good++;
+        ascii = true;
+      }
       continue;
     }
     const point = s.codePointAt(i);
     if (point > 0xffff) i++;
     const ch = String.fromCodePoint(point);
-    if (SPACE_RE.test(ch)) continue;
+    if (SPACE_RE.test(ch)) {
+      wordEnds();
+      continue;
+    }
     all++;
-    if (READABLE_RE.test(ch)) good++;
+    if (!READABLE_RE.test(ch)) continue;
+    if (point <= 0x24f && LATIN_LETTER_RE.test(ch)) latin++;
+    else good++;
   }
+  wordEnds();
   return all ? good / all : 0;
 }
+
+/** A letter of Latin-1 or the Latin extensions A and B. */
+const LATIN_LETTER_RE = /\p{L}/u;

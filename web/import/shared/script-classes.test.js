@@ -25,6 +25,11 @@ test("texts in every script are readable; punctuation, symbols, private-use, rep
     ["replacement characters", "\uFFFD\uFFFD\uFFFD \uFFFD\uFFFD, \uFFFDa", false],
     ["control characters", "\u0001\u0002\u0003 \u0004\u0005\u0006 \u0007b", false],
     ["symbols", "∑∂∫ ★☆ ■□ ←→ ©®", false],
+    ["Latin of other tongues", "Straße über Köln; źdźbło i żółw; São Paulo; Ærø; à l'été", true],
+    ["Thai", "ท่าเรือทุกแห่งบนชายฝั่งเก็บบันทึก", true],
+    // A font without a character map read by its codes: Thai set in TIS-620's, private glyphs at Latin-1's.
+    ["Thai read by its codes", "·èÒàÃ×Í·Ø¡áËè§º¹ªÒÂ½Ñè§ à¡çººÑ¹·Ö¡ÃÐ´Ñº¹éÓ¢Öé¹¹éÓÅ§¢Í§μ¹àÍ§", false],
+    ["glyph codes of a private font", "ÀÁÂ ÃÄÅ ÆÇÈ ÉÊË ÌÍÎ ÏÐÑ", false],
   ]) {
     const share = readableTextRatio(text);
     assert.equal(share >= LINE, readable, `${what}: ${share.toFixed(2)}`);
@@ -51,4 +56,10 @@ test("a Russian and a Korean article: title and numbered heading styled, both pa
     const text = await fileToPlainText(fixtureFile(name), { pdfLib });
     assert.equal(text, a.paras.join("\n\n"), name);
   }
+});
+
+test("a PDF of Thai whose fonts map through nothing is refused as damaged; one whose fonts map through their glyph names is read in Thai", async () => {
+  await assert.rejects(fileToPlainText(fixtureFile("shapes/thai-unmapped.pdf"), { pdfLib }), (err) => err.code === "pdfDamaged");
+  const text = await fileToPlainText(fixtureFile("shapes/thai-glyph-names.pdf"), { pdfLib });
+  assert.ok(text.includes("ท่าเรือทุกแห่งบนชายฝั่ง"), text);
 });

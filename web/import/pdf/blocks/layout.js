@@ -4,7 +4,7 @@
 // ask of a column's lines; its headings are the heading cues' (headings/).
 import { SENTENCE_END_RE } from "../../shared/index.js";
 import { tableRowIndexes } from "../cells.js";
-import { itemNumber } from "../list-marks.js";
+import { itemNumber, dashMark } from "../list-marks.js";
 
 export { tableRowIndexes };
 
@@ -75,6 +75,38 @@ export function listItemIndexes(lines) {
   const seen = new Set(marks.filter(Boolean).map(([n, form]) => `${form}${n}`));
   marks.forEach((m, i) => {
     if (m && (seen.has(`${m[1]}${m[0] - 1}`) || seen.has(`${m[1]}${m[0] + 1}`))) items.add(i);
+  });
+  return items;
+}
+
+/** The lines an item's first line and the next item's may stand apart, its own lines between. */
+const ITEM_REACH = 16;
+
+/**
+ * The lines of a column that open the items of a list set one under another,
+ * whatever the line before them ends with: each opens with a list mark (a
+ * number in brackets, a circled number, a dash or a bullet), and the next
+ * mark opens a later line of the same column within a few lines ("(1) …" and
+ * "(2) …", "— Placer … ;" and "— Connecter … ;"), or, for the last item, the
+ * mark before it an earlier one. Marks running in a sentence ("包括：（1）…；
+ * （2）…") do not open lines; a mark that opens one by chance has no next.
+ */
+export function itemRunIndexes(lines) {
+  const marks = lines.map((l) => {
+    const dash = dashMark(l.text);
+    if (dash) return [null, dash];
+    return ITEM_MARK_RE.test(l.text) ? itemNumber(l.text) : null;
+  });
+  const items = new Set();
+  // A dash follows a dash; a number the number one less.
+  const follows = (a, b) => a[1] === b[1] && (a[0] === null || b[0] === a[0] + 1);
+  marks.forEach((m, i) => {
+    if (!m) return;
+    for (let k = i + 1; k < Math.min(lines.length, i + 1 + ITEM_REACH); k++) {
+      if (!marks[k]) continue;
+      if (follows(m, marks[k])) items.add(i).add(k);
+      break;
+    }
   });
   return items;
 }

@@ -11,8 +11,8 @@
 import { medianOf, percentileOf, endsLikeSentence } from "../../shared/index.js";
 import { joinLine, goesOnInAddress } from "../addresses.js";
 import { runOnDrops, FEW_DROPS } from "../line-step.js";
-import { tableRowIndexes, descriptionItemIndexes, listItemIndexes, numberedListingIndexes, wrapsIntoContentsEntry } from "./layout.js";
-import { opensCaption, typeScale, endsParagraphShort, rightEdgeOf } from "../paragraph-ends.js";
+import { tableRowIndexes, descriptionItemIndexes, listItemIndexes, itemRunIndexes, numberedListingIndexes, wrapsIntoContentsEntry } from "./layout.js";
+import { opensCaption, typeScale, endsParagraphShort, leavesRoomFor, rightEdgeOf } from "../paragraph-ends.js";
 import { headingLines, headsParagraphBelow, opensNextSection } from "../headings/index.js";
 
 const DEFAULT_HEIGHT = 12;
@@ -131,6 +131,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   const leftMargin = textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight);
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
   const listItems = listItemIndexes(lines);
+  const itemRuns = itemRunIndexes(lines);
   const where = { leftMargin, rightEdge, edge: rightEdgeOf(lines, rightEdge, bodyHeight), bodyHeight, lineStep };
   const { alone, subheads, runIn, headGoesOn, boldHeads } = headingLines(lines, rows, where);
 
@@ -140,6 +141,9 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   let text = lines[0].text;
   let kind = rows.has(0) ? "table" : opensCaption(lines, 0, lineStep) ? "caption" : "";
   let spaceAbove = false;
+  // The block opened as an item of a list (`itemRuns`): a line of it that stops short of the edge, by more
+  // than the next line's first word, ends it, unless the next line hangs under the item's words.
+  let inItem = itemRuns.has(0);
   const close = () => {
     const t = text.trim();
     if (!t) return;
@@ -180,6 +184,8 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       (spaced ||
       items.has(i) ||
       (listItems.has(i) && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
+      itemRuns.has(i) ||
+      (inItem && rightEdge - prev.xEnd >= 2 * bodyHeight && leavesRoomFor(prev, line, rightEdge) && line.x0 - cur[0].x0 < 0.5 * bodyHeight) ||
       drop < -bodyHeight ||
       (line.x0 - leftMargin > 0.8 * bodyHeight && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text)) && !goesOnInAddress(prev.text, line.text)) ||
       opensWithChineseIndent(prev, line, leftMargin) ||
@@ -206,6 +212,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       text = line.text;
       kind = rows.has(i) ? "table" : caption ? "caption" : "";
       spaceAbove = spaced;
+      inItem = itemRuns.has(i);
     } else {
       cur.push(line);
       text = joinLine(text, line.text, words);

@@ -226,6 +226,15 @@ const CASES = [
       ["[9] E. Varga. Gauges, keepers and the county office. Northern Coast Records 23, 2011.", "entry"],
       ["[10] H. Brandt. The first survey of the northern harbours. County Press, 1962.", "entry"], ["[11] K. Dunmore. Soundings at the outer buoy. Tidal Notes 1, 1981.", "entry"]],
   ]],
+  ["items opening with a number in brackets, or with a dash, one a line, are an item a paragraph whatever the line before ends with; an item's short line ends it",
+    [column(page([["기록을 정리할 때에는 다음을 먼저 확인한다", { xEnd: 300 }], ["(1) 기록한 사람의 이름", { xEnd: 200 }], ["(2) 기록한 날짜와 시각", { xEnd: 200 }],
+      ["(3) 검조기의 종류와 눈금", { xEnd: 210 }], ["이 세 가지가 빠진 기록은 따로 모아 두었다가 원본과 다시 대조한다. 대조가", { xEnd: 512 }], ["끝난 기록만 비교에 쓴다.", { xEnd: 250 }],
+      ["Pour relever la marée, le gardien suit cet ordre", { xEnd: 330, drop: 28 }], ["— Placer la règle contre le quai ;", { xEnd: 260 }], ["— Noter la hauteur à chaque heure.", { xEnd: 270 }],
+      ["Les relevés sont ensuite recopiés dans le registre du port, qui est", { xEnd: 512 }], ["envoyé au bureau du comté.", { xEnd: 230 }]]))], [
+    [["기록을 정리할 때에는 다음을 먼저 확인한다", ""], ["(1) 기록한 사람의 이름", ""], ["(2) 기록한 날짜와 시각", ""], ["(3) 검조기의 종류와 눈금", ""],
+      ["이 세 가지가 빠진 기록은 따로 모아 두었다가 원본과 다시 대조한다. 대조가 끝난 기록만 비교에 쓴다.", ""], ["Pour relever la marée, le gardien suit cet ordre", ""],
+      ["— Placer la règle contre le quai ;", ""], ["— Noter la hauteur à chaque heure.", ""], ["Les relevés sont ensuite recopiés dans le registre du port, qui est envoyé au bureau du comté.", ""]],
+  ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],
   ]],

@@ -4,6 +4,7 @@
 import { squashSpaces, percentileOf, CLAUSE_END_RE } from "../../shared/index.js";
 import { URL_RE } from "../addresses.js";
 import { tableRowIndexes } from "../cells.js";
+import { numberedBandLines } from "./page-numbers.js";
 
 /** Lines at the top and at the bottom of a page that may be furniture. */
 export const EDGE_LINES = 3;
@@ -173,65 +174,6 @@ function bandLines(lines) {
     if (l.y < bottom) bottom = l.y;
   }
   return lines.filter((l) => l.y >= top - 1.5 || l.y <= bottom + 1.5);
-}
-
-const ROMAN = [[100, "c"], [90, "xc"], [50, "l"], [40, "xl"], [10, "x"], [9, "ix"], [5, "v"], [4, "iv"], [1, "i"]];
-/** A roman numeral's value (up to 199, as front matter runs), or 0 when `s` is none in its one written form. */
-function romanValue(s) {
-  const t = s.toLowerCase();
-  if (!/^[ivxlc]{1,8}$/.test(t)) return 0;
-  let n = 0;
-  let rest = t;
-  for (const [v, r] of ROMAN) {
-    while (rest.startsWith(r)) {
-      n += v;
-      rest = rest.slice(r.length);
-    }
-  }
-  return rest === "" && n < 200 ? n : 0;
-}
-
-/** A number standing alone, first or last on a line: "93", "xxvi", "4". */
-const PAGE_NUMBER_AT_RE = /^(\d{1,4}|[ivxlc]{1,8}|[IVXLC]{1,8})(?:\s|$)|\s(\d{1,4}|[ivxlc]{1,8}|[IVXLC]{1,8})$/g;
-
-/** The numbers a line opens or ends with, as page numbers could be: [value, "arabic" | "roman"]. */
-function numbersAtEnds(text) {
-  const out = [];
-  for (const m of text.matchAll(PAGE_NUMBER_AT_RE)) {
-    const token = m[1] || m[2];
-    if (/^\d/.test(token)) out.push([Number(token), "arabic"]);
-    else {
-      const v = romanValue(token);
-      if (v) out.push([v, "roman"]);
-    }
-  }
-  return out;
-}
-
-/**
- * Lines at a page's top or bottom that hold the page's number: a running head
- * or foot with the section's title beside it ("5.8. Handling bugs 37", "32
- * Chapter 5. Managing Packages", "第3节 用户手册 4"), or a roman number of the
- * front matter alone ("xxvi"). A number follows the pages when it differs from
- * the page's place in the file by the same amount on three pages or more (of
- * its kind, arabic or roman): front matter and body each keep their own count.
- */
-function numberedBandLines(bands) {
-  const offsets = new Map();
-  const found = [];
-  bands.forEach((band, p) => {
-    for (const l of band) {
-      for (const [value, kind] of numbersAtEnds(l.text)) {
-        const key = `${kind}${value - p}`;
-        found.push([l, key]);
-        if (!offsets.has(key)) offsets.set(key, new Set());
-        offsets.get(key).add(p);
-      }
-    }
-  });
-  const lines = new Set();
-  for (const [l, key] of found) if (offsets.get(key).size >= 3) lines.add(l);
-  return lines;
 }
 
 /**

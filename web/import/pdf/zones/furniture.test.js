@@ -11,6 +11,7 @@ import {
   findPageFurniture,
   printedTitleFrom,
 } from "./furniture.js";
+import { withHeadsOnTwoPages } from "./two-page-heads.js";
 import { line } from "../../../../tests/support/import/made-lines.js";
 
 test("page furniture: numbers, counters, print stamps, addresses", () => {
@@ -93,7 +94,7 @@ test("a head or foot holding the page's number, or repeated over a stretch of pa
   const sections = ["Handling bugs", "Handling bugs", "Porting", "Porting", "Porting"];
   const parts = ["Reading the tables", "Sounding the channel", "Mooring in a swell", "Leaving at night", "Keeping the gauge"];
   const ruParts = ["Чтение таблиц", "Промер фарватера", "Стоянка в зыбь", "Выход ночью", "Уход за футштоком"];
-  const furnitureOf = (pages) => pages.map((p) => p.filter((l) => findPageFurniture(pages).has(l)).map((l) => l.text));
+  const furnitureOf = (pages) => pages.map((p) => p.filter((l) => withHeadsOnTwoPages(pages, findPageFurniture(pages), 12).has(l)).map((l) => l.text));
   for (const [what, pages, want] of [
     ["a foot with the section and the number, printed from 36", doc(() => "", (n) => `5.${n}. ${sections[n]} ${n + 36}`), sections.map((s, n) => [`5.${n}. ${s} ${n + 36}`])],
     ["a head opening with the number", doc((n) => `${n + 30} Chapter 5. Managing Packages`, () => ""), sections.map((_, n) => [`${n + 30} Chapter 5. Managing Packages`])],
@@ -113,9 +114,19 @@ test("a head or foot holding the page's number, or repeated over a stretch of pa
       ...[0, 1, 2, 3].map((k) => ({ ...line(`${1950 + 4 * n + k} ${["Greyhaven", "Corran"][k % 2]} ${40 + k} ${k}`, 724 - 12 * k, { xEnd: 300 }),
         cells: [[72, 92], [110, 140], [230, 240], [294, 300]] })),
     ]), Array.from({ length: 5 }, () => ["Tide Registers of the Northern Coast"])],
+    // Footnotes at the foot whose numbers follow the pages are the text's: a note whose number is its page's, a
+    // note that is an address, notes at the foot of pages in a row; so is a line of words at another height.
+    ["notes numbered as the pages", doc(() => "", (n) => `${n + 1} ${["The first register was kept in pencil.", "See the book of soundings.", "https://registers.example.org/greyhaven/1950", "Marlow gives the same figure.", "as the keeper wrote."][n]}`), [[], [], [], [], []]],
+    ["a head with words at a height of its own on each page", doc((n) => (n < 3 ? "" : `${n + 30} Chapter 5. Managing Packages`), (n) => (n < 3 ? `${["Gauges", "Piers", "Charts"][n]} at the foot ${n + 30}` : "")).map((p, n) => p.map((l) => (n < 3 && l.y === 40 ? { ...l, y: 40 + 30 * n } : l))), [[], [], [], [], []]],
     // Numbers that do not follow the pages, and a title on two pages only, are the text's.
     ["numbers out of step", doc(() => "", (n) => `${WORDS[n]} as in table ${[3, 9, 4, 12, 5][n]}`), [[], [], [], [], []]],
     ["a title on two pages", doc((n) => (n < 2 ? "Installing the system" : ""), () => ""), [[], [], [], [], []]],
+    // A head on two pages only is furniture where it stands as another page's running head does, or names a section.
+    ["a head of odd pages on two pages, where the even pages' head stands", doc((n) => (n % 2 ? "A. Marlow and J. Penrose" : n ? "Registers of the Coast" : ""), () => "", 6),
+      [[], ["A. Marlow and J. Penrose"], ["Registers of the Coast"], ["A. Marlow and J. Penrose"], ["Registers of the Coast"], ["A. Marlow and J. Penrose"]]],
+    ["a small head on two pages naming the section they hold", doc((n) => (n > 2 ? "Appendix A. The survey form" : ""), () => "").map((p, n) => p.map((l, i) =>
+      (n === 3 && i === 1 ? { ...l, text: "Appendix A. The survey form", height: 16 } : l.text.startsWith("Appendix") ? { ...l, height: 9 } : l))),
+      [[], [], [], ["Appendix A. The survey form"], ["Appendix A. The survey form"]]],
     ["first lines of the text ending alike, set at the text's own step", doc(() => "", () => "").map((p) => p.map((l) => ({ ...l, text: l.text.replace(/ run on as the text does$/, " as the text goes on") }))), [[], [], [], [], []]],
   ]) {
     assert.deepEqual(furnitureOf(pages), want, what);

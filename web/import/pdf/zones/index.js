@@ -1,7 +1,8 @@
 // The zones stage: every page's lines → the page's zones. What is no part of
 // the text goes (a database's cover sheet, running heads and feet, page
 // numbers, a graph's tick labels), lines are mended (margin paragraph
-// numbers, raised note marks, wrapped table cells), and each page is cut into
+// numbers, raised note marks, wrapped table cells, raised numbers that mark
+// no note put back), and each page is cut into
 // its columns, each column into the text, a narrow side column beside it,
 // the footnotes at its foot, and, from the references heading to the list's
 // end, the references list.
@@ -28,11 +29,14 @@
 import { documentStats } from "./measures.js";
 import { withoutCoverSheet } from "./cover.js";
 import { printedTitleFrom, findPageFurniture, keepsTitleLine } from "./furniture.js";
+import { withHeadsOnTwoPages } from "./two-page-heads.js";
 import { moveMarginNumbers, joinRaisedNoteMarks, joinWrappedCells } from "./mends.js";
 import { splitColumns, withSideColumns } from "./columns.js";
 import { findFootnoteStart } from "./notes.js";
 import { withoutTickLabels } from "./ticks.js";
 import { referencesStartAt, referencesEndAt } from "./references.js";
+import { placeRaisedNumbers } from "./raised-numbers.js";
+import { withSlideText } from "./slides.js";
 
 export { splitColumns };
 export { REFERENCES_HEADING_RE } from "./references.js";
@@ -59,7 +63,7 @@ export function pageZones(pageLines) {
   const { bodyHeight, lineStep: bodyStep } = stats;
   // A raised note mark is put back on its line before anything is told apart: alone, it reads as a page number.
   const pages = cover.pages.map((lines) => joinRaisedNoteMarks(lines, bodyHeight));
-  const furniture = findPageFurniture(pages, bodyStep);
+  const furniture = withSlideText(pages, withHeadsOnTwoPages(pages, findPageFurniture(pages, bodyStep), bodyHeight));
 
   let inReferences = false;
   let previousNotes = null;
@@ -113,5 +117,5 @@ export function pageZones(pageLines) {
       }
     });
   });
-  return { title, stats, pages: zoned };
+  return { title, stats, pages: placeRaisedNumbers(zoned, bodyHeight) };
 }

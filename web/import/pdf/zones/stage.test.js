@@ -47,6 +47,37 @@ const CASES = [
     [{ body: body(4, "one"), notes: ["1 Подробнее см. отчёт конторы за 1950 г."] }],
     [{ body: body(4, "two"), notes: ["и письма начальника порта за тот же год."] }],
   ]],
+  ["a raised number is a note's mark only where its note stands at the page's foot, the first such mark taking it: a formula's exponent goes back into its line",
+    [page([...body(2, "one"), ["(drawn by A. Marlow). The range is k (a + b), where", { noteMarks: [{ mark: "1", at: 32, after: "w" }, { mark: "2", at: 7, after: ")" }] }],
+      ["the error grows as err, too, and (drawn by J. Penrose).", { noteMarks: [{ mark: "2", at: 33, after: "r" }, { mark: "3", at: 2, after: "e" }] }],
+      ["1 Marlow kept the register.", { h: 9.6, drop: 30, x0: 82 }], ["3 Penrose drew the chart.", { h: 9.6, drop: 11, x0: 82 }]]),
+    page([...body(4, "two"), ["and (drawn by A. Marlow), as s = (h − m), shows.", { noteMarks: [{ mark: "1", at: 25, after: "w" }, { mark: "3", at: 8, after: ")" }] }]]),
+  ], "", [
+    [{ body: [...body(2, "one"), "(drawn by A. Marlow). The range is k (a + b)², where", "the error grows as err², too, and (drawn by J. Penrose)."],
+      notes: ["1 Marlow kept the register.", "3 Penrose drew the chart."] }],
+    // No notes on this page: its raised numbers are no marks.
+    [{ body: [...body(4, "two"), "and (drawn by A. Marlow¹), as s = (h − m)³, shows."] }],
+  ]],
+  ["a note in small type at the foot, not told apart from the text, still takes its mark",
+    [page([...body(3, "one"), ["the pre-dependency failed. And the range is k (a + b), where", { noteMarks: [{ mark: "2", at: 33, after: "." }, { mark: "2", at: 7, after: ")" }] }],
+      ...body(3, "two"), ["2 This can happen if the new version no longer pre-depends on it.", { h: 8, drop: 10, x0: 82 }]])], "", [
+    [{ body: [...body(3, "one"), "the pre-dependency failed. And the range is k (a + b)², where", ...body(3, "two"), "2 This can happen if the new version no longer pre-depends on it."] }],
+  ]],
+  ["raised numbers whose notes stand under a Notes heading, on a later page, are marks; one without its note is put back",
+    [page([...body(3, "one"), ["as the register says. The range is k (a + b), where", { noteMarks: [{ mark: "5", at: 31, after: "s" }, { mark: "2", at: 7, after: ")" }] }]]),
+      page(["Notes", "5 The register of Greyhaven, 1950 to 1990.", "6 The chart of 1962."])], "", [
+    [{ body: [...body(3, "one"), "as the register says. The range is k (a + b)², where"] }],
+    [{ body: ["Notes", "5 The register of Greyhaven, 1950 to 1990.", "6 The chart of 1962."] }],
+  ]],
+  ["a slide shown a step at a time over pages in a row keeps its title and the lines it goes on with once, where first shown; the frame numbers go",
+    [1, 2, 3, 4].map((k) => page([["Why the registers matter", { h: 14 }], ...["Every harbour keeps a register.", "The oldest go back to 1950.", "They show the channel.", "They are kept in ink."].slice(0, k), ["1 / 2", { drop: 120 }]]))
+      .concat([page([["What we found", { h: 14 }], "The heights agree to within ten centimetres.", ["2 / 2", { drop: 120 }]])]), "", [
+    [{ body: ["Why the registers matter", "Every harbour keeps a register."] }],
+    [{ body: ["The oldest go back to 1950."] }],
+    [{ body: ["They show the channel."] }],
+    [{ body: ["They show the channel.", "They are kept in ink."] }],
+    [{ body: ["What we found", "The heights agree to within ten centimetres."] }],
+  ]],
   ["a graph's tick labels in small type at the foot open no notes",
     [page([...body(4, "one"), ["0 20 40 60 80", { h: 8, drop: 30, x0: 100 }], ["Figure 2: Readings of each hour.", { h: 8, drop: 10, x0: 100 }]])], "", [
     [{ body: [...body(4, "one"), "0 20 40 60 80", "Figure 2: Readings of each hour."] }],
