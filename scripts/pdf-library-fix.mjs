@@ -21,20 +21,25 @@
 // web/import/pdf-words.test.js (the york-thesis fixture) still passes.
 //
 // The second bounds the work a document can make the library do, wherever
-// the file asks for it: every byte its filters make (Flate, LZW, predictors'
-// rows, decryption, Brotli, any chain of them; whether the worker unpacks a
-// stream itself or through the platform's inflater), and every byte of page
-// contents a page's text is read from, counts against the document's bound
-// (`streamsBytes`), and one stream against a stream's (`streamBytes`; a
-// font's program, which the library only parses, where a font's descriptor
-// names it, against `fontProgramBytes`). Past one, the stream fails before
-// the library makes room for more, every later one of the document too, and
-// the page's text fails with it even where the library would pass over a
-// broken stream: the reader takes that failure (its message starts with
-// `PDF_WORK_MARK`) for a file too large to read. The library has no such
-// bound of its own: a predictor's row as wide as a file says is made whole,
-// and a stream unpacks to whatever it holds. It stays as long as the library
-// has none.
+// the file asks for it, counted where the library does it and each time it
+// does it: every byte its filters unpack (Flate, LZW, predictors' rows,
+// decryption, Brotli, any chain of them; by the worker itself or through the
+// platform's inflater), once, as it is made; every byte it parses, each time
+// it parses it (page contents, each form each time it is drawn, Type3 glyph
+// procedures, patterns, annotations' appearances, fonts' programs and CMaps);
+// and what it keeps with a document's fonts (their programs, glyphs' operator
+// lists, the codes a CMap's ranges map, the widths a CID font's ranges give).
+// A stream is held to a stream's bound before room is made for it, a CMap
+// and a font's widths to bounds no real font reaches, and the document to
+// bounds that grow with its pages read and its size (`PDF_BOUNDS`), and to
+// its time, looked at as it goes. Past one, the work fails, every later
+// count of the document too, and the page's text fails with it even where
+// the library would pass over a broken stream or font: the reader takes that
+// failure (its message starts with `PDF_WORK_MARK`) for a file too large to
+// read. The library has no such bounds of its own: a predictor's row as wide
+// as a file says is made whole, a stream unpacks to whatever it holds, a
+// range of codes or widths is filled however wide, and a form is parsed as
+// often as it is drawn. It stays as long as the library has none.
 //
 // The third names each font of a page's text: the style the library gives
 // with a page's text for each of its fonts says only whether it is a serif,
@@ -50,7 +55,7 @@ const FONT_MAP_RE =
   /(function adjustType1ToUnicode\((\w+),\s*(\w+)\)\s*\{\s*if\s*\(\2\.isInternalFont\)\s*\{?\s*return;\s*\}?\s*)if\s*\(\2\.hasIncludedToUnicodeMap\)\s*\{?\s*return;\s*\}?([^]*?for\s*\(const (\w+) in \3\)\s*\{)/g;
 
 const NOTE =
-  "/* Changed for Penmoor (scripts/pdf-library-fix.mjs): a font's own encoding names the codes its ToUnicode map leaves out; the bytes a document's streams make are bounded; a page's text names its fonts; a glyph's name is read past its variant's suffix. */\n";
+  "/* Changed for Penmoor (scripts/pdf-library-fix.mjs): a font's own encoding names the codes its ToUnicode map leaves out; what a document makes the library build and parse, and its time, are bounded; a page's text names its fonts; a glyph's name is read past its variant's suffix. */\n";
 
 // `re` replaced by `by` at exactly `count` places of `source`, else a throw
 // (the correction is then to be looked at again, not silently left out).
