@@ -70,7 +70,7 @@ const CASES = [
   // pages: parsed one after another, against a bound that grows with the pages read
   ["eleven pages of 30 KB, past 100 KB parsed", { ...FLAT, parseBytes: 100_000 }, () => pagesPdf(Array.from({ length: 11 }, (_, i) => ({ contents: concat(line(`Page ${i}`), repeated("q Q\n", 30_000)), pack: true }))), null, (c) => c.pages <= 3],
   ["the same pages, 32 KB more for each page read", { ...FLAT, parseBytes: 100_000, parseBytesPerPage: 32_000 }, () => pagesPdf(Array.from({ length: 11 }, (_, i) => ({ contents: concat(line(`Page ${i}`), repeated("q Q\n", 30_000)), pack: true }))), "Page 0", null],
-  ["the same pages, 16 bytes more for each byte of a file of some 1,700", { ...FLAT, parseBytes: 100_000, parseBytesPerFileByte: 400 }, () => pagesPdf(Array.from({ length: 11 }, (_, i) => ({ contents: concat(line(`Page ${i}`), repeated("q Q\n", 30_000)), pack: true }))), "Page 0", null],
+  ["the same pages, 400 bytes more for each byte of the file", { ...FLAT, parseBytes: 100_000, parseBytesPerFileByte: 400 }, () => pagesPdf(Array.from({ length: 11 }, (_, i) => ({ contents: concat(line(`Page ${i}`), repeated("q Q\n", 30_000)), pack: true }))), "Page 0", null],
   // what is unpacked counts once; page contents stored unpacked are parsed, not made
   ["a page's packed contents of 20 KB, within 21 KB unpacked", { ...FLAT, streamsBytes: 21_000 }, () => makePdf({ streams: [concat(line("Counted once."), repeated("q Q\n", 20_000))] }), "Counted once.", null],
   ["the same, past 19 KB unpacked", { ...FLAT, streamsBytes: 19_000 }, () => makePdf({ streams: [concat(line("Counted once."), repeated("q Q\n", 20_000))] }), null, (c) => c.unpacked > 19_000 && c.unpacked <= 20_100],
