@@ -121,7 +121,7 @@ const penmoorBounds = ${JSON.stringify({
   made: [bounds.streamsBytes, bounds.streamsBytesPerPage, bounds.streamsBytesPerFileByte],
   parsed: [bounds.parseBytes, bounds.parseBytesPerPage, bounds.parseBytesPerFileByte],
   kept: bounds.keptBytes,
-  listBytes: bounds.listBytes,
+  opBytes: bounds.opBytes,
   mapEntryBytes: bounds.mapEntryBytes,
   widthEntryBytes: bounds.widthEntryBytes,
   mapEntries: bounds.mapEntries,
@@ -215,9 +215,9 @@ function penmoorLength(stream) {
     return 0;
   }
 }
-// \`stream\` about to be parsed for \`xref\`'s document, into what keeps
-// \`kept\` bytes for each byte parsed: what it holds counts now; what a decode
-// stream unpacks from now on counts as it is made.
+// \`stream\` about to be parsed for \`xref\`'s document (or, \`kept\` bytes for
+// each byte, held as a font's program): what it holds counts now; what a
+// decode stream unpacks from now on counts as it is made.
 function penmoorParse(xref, stream, kept = 0) {
   if (!stream || typeof stream !== "object") return;
   if (xref && stream.penmoorXref === undefined) stream.penmoorXref = xref;
@@ -278,17 +278,28 @@ async function penmoorWrite(writer, bytes) {
   // Every stream parsed as operators, each time: for a page's text (its
   // contents, each form each time it is drawn) and into lists (a Type3
   // font's glyphs, patterns, annotations' appearances), which are kept.
-  for (const [name, kept] of [["getTextContent", 0], ["getOperatorList", penmoorBounds.listBytes]]) {
+  for (const [name, kept] of [["getTextContent", false], ["getOperatorList", true]]) {
     const parse = PartialEvaluator.prototype[name];
     PartialEvaluator.prototype[name] = async function (params) {
-      if (params && params.stream) penmoorParse(this.xref, params.stream, kept);
+      const stream = params && params.stream;
+      if (stream) {
+        penmoorParse(this.xref, stream);
+        // its operators kept (its dictionary goes with its bytes wherever the library takes them)
+        if (kept && stream.dict instanceof Dict && stream.dict !== Dict.empty) stream.dict.penmoorKept = penmoorWorkOf(this.xref);
+      }
       return parse.call(this, params);
     };
   }
-  // The time, looked at as the operators are read.
+  // Each operator read into a list that is kept, as it is read; and the
+  // time, looked at as the operators are read.
   const read = EvaluatorPreprocessor.prototype.read;
   EvaluatorPreprocessor.prototype.read = function (operation) {
-    if ((this.penmoorOps = (this.penmoorOps || 0) + 1) >= 4096) {
+    if (this.penmoorKept === undefined) {
+      const stream = this.parser && this.parser.lexer && this.parser.lexer.stream;
+      this.penmoorKept = (stream && stream.dict && stream.dict.penmoorKept) || null;
+    }
+    if (this.penmoorKept) penmoorCount(this.penmoorKept, 0, 0, penmoorBounds.opBytes);
+    else if ((this.penmoorOps = (this.penmoorOps || 0) + 1) >= 4096) {
       this.penmoorOps = 0;
       penmoorClock(this.parser && this.parser.xref ? penmoorWorkOf(this.parser.xref) : null);
     }

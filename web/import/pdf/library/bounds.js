@@ -64,13 +64,13 @@ export const PDF_BOUNDS = {
   /**
    * What the library keeps for the whole document, however long it is (with
    * its fonts): their programs as unpacked, the operator lists of Type3
-   * fonts' glyphs (`listBytes` for each byte parsed into one: a list keeps up
-   * to some 50 bytes for each byte of the shortest operators), the codes its
-   * CMaps map (`mapEntryBytes` each, in two maps) and the widths its CID
-   * fonts give (`widthEntryBytes` each).
+   * fonts' glyphs (`opBytes` for each operator read into one: up to some 200
+   * bytes each, for the shortest), the codes its CMaps map (`mapEntryBytes`
+   * each, in two maps) and the widths its CID fonts give (`widthEntryBytes`
+   * each).
    */
   keptBytes: 192 * 1024 * 1024,
-  listBytes: 48,
+  opBytes: 200,
   mapEntryBytes: 128,
   widthEntryBytes: 16,
   /** Codes one CMap maps: a two-byte code space has 65,536; the library's own maps hold some 30,000. */

@@ -33,6 +33,8 @@ async function read(bytes, bounds, build) {
 
 // [what, bounds, file, what is read (a text it shows) or null (refused), what the refusal counted]
 const glyph = (size) => concat("600 0 d0\n", repeated("0 0 m 1 1 l S\n", size));
+// the operators of one such glyph of 2 KB: its width, then a move, a line and a stroke each 14 bytes
+const GLYPH_OPS = 1 + 3 * Math.ceil(2000 / 14);
 const nothing = (size) => concat(repeated("q Q\n", size), line("Drawn"));
 function concat(...parts) {
   const bytes = parts.map((p) => (typeof p === "string" ? enc.encode(p) : p));
@@ -59,10 +61,10 @@ const CASES = [
   ["/W [0 900 500]", { ...FLAT, widthEntries: 1000 }, () => cidFontPdf({ widths: "0 900 500" }), "AB", null],
   ["/W2 [0 2000 900 500 880], written vertically", { ...FLAT, widthEntries: 1000 }, () => cidFontPdf({ widths: "0 2000 900 500 880", key: "W2" }), null, (c) => c.single === 2001],
   // Type3 glyph procedures: parsed into lists the font keeps, each as often as it is named
-  ["a Type3 font of 30 glyphs naming one 2 KB stream, past what the document keeps", { ...FLAT, keptBytes: 10 * 2000 * PDF_BOUNDS.listBytes }, () => type3Pdf({ glyphs: 30, proc: glyph(2000) }), null, (c) => c.kept > 10 * 2000 * PDF_BOUNDS.listBytes],
-  ["the same stream packed", { ...FLAT, keptBytes: 10 * 2000 * PDF_BOUNDS.listBytes }, () => type3Pdf({ glyphs: 30, proc: glyph(2000), pack: true }), null, (c) => c.kept > 10 * 2000 * PDF_BOUNDS.listBytes],
-  ["five pages each a font of 6 such glyphs", { ...FLAT, keptBytes: 10 * 2000 * PDF_BOUNDS.listBytes }, () => type3Pdf({ pageCount: 5, glyphs: 6, proc: glyph(2000) }), null, (c) => c.kept > 10 * 2000 * PDF_BOUNDS.listBytes],
-  ["a Type3 font of 5 such glyphs", { ...FLAT, keptBytes: 10 * 2000 * PDF_BOUNDS.listBytes }, () => type3Pdf({ glyphs: 5, proc: glyph(2000) }), "ABC", null],
+  ["a Type3 font of 30 glyphs naming one 2 KB stream, past what the document keeps", { ...FLAT, keptBytes: 10 * GLYPH_OPS * PDF_BOUNDS.opBytes }, () => type3Pdf({ glyphs: 30, proc: glyph(2000) }), null, (c) => c.kept > 10 * GLYPH_OPS * PDF_BOUNDS.opBytes],
+  ["the same stream packed", { ...FLAT, keptBytes: 10 * GLYPH_OPS * PDF_BOUNDS.opBytes }, () => type3Pdf({ glyphs: 30, proc: glyph(2000), pack: true }), null, (c) => c.kept > 10 * GLYPH_OPS * PDF_BOUNDS.opBytes],
+  ["five pages each a font of 6 such glyphs", { ...FLAT, keptBytes: 10 * GLYPH_OPS * PDF_BOUNDS.opBytes }, () => type3Pdf({ pageCount: 5, glyphs: 6, proc: glyph(2000) }), null, (c) => c.kept > 10 * GLYPH_OPS * PDF_BOUNDS.opBytes],
+  ["a Type3 font of 5 such glyphs", { ...FLAT, keptBytes: 10 * GLYPH_OPS * PDF_BOUNDS.opBytes }, () => type3Pdf({ glyphs: 5, proc: glyph(2000) }), "ABC", null],
   // forms: parsed each time they are drawn
   ["an unpacked 10 KB form drawn 20 times, past 100 KB parsed", { ...FLAT, parseBytes: 100_000 }, () => formPdf({ form: nothing(10_000), draws: 20 }), null, (c) => c.parsed > 100_000 && c.unpacked < 10_000],
   ["the same form packed", { ...FLAT, parseBytes: 100_000 }, () => formPdf({ form: nothing(10_000), draws: 20, pack: true }), null, (c) => c.parsed > 100_000],
