@@ -17,6 +17,7 @@ import { sleep } from "../tests/shell/integration/harness.mjs";
 import { median, printPdfIntoRead, pasteArticle } from "./page-measures.js";
 import { kbAddFolder } from "./kb-corpus.mjs";
 import { benchDisplay, startBenchPage } from "./desktop-page.mjs";
+import { sampleThreadCpu, stretchCpu, webProcessOf, canReadThreadCpu } from "./thread-cpu.mjs";
 
 const args = process.argv.slice(2);
 const opt = (name, fallback) => (args.includes(`--${name}`) ? args[args.indexOf(`--${name}`) + 1] : fallback);
@@ -98,6 +99,9 @@ async function runCase(hash) {
     // a case's own waits end in its report (the page's waits give up after two minutes);
     // fifteen minutes is for the typing of a slow machine
     const next = () => run.next(900000, "the case's report");
+    // the page's thread's own time on a CPU, sampled while the case runs
+    const web = canReadThreadCpu() ? webProcessOf(run.app.pid()) : null;
+    const cpu = web ? sampleThreadCpu(web) : null;
     let got = await next();
     if (got.ready && hash.startsWith("paste")) {
       const [win] = await x.windows("Penmoor");
@@ -115,6 +119,11 @@ async function runCase(hash) {
         if (got.error || !got.tick) break;
       }
       if (!got.error && got.tick) got = await next();
+    }
+    if (cpu) {
+      const samples = await cpu.stop();
+      const own = (list) => (list || []).map(([ms, from, to]) => ({ ms, ...stretchCpu(samples, from, to) }));
+      got.cpu = { turns: own(got.ownTurns || (got.kb && got.kb.add.ownTurns)), gaps: own(got.gapSpans || (got.kb && got.kb.add.gapSpans)), idle: own(got.kb && got.kb.floor.ownTurns) };
     }
     // what the program showed when the case failed
     if (got.error) await run.fail(got.error);
@@ -138,6 +147,7 @@ try {
       r.pdfLoads = `${l0} → ${load()}`;
       r.pdf = got.pdf;
       r.kb = got.kb;
+      r.cpu = got.cpu;
       if (got.kb && PROBE && got.kb.events) console.log(`  events: ${got.kb.events.slice(0, 30).join("; ")}`);
       if (got.kb && PROBE) console.log(`  workers: ${JSON.stringify(got.kb.workers)}\n  page turns (add): ${got.kb.add.turns}, longest ${JSON.stringify(got.kb.add.topTurns)}\n  page turns (floor): ${got.kb.floor.turns}, longest ${JSON.stringify(got.kb.floor.topTurns)}`);
       r.ratios.push(r.kb ? r.kb.add.longest / r.kb.floor.longest : median(r.pdf.read) / median(r.pdf.floor));
@@ -152,6 +162,7 @@ try {
       for (const side of order) got[side] = await runCase(m[side]);
       r.floor.push(got.floor.ms);
       r.it.push(got.it.ms);
+      if (got.it.cpu) (r.cpus || (r.cpus = [])).push({ it: got.it.cpu, floor: got.floor.cpu });
       if (got.it.whole !== undefined) r.whole.push(got.it.whole);
       if (m.paste) {
         (r.paste || (r.paste = [])).push({ floor: got.floor, it: got.it });
@@ -181,7 +192,18 @@ if (args.includes("--chromium")) {
 }
 
 console.log(`\nPage benchmarks in WebKitGTK (the test build of the program), ${ROUNDS} paired rounds each (load average ${loads.join(" → ")}):`);
-for (const { m, ratios, floor, it, whole, pdf, kb, pdfLoads, paste } of results) {
+// The page's own work in its long stretches: of the longest, and the most any
+// had, its time on a CPU (a stretch's wall time grows with the load, its CPU
+// time much less).
+const FRAME = 1000 / 60;
+function ownWork(list, what) {
+  if (!list || !list.length) return "";
+  const longest = list.reduce((a, b) => (b.ms > a.ms ? b : a));
+  const most = list.reduce((a, b) => (b.ran > a.ran ? b : a));
+  return `${what}: the longest (${longest.ms.toFixed(0)} ms) ${longest.ran.toFixed(1)} ms on a CPU, ${longest.waited.toFixed(1)} waiting for one; the most on a CPU ${most.ran.toFixed(1)} ms (of ${most.ms.toFixed(0)} ms; within a frame: ${most.ran <= FRAME ? "yes" : "no"})`;
+}
+
+for (const { m, ratios, floor, it, whole, pdf, kb, pdfLoads, paste, cpu, cpus } of results) {
   const med = median(ratios);
   const beside = chromium.has(m.name) ? `; Chromium ${chromium.get(m.name).toFixed(2)} ×` : "";
   if (kb) {
@@ -199,6 +221,10 @@ for (const { m, ratios, floor, it, whole, pdf, kb, pdfLoads, paste } of results)
     };
     const steps = [["pdfFile", "paper.pdf"], ["keepTextFile", "long.txt"]].map(([step, file]) => [file, during(step)]).filter(([, d]) => d);
     if (steps.length) console.log(`    longest gap while the worker reads ${steps.map(([file, d]) => `${file} (${d.ms} ms): ${d.gap ? d.gap + " ms" : "none over 1.5 frames"}`).join("; ")}`);
+    if (cpu) {
+      console.log(`    the page's own time in its 30 longest frame gaps, ${ownWork(cpu.gaps, "the add")}`);
+      console.log(`    and between its own turns, ${ownWork(cpu.turns, "the add")}; ${ownWork(cpu.idle, "doing nothing")}`);
+    }
     continue;
   }
   if (pdf) {
@@ -213,5 +239,8 @@ for (const { m, ratios, floor, it, whole, pdf, kb, pdfLoads, paste } of results)
     console.log(`    the page's thread held at most ${worst("it", "hold").toFixed(0)} ms (the bare element: ${worst("floor", "hold").toFixed(0)} ms); saves per paste: ${paste.map((p) => p.it.saves).join(", ")}`);
   }
   if (whole.length) console.log(`    (not a target) until every paragraph is drawn: median ${median(whole).toFixed(0)} ms`);
+  if (cpus) {
+    for (const [k, c] of cpus.entries()) console.log(`    round ${k + 1}, the page's own time in its 30 longest holds, ${ownWork(c.it.turns, "the case")}; ${ownWork(c.floor.turns, "its floor")}`);
+  }
 }
 await sleep(0);

@@ -70,6 +70,8 @@ void install_quit(QuitAsk* ask, GtkWindow* window) {
 void ask_page_then_quit(QuitAsk* ask) {
   if (ask->asking) return;
   ask->asking = true;
+  // A question left open (the page waits for its answer) is answered first, as Cancel.
+  if (ask->before_asking) ask->before_asking();
   ask->bound = g_timeout_add(kQuitBoundMs, +[](gpointer d) -> gboolean {
     auto* a = static_cast<QuitAsk*>(d);
     a->bound = 0;

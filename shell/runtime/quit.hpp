@@ -1,8 +1,9 @@
 // Quitting asks the page first. The menu's Quit, Ctrl+Q and the window's
-// close button all come here: the page is asked, behind every key already
-// handed to the web view, to write what it has not written yet; the program
-// ends when it answers, or after a bound, so that a page that does not answer
-// cannot keep the program open.
+// close button all come here: a native question still open is answered as
+// Cancel, then the page is asked, behind every key already handed to the web
+// view, to write what it has not written yet; the program ends when it
+// answers, or after a bound, so that a page that does not answer cannot keep
+// the program open.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace penmoor {
 
@@ -30,6 +32,8 @@ struct QuitAsk {
   size_t next_recent = 0;
   bool asking = false;
   guint bound = 0;  // the bound's timeout source while asking
+  // Run before the page is asked: the native questions still open answered as Cancel.
+  std::function<void()> before_asking;
 };
 
 // Counts the keys the web view is given; the window's close button asks the

@@ -314,6 +314,7 @@ void Shell::Impl::activate() {
 
   quit.app = app;
   quit.view = web_view;
+  quit.before_asking = [questions = env.questions] { questions->cancel_all(); };
   install_quit(&quit, window);
   menu = MenuTarget{app, window, web_view, context->config.identity.product_name, context->config.identity.version.text,
                     icon};

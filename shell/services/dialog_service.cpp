@@ -13,6 +13,7 @@ std::string opt_string(const Json& a, const char* name, const std::string& fallb
 struct Pending {
   Reply reply;
   std::shared_ptr<FsScope> scope;
+  std::shared_ptr<OpenQuestions> questions = nullptr;
 };
 
 // The path the person chose, or null when they cancelled; `allow` opens it to the page for this run.
@@ -46,14 +47,25 @@ void on_open_response(GtkNativeDialog* dialog, int response, gpointer data) {
 
 void on_ask_response(GtkDialog* dialog, int response, gpointer data) {
   std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+  p->questions->closed(GTK_WIDGET(dialog));
   gtk_window_destroy(GTK_WINDOW(dialog));
   p->reply.ok(response == GTK_RESPONSE_OK);
 }
 
+void on_message_response(GtkDialog* dialog, int, gpointer data) {
+  std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+  p->questions->closed(GTK_WIDGET(dialog));
+  gtk_window_destroy(GTK_WINDOW(dialog));
+  p->reply.done();
+}
+
+// A question of the program's own: the application's shortcuts hold in it
+// (Ctrl+Q quits, answering it as Cancel first), and quitting knows it is open.
 GtkWidget* message_dialog(GtkWindow* parent, const std::string& title, const std::string& message) {
   GtkWidget* d = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                         GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", message.c_str());
   gtk_window_set_title(GTK_WINDOW(d), title.c_str());
+  if (GtkApplication* app = parent ? gtk_window_get_application(parent) : nullptr) gtk_window_set_application(GTK_WINDOW(d), app);
   return d;
 }
 
@@ -111,29 +123,27 @@ void DialogService::start(ShellEnv& env, Router& router) {
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(d));
   });
 
-  router.add("dialog.ask", [window, product](const Json& a, Reply reply) {
+  auto questions = env.questions;
+  router.add("dialog.ask", [window, product, questions](const Json& a, Reply reply) {
     GtkWidget* d = message_dialog(window, opt_string(a, "title", product), opt_string(a, "message"));
     gtk_dialog_add_button(GTK_DIALOG(d), opt_string(a, "cancelLabel", "Cancel").c_str(), GTK_RESPONSE_CANCEL);
     gtk_dialog_add_button(GTK_DIALOG(d), opt_string(a, "okLabel", "OK").c_str(), GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
-    g_signal_connect(d, "response", G_CALLBACK(on_ask_response), (new Pending{reply, nullptr}));
+    g_signal_connect(d, "response", G_CALLBACK(on_ask_response), (new Pending{reply, nullptr, questions}));
+    questions->opened(d);
     gtk_window_present(GTK_WINDOW(d));
   });
 
   add_print_operation(env, router);
 
-  router.add("dialog.message", [window, product](const Json& a, Reply reply) {
+  router.add("dialog.message", [window, product, questions](const Json& a, Reply reply) {
     GtkWidget* d = message_dialog(window, opt_string(a, "title", product), opt_string(a, "message"));
     gtk_message_dialog_set_markup(GTK_MESSAGE_DIALOG(d), nullptr);
     g_object_set(d, "message-type", GTK_MESSAGE_INFO, "text", opt_string(a, "message").c_str(), nullptr);
     gtk_dialog_add_button(GTK_DIALOG(d), opt_string(a, "okLabel", "OK").c_str(), GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
-    g_signal_connect(d, "response", G_CALLBACK(+[](GtkDialog* dialog, int, gpointer data) {
-                       std::unique_ptr<Pending> p(static_cast<Pending*>(data));
-                       gtk_window_destroy(GTK_WINDOW(dialog));
-                       p->reply.done();
-                     }),
-                     (new Pending{reply, nullptr}));
+    g_signal_connect(d, "response", G_CALLBACK(on_message_response), (new Pending{reply, nullptr, questions}));
+    questions->opened(d);
     gtk_window_present(GTK_WINDOW(d));
   });
 }

@@ -5,9 +5,11 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/bridge/router.hpp"
 #include "shell/permissions/fs_scope.hpp"
@@ -30,6 +32,21 @@ Folders standard_folders(const std::string& identifier);
 // documents folder while it exists, else the home folder.
 std::string documents_or_home(const Folders& folders);
 
+// The native questions open over the window (the page's confirm(), a
+// message): each is modal, so while one is open the window takes no key and
+// no close. Quitting answers them first, each as Cancel, and the page, told
+// so, is free to write what it has pending.
+struct OpenQuestions {
+  std::vector<GtkWidget*> open;
+  void opened(GtkWidget* d) { open.push_back(d); }
+  void closed(GtkWidget* d) { open.erase(std::remove(open.begin(), open.end(), d), open.end()); }
+  // Each answered as its Cancel button would (its own handler tells the page and closes it).
+  void cancel_all() {
+    const auto now = open;
+    for (GtkWidget* d : now) gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+  }
+};
+
 struct ShellEnv {
   const AppContext* context = nullptr;
   Folders folders;
@@ -40,6 +57,7 @@ struct ShellEnv {
   // Told of every event the page emits (event.emit), so that the shell itself
   // can follow the page: its look and language ("penmoor:look").
   std::function<void(const std::string& name, const Json& payload)> on_page_event;
+  std::shared_ptr<OpenQuestions> questions = std::make_shared<OpenQuestions>();
 };
 
 class NativeService {

@@ -184,7 +184,13 @@ function buildFakeBridge(win, options) {
       },
       mode,
       mtime: Date.now(),
+      stamp: nextStamp(),
     };
+  }
+  // Each file written gets a stamp of its own: the version the shell hands out with a piece read.
+  function nextStamp() {
+    state.stamps = (state.stamps || 0) + 1;
+    return state.stamps;
   }
   function redact(op, args) {
     if (op === "keyring.set") return { ref: args.ref, secret: "<secret>" };
@@ -243,17 +249,23 @@ function buildFakeBridge(win, options) {
       if (quoted) return state.files[p].literal !== undefined ? state.files[p].literal : JSON.stringify(state.files[p].text);
       return state.files[p].text;
     },
-    "fs.readFile": ({ path }) => {
+    "fs.readFile": ({ path, offset, length }) => {
       const p = scoped("fs.readFile", path);
       if (!isFile(p)) throw isDir(p) ? new Error(`Is a directory (os error 21): ${p}`) : noSuch(p);
-      return Array.from(new TextEncoder().encode(state.files[p].text));
+      const bytes = new TextEncoder().encode(state.files[p].text);
+      if (offset === undefined) return Array.from(bytes);
+      // one piece, as the shell gives it: its bytes as base64, the file's size and version
+      const piece = bytes.subarray(offset, offset + length);
+      let bin = "";
+      for (const b of piece) bin += String.fromCharCode(b);
+      return { data: btoa(bin), size: bytes.length, version: p + ":" + (state.files[p].stamp || 0) };
     },
     "fs.writeTextFile": ({ path, text, literal, options }) => {
       const p = scoped("fs.writeTextFile", path);
       if (isDir(p)) throw new Error(`Is a directory (os error 21): ${p}`);
       if (!isDir(parentOf(p))) throw noSuch(p);
       const mode = options && options.mode !== undefined ? options.mode : isFile(p) ? state.files[p].mode : 0o644;
-      state.files[p] = literal !== undefined ? quotedFile(literal, mode) : { text: String(text), mode, mtime: Date.now() };
+      state.files[p] = literal !== undefined ? quotedFile(literal, mode) : { text: String(text), mode, mtime: Date.now(), stamp: nextStamp() };
       save();
       return undefined;
     },
@@ -423,6 +435,7 @@ function buildFakeBridge(win, options) {
       ),
       remove: (path, opts) => invoke("fs.remove", { path, options: opts }),
       stat: (path) => invoke("fs.stat", { path }),
+      version: (path) => invoke("fs.readFile", { path, offset: 0, length: 1 }).then((piece) => String(piece.version)),
     },
     http: {
       fetch: (url, init) => invoke("http.fetch", { url, init }),
@@ -481,7 +494,7 @@ function buildFakeBridge(win, options) {
     setFile(path, text) {
       const p = normalize(path);
       makeDirs(state, parentOf(p));
-      state.files[p] = { text: String(text), mode: 0o644, mtime: Date.now() };
+      state.files[p] = { text: String(text), mode: 0o644, mtime: Date.now(), stamp: nextStamp() };
       save();
     },
     removeFile(path) {

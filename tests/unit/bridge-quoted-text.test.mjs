@@ -134,7 +134,9 @@ test("a long text goes to the shell in calls of a bounded size, lands whole with
   const { bridge, files, calls, staging, sent } = pageWithShell();
   // About 1.5 MB, with every kind of character that is escaped or cut with care.
   const BIG = (ODD + "y".repeat(5000)).repeat(300);
-  for (const text of [BIG, BIG.slice(0, 300000), new TextPieces([BIG.slice(0, 7), BIG.slice(7, 400001), BIG.slice(400001)])]) {
+  // Escapes and pairs of surrogates everywhere, so that every place a call may end falls in one.
+  const DENSE = ['😀\\"\u0001\n', '"😀\u2028', "\\\\😀\u001f"].map((bit) => bit.repeat(60000)).join("");
+  for (const text of [BIG, BIG.slice(0, 300000), new TextPieces([BIG.slice(0, 7), BIG.slice(7, 400001), BIG.slice(400001)]), DENSE]) {
     const whole = String(text);
     const from = sent.length;
     await writeText(bridge, "/d/long.json", text, { mode: 0o600 });

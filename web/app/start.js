@@ -32,6 +32,23 @@ export async function beforeFirstRender(steps = { moveKeysToCredentialStore, res
 }
 
 /**
+ * The field being typed in is left, so that whatever leaving it keeps (a
+ * section's or a document's name, a title, a map's label) is kept: the page
+ * saves such a field when the focus goes, and quitting takes the focus
+ * nowhere. A section's text needs no leaving: every change to it is saved.
+ */
+export function leaveTypingField(doc = typeof document === "undefined" ? null : document) {
+  const el = doc && doc.activeElement;
+  if (el && (el.tagName === "INPUT" || el.tagName === "TEXTAREA" || el.tagName === "SELECT") && typeof el.blur === "function") el.blur();
+}
+
+/** Before the program ends: the field being typed in left, then every save still pending written. */
+export async function whenQuitting() {
+  leaveTypingField();
+  await writePendingSaves();
+}
+
+/**
  * Settles the list and keys, draws `RootApp` once into `container`, then
  * starts the daily backup. Keys typed before a click stay in their field;
  * before the program ends, every save still pending is written.
@@ -40,7 +57,7 @@ export async function startApp(container = document.getElementById("app-root")) 
   keepTypedKeysInPlace();
   // Before the program ends, the shell waits for every save still pending.
   const bridge = shellBridge();
-  if (bridge && bridge.app && typeof bridge.app.beforeQuit === "function") bridge.app.beforeQuit(writePendingSaves);
+  if (bridge && bridge.app && typeof bridge.app.beforeQuit === "function") bridge.app.beforeQuit(whenQuitting);
   await beforeFirstRender();
   const root = createRoot(container);
   flushSync(() => root.render(e(RootApp)));

@@ -30,6 +30,13 @@ function joined(pieces) {
 const isHigh = (c) => c >= 0xd800 && c <= 0xdbff;
 
 /**
+ * A character JSON.stringify writes otherwise than as itself: a quote, a
+ * backslash, a control character, and (taken together, whole pairs too) the
+ * surrogates, which it escapes when they stand alone.
+ */
+const NEEDS_ESCAPE_RE = /["\\\u0000-\u001f\ud800-\udfff]/;
+
+/**
  * Pushes the JSON literal of `text` (a string, or `TextPieces`) onto `out`, a
  * piece at a time. Pieces are quoted one by one, never joined: a pair of
  * surrogates cut between two pieces is carried over whole.
@@ -53,8 +60,9 @@ async function pushQuoted(text, out, pause) {
       let end = Math.min(at + QUOTE_PIECE, str.length);
       // A pair cut in two would come out as two escaped halves.
       if (end < str.length && isHigh(str.charCodeAt(end - 1))) end++;
-      const piece = JSON.stringify(str.slice(at, end));
-      out.push(piece.slice(1, -1));
+      const part = str.slice(at, end);
+      // Most of a long text needs no escape: its literal is the text itself.
+      out.push(NEEDS_ESCAPE_RE.test(part) ? JSON.stringify(part).slice(1, -1) : part);
       at = end;
       await pause();
     }

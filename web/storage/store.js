@@ -292,6 +292,17 @@ export function makeShellStorage(bridge, { localStorage: ls = localStore() } = {
       return { key, deleted: true };
     },
     where: async (key) => inFolder(await prepare(), fileNameFor(key)),
+    // Which file holds the key now (see `storage.stamp`): null where the shell
+    // cannot tell, or the asking fails (a missing file included).
+    async stamp(key) {
+      if (typeof bridge.fs.version !== "function") return null;
+      try {
+        const dir = await prepare();
+        return String(await bridge.fs.version(inFolder(dir, fileNameFor(key))));
+      } catch {
+        return null;
+      }
+    },
   };
 }
 
@@ -513,6 +524,24 @@ export function makeQueuedStore(backendOf) {
     return result;
   };
 
+  /**
+   * A stamp of what stands stored under `key`, cheap to ask (nothing of the
+   * record is read): a text that any write of the key, by this page or
+   * another, changes. Null where the back-end cannot tell (the browser's
+   * storage, a hosting page's) or the asking failed: then only reading the
+   * record tells whether it changed. Takes no place in the key's queue: a
+   * stamp asked while a write waits is the one before it lands.
+   */
+  const stamp = async (key) => {
+    const b = backendOf();
+    if (typeof b.stamp !== "function") return null;
+    try {
+      return await b.stamp(key);
+    } catch {
+      return null;
+    }
+  };
+
   // A value kept as the caller asked for it: `TextPieces` with { pieces: true }, else a string.
   const asAsked = (value, opts) => (opts && opts.pieces ? TextPieces.of(value) : wholeText(value));
 
@@ -529,6 +558,7 @@ export function makeQueuedStore(backendOf) {
       if (held) throw new Error(held.reason);
       return queuedSet(key, value, shared);
     },
+    stamp,
     async delete(key, shared = true) {
       if (held) return { key, deleted: false };
       const q = queueOf(key);
@@ -580,7 +610,9 @@ export const storeSettled = pageStore.settled;
  *         `TextPieces` (written from its pieces where the back-end can) or
  *         `LaterText` (made when its write starts; a save that a newer one
  *         replaced while it waited is never made);
- *   delete → succeeds also when nothing was stored.
+ *   delete → succeeds also when nothing was stored;
+ *   stamp → a text that every write of the key changes, asked without
+ *         reading the record; null where the back-end cannot tell.
  * Operations of one key keep the order they were asked in (see the top of this file).
  */
 export const storage = pageStore.storage;

@@ -61,17 +61,50 @@
   // A long text goes to the shell a piece at a time, each a call of its own of
   // at most WRITE_PIECE characters: one call of megabytes holds the page's
   // thread while it is handed over, and the shell's main thread (with it the
-  // window's frames) while it is read. The shell keeps the pieces in a file
+  // window's frames) while it is read. Handing a message over costs the page
+  // far more per character past a few tens of thousands of characters (the
+  // engine sends it another way), so the calls are short. The shell keeps the pieces in a file
   // beside the target and renames it over the target with the last one, so
   // the file is never half written; a piece that fails gives the write up.
-  // The pieces are the literal's own (cut where its maker cut it, never inside
-  // an escape), each call's run of them closed by quotes of its own.
-  const WRITE_PIECE = 1 << 17;
+  // The pieces are the literal's own (cut where its maker cut it, and a long
+  // one cut again, never inside an escape nor a pair of surrogates), each
+  // call's run of them closed by quotes of its own.
+  const WRITE_PIECE = 1 << 15;
+  // Where a piece longer than a call may be cut: at or just before `t`, never
+  // between the halves of a pair of surrogates (each call's text crosses on
+  // its own) nor inside an escape sequence.
+  const safeCut = (s, t) => {
+    const high = s.charCodeAt(t - 1);
+    if (high >= 0xd800 && high <= 0xdbff) t--;
+    const backslashesBefore = (i) => {
+      let k = 0;
+      while (i - k - 1 >= 0 && s.charCodeAt(i - k - 1) === 92) k++;
+      return k;
+    };
+    if (backslashesBefore(t) % 2 === 1) return t - 1;
+    for (let d = 2; d <= 5 && t - d >= 0; d++) {
+      const j = t - d;
+      if (s.charCodeAt(j) === 92 && s.charCodeAt(j + 1) === 117 && backslashesBefore(j) % 2 === 0) return j;
+    }
+    return t;
+  };
+  // The literal's pieces, none longer than a call takes.
+  const cutPieces = function* (pieces) {
+    for (const piece of pieces) {
+      let at = 0;
+      while (piece.length - at > WRITE_PIECE) {
+        const end = safeCut(piece, at + WRITE_PIECE);
+        yield piece.slice(at, end);
+        at = end;
+      }
+      yield at ? piece.slice(at) : piece;
+    }
+  };
   const runsOf = (pieces) => {
     const runs = [];
     let run = [];
     let size = 0;
-    for (const piece of pieces) {
+    for (const piece of cutPieces(pieces)) {
       if (run.length && size + piece.length > WRITE_PIECE) {
         runs.push(run);
         run = [];
@@ -146,5 +179,10 @@
     }),
     remove: (path, o = {}) => invoke("fs.remove", { path: p(path), recursive: !!o.recursive }).then(() => undefined),
     stat: (path) => invoke("fs.stat", { path: p(path) }),
+    // Which file stands at the path and how it stands (its device, inode,
+    // size and times, as the shell hands out with each piece it reads): any
+    // write to it, or a file put in its place, gives another. Cheap to ask:
+    // one byte of the file is read.
+    version: (path) => invoke("fs.readFile", { path: p(path), offset: 0, length: 1 }).then((piece) => String(piece.version)),
   };
 })();

@@ -195,7 +195,7 @@ function writePollCase() {
     await new Promise((r) => setTimeout(r, 10000));
     // the page's longest hold: the longest wait of a 4 ms timer
     const gaps = stop();
-    return { ms: gaps.topTurns.length ? gaps.topTurns[0][0] : 0, longestFrameGap: gaps.longest };
+    return { ms: gaps.topTurns.length ? gaps.topTurns[0][0] : 0, longestFrameGap: gaps.longest, ownTurns: gaps.ownTurns, gapSpans: gaps.gapSpans };
   };
 }
 
@@ -364,7 +364,7 @@ function frameGaps() {
   const tick = (t) => {
     if (!on) return;
     const job = document.querySelector(".kb-job-text");
-    gaps.push([t - last, (job ? job.textContent.slice(0, 60) : "(no job line yet)") + " @" + Math.round(last), last]);
+    gaps.push([t - last, (job ? job.textContent.slice(0, 60) : "(no job line yet)") + " @" + Math.round(last), last, performance.timeOrigin + last, performance.timeOrigin + t]);
     last = t;
     requestAnimationFrame(tick);
   };
@@ -376,7 +376,8 @@ function frameGaps() {
     if (!on) return;
     const t = performance.now();
     const job = document.querySelector(".kb-job-text");
-    turns.push([t - lastTurn, job ? job.textContent.slice(0, 60) : ""]);
+    // with its start and end since the epoch, for the bench to read the thread's own time in it
+    turns.push([t - lastTurn, job ? job.textContent.slice(0, 60) : "", performance.timeOrigin + lastTurn, performance.timeOrigin + t]);
     lastTurn = t;
     setTimeout(timerTick, 4);
   };
@@ -385,7 +386,7 @@ function frameGaps() {
     on = false;
     const turnsSorted = turns.slice().sort((a, b) => b[0] - a[0]);
     const sorted = gaps.slice().sort((a, b) => b[0] - a[0]);
-    return { ms: performance.now() - t0, frames: gaps.length, longest: sorted.length ? sorted[0][0] : 0, at: sorted.length ? sorted[0][1] : "", over: gaps.filter(([g]) => g > 1.5 * (1000 / 60)).length, top: sorted.slice(0, 5), turns: turns.length, topTurns: turnsSorted.slice(0, 5), spans: gaps.filter(([g]) => g > 1.5 * (1000 / 60)).map(([g, , at]) => [Math.round(at), Math.round(g)]) };
+    return { ms: performance.now() - t0, frames: gaps.length, longest: sorted.length ? sorted[0][0] : 0, at: sorted.length ? sorted[0][1] : "", over: gaps.filter(([g]) => g > 1.5 * (1000 / 60)).length, top: sorted.slice(0, 5), turns: turns.length, topTurns: turnsSorted.slice(0, 5).map(([g, job]) => [g, job]), ownTurns: turnsSorted.slice(0, 30).map(([g, , from, to]) => [g, from, to]), gapSpans: sorted.slice(0, 30).map(([g, , , from, to]) => [g, from, to]), spans: gaps.filter(([g]) => g > 1.5 * (1000 / 60)).map(([g, , at]) => [Math.round(at), Math.round(g)]) };
   };
 }
 

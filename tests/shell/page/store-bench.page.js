@@ -3,10 +3,11 @@
 // the real file service, as Write saves it, against single 3 MB writes
 // measured in the same run.
 // Reports { oneWriteMs, typingMs, keystrokes, totalMs, writes, landed,
-// holdMs, typingHoldMs } to the bench: the hold is the longest the page's
-// thread was busy without a break while the keystrokes were saved (and while
-// the same typing went on without saves), measured by a probe that asks for a
-// turn again the moment it gets one.
+// holdMs, typingHoldMs, over, typingOver } to the bench: the hold is the
+// longest the page's thread was busy without a break while the keystrokes
+// were saved (and while the same typing went on without saves), measured by a
+// probe that asks for a turn again the moment it gets one; `over` lists each
+// hold past a frame with its start and end since the epoch.
 import { chooseStorage, shellBridge, storage } from "../../../web/storage/store.js";
 import { writeDocument } from "../../../web/write/document/records.js";
 import { quoteInSlices } from "../../../web/storage/json-slices.js";
@@ -30,7 +31,8 @@ function holdProbe(during = () => "") {
   channel.port1.onmessage = () => {
     const t = now();
     longest = Math.max(longest, t - last);
-    if (t - last > FRAME_MS) over.push([Math.round(t - last), during()]);
+    // each with its start and end since the epoch, for the bench to read the thread's own time in it
+    if (t - last > FRAME_MS) over.push([Math.round(t - last), during(), performance.timeOrigin + last, performance.timeOrigin + t]);
     last = t;
     if (running) channel.port2.postMessage(0);
   };

@@ -37,12 +37,17 @@ const CJK_WORD_CHAR_RE = /[\u3040-\u30FF\u3400-\u9FFF\uF900-\uFAFF]/;
  * (`words`) to mend a word broken by a hyphen.
  */
 export function joinLine(text, next, words) {
-  if (goesOnInAddress(text, next)) return text + next;
-  if (text.endsWith(":") && next.startsWith("//") && ENDS_IN_SCHEME_RE.test(text.slice(-9))) return text + next;
+  if (goesOnInAddress(text, next) || goesOnAfterScheme(text, next)) return text + next;
   if (isCjkChar(next[0]) && ENDS_IN_URL_RE.test(text.slice(text.lastIndexOf(" ") + 1))) return text + " " + next;
   if (addressAfterChinese(text, next)) return text + " " + next;
   return joinTextFragments(text, next, words);
 }
+
+/** Whether `text` ends in an address's scheme whose two slashes open `next` ("via https:" and "//db…"). */
+const goesOnAfterScheme = (text, next) => text.endsWith(":") && next.startsWith("//") && ENDS_IN_SCHEME_RE.test(text.slice(-9));
+
+/** Whether the line `next` goes on with a web address that `text` ends inside, or in its scheme. */
+export const continuesAddress = (text, next) => goesOnInAddress(text, next) || goesOnAfterScheme(text, next);
 
 /** Whether `next` opens with a web address right after Chinese or Japanese words ending `text` ("可在" and "https://…"). */
 function addressAfterChinese(text, next) {
@@ -60,14 +65,32 @@ export function addressMeetsChinese(text, next) {
   return CJK_WORD_CHAR_RE.test(next[0]) && ENDS_IN_URL_RE.test(text.slice(text.lastIndexOf(" ") + 1));
 }
 
+/** The next line goes on with an address in lower case, a digit, a slash or a tilde. */
+const GOES_ON_RE = /^[a-z0-9\/~]/;
+/** A word with a mark of an address inside it ("Project/Greyhaven/scans.html", "Linux-(Debian)"). */
+const ADDRESS_WORD_RE = /^[A-Z][^\s]*[\/._\-=?&#%~()][^\s]*?(?:\s|$)/;
+
 /**
  * Whether `text` ends inside a web address that `next` goes on with: its last
  * word is an address broken after a mark ("…www.stats.ox." and "ac.uk/…").
- * Its full stop then ends no sentence.
+ * Its full stop then ends no sentence. An address goes on over the break
+ * until it plainly ends: with a capital too after a hyphen or an underscore,
+ * which no address ends with ("…/Building-on-" and "Linux-(Debian)"), and
+ * after a slash or another mark when the next line's first word is of an
+ * address itself ("…example.org/" and "Project/scans.html"); never with a
+ * capital after a full stop or a question mark, where a sentence may end.
  */
 export function goesOnInAddress(text, next) {
   // Only the last word is looked at: a block grows line by line. Most lines
   // end in a letter or a comma, which no broken address does.
-  return BREAKS_URL_CODES.has(text.charCodeAt(text.length - 1)) && /^[a-z0-9\/]/.test(next) &&
-    ENDS_IN_BROKEN_URL_RE.test(text.slice(text.lastIndexOf(" ") + 1));
+  const mark = text.charCodeAt(text.length - 1);
+  if (!BREAKS_URL_CODES.has(mark)) return false;
+  const goesOn = GOES_ON_RE.test(next) || (CAPITAL_AFTER_CODES.has(mark) && /^[A-Z]/.test(next)) ||
+    (!SENTENCE_MARK_CODES.has(mark) && ADDRESS_WORD_RE.test(next));
+  return goesOn && ENDS_IN_BROKEN_URL_RE.test(text.slice(text.lastIndexOf(" ") + 1));
 }
+
+/** An address broken after these goes on whatever letter follows. */
+const CAPITAL_AFTER_CODES = new Set(Array.from("-_", (c) => c.charCodeAt(0)));
+/** An address broken after these may have ended a sentence. */
+const SENTENCE_MARK_CODES = new Set(Array.from(".?", (c) => c.charCodeAt(0)));

@@ -18,6 +18,12 @@ test("a line that ends inside a web address goes on with the next without a spac
     ["the end of a sentence.", "Next one", "the end of a sentence. Next one"], // no address: the shared rule
     ["电子证据", "的审查", "电子证据的审查"],
     ["read at http://", "Www", "read at http:// Www"], // a capital opens no address's rest
+    // unless the address plainly goes on: after a hyphen or an underscore, or with a word of an address's own
+    ["at https://wiki.example.org/w/Building-on-", "Linux-(Debian) with", "at https://wiki.example.org/w/Building-on-Linux-(Debian) with"],
+    ["at https://files.example.org/Icon_", "Library beside", "at https://files.example.org/Icon_Library beside"],
+    ["at https://example.org/", "Project/scans.html for", "at https://example.org/Project/scans.html for"],
+    ["see https://example.org/guide.", "The next one", "see https://example.org/guide. The next one"], // a full stop may end a sentence
+    ["is it https://example.org/?", "Yes/no.", "is it https://example.org/? Yes/no."],
   ];
   for (const [text, next, want] of cases) assert.equal(joinLine(text, next), want, `${text} + ${next}`);
 });

@@ -23,12 +23,17 @@ function cellsAlign(a, b, rightEdge) {
   const n = Math.min(a.cells.length, b.cells.length);
   // Justified lines all end at the column's edge: there a last cell's end says nothing.
   const short = rightEdge - a.xEnd > 2 * h && rightEdge - b.xEnd > 2 * h;
-  return a.cells.slice(0, n).every(([s, e], k) => {
+  const inTurn = a.cells.slice(0, n).every(([s, e], k) => {
     if (k === 0) return true;
     const [s2, e2] = b.cells[k];
     const endsAlign = (k < n - 1 || short) && Math.abs(e - e2) < tol;
     return Math.abs(s - s2) < tol || endsAlign || Math.abs(s + e - s2 - e2) / 2 < tol;
   });
+  if (inTurn) return true;
+  // A row whose cells the text layer ran together, or that leaves a cell empty, has fewer: each of its cells
+  // after the first starts where a cell of the other row does (two of them at least).
+  const [few, many] = a.cells.length <= b.cells.length ? [a, b] : [b, a];
+  return few.cells.length >= 3 && few.cells.slice(1).every(([s]) => many.cells.slice(1).some(([s2]) => Math.abs(s - s2) < tol));
 }
 
 /**

@@ -252,6 +252,8 @@ test("leaders of a contents line become one space and mark the line; dots and el
     ["四、涌浪中的系泊．．．．．．．．．．．．4", "四、涌浪中的系泊 4"],
     ["五、验潮仪的维护・・・・・・・・5", "五、验潮仪的维护 5"],
     ["六、记录的保存 · · · · · · · 6", "六、记录的保存 6"],
+    ["6 Tide tables for small harbours____________11", "6 Tide tables for small harbours 11"],
+    ["Name of the keeper: ____________", null], // a blank to fill in
     ["It ends so...", null],
     ["港长说：“潮水还没有退……", null], // the ellipsis of Chinese prose is two
     ["高度从1……3", null],

@@ -414,10 +414,10 @@ const CASES = [
     },
   },
   {
-    name: "a long table's heading row repeated at the top of each page it goes on is kept there, with every row; the running head and page numbers are not",
+    name: "a long table's heading row repeated at the top of each page it goes on is read once, where the table begins, with every row; the running head and page numbers are not",
     file: "table-header-repeated",
     check(a) {
-      assert.equal(a.paras.filter((p) => p === "Year Harbour Readings Missing").length, 4, shown(a));
+      assert.equal(a.paras.filter((p) => p === "Year Harbour Readings Missing").length, 1, shown(a));
       for (let year = 1950; year <= 2014; year++) assert.equal(a.paras.filter((p) => p.startsWith(`${year} `)).length, 1, `${year}\n${shown(a)}`);
       assert.ok(!a.paras.some((p) => p.includes("Tide Registers") || /^\d+$/.test(p)), shown(a));
       wholeParagraphs(a, ["A reading was missing only when the gauge was under repair or the harbour was closed by a storm."], "");
@@ -527,6 +527,67 @@ const CASES = [
       assert.deepEqual(styled(a, "h2"), ["Appendix A. The survey form"], shown(a));
     },
   },
+  {
+    name: "a word processor's tables read a row a paragraph, its cells in order: cells wrapped over lines keep their row, the heading row stands apart from the first row and is read once over the page break, no row is a heading",
+    file: "tables-office",
+    check(a) {
+      wholeParagraphs(a, [
+        "Term Meaning", "Bar A bank of sand across a harbour mouth", "Neap A tide of small range",
+        "Harbour Gauge Year Notes",
+        "Greyhaven Float gauge 1950 Read twice a day by the keeper and checked against the staff every month",
+        "Saltmouth Pressure gauge 1952 Read daily",
+        "Corran Float gauge with chart 1953 Read twice a day by the keeper and checked against the staff every month",
+        "Saltmouth Pressure gauge 1960 Read daily",
+      ], "");
+      assert.equal(a.paras.filter((p) => p === "Harbour Gauge Year Notes").length, 1, shown(a));
+      for (let year = 1950; year <= 1983; year++) assert.ok(a.paras.filter((p) => p.includes(` ${year} `)).length <= 1, `${year}\n${shown(a)}`);
+      assert.deepEqual(styled(a, "h2"), [], shown(a));
+    },
+  },
+  {
+    name: "numbered items whose lines break right after e.g., i.e., etc. or cf. read an item a paragraph, none a heading",
+    file: "abbreviations",
+    check(a) {
+      wholeParagraphs(a, [
+        "1. A way to call the harbour office from the water (e.g. a handheld radio).",
+        "2. A light that can be seen from the pier, i.e. a lamp at the masthead or a torch.",
+        "3. Charts of the channel, tide tables, a compass, etc. kept dry in a sealed bag.",
+        "4. The harbour’s own rules for night passages (cf. the notice on the harbour office door).",
+      ], "");
+      assert.deepEqual(styled(a, "h2"), [], shown(a));
+    },
+  },
+  {
+    name: "a Chinese numbered head ending in a colon, on a line of its own after a paragraph whose last line runs to the edge, stands apart; a bold title opening the next page stays apart from the page before",
+    file: "numbered-head-zh",
+    check(a) {
+      wholeParagraphs(a, ["3．格式要求："], "");
+      assert.ok(a.paras.some((p) => p.endsWith("具体要求如下。")), shown(a));
+      assert.ok(a.paras.some((p) => p.startsWith("记录一律用表格填写")), shown(a));
+      assert.ok(a.paras.some((p) => p.endsWith("原件由各港口自行妥善保存。")), shown(a));
+      wholeParagraphs(a, ["附件一 港口潮汐记录表"], "h2");
+    },
+  },
+  {
+    name: "a Chinese form page in a larger type, double-spaced, keeps its paragraphs whole",
+    file: "form-page-zh",
+    check(a) {
+      assert.ok(body(a).some((p) => p.startsWith("本人郑重声明") && p.endsWith("逐页核对。")), shown(a));
+      assert.ok(body(a).some((p) => p.startsWith("本人同时声明") && p.endsWith("相应的责任。")), shown(a));
+    },
+  },
+  {
+    name: "contents entries without leaders that wrap onto a second line read one entry a paragraph; leaders of underscores go; the first heading after the contents is a heading",
+    file: "contents-wrapped",
+    check(a) {
+      wholeParagraphs(a, [
+        "2 Shell commands for the gauges and the ways of passing them their arguments 3",
+        "4 Sounding the channel at night, with the lamps and the lead line that the pilot keeps 7",
+        "6 Tide tables for small harbours 11",
+      ], "");
+      wholeParagraphs(a, ["1 Reading the registers"], "h2");
+    },
+  },
   ...[
     ["letter-spaced", "TIDE GAUGES OF THE NORTHERN COAST", "HARBOUR BOARD", ["FLOAT GAUGES", "The Readings"]],
     ["letter-spaced-en", "Tide Gauges of the Northern Coast", "HARBOUR BOARD", ["FLOAT GAUGES"]],
@@ -568,6 +629,17 @@ const CASES = [
       inOrder(["وتنسخ صفحاته مرتين", "قبل أن تعاد."]);
       holds(a, ["بدأ التسجيل عام 1950 بمقياس من نوع Kelvin في الميناء القديم."]);
       assert.ok(styled(a, "note").some((n) => n.includes("الأرشيف مفتوح في أيام العمل.")), shown(a));
+    },
+  },
+  {
+    name: "a web address in a typewriter face broken over lines is whole in its paragraph, also where its next line opens with a capital",
+    file: "addresses-broken",
+    check(a) {
+      wholeParagraphs(a, [
+        "The build notes are at https://wiki.example.org/w/Building-on-Linux-(Debian) with the others.",
+        "The harbour’s icons are drawn by the office and kept in the folder https://files.example.org/offices/Harbour_Icon_Library/index.html beside the other drawings.",
+        "The scans of every register are listed at https://example.org/harbour/drawings/Project/Greyhaven/scans.html for anyone who wants them.",
+      ], "");
     },
   },
 ];

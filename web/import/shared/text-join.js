@@ -58,13 +58,21 @@ export function endsLikeSentence(item) {
 /**
  * `SENTENCE_END_RE.test(text.slice(0, end))`, read back from `end` (the
  * pattern tried from the text's start passes over all of it, and a block's
- * text is asked at each of its lines).
+ * text is asked at each of its lines), but for the stop of an abbreviation
+ * that ends no sentence.
  */
 function endsInSentenceMark(text, end) {
   let i = end - 1;
   while (i >= 0 && isSpaceCode(text.charCodeAt(i))) i--;
-  return i >= 0 && SENTENCE_MARK_RE.test(text[i]);
+  if (i < 0 || !SENTENCE_MARK_RE.test(text[i])) return false;
+  return text[i] !== "." || !ABBREVIATION_END_RE.test(text.slice(Math.max(0, i - 6), i + 1));
 }
+
+/**
+ * An abbreviation whose stop ends no sentence, as the last word: "e.g.",
+ * "i.e.", "etc.", "cf." ("… (e.g." / "a radio)."); a path's "/etc." is a word.
+ */
+const ABBREVIATION_END_RE = /(?:^|[\s(（[])(?:e\.\s?g|i\.\s?e|etc|cf)\.$/iu;
 
 const WS = /\s/;
 

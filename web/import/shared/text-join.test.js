@@ -262,3 +262,20 @@ test("a line or block ends like a sentence at a stop of any script, before white
     if (!endMark) assert.equal(endsLikeSentence({ text }), SENTENCE_END_RE.test(text), JSON.stringify(text));
   }
 });
+
+test("an abbreviation's stop ends no sentence: e.g., i.e., etc., cf.; a word that ends so does", () => {
+  const cases = [
+    ["from the water (e.g.", false],
+    ["seen from the pier, i.e.", false],
+    ["seen from the pier, i. e.", false],
+    ["a compass, etc.", false],
+    ["Etc.", false],
+    ["night passages (cf.", false],
+    ["the pet.", true],
+    ["the harbour's cf", false],
+    ["in the Netc.", true],
+    ["No binaries may be located under /etc.", true],
+    ["It ends (e.g. here).", true],
+  ];
+  for (const [text, want] of cases) assert.equal(endsLikeSentence({ text }), want, text);
+});

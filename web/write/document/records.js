@@ -61,8 +61,13 @@ const isStoredDocument = (v) => !!v && typeof v === "object" && !!v.doc && Array
  * (or held a damaged document, now copied aside). Rejects on a failed read.
  */
 export async function readDocument(docId) {
+  // the stamp before the read: a write landing between them makes it differ from the file read
+  const stamp = await storage.stamp(docKeyFor(docId));
   const rec = await readKeptRecord(docKeyFor(docId), { accept: isStoredDocument, label: L("a document", "一篇文档") });
-  return rec === null ? null : { doc: rec.doc, version: Number.isFinite(rec.version) ? rec.version : 0 };
+  if (rec === null) return null;
+  const version = Number.isFinite(rec.version) ? rec.version : 0;
+  if (stamp !== null) knownDocuments.set(docId, { text: null, version, stamp });
+  return { doc: rec.doc, version };
 }
 
 /**
@@ -78,16 +83,21 @@ export function writeDocument(doc, version) {
     docKeyFor(docId),
     new LaterText(async () => {
       const text = await jsonPiecesInSlices({ doc, version });
-      knownDocuments.set(docId, { text, version });
+      // which file it lands as is known only once the poll reads it back
+      knownDocuments.set(docId, { text, version, stamp: null });
       return text;
     }),
     true,
   );
 }
 
-// Each document's stored text as this page last wrote or read it, with its
-// version: the poll reads the stored text every few seconds, and only a text
-// that differs from it is parsed (a written one that failed to land differs).
+// Each document as this page last wrote or read it: its stored text (null
+// where only its version was kept), its version, and the store's stamp of the
+// file it was read from (null when not known: right after this page's own
+// write, whose file is known only once read back). The poll asks the stamp
+// every few seconds: the same stamp is the same file, nothing is read; else
+// the stored text is read, and parsed only when it differs from the text
+// known (a written one that failed to land differs).
 const knownDocuments = new Map();
 
 /** Whether two texts (strings or `TextPieces`) hold the same code units. */
@@ -113,16 +123,25 @@ export function sameText(a, b) {
 }
 
 /**
- * The poll's read of a document: { version } when its stored text is the one
- * this page last wrote or read (nothing is parsed), { doc, version } when it
- * changed (parsed in slices), null when its key holds nothing (or held a
- * damaged document, now copied aside). Rejects on a failed read.
+ * The poll's read of a document: { version } when it is stored as this page
+ * last wrote or read it (the file's stamp unchanged: nothing is read; or its
+ * text the same: nothing is parsed), { doc, version } when it changed (parsed
+ * in slices), null when its key holds nothing (or held a damaged document,
+ * now copied aside). A stamp that cannot be had is no sign of "unchanged":
+ * the document is read. Rejects on a failed read.
  */
 export async function pollDocument(docId) {
-  const rec = await storage.get(docKeyFor(docId), true, { pieces: true });
-  if (!rec || rec.value === null || rec.value === undefined) return null;
+  const key = docKeyFor(docId);
   const known = knownDocuments.get(docId);
-  if (known && sameText(known.text, rec.value)) return { version: known.version };
+  // asked before the read, so a write that lands between them shows at the next poll
+  const stamp = await storage.stamp(key);
+  if (stamp !== null && known && known.stamp === stamp) return { version: known.version };
+  const rec = await storage.get(key, true, { pieces: true });
+  if (!rec || rec.value === null || rec.value === undefined) return null;
+  if (known && known.text !== null && sameText(known.text, rec.value)) {
+    if (knownDocuments.get(docId) === known) knownDocuments.set(docId, { ...known, stamp });
+    return { version: known.version };
+  }
   let value;
   try {
     value = await parseInSlices(rec.value);
@@ -132,7 +151,8 @@ export async function pollDocument(docId) {
   // a damaged record is the kept records' to set aside
   if (!isStoredDocument(value)) return readDocument(docId);
   const version = Number.isFinite(value.version) ? value.version : 0;
-  knownDocuments.set(docId, { text: rec.value, version });
+  // (unless this page wrote it meanwhile: its own text is the one to know)
+  if (knownDocuments.get(docId) === known) knownDocuments.set(docId, { text: rec.value, version, stamp });
   return { doc: value.doc, version };
 }
 

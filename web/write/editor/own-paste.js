@@ -8,8 +8,8 @@
 // text before and after the selection kept, as copies), and the box's blocks
 // are put back in place, grouped when long (box-groups.js). A long text goes
 // in over several turns of the page, so keys and clicks are answered
-// meanwhile; any of them that would change the box has the rest put in at
-// once first, and the paste is saved once, whole.
+// meanwhile; any of them that would change the box, or the program about to
+// end, has the rest put in at once first, and the paste is saved once, whole.
 //
 // The engine's undo history knows nothing of this, so the paste keeps its
 // own step: Ctrl+Z right after it takes the whole paste back, and
@@ -21,6 +21,7 @@
 import { boxBlocks, setBoxBlocks, setBoxBlocksInSteps, groupHtml, isGroup, boxInnerHtml, revealAt } from "./box-groups.js";
 import { stripHtmlToText, pieceText, keepPlainText } from "../document/model.js";
 import { sectionFactsInPieces } from "./chapters.js";
+import { finishBeforeQuit } from "../../storage/pending-saves.js";
 
 /** A plain text of more lines than this is pasted by the page; a shorter one by the engine. */
 export const OWN_PASTE_LINES = 20;
@@ -201,6 +202,7 @@ export function pasteOwn(box, text, done = () => {}) {
   const finish = () => {
     clearTimeout(timer);
     going.delete(box);
+    releaseQuit();
     const primed = !work(true) && read === filling.groups.length && read > 0;
     filling.done();
     if (primed) {
@@ -217,8 +219,18 @@ export function pasteOwn(box, text, done = () => {}) {
     if (work(false)) timer = setTimeout(turn, 0);
     else finish();
   };
-  const job = { finish, drop: () => clearTimeout(timer) };
+  const job = {
+    finish,
+    drop: () => {
+      clearTimeout(timer);
+      releaseQuit();
+    },
+  };
   going.set(box, job);
+  // the program about to end puts the rest in at once, saved with everything else
+  const releaseQuit = finishBeforeQuit(() => {
+    if (going.get(box) === job) finish();
+  });
   turn();
   return true;
 }

@@ -9,7 +9,7 @@
 //        ("table" | "caption"), code, contentsEntry, subheading, columnStart,
 //        endsShort
 import { medianOf, percentileOf, endsLikeSentence } from "../../shared/index.js";
-import { joinLine, goesOnInAddress } from "../addresses.js";
+import { joinLine, goesOnInAddress, continuesAddress } from "../addresses.js";
 import { runOnDrops, FEW_DROPS } from "../line-step.js";
 import { tableRowIndexes, descriptionItemIndexes, listItemIndexes, itemRunIndexes, numberedListingIndexes, wrapsIntoContentsEntry } from "./layout.js";
 import { opensCaption, typeScale, endsParagraphShort, leavesRoomFor, rightEdgeOf } from "../paragraph-ends.js";
@@ -39,11 +39,15 @@ export function paragraphBlocks(lines, docStats = {}, columnsOf = (all) => [all]
   const bodyHeight = stats.bodyHeight || medianOf(lines.map((l) => l.height)) || DEFAULT_HEIGHT;
 
   // The step of this page's own running lines, where it has enough of them
-  // (a double-spaced page keeps its paragraphs whole); else the tighter of
-  // the page's and the document's, so that neither inflated decides.
+  // (a double-spaced page keeps its paragraphs whole), in the page's own type
+  // where most of its lines are set in another than the body's (a form in
+  // larger type); else the tighter of the page's and the document's, so that
+  // neither inflated decides.
   const columns = columnsOf(lines, bodyHeight);
+  const pageHeight = medianOf(lines.map((l) => l.height));
+  const runningHeight = Math.abs(pageHeight - bodyHeight) > 0.12 * bodyHeight ? pageHeight : bodyHeight;
   const runOn = [];
-  for (const column of columns) runOnDrops(column, bodyHeight, !stats.monoBody, runOn);
+  for (const column of columns) runOnDrops(column, runningHeight, !stats.monoBody, runOn);
   let lineStep;
   if (runOn.length >= FEW_DROPS) lineStep = medianOf(runOn);
   else {
@@ -86,6 +90,9 @@ const OPENS_SENTENCE_RE = /^[\p{Lu}\p{Lo}\d\p{Pi}"'(（]/u;
  * so and a sentence's end, it opens the next, hanging indent or none.
  */
 const ENTRY_START_RE = /^\p{Lu}[\p{L}'’-]+,\s(?:\p{Lu}\.\s?)+(?:,?\s(?:&|and)?\s?\p{Lu}[\p{L}'’-]+,\s(?:\p{Lu}\.\s?)+)*\s?\(\d{4}[a-z]?\)/u;
+
+/** A text that opens with a web address. */
+const OPENS_URL_RE = /^(?:https?:\/\/|www\.)/i;
 
 /** A line that ends in a colon introduces what follows: an indented line after it opens a paragraph (a list item). */
 const INTRODUCES_RE = /:\s*$/;
@@ -144,6 +151,14 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   // The block opened as an item of a list (`itemRuns`): a line of it that stops short of the edge, by more
   // than the next line's first word, ends it, unless the next line hangs under the item's words.
   let inItem = itemRuns.has(0);
+  // A line in a code font is code, but a web address set in one inside a
+  // paragraph (a piece of it going on from the line before, or one that
+  // opens a line at the column's edge, not set in as a display) is the
+  // paragraph's.
+  const opensAddressLine = (line) => !!line.mono && OPENS_URL_RE.test(line.text) && !/\s/.test(line.text) && Math.abs(line.x0 - leftMargin) <= 0.5 * bodyHeight;
+  let inAddress = opensAddressLine(lines[0]);
+  let codeAt = codeLines && !!lines[0].mono && !inAddress;
+  let startsCode = codeAt;
   const close = () => {
     const t = text.trim();
     if (!t) return;
@@ -158,7 +173,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
     // right): a line that ends there, where a paragraph cut at the column's foot runs to the edge.
     if (rightEdge - last.xEnd >= 2 * bodyHeight || last.x0 - leftMargin > 4 * bodyHeight) block.endsShort = true;
     if (kind) block.float = kind;
-    if ((codeLines && cur[0].mono) || listing.has(start)) block.code = true;
+    if (startsCode || listing.has(start)) block.code = true;
     if (cur[cur.length - 1].contentsEntry && (cur.length === 1 || (cur.length === 2 && wrapsIntoContentsEntry(cur[0], cur[1])))) block.contentsEntry = true;
     if (subheads.has(cur[0]) && cur.every((_, k) => k === 0 || headGoesOn.has(start + k))) block.subheading = true;
     if (cur.every((l) => l.bold)) block.bold = true;
@@ -174,13 +189,19 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
   for (let i = 1; i < lines.length; i++) {
     const prev = lines[i - 1];
     const line = lines[i];
+    const prevCode = codeAt;
+    inAddress = !!line.mono && !/\s/.test(line.text) && (opensAddressLine(line) || continuesAddress(text, line.text));
+    codeAt = codeLines && !!line.mono && !inAddress;
     const drop = prev.y - line.y;
     const taller = Math.max(line.height, prev.height);
     const caption = !rows.has(i) && opensCaption(lines, i, lineStep);
     const spaced = drop > 1.45 * lineStep * typeScale(prev, line, bodyHeight);
     const chapterNumber = CHAPTER_WORD_RE.test(prev.text) && NUMBER_WORD_RE.test(line.text) && drop > 0 && drop < 4 * prev.height;
+    // A contents entry wrapped onto a second line is one entry, table row as its page number makes it.
+    const entryGoesOn = wrapsIntoContentsEntry(prev, line);
     const breaks =
       !chapterNumber &&
+      !entryGoesOn &&
       (spaced ||
       items.has(i) ||
       (listItems.has(i) && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
@@ -200,11 +221,12 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       caption ||
       ((alone.has(i) || alone.has(i - 1)) && !headGoesOn.has(i)) ||
       runIn.has(i) ||
-      (!!line.contentsEntry && !wrapsIntoContentsEntry(prev, line)) ||
+      !!line.contentsEntry ||
       !!prev.contentsEntry ||
       listing.has(i) ||
       listing.has(i - 1) ||
-      (codeLines && (!!line.mono || !!prev.mono)));
+      codeAt ||
+      prevCode);
     if (breaks) {
       close();
       cur = [line];
@@ -213,6 +235,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       kind = rows.has(i) ? "table" : caption ? "caption" : "";
       spaceAbove = spaced;
       inItem = itemRuns.has(i);
+      startsCode = codeAt;
     } else {
       cur.push(line);
       text = joinLine(text, line.text, words);

@@ -76,6 +76,28 @@ test("lines in a monospaced font are code, kept line by line, unless the whole t
   assert.equal(texts({ monoBody: true }).length, 1);
 });
 
+test("a web address set in a code font is the paragraph's where it goes on from the line before or opens a line at the edge; set in as a display, it stands apart", () => {
+  const cases = [
+    ["a line that is an address, broken after a hyphen before a capital",
+      [["The build notes are at", {}], ["https://wiki.example.org/w/Building-on-", { mono: true }], ["Linux-(Debian) with the others.", {}]],
+      ["The build notes are at https://wiki.example.org/w/Building-on-Linux-(Debian) with the others."]],
+    ["an address over three lines, its middle a line of its own",
+      [["and kept in the folder https:", {}], ["//files.example.org/offices/Harbour_", { mono: true }], ["Icon_Library/index.html beside the other", {}]],
+      ["and kept in the folder https://files.example.org/offices/Harbour_Icon_Library/index.html beside the other"]],
+    ["after a slash, the next line's first word an address's too",
+      [["The scans of every register are listed at", {}], ["https://example.org/harbour/drawings/", { mono: true }], ["Project/Greyhaven/scans.html for anyone who", {}]],
+      ["The scans of every register are listed at https://example.org/harbour/drawings/Project/Greyhaven/scans.html for anyone who"]],
+    ["an address set in on a line of its own",
+      [["can be found at the URL", {}], ["https://CRAN.R-project.org/", { mono: true, x0: 100 }], ["and is mirrored daily to many sites around the world.", {}]],
+      ["can be found at the URL", "https://CRAN.R-project.org/", "and is mirrored daily to many sites around the world."]],
+    ["code is still code", [["The listing reads", {}], ["make install", { mono: true }], ["and then it is done.", {}]], ["The listing reads", "make install", "and then it is done."]],
+  ];
+  for (const [what, rows, want] of cases) {
+    const lines = rows.map(([text, o], k) => ({ ...line(text, 500 - 13.5 * k, { height: 10.9, x0: o.x0 ?? 72 }), ...(o.mono ? { mono: true } : {}) }));
+    assert.deepEqual(linesToParaBlocks(lines, { bodyHeight: 10.9, lineStep: 13.5 }).map((b) => b.text), want, what);
+  }
+});
+
 test("a run-in subheading in another font opens a paragraph as a heading of its own; a label, a caption or Latin beside Chinese does not", () => {
   const stats = { bodyHeight: 10, lineStep: 12 };
   // Runs of a line, each [text, font]; the line is at `y`, the fonts "bf" (bold) and "rm" (the page's body).

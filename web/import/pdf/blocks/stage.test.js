@@ -44,6 +44,13 @@ const CASES = [
     [["The registers hold so many readings.", ""], ["Harbour Readings", "table"], ["Greyhaven 3,652", "table"], ["Kestrel Bay 912", "table"], ["Saltmouth 1,460", "table"],
       ["This report compares the registers of three harbours over ten years, each read twice.", ""], ["Where two readings differed the page was read again.", ""]],
   ]],
+  ["a row whose cells the text layer ran together, each of its cells starting where one of the heading row's does, is a row of the table",
+    [column(page(["The text ends before the table.", ["Harbour Gauge Year Notes", { drop: 28, cells: [[72, 110], [150, 180], [210, 232], [260, 290]] }],
+      ["Greyhaven Float gauge 1950 Read twice a day", { cells: [[72, 118], [150, 232], [260, 340]] }], ["Kestrel Bay Tide staff 1951 Read daily", { cells: [[72, 124], [150, 190], [210, 232], [260, 306]] }],
+      ["The text goes on after it.", { drop: 28 }]]))], [
+    [["The text ends before the table.", ""], ["Harbour Gauge Year Notes", "table"], ["Greyhaven Float gauge 1950 Read twice a day", "table"],
+      ["Kestrel Bay Tide staff 1951 Read daily", "table"], ["The text goes on after it.", ""]],
+  ]],
   ["two lines of justified prose with a wide word gap, both ending at the column's edge, are no table",
     [column(page([["A narrow column sets its words wide apart", { xEnd: 512, cells: [[72, 300], [330, 512]] }],
       ["where a long word would not fit on the line", { xEnd: 512, cells: [[72, 320], [345, 512]] }], ["and then it ends.", { xEnd: 200 }]]))], [
@@ -234,6 +241,26 @@ const CASES = [
     [["기록을 정리할 때에는 다음을 먼저 확인한다", ""], ["(1) 기록한 사람의 이름", ""], ["(2) 기록한 날짜와 시각", ""], ["(3) 검조기의 종류와 눈금", ""],
       ["이 세 가지가 빠진 기록은 따로 모아 두었다가 원본과 다시 대조한다. 대조가 끝난 기록만 비교에 쓴다.", ""], ["Pour relever la marée, le gardien suit cet ordre", ""],
       ["— Placer la règle contre le quai ;", ""], ["— Noter la hauteur à chaque heure.", ""], ["Les relevés sont ensuite recopiés dans le registre du port, qui est envoyé au bureau du comté.", ""]],
+  ]],
+  ["a numbered head ending in a colon on a line of its own, after a paragraph whose last line runs to the edge, is a block of its own, no heading",
+    [column(page([["为便于汇总和比较，各港口整理记录时，须遵守统一的格式，并", { x0: 93, xEnd: 512 }], ["按下列各项逐条核对，不得遗漏。具体要求如下。", { xEnd: 512 }],
+      ["3．格式要求：", { xEnd: 160 }], ["记录一律用表格填写，每行记一天的潮汐，各栏依次为", { x0: 93, xEnd: 512 }], ["日期、时刻和高度。", { xEnd: 200 }]]))], [
+    [["为便于汇总和比较，各港口整理记录时，须遵守统一的格式，并按下列各项逐条核对，不得遗漏。具体要求如下。", ""], ["3．格式要求：", ""],
+      ["记录一律用表格填写，每行记一天的潮汐，各栏依次为日期、时刻和高度。", ""]],
+  ]],
+  ["a page set in a larger type than the body's, double-spaced, keeps its paragraphs whole: its step is its own",
+    [column(page([["本人郑重声明：本报告所列的潮汐读数均照港口登记簿", { h: 14, x0: 100, xEnd: 512 }], ["原样抄录，没有改动或遗漏任何读数。每一份抄件", { h: 14, drop: 28, xEnd: 512 }],
+      ["都经调查组另一名成员逐页核对。", { h: 14, drop: 28, xEnd: 300 }], ["本人同时声明：核对的结果已逐条记入调查记录簿，", { h: 14, drop: 28, x0: 100, xEnd: 512 }],
+      ["记录簿与各港口的登记簿一并保存，以备日后查阅，", { h: 14, drop: 28, xEnd: 512 }], ["如有不实之处，本人愿意承担责任。", { h: 14, drop: 28, xEnd: 320 }]]))], [
+    [["本人郑重声明：本报告所列的潮汐读数均照港口登记簿原样抄录，没有改动或遗漏任何读数。每一份抄件都经调查组另一名成员逐页核对。", ""],
+      ["本人同时声明：核对的结果已逐条记入调查记录簿，记录簿与各港口的登记簿一并保存，以备日后查阅，如有不实之处，本人愿意承担责任。", ""]],
+  ]],
+  ["contents entries whose page numbers stand apart without leaders, one wrapping onto a line that hangs under its words, are an entry a block; a table's rows starting alike are not joined",
+    [column(page([["1 Reading the registers 1", { cells: [[72, 78], [90, 200], [500, 506]] }], ["2 Shell commands for their", { cells: [[72, 78], [90, 260]] }],
+      ["arguments 3", { x0: 90, cells: [[90, 140], [500, 506]] }], ["3 Keeping the charts 5", { cells: [[72, 78], [90, 190], [500, 506]] }],
+      ["Harbour Gauge", { drop: 28, cells: [[72, 120], [200, 240]] }], ["Greyhaven Float 1950", { cells: [[72, 120], [200, 230], [300, 320]] }]]))], [
+    [["1 Reading the registers 1", "table"], ["2 Shell commands for their arguments 3", "table"], ["3 Keeping the charts 5", "table"],
+      ["Harbour Gauge", "table"], ["Greyhaven Float 1950", "table"]],
   ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],

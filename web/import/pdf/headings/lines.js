@@ -15,19 +15,24 @@ import {
   RUN_IN_NEXT_RE,
 } from "./words.js";
 
+/** The colon a numbered head on a line of its own may end in. */
+const HEAD_COLON_RE = /[:：]$/;
+
 /**
  * Whether the line at `i` is a heading set at body size, with the paragraph
  * after it starting on the next line: a short line that is numbered and reads
  * like a heading, or is a stock heading word, standing where a paragraph can
  * start, followed by a line that starts a sentence ("A. Copies and Changes" /
  * "You may copy …", "1.1 密码更改" / "如果有旧密码…", "Abstract" / "The
- * purpose …"). `rightEdge` is the column's.
+ * purpose …", "3．格式要求：" / "记录一律用…"). `rightEdge` is the column's.
  */
 export function isBodySizeHeadingLine(lines, i, { rightEdge, bodyHeight, lineStep }) {
   const l = lines[i];
   const text = l.text.trim();
   const stockWord = HEADING_WORDS_RE.test(text);
-  if (!stockWord && (!NUMBERED_HEADING_RE.test(text) || SENTENCE_END_RE.test(text) || !looksLikeHeading(text))) return false;
+  // A numbered head may end in a colon, its points following ("3．格式要求："): the words before it read as a heading.
+  const words = text.replace(HEAD_COLON_RE, "");
+  if (!stockWord && (!NUMBERED_HEADING_RE.test(text) || SENTENCE_END_RE.test(words) || !looksLikeHeading(words))) return false;
   if (rightEdge - l.xEnd < 2 * bodyHeight) return false; // it runs to the column's edge: running text
   if (!endsParagraph(lines[i - 1], l, lineStep)) return false;
   const next = lines[i + 1];
@@ -129,12 +134,12 @@ export function isDisplayHeadLine(line) {
  * The lines of a column that open or close a heading set in bold in the
  * body's type (one to three lines in a row, all `bold`, in one type, that
  * read like a heading, their bold taken for larger type): the heading's first
- * line, where it stands where a paragraph can start (first in its column or
- * after a sentence's end), and the line after its last, which stops short of
- * the column's edge as a heading's does and is followed by a line not in
- * bold, where the text under it is not set in as a whole (a description
- * under its term). Without space or indent about it, only its bold sets it
- * apart.
+ * line, where it stands where a paragraph can start (first in its column,
+ * after a sentence's end or a contents entry), and the line after its last,
+ * which stops short of the column's edge as a heading's does and is followed
+ * by a line not in bold, where the text under it is not set in as a whole (a
+ * description under its term). Without space or indent about it, only its
+ * bold sets it apart.
  */
 export function boldHeadingBreaks(lines, { rightEdge, bodyHeight }) {
   const breaks = new Set();
@@ -156,7 +161,7 @@ export function boldHeadingBreaks(lines, { rightEdge, bodyHeight }) {
       !(setIn(lines[end]) && setIn(lines[end + 1])) &&
       run.length <= 3 &&
       run.every((l) => Math.abs(l.height - run[0].height) <= 0.1 * run[0].height) &&
-      (!before || endsLikeSentence(before)) &&
+      (!before || endsLikeSentence(before) || !!before.contentsEntry) &&
       rightEdge - last.xEnd >= 2 * bodyHeight &&
       looksLikeHeading(run.map((l) => l.text).join(" "), { lines: run.length, height: Math.max(run[0].height, 1.15 * bodyHeight) }, bodyHeight);
     if (heading) breaks.add(first).add(end);

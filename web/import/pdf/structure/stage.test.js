@@ -23,6 +23,14 @@ const CASES = [
     [[block("A paragraph that ends with its sentence at the foot.")], [block("Another paragraph opens the next page.", { page: 1 })]], [], [
     ["A paragraph that ends with its sentence at the foot.", ""], ["Another paragraph opens the next page.", ""],
   ], []],
+  ["a table's heading row repeated at the top of the next page, where the table goes on, is read once; a new table's heading stays",
+    [[block("The readings follow."), block("Year Harbour Readings", { float: "table", lines: 1 }), block("1950 Greyhaven 45", { float: "table", lines: 1 })],
+      [block("Year Harbour Readings", { float: "table", lines: 1, page: 1 }), block("1951 Saltmouth 36", { float: "table", lines: 1, page: 1 }),
+        block("A second table of the same kind follows.", { page: 1 }), block("Year Harbour Readings", { float: "table", lines: 1, page: 1 }),
+        block("1990 Corran 50", { float: "table", lines: 1, page: 1 })]], [], [
+    ["The readings follow.", ""], ["Year Harbour Readings", ""], ["1950 Greyhaven 45", ""], ["1951 Saltmouth 36", ""],
+    ["A second table of the same kind follows.", ""], ["Year Harbour Readings", ""], ["1990 Corran 50", ""],
+  ], []],
   ["a column opening in lower case runs on", [[block("Short, then")], [block("runs on in lower case.", { page: 1 })]], [], [
     ["Short, then runs on in lower case.", ""],
   ], []],

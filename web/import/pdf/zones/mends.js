@@ -99,8 +99,9 @@ function wrappedFirstCell(out, row) {
  * or contributes to the creation of the work") and the cells after it, drawn
  * back up at the row's baseline ("1.1"). Following a line of cells, the lines
  * set under one of its cells (not the first), in the same type, and those on
- * its own baseline to its right, are joined to it in the order drawn, so the
- * row stays one line; the next line of cells, or any other line, ends it.
+ * its own baseline to its right (lines of cells themselves, where several
+ * cells follow the wrapped one), are joined to it in the order drawn, so the
+ * row stays one line; the next line of cells below, or any other line, ends it.
  */
 export function joinWrappedCells(lines) {
   const out = [];
@@ -124,16 +125,20 @@ export function joinWrappedCells(lines) {
     let lowest = row.y;
     while (i + 1 < lines.length) {
       const next = lines[i + 1];
-      if (next.cells || Math.abs(next.height - h) > 0.1 * h) break;
+      if (Math.abs(next.height - h) > 0.1 * h) break;
       const onBaseline = Math.abs(next.y - row.y) <= 1.5 && next.x0 > (merged || row).xEnd - 0.3 * h;
-      const underCell = next.y < lowest && lowest - next.y < 1.6 * h && starts.some((x) => Math.abs(next.x0 - x) < 0.3 * h);
+      // Cells of the row drawn after a cell wrapped over lines stand on its baseline, a line of cells themselves.
+      if (next.cells && !onBaseline) break;
+      const underCell = next.y < row.y - 0.5 * h && lowest - next.y < 1.6 * h && starts.some((x) => Math.abs(next.x0 - x) < 0.3 * h);
       if (!onBaseline && !underCell) break;
       merged = merged || { ...row, cells: row.cells.map((c) => [...c]) };
       merged.text = joinLine(merged.text, next.text);
       if (onBaseline) {
-        merged.cells.push([next.x0, next.xEnd]);
+        const cells = next.cells || [[next.x0, next.xEnd]];
+        merged.cells.push(...cells.map((c) => [...c]));
+        for (const c of cells) starts.push(c[0]);
         merged.xEnd = Math.max(merged.xEnd, next.xEnd);
-      } else lowest = next.y;
+      } else lowest = Math.min(lowest, next.y);
       i++;
     }
     out.push(merged || row);

@@ -137,6 +137,12 @@ const CASES = [
       ["1 Greyhaven 1950", { cells: [[72, 80], [200, 260], [300, 330]] }], "The text after the table goes on here."])], "", [
     [{ body: [...body(3, "one"), "References Number Harbour Years", "1 Greyhaven 1950", "The text after the table goes on here."] }],
   ]],
+  ["a table row whose middle cell wraps over two lines, its later cells drawn after it on its baseline as a line of cells, is one line",
+    [page([...body(3, "one"), ["Harbour Gauge Year Notes", { drop: 28, cells: [[72, 110], [150, 180], [210, 232], [260, 290]] }],
+      ["Saltmouth Pressure", { cells: [[72, 118], [150, 190]] }], ["gauge", { x0: 150, xEnd: 176 }], ["1952 Read daily", { drop: -14, x0: 210, cells: [[210, 232], [260, 306]] }],
+      ["Corran Float gauge 1953 Read daily", { drop: 28, cells: [[72, 104], [150, 204], [210, 232], [260, 306]] }]])], "", [
+    [{ body: [...body(3, "one"), "Harbour Gauge Year Notes", "Saltmouth Pressure gauge 1952 Read daily", "Corran Float gauge 1953 Read daily"] }],
+  ]],
   ["a line reading References in the text's own type, at the line step, starts no list",
     [page([...body(3, "one"), "References", "Body text after it runs on to its end."])], "", [
     [{ body: [...body(3, "one"), "References", "Body text after it runs on to its end."] }],
