@@ -314,3 +314,13 @@ test("letters set apart (letter spacing) read as words, a space only at the wide
   const [l] = pdfItemsToLines(zh);
   assert.deepEqual([l.text, !!l.letterSpaced], ["潮汐表的", false]);
 });
+
+test("a label drawn in the margin beside a line's start, after its words, is read before them; runs of a script written leftwards keep their order", () => {
+  const cases = [
+    ["a year beside an entry", [run("The float gauge was set up in a well", 90, 700), run("1950", 60, 700, { w: 20 })], "1950 The float gauge was set up in a well"],
+    ["a key beside its description", [run("正体的自然对数的底“e”。", 120, 700), run("\\eu", 60, 700, { w: 14 })], "\\eu 正体的自然对数的底“e”。"],
+    ["a word drawn back close to the line's start is the line's", [run("gauge", 90, 700), run("The", 70, 700, { w: 18 })], "gauge The"],
+    ["Hebrew runs going leftwards", [run("שלום", 200, 700, { w: 30 }), run("עולם", 120, 700, { w: 30 })], "שלום עולם"],
+  ];
+  for (const [what, runs, want] of cases) assert.equal(pdfItemsToLines(runs).map((l) => l.text).join(" | "), want, what);
+});
