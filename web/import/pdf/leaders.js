@@ -11,9 +11,10 @@ const SPACE_RE = /\s/;
 
 /**
  * The leaders of a contents line ("2.1 Copies . . . . . 3", "一、潮汐表的阅读
- * ……………… 1", "三、夜间出港··········3") made one space: five dots or
- * more, spaced or not, or three ellipses or more (two are the ellipsis of
- * Chinese prose), before the page number or the line's end. Such a line is
+ * ……………… 1", "三、夜间出港··········3", "Tide tables_______11") made
+ * one space: five dots or more, spaced or not, or three ellipses or more
+ * (two are the ellipsis of Chinese prose), before the page number or the
+ * line's end, or five underscores or more before the page number. Such a line is
  * marked `contentsEntry`: a block of its own and never a heading.
  */
 export function dropDotLeaders(text) {
@@ -29,12 +30,15 @@ export function dropDotLeaders(text) {
   let start = end;
   let dots = 0;
   let ellipses = 0;
+  let rules = 0;
   for (; start > 0; start--) {
     const ch = text[start - 1];
     if (LEADER_DOTS.has(ch)) dots++;
     else if (LEADER_ELLIPSES.has(ch)) ellipses++;
     else if (!SPACE_RE.test(ch)) break;
   }
-  if (dots < 5 && ellipses < 3) return text;
+  // Underscores lead to a page number only: a run of them alone is a blank to fill in.
+  for (; digits && start > 0 && text[start - 1] === "_"; start--) rules++;
+  if (dots < 5 && ellipses < 3 && rules < 5) return text;
   return text.slice(0, start) + " " + text.slice(end);
 }

@@ -239,6 +239,11 @@ export function pdfItemsToLines(items, styles, view) {
       cur.afterMark = true;
       continue;
     }
+    if (cur && besideLineStart(cur, it.str, x, y, w, h)) {
+      // A label in the margin beside the line's start, drawn after its words (a year, a key): read before them.
+      cur.margin = cur.margin ? `${cur.margin} ${it.str.trim()}` : it.str.trim();
+      continue;
+    }
     if (cur && (Math.abs(cur.y - y) <= Math.max(1.5, 0.45 * h) || raisedOrLowered(cur, y, h))) {
       // Single letters standing apart that open the line are read as words once the letters end.
       if (cur.pieces && cur.pieces.length === cur.runs) {
@@ -309,7 +314,8 @@ export function pdfItemsToLines(items, styles, view) {
     // instead would leave every line a slow dictionary object for all the
     // passes after.
     const dotless = dropDotLeaders(built.text);
-    const text = withoutSpaceBeforeCjkStop(squashSpaces(dotless).trim());
+    const own = withoutSpaceBeforeCjkStop(squashSpaces(dotless).trim());
+    const text = built.margin && own ? `${built.margin} ${own}` : own;
     if (!text) continue;
     const l = { y: built.y, x0: built.x0, xEnd: built.xEnd, height: built.height, text };
     if (built.mono) l.mono = true;
@@ -319,7 +325,7 @@ export function pdfItemsToLines(items, styles, view) {
     if (endMark) l.endMark = endMark;
     if ((built.spaced && built.spaced === built.runs) || built.tracked === built.runs) l.letterSpaced = true;
     if (dotless !== built.text) l.contentsEntry = true;
-    if (lead && text.length > lead.length && text.startsWith(lead)) l.lead = lead;
+    if (lead && !built.margin && text.length > lead.length && text.startsWith(lead)) l.lead = lead;
     if (built.marks) {
       const marks = passedMarks(built.marks, text);
       if (marks) l.noteMarks = marks;
@@ -378,6 +384,7 @@ function newLine(x, y, w, h, str, letters, mono, font, bold) {
     restFont: undefined,
     restHeight: 0,
     leadGap: 0,
+    margin: "",
     marks: null,
     afterMark: false,
   };
@@ -394,6 +401,20 @@ function runInLead(line, bodyFont) {
   const lead = squashSpaces(line.text.slice(0, line.leadEnd)).trim();
   const cjk = /[\u3400-\u9FFF]$/.test(lead);
   return line.leadGap >= (cjk ? 0.5 : 0.1) * line.height ? lead : "";
+}
+
+/** A letter of a script written from right to left, whose runs go leftwards of their own accord. */
+const RTL_LETTER_RE = /[\u0590-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFF]/;
+
+/**
+ * Whether a run on the line's own baseline stands wholly left of the line's
+ * start, set apart from it by half a type height or more: a label in the
+ * margin (a year beside an entry, a key), drawn after the line's words. Runs
+ * of a script written from right to left go leftwards as they are read.
+ */
+function besideLineStart(line, str, x, y, w, h) {
+  if (Math.abs(line.y - y) > Math.max(1.5, 0.45 * h) || x + w > line.x0 - 0.5 * h || !str.trim()) return false;
+  return !RTL_LETTER_RE.test(str) && !RTL_LETTER_RE.test(line.text);
 }
 
 /**

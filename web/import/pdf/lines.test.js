@@ -252,6 +252,8 @@ test("leaders of a contents line become one space and mark the line; dots and el
     ["四、涌浪中的系泊．．．．．．．．．．．．4", "四、涌浪中的系泊 4"],
     ["五、验潮仪的维护・・・・・・・・5", "五、验潮仪的维护 5"],
     ["六、记录的保存 · · · · · · · 6", "六、记录的保存 6"],
+    ["6 Tide tables for small harbours____________11", "6 Tide tables for small harbours 11"],
+    ["Name of the keeper: ____________", null], // a blank to fill in
     ["It ends so...", null],
     ["港长说：“潮水还没有退……", null], // the ellipsis of Chinese prose is two
     ["高度从1……3", null],
@@ -311,4 +313,14 @@ test("letters set apart (letter spacing) read as words, a space only at the wide
   const zh = [..."潮汐表的"].map((ch, i) => run(ch, 50 + i * 14, 500, { h, w: 12 }));
   const [l] = pdfItemsToLines(zh);
   assert.deepEqual([l.text, !!l.letterSpaced], ["潮汐表的", false]);
+});
+
+test("a label drawn in the margin beside a line's start, after its words, is read before them; runs of a script written leftwards keep their order", () => {
+  const cases = [
+    ["a year beside an entry", [run("The float gauge was set up in a well", 90, 700), run("1950", 60, 700, { w: 20 })], "1950 The float gauge was set up in a well"],
+    ["a key beside its description", [run("正体的自然对数的底“e”。", 120, 700), run("\\eu", 60, 700, { w: 14 })], "\\eu 正体的自然对数的底“e”。"],
+    ["a word drawn back close to the line's start is the line's", [run("gauge", 90, 700), run("The", 70, 700, { w: 18 })], "gauge The"],
+    ["Hebrew runs going leftwards", [run("שלום", 200, 700, { w: 30 }), run("עולם", 120, 700, { w: 30 })], "שלום עולם"],
+  ];
+  for (const [what, runs, want] of cases) assert.equal(pdfItemsToLines(runs).map((l) => l.text).join(" | "), want, what);
 });

@@ -576,6 +576,35 @@ const CASES = [
       assert.ok(body(a).some((p) => p.startsWith("本人同时声明") && p.endsWith("相应的责任。")), shown(a));
     },
   },
+  {
+    name: "contents entries without leaders that wrap onto a second line read one entry a paragraph; leaders of underscores go; the first heading after the contents is a heading",
+    file: "contents-wrapped",
+    check(a) {
+      wholeParagraphs(a, [
+        "2 Shell commands for the gauges and the ways of passing them their arguments 3",
+        "4 Sounding the channel at night, with the lamps and the lead line that the pilot keeps 7",
+        "6 Tide tables for small harbours 11",
+      ], "");
+      wholeParagraphs(a, ["1 Reading the registers"], "h2");
+    },
+  },
+  {
+    name: "a year set in the margin beside an entry's first line is read before the entry's words",
+    file: "margin-labels",
+    check(a) {
+      const entries = body(a);
+      assert.deepEqual(entries.map((p) => p.slice(0, 4)), ["1950", "1962", "1975", "1990"], shown(a));
+      assert.ok(entries[0].startsWith("1950 The float gauge was set up in a well at the end of the old pier, with a clock drum"), shown(a));
+    },
+  },
+  {
+    name: "a wiring diagram's pin labels in larger type are no headings; the heading after it is",
+    file: "diagram-labels",
+    check(a) {
+      wholeParagraphs(a, ["IN1 GND A2", "VCC"], "");
+      assert.deepEqual(styled(a, "h2"), ["Checking the readings"], shown(a));
+    },
+  },
   ...[
     ["letter-spaced", "TIDE GAUGES OF THE NORTHERN COAST", "HARBOUR BOARD", ["FLOAT GAUGES", "The Readings"]],
     ["letter-spaced-en", "Tide Gauges of the Northern Coast", "HARBOUR BOARD", ["FLOAT GAUGES"]],
@@ -628,6 +657,19 @@ const CASES = [
         "The harbour’s icons are drawn by the office and kept in the folder https://files.example.org/offices/Harbour_Icon_Library/index.html beside the other drawings.",
         "The scans of every register are listed at https://example.org/harbour/drawings/Project/Greyhaven/scans.html for anyone who wants them.",
       ], "");
+    },
+  },
+  {
+    name: "a word broken over a page by a figure at the next page's top, and a list item broken by a table there, read whole; the figure and the table follow them",
+    file: "float-over-break",
+    check(a) {
+      const at = (t) => a.paras.findIndex((p) => p.includes(t));
+      holds(a, [
+        "and the way it is kept tells a good deal about the program. How its cache is implemented explains why the program is fast on the registers of one year and slow on a whole decade: the pages of a decade do not fit into the cache at once.",
+      ]);
+      wholeParagraphs(a, ["3. The gauge on the sea bed, a model XY-100 bought in the year after the flood."], "");
+      assert.ok(at("How its cache is implemented") < at("Figure 1: The cache of the register’s reader"), shown(a));
+      assert.ok(at("a model XY-100 bought") < at("Table 1: The gauges and their readings."), shown(a));
     },
   },
 ];

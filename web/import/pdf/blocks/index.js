@@ -24,17 +24,20 @@ export function zoneBlocks(pages, stats) {
   const out = [];
   pages.forEach((columns, page) => {
     const paraBlocks = (lines) => markedBlocks(paragraphBlocks(lines, stats), page, bodyHeight);
-    for (const column of columns) {
+    // The text columns' blocks, a figure's words that open the page told across them first.
+    const bodies = columns.map((column) => (column.kind === "side" ? null : paragraphBlocks(column.body, stats)));
+    markFigureAtPageTop(bodies.filter(Boolean), bodyHeight);
+    columns.forEach((column, c) => {
       if (column.kind === "side") {
         out.push(sideBlocks(paraBlocks(column.lines)));
-        continue;
+        return;
       }
-      const blocks = paraBlocks(column.body);
+      const blocks = markedBlocks(bodies[c], page, bodyHeight);
       const head = column.referencesHead;
       if (head) blocks.push({ text: head.text.trim(), height: head.height, lines: 1, x0: head.x0, heading: true });
       for (const entry of referenceEntries(column.references, bodyHeight)) blocks.push(entry);
       out.push(withSides(blocks, column.sides, paraBlocks));
-    }
+    });
   });
   return out;
 }
@@ -80,6 +83,27 @@ function markFigureWords(blocks) {
     }
     for (let i = j + 1; i < k; i++) blocks[i].float = "figure";
   }
+}
+
+/**
+ * Whether a block may be a figure's own words: short, in no larger type
+ * than the text's, neither bold nor a subheading, and ending no sentence.
+ */
+const figureWordsLike = (b, bodyHeight) =>
+  !b.float && b.text.length <= 40 && b.lines <= 4 && !endsLikeSentence(b) && !b.bold && !b.subheading && b.height < 1.15 * bodyHeight;
+
+/**
+ * A figure that opens a page, its words drawn at several heights (labels
+ * read as columns of their own, the caption below them in another): every
+ * block of the page's columns before its first caption, when each is such
+ * words, is the figure's, so the paragraph cut by the page break runs on
+ * past the figure.
+ */
+function markFigureAtPageTop(columnLists, bodyHeight) {
+  const blocks = columnLists.flat();
+  const caption = blocks.findIndex((b) => b.float === "caption");
+  if (caption <= 0 || !blocks.slice(0, caption).every((b) => figureWordsLike(b, bodyHeight))) return;
+  for (let i = 0; i < caption; i++) blocks[i].float = "figure";
 }
 
 /** A side column's blocks: floats, never joined to the text. */

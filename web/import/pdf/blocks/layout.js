@@ -45,14 +45,22 @@ export function numberedListingIndexes(lines) {
   return listing;
 }
 
+/** A page number set apart at a line's end, a cell of its own: a contents entry's without leaders ("Mooring in a swell   9"). */
+const endsInPageCell = (l) => !!l.cells && l.cells.length >= 2 && PAGE_NUMBER_END_RE.test(l.text);
+const PAGE_NUMBER_END_RE = /\s\d{1,4}$/;
+
 /**
  * Whether `prev` is the first line of a contents entry that wraps onto `line`
  * ("Appendix A Essential and useful other" / "programs under a Unix-alike
- * . . . 41"): no entry itself, in the entry's type, right above it, not set
- * further in, and not ending a sentence. The two are one entry.
+ * . . . 41", or without leaders, its page number set apart at the edge, "2
+ * Shell commands for their" / "arguments   3"): no entry itself, in the
+ * entry's type, right above it, not set further in, and not ending a
+ * sentence. The two are one entry.
  */
 export function wrapsIntoContentsEntry(prev, line) {
-  if (prev.contentsEntry || !line.contentsEntry || SENTENCE_END_RE.test(prev.text)) return false;
+  if (prev.contentsEntry || endsInPageCell(prev) || SENTENCE_END_RE.test(prev.text)) return false;
+  // Without leaders, the second line hangs under the entry's words (a table's next row starts where it does).
+  if (!line.contentsEntry && !(endsInPageCell(line) && line.x0 - prev.x0 > 0.8 * line.height)) return false;
   const drop = prev.y - line.y;
   return Math.abs(prev.height - line.height) <= 0.1 * line.height && drop > 0 && drop < 1.6 * line.height && line.x0 >= prev.x0 - 1;
 }

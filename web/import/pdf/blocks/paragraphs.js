@@ -197,8 +197,11 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
     const caption = !rows.has(i) && opensCaption(lines, i, lineStep);
     const spaced = drop > 1.45 * lineStep * typeScale(prev, line, bodyHeight);
     const chapterNumber = CHAPTER_WORD_RE.test(prev.text) && NUMBER_WORD_RE.test(line.text) && drop > 0 && drop < 4 * prev.height;
+    // A contents entry wrapped onto a second line is one entry, table row as its page number makes it.
+    const entryGoesOn = wrapsIntoContentsEntry(prev, line);
     const breaks =
       !chapterNumber &&
+      !entryGoesOn &&
       (spaced ||
       items.has(i) ||
       (listItems.has(i) && (endsLikeSentence(prev) || INTRODUCES_RE.test(prev.text))) ||
@@ -218,7 +221,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       caption ||
       ((alone.has(i) || alone.has(i - 1)) && !headGoesOn.has(i)) ||
       runIn.has(i) ||
-      (!!line.contentsEntry && !wrapsIntoContentsEntry(prev, line)) ||
+      !!line.contentsEntry ||
       !!prev.contentsEntry ||
       listing.has(i) ||
       listing.has(i - 1) ||

@@ -248,12 +248,34 @@ const CASES = [
     [["为便于汇总和比较，各港口整理记录时，须遵守统一的格式，并按下列各项逐条核对，不得遗漏。具体要求如下。", ""], ["3．格式要求：", ""],
       ["记录一律用表格填写，每行记一天的潮汐，各栏依次为日期、时刻和高度。", ""]],
   ]],
+  ["a figure that opens a page, its labels read as columns of their own before its caption, is the figure's: labels and caption are floats",
+    [column(page([["newest page", { x0: 120 }], ["second page", { x0: 120, drop: 17 }], ["oldest page", { x0: 120, drop: 17 }]])),
+      column(page([["disk", { x0: 220 }], ["Figure 1: The cache of the reader.", { drop: 49 }], ["plemented explains why the program is fast.", { drop: 33 }]], 763))], [
+    [["newest page second page oldest page", "figure"]],
+    [["disk", "figure"], ["Figure 1: The cache of the reader.", "caption"], ["plemented explains why the program is fast.", ""]],
+  ]],
+  ["a page that opens with a heading and its paragraph before a caption keeps them",
+    [column(page([["3 Results", { h: 18 }], ["The readings agree.", { drop: 20 }]])), column(page([["Figure 2: The readings.", { drop: 28 }]], 790))], [
+    [["3 Results", "heading"], ["The readings agree.", ""]], [["Figure 2: The readings.", "caption"]],
+  ]],
   ["a page set in a larger type than the body's, double-spaced, keeps its paragraphs whole: its step is its own",
     [column(page([["本人郑重声明：本报告所列的潮汐读数均照港口登记簿", { h: 14, x0: 100, xEnd: 512 }], ["原样抄录，没有改动或遗漏任何读数。每一份抄件", { h: 14, drop: 28, xEnd: 512 }],
       ["都经调查组另一名成员逐页核对。", { h: 14, drop: 28, xEnd: 300 }], ["本人同时声明：核对的结果已逐条记入调查记录簿，", { h: 14, drop: 28, x0: 100, xEnd: 512 }],
       ["记录簿与各港口的登记簿一并保存，以备日后查阅，", { h: 14, drop: 28, xEnd: 512 }], ["如有不实之处，本人愿意承担责任。", { h: 14, drop: 28, xEnd: 320 }]]))], [
     [["本人郑重声明：本报告所列的潮汐读数均照港口登记簿原样抄录，没有改动或遗漏任何读数。每一份抄件都经调查组另一名成员逐页核对。", ""],
       ["本人同时声明：核对的结果已逐条记入调查记录簿，记录簿与各港口的登记簿一并保存，以备日后查阅，如有不实之处，本人愿意承担责任。", ""]],
+  ]],
+  ["contents entries whose page numbers stand apart without leaders, one wrapping onto a line that hangs under its words, are an entry a block; a table's rows starting alike are not joined",
+    [column(page([["1 Reading the registers 1", { cells: [[72, 78], [90, 200], [500, 506]] }], ["2 Shell commands for their", { cells: [[72, 78], [90, 260]] }],
+      ["arguments 3", { x0: 90, cells: [[90, 140], [500, 506]] }], ["3 Keeping the charts 5", { cells: [[72, 78], [90, 190], [500, 506]] }],
+      ["Harbour Gauge", { drop: 28, cells: [[72, 120], [200, 240]] }], ["Greyhaven Float 1950", { cells: [[72, 120], [200, 230], [300, 320]] }]]))], [
+    [["1 Reading the registers 1", "table"], ["2 Shell commands for their arguments 3", "table"], ["3 Keeping the charts 5", "table"],
+      ["Harbour Gauge", "table"], ["Greyhaven Float 1950", "table"]],
+  ]],
+  ["a drawing's labels in larger type (pins of a circuit), a row of codes and a code beside it, are no headings; a heading of codes without a digit is",
+    [column(page(["The text ends before the drawing.", ["IN1 GND A2", { h: 16, drop: 40, xEnd: 300 }], ["VCC", { h: 16, drop: 40, x0: 150 }],
+      ["The pins carry the power.", { drop: 40 }], ["FAQ", { h: 16, drop: 40 }], "The questions asked most often come first."]))], [
+    [["The text ends before the drawing.", ""], ["IN1 GND A2", ""], ["VCC", ""], ["The pins carry the power.", ""], ["FAQ", "heading"], ["The questions asked most often come first.", ""]],
   ]],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],

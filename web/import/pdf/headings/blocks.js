@@ -17,17 +17,31 @@ export function isTightNumberedHeading(block, bodyHeight) {
   return block.height >= 1.1 * bodyHeight || !!block.spaceAbove;
 }
 
+/** A code of a drawing's labels: a pin, a part, a terminal ("IN1", "GND", "A2"). */
+const CODE_WORD_RE = /^[A-Z0-9]{1,4}$/;
+
+/**
+ * Whether a text is a row of a drawing's labels (a circuit's pins, "IN1 GND
+ * A2"): three codes or more, one of them letters and digits together. A
+ * code alone beside such a row is one of its labels too.
+ */
+function readsAsLabels(text) {
+  const words = text.split(" ");
+  return words.length >= 3 && words.every((w) => CODE_WORD_RE.test(w)) && words.some((w) => /[A-Z]\d|\d[A-Z]/.test(w));
+}
+
 /**
  * Whether the block at `k` is a heading: a subheading the paragraph rules
  * found, or a block that reads like a heading by its words and type. A table
- * row, a contents entry and an item of a numbered list are none, whatever
- * their numbers; nor is a line in larger type set in from the text's edge
+ * row, a contents entry, a drawing's labels and an item of a numbered list
+ * are none, whatever their numbers or type; nor is a line in larger type set in from the text's edge
  * right after a line that introduces what follows ("… in three sizes:"): a
  * sample on display.
  */
 export function isHeadingBlock(blocks, k, bodyHeight) {
   const b = blocks[k];
   if (b.contentsEntry || b.float === "table") return false;
+  if (readsAsLabels(b.text) || (CODE_WORD_RE.test(b.text) && [blocks[k - 1], blocks[k + 1]].some((o) => o && readsAsLabels(o.text)))) return false;
   if (b.subheading) return true;
   if (!looksLikeHeading(b.text, b, bodyHeight) && !isTightNumberedHeading(b, bodyHeight) && !headsInBold(blocks, k, bodyHeight)) return false;
   if (isListItem(blocks, k, bodyHeight)) return false;

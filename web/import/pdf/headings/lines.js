@@ -134,12 +134,12 @@ export function isDisplayHeadLine(line) {
  * The lines of a column that open or close a heading set in bold in the
  * body's type (one to three lines in a row, all `bold`, in one type, that
  * read like a heading, their bold taken for larger type): the heading's first
- * line, where it stands where a paragraph can start (first in its column or
- * after a sentence's end), and the line after its last, which stops short of
- * the column's edge as a heading's does and is followed by a line not in
- * bold, where the text under it is not set in as a whole (a description
- * under its term). Without space or indent about it, only its bold sets it
- * apart.
+ * line, where it stands where a paragraph can start (first in its column,
+ * after a sentence's end or a contents entry), and the line after its last,
+ * which stops short of the column's edge as a heading's does and is followed
+ * by a line not in bold, where the text under it is not set in as a whole (a
+ * description under its term). Without space or indent about it, only its
+ * bold sets it apart.
  */
 export function boldHeadingBreaks(lines, { rightEdge, bodyHeight }) {
   const breaks = new Set();
@@ -161,7 +161,7 @@ export function boldHeadingBreaks(lines, { rightEdge, bodyHeight }) {
       !(setIn(lines[end]) && setIn(lines[end + 1])) &&
       run.length <= 3 &&
       run.every((l) => Math.abs(l.height - run[0].height) <= 0.1 * run[0].height) &&
-      (!before || endsLikeSentence(before)) &&
+      (!before || endsLikeSentence(before) || !!before.contentsEntry) &&
       rightEdge - last.xEnd >= 2 * bodyHeight &&
       looksLikeHeading(run.map((l) => l.text).join(" "), { lines: run.length, height: Math.max(run[0].height, 1.15 * bodyHeight) }, bodyHeight);
     if (heading) breaks.add(first).add(end);

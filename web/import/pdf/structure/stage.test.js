@@ -4,9 +4,10 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { documentStructure } from "./index.js";
+import { documentWords } from "../../shared/index.js";
 import { page } from "../../../../tests/support/import/made-lines.js";
 
-const stats = { bodyHeight: 12, lineStep: 14, monoBody: false, words: new Set() };
+const stats = { bodyHeight: 12, lineStep: 14, monoBody: false, words: documentWords(() => []) };
 /** A running-text block of two lines on page `page`. */
 const block = (text, more = {}) => ({ text, height: 12, lines: 2, x0: 72, page: 0, heading: false, ...more });
 const title = block("The Written Record", { height: 18, lines: 1, heading: true });
@@ -30,6 +31,16 @@ const CASES = [
         block("1990 Corran 50", { float: "table", lines: 1, page: 1 })]], [], [
     ["The readings follow.", ""], ["Year Harbour Readings", ""], ["1950 Greyhaven 45", ""], ["1951 Saltmouth 36", ""],
     ["A second table of the same kind follows.", ""], ["Year Harbour Readings", ""], ["1990 Corran 50", ""],
+  ], []],
+  ["a word broken by a hyphen at a page's foot goes on past the figure and the table that open the next page, whatever the next part opens with; they follow it",
+    [[block("The way the cache of the reader is implemented matters, and how its cache is im-")],
+      [block("newest page", { float: "figure", page: 1 }), block("Figure 1: The cache.", { float: "caption", page: 1 }), block("plemented explains why it is fast.", { page: 1 })],
+      [block("3. The gauge on the sea bed, a model XY-", { page: 1 })],
+      [block("Table 1: The gauges.", { float: "caption", page: 2 }), block("Float 3,652", { float: "table", page: 2 }), block("100. It was bought in the year after the flood.", { page: 2 })]], [], [
+    ["The way the cache of the reader is implemented matters, and how its cache is implemented explains why it is fast.", ""],
+    ["newest page", ""], ["Figure 1: The cache.", ""],
+    ["3. The gauge on the sea bed, a model XY-100. It was bought in the year after the flood.", ""],
+    ["Table 1: The gauges.", ""], ["Float 3,652", ""],
   ], []],
   ["a column opening in lower case runs on", [[block("Short, then")], [block("runs on in lower case.", { page: 1 })]], [], [
     ["Short, then runs on in lower case.", ""],

@@ -30,6 +30,12 @@ const startsInLowerCase = (text) => /^\p{Ll}/u.test(text) && !LETTERED_ITEM_RE.t
 const CASELESS_END_RE = /(?:\p{Lo}\p{M}*|[\u3000-\u303F\uFF00-\uFF60])\s*$/u;
 const CASELESS_START_RE = /^\p{Lo}/u;
 
+/**
+ * A word broken by a hyphen at the end of a block ("XY-", "imple-"): the
+ * block goes on in the next, however that opens ("100.", a capital).
+ */
+const BROKEN_WORD_END_RE = /[\p{L}\p{N}]-$/u;
+
 /** The text of a block without the note mark raised after its last word. */
 const withoutEndMark = (b) => (b.endMark && b.text.endsWith(b.endMark) ? b.text.slice(0, -b.endMark.length) : b.text);
 
@@ -80,10 +86,12 @@ const isEntry = (b) => b.page === undefined;
  * stop inside a web address broken there ends none) and the new one opens
  * no list item nor note and goes on with it (`goesOnAfterOpenEnd`), or the
  * new one starts in lower case (but not with a letter that numbers an
- * item), or, in Chinese set with a first-line indent, the new one is not set
- * in. A references entry goes on only in an entry. Floats (table rows, captions) never take part: one
- * standing at the top or the foot of a column is passed over, so the
- * paragraph it interrupts is still joined. A line of code is never joined.
+ * item), or the earlier one ends in a word broken by a hyphen, or, in
+ * Chinese set with a first-line indent, the new one is not set in. A
+ * references entry goes on only in an entry. Floats (table rows, captions,
+ * a figure's words) never take part: those standing at the top or the foot
+ * of a column are passed over, so the paragraph they interrupt is still
+ * joined, and they follow it. A line of code is never joined.
  */
 export function stitchColumns(columnBlocks, words) {
   const indents = indentsChineseParagraphs(columnBlocks);
@@ -107,6 +115,7 @@ export function stitchColumns(columnBlocks, words) {
         isEntry(last) === isEntry(b) &&
         (((!endsLikeSentence(last) || goesOnInAddress(last.text, b.text)) && goesOnAfterOpenEnd(last, b)) ||
           startsInLowerCase(b.text) ||
+          BROKEN_WORD_END_RE.test(last.text) ||
           (indents && b.indented === false && CJK_START_RE.test(b.text) && CJK_END_RE.test(last.text)));
       opening = false;
       if (continues) {
