@@ -7,6 +7,7 @@ import { join } from "node:path";
 import { inflateRawSync } from "node:zlib";
 import { FIXTURES } from "../tests/support/import/fixtures.js";
 import { pdfBombs, pdfBombVariants, pdfHostileSet, concatBytes as concat } from "../tests/support/import/make-pdf.js";
+import { libraryWorkSet } from "../tests/fixtures/import/hostile/make-hostile.js";
 import { makeZip } from "../tests/support/import/make-zip.js";
 import { IMPORT_FAILURES } from "../web/import/shared/index.js";
 
@@ -184,7 +185,8 @@ function docxWith(documentXml, extra = []) {
  * with XML the own reader refuses (so the converter's path is taken), a
  * .pptx of 5,000 entries over one packed stream, a document nested 100,000
  * deep, a real-sized large document, HTML nested 300,000 deep, PDFs whose
- * page contents unpack to hundreds of MB, and others.
+ * page contents unpack to hundreds of MB, PDFs of a few bytes that would make
+ * the PDF library build or parse far more, and others.
  */
 export function* bombs({ small = false } = {}) {
   for (const b of bombList()) if (!small || !b.big) yield b;
@@ -206,7 +208,7 @@ function bombList() {
   yieldOne({ name: "bomb-nested.html", how: "2.2 MB of nested elements", make: () => bytesOf("<html><body>" + "<div><b>".repeat(140_000) + "deep" + "</b></div>".repeat(20) + "</body></html>") });
   yieldOne({ name: "bomb-unclosed-script.html", how: "300,000 unclosed script openings", make: () => bytesOf("<p>text</p>" + "<script".repeat(300_000)) });
   yieldOne({ big: true, name: "bomb-lines.txt", how: "30 MB of one-character lines", make: () => bytesOf("a\n".repeat(15_000_000)) });
-  for (const b of [...pdfBombs(), ...pdfBombVariants(), ...pdfHostileSet()]) yieldOne({ big: true, ...b });
+  for (const b of [...pdfBombs(), ...pdfBombVariants(), ...pdfHostileSet(), ...libraryWorkSet()]) yieldOne({ big: true, ...b });
   return list;
 }
 

@@ -2,8 +2,9 @@
 // Read mode imports a text of 100,000 paragraphs (5.5 MB) and starts reading
 // it, and the knowledge base adds a folder holding a 1 GB text (a sparse file)
 // beside a few small ones; and while the hostile PDFs of the test support's
-// set come in, one after another, into Read and into the knowledge base (each
-// file's time printed). Measured in the page: the longest gap between two
+// set and those of a few bytes that would make the PDF library build or parse
+// far more come in, one after another, into Read and into the knowledge base
+// (each file's time printed). Measured in the page: the longest gap between two
 // frames and the frames missed (gaps over 1.5 frames), and the longest task the
 // page's long-task observer saw (and, from a trace, the longest by its own CPU
 // time). The floor is the same page doing nothing for as long, in the same
@@ -14,6 +15,7 @@ import { join } from "node:path";
 import { tmpdir, loadavg } from "node:os";
 import { launchBrowser, serveApp, openPage } from "../tests/support/browser.js";
 import { pdfHostileSet } from "../tests/support/import/make-pdf.js";
+import { libraryWorkSet } from "../tests/fixtures/import/hostile/make-hostile.js";
 
 const FRAME = 1000 / 60;
 const dir = mkdtempSync(join(tmpdir(), "import-frames-"));
@@ -24,7 +26,7 @@ mkdirSync(folder);
 writeFileSync(join(folder, "big.txt"), "");
 truncateSync(join(folder, "big.txt"), 1024 ** 3);
 for (let i = 0; i < 5; i++) writeFileSync(join(folder, `note-${i}.txt`), `Note ${i}\n\n` + "A sentence of a small note, kept as it is. ".repeat(40));
-const hostile = pdfHostileSet().map((file) => {
+const hostile = [...pdfHostileSet(), ...libraryWorkSet()].map((file) => {
   const path = join(dir, file.name);
   writeFileSync(path, file.make());
   return { ...file, path };

@@ -17,6 +17,7 @@ import { gate } from "../support/fake-ai.js";
 import { useFakeAi } from "./settings-harness.js";
 import { ADA, aiCalls, startTopic } from "./think-harness.js";
 import { pdfBombs, pdfBombVariants, pdfHostileSet } from "../support/import/make-pdf.js";
+import { libraryWorkSet } from "../fixtures/import/hostile/make-hostile.js";
 import { plainTextOfBytes } from "../../web/import/text/index.js";
 
 const app = appUnderTest();
@@ -435,6 +436,31 @@ test("PDFs made where a count beside the PDF library would differ from it: each 
   const index = await stored(page, "kb-index-v1.json");
   assert.deepEqual(index.map((x) => x.name), read.map((file) => file.name));
   for (const [i, file] of read.entries()) assert.equal((await stored(page, `kb-item-v1_${index[i].id}.json`)).content, file.shows, file.how);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("PDFs of a few bytes that would make the PDF library build or parse far more: each skipped as too large, the add goes on", async () => {
+  const dir = join(folder, "library-work");
+  mkdirSync(dir, { recursive: true });
+  // the quick ones, and one refused only after the library has parsed as much as a document may
+  const set = libraryWorkSet().filter((file) => !file.long || file.name === "form-drawn-packed.pdf");
+  for (const file of set) writeFileSync(join(dir, file.name), file.make());
+  writeFileSync(join(dir, "after.txt"), "The note added after them mentions the pangolin clause.");
+  const page = await openApp(fake.ai);
+  await openPanel(page);
+  await page.setInputFiles(".kb-file-input", [...set.map((file) => join(dir, file.name)), join(dir, "after.txt")]);
+  // the page answers while the files are read
+  assert.equal(await page.evaluate(() => 1 + 1), 2);
+  await page.waitForSelector(".kb-job.done", { timeout: 120000 });
+  assert.equal(await page.textContent(".kb-job.done .kb-job-text"), `Added 1. Skipped ${set.length}. `);
+  await page.click(".kb-job-which");
+  assert.deepEqual(
+    await page.$$eval(".kb-skipped li", (els) => els.map((el) => el.textContent)),
+    set.map((file) => file.name + " — it holds more than can be read here — split it into smaller files first"),
+  );
+  await screenshot(page, "kb-pdf-library-work-skipped");
+  assert.deepEqual((await stored(page, "kb-index-v1.json")).map((x) => x.name), ["after.txt"]);
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

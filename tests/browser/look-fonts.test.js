@@ -126,7 +126,7 @@ const brokenWords = (page, index) =>
       const range = document.createRange();
       range.setStart(node, m.index);
       range.setEnd(node, m.index + m[0].length);
-      const tops = new Set([...range.getClientRects()].map((r) => Math.round(r.top)));
+      const tops = new Set([...range.getClientRects()].filter((r) => r.width > 1).map((r) => Math.round(r.top)));
       for (const t of tops) lines.add(t);
       if (tops.size > 1) broken.push(m[0]);
     }

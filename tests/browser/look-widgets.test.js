@@ -169,6 +169,62 @@ test("the drop-down menu by keyboard, and Escape inside a dialog closes only the
   await page.context().close();
 });
 
+// Which items are drawn shaded, by their titles, and which one has the focus.
+const shaded = (page) =>
+  page.evaluate(async () => {
+    const items = [...document.querySelectorAll(".pm-menu-item")];
+    await Promise.all(items.flatMap((el) => el.getAnimations()).map((a) => a.finished.catch(() => {})));
+    const bare = getComputedStyle(document.querySelector(".pm-menu")).backgroundColor;
+    return {
+      shaded: items.filter((el) => !["rgba(0, 0, 0, 0)", bare].includes(getComputedStyle(el).backgroundColor)).map((el) => el.querySelector(".pm-menu-item-title").textContent),
+      focused: document.activeElement.closest(".pm-menu-item")?.querySelector(".pm-menu-item-title").textContent ?? null,
+    };
+  });
+
+// The hover text a button shows while the pointer rests on it: its content, or "none".
+const tipOf = async (button) => {
+  await button.hover();
+  return button.evaluate((el) => getComputedStyle(el, "::after").content);
+};
+
+test("a menu opened by a click or by Enter takes the arrow keys; the item the keys are on is the one drawn shaded; the button's hover text is off while it is open", async () => {
+  const page = await open();
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+  const button = page.getByRole("button", { name: "Export this reading" });
+  assert.equal(await button.getAttribute("data-tip"), "Export this reading");
+  for (const how of ["click", "Enter"]) {
+    if (how === "click") await button.click();
+    else {
+      await button.focus();
+      await page.keyboard.press("Enter");
+    }
+    assert.equal(await tipOf(button), "none", how + ": no hover text over the open menu");
+    // by a click nothing is chosen yet; by Enter the first item is
+    assert.deepEqual(await shaded(page), how === "click" ? { shaded: [], focused: null } : { shaded: ["Save as Markdown"], focused: "Save as Markdown" });
+    if (how === "click") await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    assert.deepEqual(await shaded(page), { shaded: ["Copy notes"], focused: "Copy notes" }, how);
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.press("ArrowDown");
+    await page.evaluate(() => navigator.clipboard.writeText(""));
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(async () => /^# Study notes/.test(await navigator.clipboard.readText()));
+    assert.equal(await page.locator(".pm-menu").count(), 0);
+    assert.equal(await tipOf(button), '"Export this reading"');
+  }
+
+  // the pointer over an item takes the keys there: one item shaded, and Down goes on from it
+  await button.click();
+  await page.locator(".pm-menu-item").first().hover();
+  assert.deepEqual(await shaded(page), { shaded: ["Save as Markdown"], focused: "Save as Markdown" });
+  await page.keyboard.press("ArrowDown");
+  assert.deepEqual(await shaded(page), { shaded: ["Copy notes"], focused: "Copy notes" }, "the item under the resting pointer is no longer shaded");
+  await page.keyboard.press("Escape");
+  assert.equal(await button.evaluate((el) => el === document.activeElement), true);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
 test("saving in a plain browser downloads a markdown file at once", async () => {
   const page = await open();
   const [download] = await Promise.all([page.waitForEvent("download"), page.getByTestId("save").click()]);

@@ -8,6 +8,7 @@ import { tmpdir } from "node:os";
 import { fixtureBytes } from "../support/import/fixtures.js";
 import { pdfBombs, pdfBombVariants, pdfHostileSet, fontFace, makeFontPdf } from "../support/import/make-pdf.js";
 import { nodePdfLib } from "../support/import/pdf-library.js";
+import { libraryWorkSet } from "../fixtures/import/hostile/make-hostile.js";
 import { pdfLinesToArticle, readPdfPageLines } from "../../web/import/pdf/index.js";
 import { appUnderTest, screenshot } from "../support/browser.js";
 import { ROOT } from "../../scripts/bundle.mjs";
@@ -306,6 +307,35 @@ test("PDFs made where a count beside the PDF library would differ from it: each 
   await page.waitForSelector(".rd-reading");
   const index = await stored(page, "pm:read-session-index-v1");
   assert.deepEqual((await stored(page, readingKey(index[0].id))).paras, [pdfHostileSet().at(-1).shows]);
+  assert.deepEqual(page.pageErrors, []);
+  await page.context().close();
+});
+
+test("PDFs of a few bytes that would make the PDF library build or parse far more: each refused as too large, one after another, and the page stays usable", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "read-library-work-"));
+  after(() => rmSync(dir, { recursive: true, force: true }));
+  // the quick ones, and one refused only after the library has parsed as much as a document may
+  const set = libraryWorkSet().filter((file) => !file.long || file.name === "pages-near-bound.pdf");
+  const page = await openRead(app);
+  const between = join(dir, "between.txt");
+  writeFileSync(between, "Between two PDFs.");
+  for (const file of set) {
+    const path = join(dir, file.name);
+    writeFileSync(path, file.make());
+    await page.setInputFiles(".rd-file-input", between);
+    await page.waitForFunction(() => document.querySelector(".rd-import-box").value === "Between two PDFs." && !document.querySelector(".rd-import-error"));
+    await page.fill(".rd-import-box", "");
+    await page.setInputFiles(".rd-file-input", path);
+    // the page answers while the file is read
+    assert.equal(await page.evaluate(() => 1 + 1), 2);
+    await page.waitForSelector(".rd-import-error", { timeout: 30000 });
+    assert.equal(await page.textContent(".rd-import-error"), "Could not read that PDF: it holds more than can be read here — split it into smaller files first.", file.how);
+  }
+  await screenshot(page, "read-pdf-library-work");
+  // the worker that read them reads the next PDF
+  await page.setInputFiles(".rd-file-input", join(FIXTURES, "judgment.pdf"));
+  await page.waitForFunction(() => document.querySelector(".rd-import-box").value.length > 100, null, { timeout: 30000 });
+  assert.equal(await page.$(".rd-import-error"), null);
   assert.deepEqual(page.pageErrors, []);
   await page.context().close();
 });

@@ -5,7 +5,7 @@ import { renderToStaticMarkup } from "react-dom/server";
 import { e } from "./react.js";
 import { setLang } from "./lang.js";
 import { ChatMessage, chatNotice, highlightMatches, inboxSend } from "./chat.js";
-import { DropMenu, menuEntries, menuLabel } from "./menu.js";
+import { DropMenu, menuEntries, menuLabel, menuStep } from "./menu.js";
 
 const html = (el) => renderToStaticMarkup(el);
 afterEach(() => setLang("en"));
@@ -85,6 +85,25 @@ test("the menu button: a trailing ▾ becomes the chevron, empty entries are ski
   assert.deepEqual(menuLabel("Export"), ["Export", false]);
   assert.deepEqual(menuEntries(["-", null, "", { note: "n" }, undefined, { label: "A" }, false]), ["-", { note: "n" }, { label: "A" }]);
   const closed = html(e(DropMenu, { label: "More ▾", title: "More actions", items: [{ label: "A" }], buttonClass: "x" }));
-  assert.match(closed, /<button type="button" class="pm-icon-btn x" title="More actions" aria-label="More actions" aria-haspopup="menu" aria-expanded="false">More<svg/);
+  assert.match(closed, /<button type="button" class="pm-icon-btn pm-tip x" data-tip="More actions" aria-label="More actions" aria-haspopup="menu" aria-expanded="false">More<svg/);
   assert.doesNotMatch(closed, /pm-menu"/);
+  // the page draws its hover text (data-tip), not the engine: no title
+  assert.doesNotMatch(closed, /title=/);
+});
+
+test("the menu's keys: Down and Up step round, from none Down starts at the first and Up at the last, Home and End go to the ends", () => {
+  const cases = [
+    // [key, from, count, to]
+    ["ArrowDown", -1, 3, 0],
+    ["ArrowDown", 0, 3, 1],
+    ["ArrowDown", 2, 3, 0],
+    ["ArrowUp", -1, 3, 2],
+    ["ArrowUp", 0, 3, 2],
+    ["ArrowUp", 2, 3, 1],
+    ["Home", 1, 3, 0],
+    ["End", -1, 3, 2],
+    ["Enter", 1, 3, null],
+    ["ArrowDown", -1, 0, null],
+  ];
+  for (const [key, at, count, to] of cases) assert.equal(menuStep(key, at, count), to, `${key} from ${at} of ${count}`);
 });

@@ -20,6 +20,20 @@ function focusables(menu) {
 }
 
 /**
+ * The item a key moves to in `list` from the one at `at` (-1: none has the
+ * focus): Down and Up step round, Home and End go to the ends; from none,
+ * Down starts at the first and Up at the last. Null for any other key.
+ */
+export function menuStep(key, at, count) {
+  if (count <= 0) return null;
+  if (key === "Home") return 0;
+  if (key === "End") return count - 1;
+  if (key === "ArrowDown") return at < 0 ? 0 : (at + 1) % count;
+  if (key === "ArrowUp") return at < 0 ? count - 1 : (at - 1 + count) % count;
+  return null;
+}
+
+/**
  * Props: `label` (text or elements), `title` (tooltip and accessible name),
  * `items` (dividers "-", `{ note }`, or `{ label, desc, keys, onClick, disabled, danger }`),
  * `buttonClass` and `alignRight`.
@@ -37,14 +51,31 @@ export function DropMenu({ label, title, items, buttonClass = "", alignRight = f
       if (wrap.current && !wrap.current.contains(ev.target)) setOpen(false);
     };
     // Caught on the window before the document and the page see it, so a
-    // dialog around the menu does not close with it.
+    // dialog around the menu does not close with it. The arrow keys move
+    // through the items however the menu was opened, wherever the focus was
+    // left (a click need not focus the button).
     const onKey = (ev) => {
+      if (ev.isComposing) return;
       if (ev.key === "Escape") {
         ev.preventDefault();
         ev.stopImmediatePropagation();
         setOpen(false);
         if (wrap.current && wrap.current.contains(document.activeElement)) button.current?.focus();
+        return;
       }
+      const list = focusables(menu.current);
+      const at = list.indexOf(document.activeElement);
+      if (ev.key === "Tab") {
+        if (at >= 0) setOpen(false);
+        return;
+      }
+      const inside = at >= 0 || document.activeElement === button.current;
+      if ((ev.key === "Home" || ev.key === "End") && !inside) return;
+      const next = menuStep(ev.key, at, list.length);
+      if (next === null) return;
+      ev.preventDefault();
+      ev.stopPropagation();
+      list[next].focus();
     };
     window.addEventListener("mousedown", onPress, true);
     window.addEventListener("keydown", onKey, true);
@@ -62,21 +93,11 @@ export function DropMenu({ label, title, items, buttonClass = "", alignRight = f
     if (typeof item.onClick === "function") item.onClick();
   };
 
-  // Arrow keys, Home and End move between the enabled items.
-  const onMenuKey = (ev) => {
-    const list = focusables(menu.current);
-    if (!list.length) return;
-    const at = list.indexOf(document.activeElement);
-    let next = null;
-    if (ev.key === "ArrowDown") next = list[(at + 1) % list.length];
-    else if (ev.key === "ArrowUp") next = list[(at - 1 + list.length) % list.length];
-    else if (ev.key === "Home") next = list[0];
-    else if (ev.key === "End") next = list[list.length - 1];
-    else if (ev.key === "Tab") setOpen(false);
-    if (next) {
-      ev.preventDefault();
-      next.focus();
-    }
+  // The pointer over an item takes the keys there too: the arrow keys go on
+  // from it, and only one item is ever drawn as the chosen one.
+  const onItemPointer = (ev) => {
+    const item = ev.currentTarget;
+    if (!item.disabled && document.activeElement !== item) item.focus({ preventScroll: true });
   };
 
   const [text, caret] = menuLabel(label);
@@ -90,8 +111,11 @@ export function DropMenu({ label, title, items, buttonClass = "", alignRight = f
       {
         ref: button,
         type: "button",
-        className: "pm-icon-btn" + (buttonClass ? " " + buttonClass : "") + (open ? " open" : ""),
-        title,
+        className: "pm-icon-btn pm-tip" + (buttonClass ? " " + buttonClass : "") + (open ? " open" : ""),
+        // The page draws the hover text, on one line when it is short (the
+        // desktop program's own wrapped a short Chinese one a character a
+        // line), and never over the menu the button opened.
+        "data-tip": open ? undefined : title,
         "aria-label": title,
         "aria-haspopup": "menu",
         "aria-expanded": open,
@@ -114,7 +138,7 @@ export function DropMenu({ label, title, items, buttonClass = "", alignRight = f
     open
       ? e(
           "div",
-          { className: "pm-menu" + (alignRight ? " right" : ""), role: "menu", ref: menu, onKeyDown: onMenuKey },
+          { className: "pm-menu" + (alignRight ? " right" : ""), role: "menu", ref: menu },
           entries.map((item, i) => {
             if (item === "-") return e("div", { key: i, className: "pm-menu-sep", role: "separator" });
             if (item.note != null && item.label == null) return e("p", { key: i, className: "pm-menu-note" }, item.note);
@@ -128,6 +152,7 @@ export function DropMenu({ label, title, items, buttonClass = "", alignRight = f
                 disabled: !!item.disabled,
                 "aria-disabled": item.disabled ? true : undefined,
                 onClick: () => choose(item),
+                onMouseMove: onItemPointer,
               },
               e(
                 "span",

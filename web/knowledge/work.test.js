@@ -10,6 +10,8 @@ import { kbSplitParas } from "./paras.js";
 import { KB_WORK_OPS, kbWorkAnswerer } from "./work.js";
 import { kbWork } from "./kb-work.js";
 import { setPdfLibraryHere, WIRE_PIECE, fileImportWork, workerRuns, workReset } from "../import/work/index.js";
+import { packValue } from "../import/work/wire.js";
+import { PDF_BOUNDS } from "../import/pdf/index.js";
 import { TextPieces } from "../foundation/text-pieces.js";
 
 // A worker as the page meets one: every message copied across, each answered
@@ -146,7 +148,9 @@ test("a PDF's article read in the worker is the one read directly; a PDF past th
   }
 });
 
-test("a worker that goes silent while it reads a PDF is ended and the PDF refused as too large; one that says it goes on is waited for; the next step starts a worker afresh", async () => {
+test("a worker that has not read a PDF by its deadline is ended and the PDF refused as too large; what it says without reading more pages does not put the deadline off, pages read do; the next step starts a worker afresh", async () => {
+  // a deadline of 50 ms, and 40 ms more for each page read
+  const pdfTime = { pdfBounds: { ...PDF_BOUNDS, timeMs: 50, pageMs: 40, mbMs: 0 }, pdfGraceMs: 0 };
   let made = 0;
   let ended = 0;
   class SilentOnPdf extends FakeWorker {
@@ -158,27 +162,49 @@ test("a worker that goes silent while it reads a PDF is ended and the PDF refuse
       super.terminate();
     }
   }
-  workReset((url) => (made++, new SilentOnPdf(url)), { pdfQuietMs: 50 });
+  workReset((url) => (made++, new SilentOnPdf(url)), pdfTime);
   await assert.rejects(kbWork("pdfArticleFile", [new Uint8Array(4)]), { code: "tooLarge", message: "it holds more than can be read here — split it into smaller files first." });
   assert.equal(ended, 1);
   assert.equal(await kbWork("record", ["i", "n", "x"]), JSON.stringify({ id: "i", name: "n", content: "x" }));
   assert.equal(made, 2, "the next step in a worker afresh, not on the page");
   assert.equal(await workerRuns(), true);
-  // a worker whose PDF library goes on, saying so, for longer than it may stay silent
-  class GoesOn extends FakeWorker {
-    postMessage(message) {
-      if (message.op !== "pdfArticleFile") return super.postMessage(message);
-      let said = 0;
-      const tick = setInterval(() => {
-        if (++said < 6) return this.onmessage({ data: { alive: true } });
-        clearInterval(tick);
-        this.onmessage({ data: { id: message.id, error: { message: "the file is damaged.", name: "Error", code: "damaged" } } });
-      }, 20);
-    }
-  }
-  workReset((url) => new GoesOn(url), { pdfQuietMs: 50 });
-  await assert.rejects(kbWork("pdfArticleFile", [new Uint8Array(4)]), { code: "damaged" });
+  // A worker that says every 20 ms how many pages it has read, then fails the
+  // PDF as damaged after 12 such words: read pages put the deadline off, the
+  // same count said again does not.
+  const saying = (pagesAt) =>
+    class extends FakeWorker {
+      postMessage(message) {
+        if (message.op !== "pdfArticleFile") return super.postMessage(message);
+        let said = 0;
+        const tick = setInterval(() => {
+          if (++said <= 12) return this.onmessage && this.onmessage({ data: { id: message.id, alive: true, pages: pagesAt(said) } });
+          clearInterval(tick);
+          this.onmessage && this.onmessage({ data: { id: message.id, error: { message: "the file is damaged.", name: "Error", code: "damaged" } } });
+        }, 20);
+      }
+    };
+  workReset((url) => new (saying((n) => n))(url), pdfTime);
+  await assert.rejects(kbWork("pdfArticleFile", [new Uint8Array(4)]), { code: "damaged" }, "a page read each 20 ms");
+  workReset((url) => new (saying(() => 1))(url), pdfTime);
+  await assert.rejects(kbWork("pdfArticleFile", [new Uint8Array(4)]), { code: "tooLarge" }, "one page, said again and again");
   workReset();
+});
+
+test("while the worker reads a PDF it says how many of its pages are read, each time one more is, naming the step", async () => {
+  setPdfLibraryHere(await nodePdfLib());
+  try {
+    const posted = [];
+    const answer = kbWorkAnswerer((m) => posted.push(m));
+    const bytes = makePdf({ streams: ["One", "Two", "Three"].map((w) => `BT /F1 12 Tf 72 700 Td (Page ${w} reads.) Tj ET`) });
+    await answer({ id: 7, op: "pdfFile", args: [await packValue(bytes, (part) => answer({ id: 7, part }))] });
+    assert.deepEqual(
+      posted.filter((m) => m.alive),
+      [1, 2, 3].map((pages) => ({ id: 7, alive: true, pages })),
+    );
+    assert.ok(posted.at(-1).value !== undefined, "then the answer");
+  } finally {
+    setPdfLibraryHere(null);
+  }
 });
 
 test("without a worker (none, one that does not load, one that breaks) the page does the step itself, same result", async () => {

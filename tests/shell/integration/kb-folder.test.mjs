@@ -7,7 +7,9 @@
 // one embedding a whole CJK font, 24 MB unpacked, rather than a subset),
 // hidden files and folders and a link leading outside are passed over, and a
 // file that cannot be read (a PDF whose pages share a 20 MB stream among
-// them, and the hostile files of the test support's set that are refused)
+// them, the hostile files of the test support's set that are refused, and
+// those of a few bytes that would make the PDF library build or parse far
+// more)
 // is listed with its reason, the hostile ones that can be read go in whole. The test build's page
 // (tests/shell/page/kb-folder.page.js) draws the panel and reports.
 import { test, describe } from "node:test";
@@ -19,6 +21,7 @@ import { waitFor, sleep, SHOTS } from "./harness.mjs";
 import { pageTestSuite } from "./page-suite.mjs";
 import { plainTextOfBytes } from "../../../web/import/text/index.js";
 import { pdfBombs, pdfHostileSet, fontFace, makeFontPdf } from "../../support/import/make-pdf.js";
+import { libraryWorkSet } from "../../fixtures/import/hostile/make-hostile.js";
 
 const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 const FIX = join(dirname(fileURLToPath(import.meta.url)), "../../fixtures/import");
@@ -50,7 +53,8 @@ describe("adding a folder to the knowledge base in the desktop program", { skip:
     const bomb = pdfBombs().find((b) => b.name === "bomb-pages.pdf");
     writeFileSync(join(cases, "2019", bomb.name), bomb.make());
     // files made where a count beside the PDF library would differ from it: read whole, or refused as too large
-    const hostile = pdfHostileSet();
+    // with those of a few bytes that would make the library build or parse far more (the quick ones)
+    const hostile = [...pdfHostileSet(), ...libraryWorkSet().filter((file) => !file.long)];
     mkdirSync(join(cases, "hostile"));
     for (const file of hostile) writeFileSync(join(cases, "hostile", file.name), file.make());
     const hostileRead = hostile.filter((file) => file.shows);

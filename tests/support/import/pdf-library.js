@@ -36,8 +36,8 @@ export const readPdfAsset = async (url) => new Uint8Array(await readFile(fileURL
 // place cleared and then put back, so code that loads the package as it is
 // keeps its own worker, and this one keeps its corrected one.
 const fixedLibraries = new Map();
-async function fixedPdfLibrary(bounds) {
-  const worker = fixPdfWorker(await readFile(fileURLToPath(new URL("legacy/build/pdf.worker.mjs", PDF_PACKAGE_DIR)), "utf8"), bounds);
+async function fixedPdfLibrary(bounds, build) {
+  const worker = fixPdfWorker(await readFile(fileURLToPath(new URL(`legacy/build/${build}`, PDF_PACKAGE_DIR)), "utf8"), bounds);
   const hash = createHash("sha256").update(worker).digest("hex").slice(0, 16);
   if (!fixedLibraries.has(hash)) {
     fixedLibraries.set(
@@ -66,10 +66,12 @@ async function fixedPdfLibrary(bounds) {
  * package, each file read by `load` (by default from the disk), and system
  * fonts taken as the page's engine takes them (only the symbol fonts' data is
  * read). `load` lets a test count what a document asks for; `bounds` (by
- * default the page's, `PDF_BOUNDS`) bound the bytes its streams unpack.
+ * default the page's, `PDF_BOUNDS`) bound the work its documents make it do;
+ * `worker` names the worker's build: by default the readable one, or the
+ * minified one the page ships ("pdf.worker.min.mjs").
  */
-export async function nodePdfLib({ load = readPdfAsset, bounds = PDF_BOUNDS } = {}) {
-  const pdfjs = await fixedPdfLibrary(bounds);
+export async function nodePdfLib({ load = readPdfAsset, bounds = PDF_BOUNDS, worker = "pdf.worker.mjs" } = {}) {
+  const pdfjs = await fixedPdfLibrary(bounds, worker);
   return {
     ...pdfjs,
     getDocument: (params) =>

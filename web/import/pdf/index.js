@@ -22,7 +22,7 @@
 // paragraph is a heading (headings/, the one place that decides it), note
 // marks, list marks, web addresses, where a paragraph ends.
 import { importFailure } from "../shared/index.js";
-import { pdfLibrary, libraryPages, PDF_BOUNDS } from "./library/index.js";
+import { pdfLibrary, libraryPages, PDF_BOUNDS, pdfTimeAllowed } from "./library/index.js";
 import { pdfItemsToLines } from "./lines.js";
 import { pageZones, splitColumns } from "./zones/index.js";
 import { zoneBlocks, paragraphBlocks } from "./blocks/index.js";
@@ -81,7 +81,7 @@ export function linesToParaBlocks(lines, docStats = {}) {
   return paragraphBlocks(lines, docStats, splitColumns);
 }
 
-export { pdfLibrary, PDF_BOUNDS };
+export { pdfLibrary, PDF_BOUNDS, pdfTimeAllowed };
 export { pdfAssetOptions } from "./library/index.js";
 export { readableTextRatio } from "./article.js";
 export { pdfItemsToLines } from "./lines.js";

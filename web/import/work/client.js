@@ -7,27 +7,31 @@
 // (file-worker.js beside the page) answers the steps of reading a file
 // (`FILE_WORK_OPS`) and those the page's other parts give it; a caller whose
 // steps are its own names them (`here`) for the work done here.
-// A PDF read there that leaves the worker silent too long (the PDF library
-// holding its thread) ends that worker: the PDF is refused as too large to
-// read, and the next step starts a worker afresh.
+// A PDF read there that the worker has not answered by the PDF's deadline
+// (the time the reader gives the library for a file of its size and the
+// pages read so far, which the worker reports, and a little more) ends that
+// worker: the PDF is refused as too large to read, and the next step starts
+// a worker afresh. Nothing else the worker says puts the deadline off.
 import { FILE_WORK_OPS } from "./ops.js";
 import { packValue, unpackValue } from "./wire.js";
 import { NO_PDF_HERE } from "./pdf-here.js";
 import { yieldToPage } from "../../foundation/page-turn.js";
 import { IMPORT_FAILURES, importFailure } from "../shared/index.js";
-import { PDF_BOUNDS } from "../pdf/index.js";
+import { PDF_BOUNDS, pdfTimeAllowed } from "../pdf/index.js";
 
 /** Where the worker script stands, beside the page. */
 export const WORKER_URL = "./file-worker.js";
 // How long a worker may take to start before the page does the work itself.
 const START_WAIT_MS = 20000;
-// How long the worker may stay silent (no piece, no answer, no word that its
-// PDF library goes on) while it reads a PDF: longer than the reader's own
-// wait on the library, which ends a stalled library more gently, where the
-// worker's thread is free to.
-const PDF_QUIET_MS = PDF_BOUNDS.stallMs + 5000;
-const QUIET_STEPS = new Set(["pdfFile", "pdfArticleFile"]);
-let quietMs = PDF_QUIET_MS;
+// How much longer than the reader's own deadline on the library the worker
+// is given to answer a PDF step: the reader ends a late library more gently,
+// where the worker's thread is free to.
+const PDF_GRACE_MS = 2000;
+const PDF_STEPS = new Set(["pdfFile", "pdfArticleFile"]);
+let pdfTime = { bounds: PDF_BOUNDS, graceMs: PDF_GRACE_MS };
+
+// The size of a PDF step's file (a browser file or its bytes).
+const sizeOf = (source) => Number((source && (source.size ?? source.length)) || 0);
 
 const NO_WORKER = "NoWorker";
 const noWorker = () => Object.assign(new Error("the worker is not running"), { code: NO_WORKER });
@@ -52,15 +56,10 @@ function stop(fatal = true) {
     // already gone
   }
   for (const call of was.calls.values()) {
-    clearTimeout(call.quiet);
+    clearTimeout(call.late);
     call.reject(noWorker());
   }
   was.calls.clear();
-}
-
-// Each call that may stay silent only so long, waited on afresh from now.
-function listen(run) {
-  for (const call of run.calls.values()) if (call.arm) call.arm();
 }
 
 function start() {
@@ -84,12 +83,21 @@ function start() {
   worker.onmessage = (event) => {
     const m = event.data || {};
     if (m.ready) return run.settle(true);
-    listen(run);
     const call = run.calls.get(m.id);
     if (!call) return;
+    if (m.alive) {
+      // more pages read: the deadline follows them
+      if (call.deadline && m.pages > call.pages) {
+        call.pages = m.pages;
+        call.deadline();
+      }
+      return;
+    }
+    // the answer coming: the library's work is done
+    clearTimeout(call.late);
+    call.deadline = null;
     if (m.part !== undefined) return void call.parts.push(m.part);
     run.calls.delete(m.id);
-    clearTimeout(call.quiet);
     if (m.error) call.reject(failureFrom(m.error));
     else call.resolve(unpackValue(m.value, call.parts, call.opts));
   };
@@ -117,18 +125,24 @@ function failureFrom({ message, name, code }) {
 async function ask(run, op, args, pause, opts) {
   const id = run.next++;
   const answer = new Promise((resolve, reject) => {
-    const call = { resolve, reject, parts: [], opts };
-    // A PDF step whose worker goes silent too long: the worker is ended and
-    // the PDF refused; the steps it held run here, and the next starts anew.
-    if (QUIET_STEPS.has(op)) {
-      call.arm = () => {
-        clearTimeout(call.quiet);
-        call.quiet = setTimeout(() => {
+    const call = { resolve, reject, parts: [], opts, pages: 0 };
+    // A PDF step the worker has not answered by the PDF's deadline: the
+    // worker is ended and the PDF refused; the steps it held run here, and
+    // the next starts anew.
+    if (PDF_STEPS.has(op)) {
+      const bytes = sizeOf(args[0]);
+      const { bounds, graceMs } = pdfTime;
+      let since = null;
+      call.deadline = () => {
+        since ??= Date.now();
+        clearTimeout(call.late);
+        const left = since + pdfTimeAllowed(bounds, bytes, call.pages) + graceMs - Date.now();
+        call.late = setTimeout(() => {
           if (running !== run || !run.calls.has(id)) return;
           run.calls.delete(id);
           stop(false);
           reject(importFailure("tooLarge"));
-        }, quietMs);
+        }, Math.max(0, left));
       };
     }
     run.calls.set(id, call);
@@ -141,11 +155,11 @@ async function ask(run, op, args, pause, opts) {
     if (running !== run) throw noWorker();
     post({ id, op, args: packed });
     const call = run.calls.get(id);
-    if (call && call.arm) call.arm();
+    if (call && call.deadline) call.deadline();
   } catch {
     // what cannot be handed over is done here
     const call = run.calls.get(id);
-    if (call) clearTimeout(call.quiet);
+    if (call) clearTimeout(call.late);
     run.calls.delete(id);
     throw noWorker();
   }
@@ -158,8 +172,9 @@ async function ask(run, op, args, pause, opts) {
  * reading a file, `FILE_WORK_OPS`). A step's own failure rejects with its
  * message either way. With `{ pieces: true }` a long text the worker answers
  * stays in the pieces it came in (`TextPieces`); arguments may be
- * `TextPieces` too. A PDF step (`pdfFile`, `pdfArticleFile`) whose worker
- * stays silent too long fails with the importer's `tooLarge`.
+ * `TextPieces` too. A PDF step (`pdfFile`, `pdfArticleFile`) that its
+ * worker has not answered by the PDF's deadline fails with the importer's
+ * `tooLarge`.
  */
 export async function fileWork(op, args, pause, opts = {}) {
   const run = start();
@@ -194,9 +209,13 @@ export async function workerRuns() {
   return (await running.ready) && running !== null;
 }
 
-/** Tests: a worker maker of their own (null: the default), how long a PDF step's worker may stay silent, and a fresh start. */
-export function workReset(maker = null, { pdfQuietMs = PDF_QUIET_MS } = {}) {
-  quietMs = pdfQuietMs;
+/**
+ * Tests: a worker maker of their own (null: the default), the bounds a PDF
+ * step's deadline is reckoned by and how much longer the worker is given,
+ * and a fresh start.
+ */
+export function workReset(maker = null, { pdfBounds = PDF_BOUNDS, pdfGraceMs = PDF_GRACE_MS } = {}) {
+  pdfTime = { bounds: pdfBounds, graceMs: pdfGraceMs };
   if (running) {
     try {
       running.worker.terminate();

@@ -10,9 +10,10 @@ import { TextPieces } from "../../foundation/text-pieces.js";
 import { packValue, unpackValue } from "./wire.js";
 import { pdfFileHere, pdfArticleHere } from "./pdf-here.js";
 
-// Tells the page that the worker goes on (a PDF's library handed something
-// over): set by the worker's answerer, nothing on the page.
-let alive = null;
+// Tells the page how far the worker has read the PDF of the step being
+// started (pages read), which the page's deadline on the step follows: made
+// by the worker's answerer for each step, nothing on the page.
+let progressOf = () => null;
 
 /**
  * op name → function(...args, pause). `pause`, awaited between slices, is
@@ -31,17 +32,14 @@ export const FILE_WORK_OPS = {
     return pause ? joinedInPieces(paras, pause) : paras.join("\n\n").trim();
   },
   /** A PDF (a browser file or its bytes) → `{ text, readable }`, read where this runs (in the worker only, see pdf-here.js). */
-  pdfFile: (source) => pdfFileHere(source, alive),
+  pdfFile: (source) => pdfFileHere(source, progressOf()),
   /** A PDF's page lines → `{ text, readable }` (`pdfLinesToText`). */
   pdfText: (pageLines) => pdfLinesToText(pageLines),
   /** A PDF (a browser file or its bytes) → its `Article`, read where this runs (in the worker only, see pdf-here.js). */
-  pdfArticleFile: (source) => pdfArticleHere(source, alive),
+  pdfArticleFile: (source) => pdfArticleHere(source, progressOf()),
   /** A PDF's page lines → its `Article` (`pdfLinesToArticle`). */
   pdfArticle: (pageLines) => pdfLinesToArticle(pageLines),
 };
-
-/** How often at most the worker says that a PDF's library goes on. */
-const ALIVE_EVERY_MS = 1000;
 
 // Paragraphs joined by blank lines, as `TextPieces` of about this many code units each.
 const JOINED_PIECE = 1 << 16;
@@ -74,16 +72,21 @@ async function joinedInPieces(paras, pause) {
  * pieces (`{ id, part }`) followed by `{ id, op, args }` (each argument packed
  * by `packValue`); the answer is the value's pieces (`{ id, part }`) followed
  * by `{ id, value }`, or `{ id, error: { message, name, code } }`. While a PDF
- * is read, `{ alive: true }` now and then says the PDF library goes on.
+ * is read, `{ id, alive: true, pages }` says how many of its pages are read,
+ * each time one more is.
  */
 export function workAnswerer(ops, post) {
   const parts = new Map();
-  let said = 0;
-  alive = () => {
-    const now = Date.now();
-    if (now - said < ALIVE_EVERY_MS) return;
-    said = now;
-    post({ alive: true });
+  let starting = null; // the id of the step whose function is being called
+  progressOf = () => {
+    const id = starting;
+    if (id === null) return null;
+    let said = 0;
+    return (pages) => {
+      if (!(pages > said)) return;
+      said = pages;
+      post({ id, alive: true, pages });
+    };
   };
   return async (message) => {
     const { id, op, args, part } = message || {};
@@ -97,7 +100,14 @@ export function workAnswerer(ops, post) {
     try {
       if (!Object.prototype.hasOwnProperty.call(ops, op)) throw new Error("no such step: " + op);
       const values = (Array.isArray(args) ? args : []).map((d) => unpackValue(d, received));
-      const value = await ops[op](...values);
+      let running;
+      starting = id;
+      try {
+        running = ops[op](...values);
+      } finally {
+        starting = null;
+      }
+      const value = await running;
       const desc = await packValue(value, (piece) => post({ id, part: piece }));
       post({ id, value: desc });
     } catch (err) {

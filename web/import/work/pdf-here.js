@@ -44,7 +44,7 @@ async function pageLinesHere(source, onProgress) {
 /**
  * A PDF (a browser file or its bytes) → `{ text, readable }`, as
  * `pdfFileToText` gives it; `onProgress` is called each time the PDF library
- * hands something over.
+ * hands something over, with the pages read so far.
  */
 export async function pdfFileHere(source, onProgress = null) {
   return pdfLinesToText(await pageLinesHere(source, onProgress));

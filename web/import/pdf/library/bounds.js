@@ -1,15 +1,17 @@
 // How much a PDF may make the reader work, bounded by what a real document
-// holds: the bytes the PDF library unpacks for it, the time the library may
-// go without handing anything over, the pages, and the text runs and
-// characters of each page and of the whole file. A file beyond any bound is
+// holds: what the PDF library builds and parses for it, the time it may
+// take, the pages, and the text runs and characters of each page and of the
+// whole file. A file beyond any bound is
 // refused as holding more than can be read here (the importer's "tooLarge")
 // as soon as it passes the bound. A refusal carries what was counted until
 // then (`counted`).
 //
-// The bytes are counted inside the library, where they are made (its
-// build-time correction, scripts/pdf-library-fix.mjs, with these bounds): a
-// count of this side's own over the file's bytes could only guess what the
-// library unpacks.
+// What the library builds and parses is counted inside it, where it is done
+// (its build-time correction, scripts/pdf-library-fix.mjs, with these
+// bounds): a count of this side's own over the file's bytes could only guess
+// at it. The time is watched on both sides: inside the library, which may
+// run on the reader's own thread (in Node, or where no worker of its own can
+// start), and here, which can end a library that holds its worker.
 import { importFailure } from "../../shared/index.js";
 
 export const PDF_BOUNDS = {
@@ -23,8 +25,8 @@ export const PDF_BOUNDS = {
   items: 1_000_000,
   chars: 20_000_000,
   /**
-   * One stream as the library unpacks it (page contents, forms, fonts' maps,
-   * packed objects, a predictor's row), or page contents stored unpacked: a
+   * One stream as the library unpacks it or parses it (page contents, forms,
+   * glyph procedures, fonts' maps, packed objects, a predictor's row): a
    * real one is a few MB at most.
    */
   streamBytes: 16 * 1024 * 1024,
@@ -35,73 +37,132 @@ export const PDF_BOUNDS = {
    */
   fontProgramBytes: 48 * 1024 * 1024,
   /**
-   * All the bytes the library unpacks for one document and the page contents
-   * its pages' text is read from (each time a page is read), together: a
-   * real document's pages make some tens of KB each, a whole CJK font 16-25
-   * MB; what is counted may be held at once (a page's contents unpacked side
-   * by side), beside the reader's own memory.
+   * A document's work grows with what it is: each bound below (but what the
+   * library keeps) is a figure for opening it and reading its first pages,
+   * and as much again for each page read (`…PerPage`) and for each byte of
+   * the file (`…PerFileByte`). A long real manual thus reads, while a small
+   * file that asks for much is refused early.
+   *
+   * Every byte the library's filters unpack, once, as it is made: a real
+   * document's pages unpack to some tens of KB each, a whole CJK font to
+   * 16-25 MB.
    */
-  streamsBytes: 192 * 1024 * 1024,
+  streamsBytes: 128 * 1024 * 1024,
+  streamsBytesPerPage: 512 * 1024,
+  streamsBytesPerFileByte: 8,
   /**
-   * How long the library may work on a document without handing anything
-   * over (the document opened, a piece of a page's text): a real page, its
-   * fonts parsed, takes a second or two on a busy machine.
+   * Every byte the library parses, each time it parses it: operators (page
+   * contents, forms each time one is drawn, glyph procedures, patterns,
+   * annotations' appearances), fonts' programs and maps. About what the
+   * slowest operators parse in some seconds on a quiet machine; a real
+   * document's pages parse some tens of KB each, and its file unpacks to
+   * several times its size.
    */
-  stallMs: 15_000,
+  parseBytes: 32 * 1024 * 1024,
+  parseBytesPerPage: 256 * 1024,
+  parseBytesPerFileByte: 4,
+  /**
+   * What the library keeps for the whole document, however long it is (with
+   * its fonts): their programs as unpacked, the operator lists of Type3
+   * fonts' glyphs (`opBytes` for each operator read into one: up to some 200
+   * bytes each, for the shortest), the codes its CMaps map (`mapEntryBytes`
+   * each, in two maps) and the widths its CID fonts give (`widthEntryBytes`
+   * each).
+   */
+  keptBytes: 192 * 1024 * 1024,
+  opBytes: 200,
+  mapEntryBytes: 128,
+  widthEntryBytes: 16,
+  /** Codes one CMap maps: a two-byte code space has 65,536; the library's own maps hold some 30,000. */
+  mapEntries: 1 << 18,
+  /** Widths one CID font gives (W and W2 each): a font has at most 65,536 glyphs. */
+  widthEntries: 1 << 17,
+  /**
+   * How long the library may work on one document: `timeMs` to open it and
+   * read its first pages, then `pageMs` more for each page read and `mbMs`
+   * for each MB of the file. Nothing else the document does puts its end
+   * off.
+   */
+  timeMs: 8000,
+  pageMs: 500,
+  mbMs: 1000,
 };
 
 /**
- * How the library's failure begins when a document's streams pass their
- * bounds (followed by the bytes counted); the build-time correction makes it.
+ * How the library's failure begins when a document passes a bound of the
+ * work it may make the library do (followed by what was counted, as JSON);
+ * the build-time correction makes it.
  */
-export const PDF_WORK_MARK = "Penmoor: the document's streams unpack past their bound: ";
+export const PDF_WORK_MARK = "Penmoor: the document passes a bound of the library's work: ";
 
 const tooLarge = (counted) => Object.assign(importFailure("tooLarge"), { counted });
 
 /**
- * The importer's `tooLarge` for a failure of the PDF library that is its
- * bound on the bytes a document unpacks (`counted.unpacked`: the bytes
- * counted); null for any other failure.
+ * The importer's `tooLarge` for a failure of the PDF library that is one of
+ * its bounds on a document's work (`counted`: `unpacked`, the bytes made,
+ * `parsed`, the bytes parsed, `single`, the count of the one stream or map
+ * that passed its own bound, `ms` and `pages`, the time taken and the pages
+ * read); null for any other failure.
  */
 export function workBoundFailure(err) {
   const message = err && typeof err.message === "string" ? err.message : "";
   if (!message.startsWith(PDF_WORK_MARK)) return null;
-  return tooLarge({ unpacked: Number(message.slice(PDF_WORK_MARK.length)) || 0 });
+  let counted = {};
+  try {
+    counted = JSON.parse(message.slice(PDF_WORK_MARK.length)) || {};
+  } catch {
+    // what was counted did not come through whole: the refusal stands
+  }
+  return tooLarge(counted);
+}
+
+/** How long the library may work on a document of `fileBytes` bytes once `pages` of its pages are read (`PDF_BOUNDS`). */
+export function pdfTimeAllowed(bounds, fileBytes, pages) {
+  return bounds.timeMs + bounds.pageMs * pages + (bounds.mbMs * (Number(fileBytes) || 0)) / (1024 * 1024);
 }
 
 /**
- * A watch over the library's work on one document: `guard(promise)` gives
- * the promise's outcome, its answer counting as progress; when the library
- * goes `ms` without answering, every guarded promise still waited on (and
- * any guarded later) rejects with `tooLarge` (its `counted.stalledMs` the
- * time) and `onStall` runs (to end the library's work). `stop()` ends the
- * watch.
+ * A deadline on the library's work on one document of `fileBytes` bytes:
+ * `guard(promise)` gives the promise's outcome; `page()` says a page was
+ * read, which puts the end off by a page's time. Past the end every guarded
+ * promise still waited on (and any guarded later) rejects with `tooLarge`
+ * (its `counted`: `ms` and `pages`) and `onLate` runs (to end the library's
+ * work). Nothing else puts the end off: a promise's answer is checked
+ * against it as it comes, so the deadline holds where the library runs on
+ * this very thread and holds it for long stretches. `stop()` ends the watch.
  */
-export function stallWatch(ms, onStall) {
+export function deadlineWatch(bounds, fileBytes, onLate) {
+  const start = Date.now();
+  let pages = 0;
   let timer = null;
   let failure = null;
   const waiting = new Set();
+  const end = () => start + pdfTimeAllowed(bounds, fileBytes, pages);
+  const late = () => {
+    if (failure) return failure;
+    clearTimeout(timer);
+    timer = null;
+    failure = tooLarge({ ms: Date.now() - start, pages });
+    for (const reject of waiting) reject(failure);
+    waiting.clear();
+    onLate();
+    return failure;
+  };
   const arm = () => {
     clearTimeout(timer);
-    timer = setTimeout(() => {
-      timer = null;
-      failure = tooLarge({ stalledMs: ms });
-      for (const reject of waiting) reject(failure);
-      waiting.clear();
-      onStall();
-    }, ms);
+    timer = setTimeout(() => (Date.now() >= end() ? late() : arm()), Math.max(0, end() - Date.now()));
   };
   arm();
   return {
     guard(promise) {
-      if (failure) return Promise.reject(failure);
+      if (failure || Date.now() > end()) return Promise.reject(late());
       return new Promise((resolve, reject) => {
         waiting.add(reject);
         promise.then(
           (value) => {
             waiting.delete(reject);
-            if (timer) arm();
-            resolve(value);
+            if (failure || Date.now() > end()) reject(late());
+            else resolve(value);
           },
           (err) => {
             waiting.delete(reject);
@@ -109,6 +170,10 @@ export function stallWatch(ms, onStall) {
           },
         );
       });
+    },
+    page() {
+      pages++;
+      if (!failure) arm();
     },
     stop() {
       clearTimeout(timer);

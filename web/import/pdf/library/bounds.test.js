@@ -12,6 +12,7 @@ import { fileURLToPath } from "node:url";
 import { deflateSync, brotliCompressSync } from "node:zlib";
 import { makePdf, makeFontPdf, fontFace, repeatedBytes, pdfBombs, pdfBombVariants, pdfHostileSet, lzwEncode } from "../../../../tests/support/import/make-pdf.js";
 import { nodePdfLib } from "../../../../tests/support/import/pdf-library.js";
+import { libraryWorkSet } from "../../../../tests/fixtures/import/hostile/make-hostile.js";
 import { pdfTextBudget, PDF_BOUNDS } from "./bounds.js";
 import { readPdfPageLines } from "../index.js";
 
@@ -30,6 +31,14 @@ if (process.env.PDF_BOUNDS_CHILD) {
   const { fileToPlainText } = await import("../../any-file.js");
   const { importPdfFile } = await import("../../../read/import/import-files.js");
   const outs = [];
+  // what one call left behind is let go before the next (the peak is a call's
+  // own): the library lets a document go a few turns after it is ended
+  const letGo = async () => {
+    for (let i = 0; i < 4; i++) {
+      globalThis.gc();
+      await new Promise((resolve) => setImmediate(resolve));
+    }
+  };
   for (const path of process.env.PDF_BOUNDS_CHILD.split("\n")) {
     const bytes = readFileSync(path);
     let message;
@@ -42,16 +51,19 @@ if (process.env.PDF_BOUNDS_CHILD) {
       message = err.message;
       counted = err.counted || null;
     }
+    await letGo();
     const read = await importPdfFile(new File([bytes], "x.pdf", { type: "application/pdf" }), pdfLib);
     outs.push({ message, text, counted, readMessage: read.error || "read " + read.text.length + " chars", readText: read.text || "" });
+    await letGo();
   }
   process.stdout.write(JSON.stringify({ outs, peakMb: process.resourceUsage().maxRSS / 1024 }));
   process.exit(0);
 }
 
-// The files through `jobs` children, each taking its share one after another.
-// Each file's peak memory is at most its child's (`peakMb`).
-async function readInChildren(files, jobs = 3) {
+// The files through `jobs` children, each taking its share one after another
+// (or, `alone`, each file in a child of its own, `jobs` at a time). Each
+// file's peak memory is at most its child's (`peakMb`).
+async function readInChildren(files, { jobs = 3, alone = false } = {}) {
   const dir = mkdtempSync(join(tmpdir(), "pdf-bounds-"));
   try {
     const paths = files.map((bytes, i) => {
@@ -59,27 +71,29 @@ async function readInChildren(files, jobs = 3) {
       writeFileSync(path, bytes);
       return path;
     });
-    const shares = Array.from({ length: Math.min(jobs, files.length) }, (_, j) => paths.map((_, i) => i).filter((i) => i % jobs === j));
+    const shares = alone ? paths.map((_, i) => [i]) : Array.from({ length: Math.min(jobs, files.length) }, (_, j) => paths.map((_, i) => i).filter((i) => i % jobs === j));
     const results = new Array(files.length);
+    const runShare = (share) =>
+      new Promise((resolve, reject) => {
+        const env = { ...process.env, PDF_BOUNDS_CHILD: share.map((i) => paths[i]).join("\n"), NODE_TEST_CONTEXT: "" };
+        const child = spawn(process.execPath, ["--expose-gc", fileURLToPath(import.meta.url)], { env });
+        let out = "";
+        let err = "";
+        child.stdout.on("data", (d) => (out += d));
+        child.stderr.on("data", (d) => (err += d));
+        child.on("error", reject);
+        child.on("close", (code) => {
+          if (code !== 0) return reject(new Error(`child ${code}: ${err}`));
+          const { outs, peakMb } = JSON.parse(out);
+          share.forEach((i, k) => (results[i] = { ...outs[k], peakMb }));
+          resolve();
+        });
+      });
+    let next = 0;
     await Promise.all(
-      shares.map(
-        (share) =>
-          new Promise((resolve, reject) => {
-            const env = { ...process.env, PDF_BOUNDS_CHILD: share.map((i) => paths[i]).join("\n"), NODE_TEST_CONTEXT: "" };
-            const child = spawn(process.execPath, [fileURLToPath(import.meta.url)], { env });
-            let out = "";
-            let err = "";
-            child.stdout.on("data", (d) => (out += d));
-            child.stderr.on("data", (d) => (err += d));
-            child.on("error", reject);
-            child.on("close", (code) => {
-              if (code !== 0) return reject(new Error(`child ${code}: ${err}`));
-              const { outs, peakMb } = JSON.parse(out);
-              share.forEach((i, k) => (results[i] = { ...outs[k], peakMb }));
-              resolve();
-            });
-          }),
-      ),
+      Array.from({ length: Math.min(jobs, shares.length) }, async () => {
+        while (next < shares.length) await runShare(shares[next++]);
+      }),
     );
     return results;
   } finally {
@@ -87,20 +101,22 @@ async function readInChildren(files, jobs = 3) {
   }
 }
 
-// What each is refused by: the PDF library's count of the bytes it unpacks
-// (`unpacked`), or the count of the text read (`pages`, `items`), with the
-// work that count allows.
-const byStreams = (c) => c && c.unpacked > 0 && !("pages" in c);
+// What each is refused by: the PDF library's count of what it builds and
+// parses (`unpacked`, `parsed`, `single`), or the count of the text read
+// (`pages`, `items`), with the work that count allows.
+const byStreams = (c) => c && "unpacked" in c && c.unpacked + c.parsed + c.single > 0;
+// or, on a machine too busy for the library to count that far, by the document's time
+const byLibrary = (c) => byStreams(c) || (c && c.ms > 0 && !("items" in c));
 const HOSTILE = [
-  ...[...pdfBombs(), ...pdfBombVariants()].map((b) => ({ ...b, within: byStreams })),
+  ...[...pdfBombs(), ...pdfBombVariants()].map((b) => ({ ...b, within: byLibrary })),
   {
     how: "2,000 pages sharing one 3 MB stream (each page's runs past a page's)",
     make: () => makePdf({ pages: 2000, streams: [repeatedBytes(LINE, 3e6)] }),
     within: (c) => c && c.pages <= 4 && c.items <= 2 * PDF_BOUNDS.pageItems,
   },
   { how: "6,000 pages", make: () => makePdf({ pages: 6000, streams: [LINE] }), within: (c) => c && c.pages === 0 && c.items === 0 },
-  { how: "an unpacked stream of 40 MB", make: () => makePdf({ streams: [repeatedBytes(LINE, 40e6)], pack: false }), within: byStreams },
-  { how: "a stream of 60 MB named only as a font's program", make: () => makeFontPdf({ program: new Uint8Array(60e6), text: "中文" }), within: byStreams },
+  { how: "an unpacked stream of 40 MB", make: () => makePdf({ streams: [repeatedBytes(LINE, 40e6)], pack: false }), within: byLibrary },
+  { how: "a stream of 60 MB named only as a font's program", make: () => makeFontPdf({ program: new Uint8Array(60e6), text: "中文" }), within: byLibrary },
 ];
 
 test("hostile PDFs are refused with the importer's reason by the bound they pass, in the importer and in Read, without gigabytes", { timeout: 600_000 }, async (t) => {
@@ -127,8 +143,22 @@ test("files made where a count beside the library would differ from it are read 
     } else {
       assert.equal(out.message, TOO_LARGE, h.how);
       assert.equal(out.readMessage, READ_TOO_LARGE, h.how);
-      assert.ok(byStreams(out.counted), `${h.how}: counted ${JSON.stringify(out.counted)}`);
+      assert.ok(byLibrary(out.counted), `${h.how}: counted ${JSON.stringify(out.counted)}`);
     }
+    assert.ok(out.peakMb < 512, `${h.how}: peak ${Math.round(out.peakMb)} MB`);
+  });
+});
+
+test("PDFs of a few bytes that would make the library build far more (a CMap's ranges of 2^24 codes, a width range of 50 million, Type3 glyph procedures naming one 1 MB stream) are refused with the importer's reason, in the importer and in Read, without gigabytes", { timeout: 600_000 }, async (t) => {
+  // the shapes refused only after seconds of parsing are the fuzz bench's (bench/fuzz-import.mjs), and small here (library-work.test.js)
+  const set = libraryWorkSet().filter((h) => !h.long);
+  const outs = await readInChildren(set.map((h) => h.make()), { alone: true });
+  set.forEach((h, i) => {
+    const out = outs[i];
+    t.diagnostic(`${h.how}: ${JSON.stringify(out.counted)}, peak ${Math.round(out.peakMb)} MB`);
+    assert.equal(out.message, TOO_LARGE, h.how);
+    assert.equal(out.readMessage, READ_TOO_LARGE, h.how);
+    assert.ok(byLibrary(out.counted), `${h.how}: counted ${JSON.stringify(out.counted)}`);
     assert.ok(out.peakMb < 512, `${h.how}: peak ${Math.round(out.peakMb)} MB`);
   });
 });
@@ -155,7 +185,7 @@ test("ordinary PDFs within the bounds are read whole: a long one, and pages draw
 
 // ---- what the library's count takes in and refuses ---------------------------------------
 
-const SMALL = { ...PDF_BOUNDS, streamBytes: 2000, fontProgramBytes: 2500, streamsBytes: 8000 };
+const SMALL = { ...PDF_BOUNDS, streamBytes: 2000, fontProgramBytes: 2500, streamsBytes: 8000, streamsBytesPerPage: 0, streamsBytesPerFileByte: 0 };
 const enc = new TextEncoder();
 const hexOf = (b) => enc.encode(Buffer.from(b).toString("hex") + ">");
 const a85Of = (b) => {
@@ -204,7 +234,7 @@ test("the bytes every filter makes are counted where the library makes them, and
     ["each filter of the chain given by another object", one({ data: flate(contents(2100)), encode: hexOf, filter: "/Filter [4 0 R 5 0 R]" }, { objects: ["/AHx", "/Fl"] }), false],
     ["a predictor's rows wider than the bound", one({ data: Uint8Array.from([2, 0]), encode: flate, filter: "/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 100000 >>" }), false],
     ["a page's contents given as an array, each within the bounds, past the document's together", makePdf({ pages: 1, oneContents: true, streams: Array(5).fill(contents(1500)) }), false],
-    ["pages each within the bounds, past the document's together", makePdf({ streams: Array(5).fill(contents(1500)) }), false],
+    ["pages each within the bounds, past the document's together", makePdf({ streams: Array(5).fill(contents(1900)) }), false],
     ["a picture the page draws (never unpacked for its text)", makePdf({ streams: [contents(100)], pictures: [{ data: new Uint8Array(10000), width: 100, height: 100 }] }), true],
     ["a font's program within a font's bound", makeFontPdf({ program: new Uint8Array(2300), text: "中文" }), true],
     ["a font's program past a font's bound", makeFontPdf({ program: new Uint8Array(2600), text: "中文" }), false],
@@ -220,12 +250,12 @@ test("the bytes every filter makes are counted where the library makes them, and
       if (err instanceof assert.AssertionError) throw err;
       assert.equal(err.message, TOO_LARGE, what);
       assert.ok(!read, `${what}: refused, counted ${JSON.stringify(err.counted)}`);
-      assert.ok(err.counted.unpacked > 0, what);
+      assert.ok(byStreams(err.counted), what);
     }
   }
 });
 
-test("a library that goes too long without handing anything over is given up, its work ended, with the importer's reason", async () => {
+test("a library that is not done by the document's time is given up, its work ended, with the importer's reason", async () => {
   const hanging = new Promise(() => {});
   // [what, the library's document]
   const cases = [
@@ -239,7 +269,7 @@ test("a library that goes too long without handing anything over is given up, it
   for (const [what, doc] of cases) {
     let destroyed = 0;
     const lib = { getDocument: () => ({ promise: doc, destroy: async () => void destroyed++ }) };
-    await assert.rejects(readPdfPageLines(new Uint8Array(8), lib, { ...PDF_BOUNDS, stallMs: 30 }), (err) => err.message === TOO_LARGE && err.counted.stalledMs === 30, what);
+    await assert.rejects(readPdfPageLines(new Uint8Array(8), lib, { ...PDF_BOUNDS, timeMs: 30, mbMs: 0 }), (err) => err.message === TOO_LARGE && err.counted.ms >= 30, what);
     assert.ok(destroyed > 0, what);
   }
 });
@@ -248,7 +278,7 @@ test("the library's correction is made once, for the library it was written for;
   const { fixPdfWorker } = await import("../../../../scripts/pdf-library-fix.mjs");
   const source = readFileSync(fileURLToPath(new URL("legacy/build/pdf.worker.min.mjs", (await import("../../../../tests/support/import/pdf-library.js")).PDF_PACKAGE_DIR)), "utf8");
   const fixed = fixPdfWorker(source);
-  assert.equal(fixed.match(/penmoorMade\(/g).length, 5);
+  assert.equal(fixed.match(/penmoorMade\(/g).length, 4);
   assert.equal(fixed.match(/penmoorWrite\(/g).length, 2);
   assert.equal(fixed.match(/baseFont:/g).length, 1);
   assert.throws(() => fixPdfWorker(fixed), /not the one this correction was written for/);

@@ -9,7 +9,7 @@
 //        of their fonts { [fontName]: { fontFamily, baseFont } }, the page's box
 //        [x0, y0, x1, y1]; or a failure (`tooLarge` past a bound, else the
 //        library's own)
-import { PDF_BOUNDS, pdfTextBudget, stallWatch, workBoundFailure } from "./bounds.js";
+import { PDF_BOUNDS, pdfTextBudget, deadlineWatch, workBoundFailure } from "./bounds.js";
 
 /** The PDF library the page's module script loaded, or null while it is missing. */
 export function pdfLibrary() {
@@ -32,23 +32,27 @@ const PAGES_AHEAD = 4;
  * let go once the next is asked for, and the document when the iteration
  * ends, however it ends. `pdfLib` is the PDF library; a failure to open
  * passes on the library's own.
- * The work is bounded (`PDF_BOUNDS`): the library fails a document whose
- * streams unpack past their bounds, and so does this when the library goes
- * `stallMs` without handing anything over (the library's work on it is then
- * ended); the text is counted as it arrives, piece by piece. Past any bound
- * the file is refused (`tooLarge`) as soon as it passes it, without reading
- * more than the few pages asked ahead. `onProgress`, when given, is called
- * each time the library hands something over.
+ * The work is bounded (`PDF_BOUNDS`): the library fails a document that
+ * makes it build or parse past its bounds or work past its time, and so
+ * does this when the document's time is up (the library's work on it is
+ * then ended): its time grows with the file's size and with each page read,
+ * and with nothing else. The text is counted as it arrives, piece by piece.
+ * Past any bound the file is refused (`tooLarge`) as soon as it passes it,
+ * without reading more than the few pages asked ahead. `onProgress`, when
+ * given, is called each time the library hands something over, with the
+ * pages read so far.
  */
 export async function* libraryPages(bytes, pdfLib, bounds = PDF_BOUNDS, onProgress = null) {
   const budget = pdfTextBudget(bounds);
+  const fileBytes = bytes.length; // the library takes the bytes over
   // the library quiet but for errors: a file can make it warn of an odd object thousands of times over
   const task = pdfLib.getDocument({ data: bytes, isEvalSupported: false, verbosity: 0 });
-  const watch = stallWatch(bounds.stallMs, () => task.destroy().catch(() => {}));
-  // a step of the library's, given up when the library stalls; each answer counts as progress
+  const watch = deadlineWatch(bounds, fileBytes, () => task.destroy().catch(() => {}));
+  let taken = 0; // pages taken from the library, read
+  // a step of the library's, given up when the document's time is up
   const step = async (promise) => {
     const value = await watch.guard(promise);
-    if (onProgress) onProgress();
+    if (onProgress) onProgress(taken);
     return value;
   };
   try {
@@ -64,7 +68,6 @@ export async function* libraryPages(bytes, pdfLib, bounds = PDF_BOUNDS, onProgre
     // its first pages (a hostile one) is refused before others are asked for.
     const ahead = [];
     let asked = 0;
-    let taken = 0;
     const askAhead = () => {
       while (asked < doc.numPages && ahead.length < Math.min(PAGES_AHEAD, taken + 1)) {
         const read = readPage(++asked);
@@ -76,6 +79,8 @@ export async function* libraryPages(bytes, pdfLib, bounds = PDF_BOUNDS, onProgre
     while (ahead.length) {
       const { page, items, styles } = await ahead.shift();
       taken++;
+      watch.page();
+      if (onProgress) onProgress(taken);
       askAhead();
       yield { items, styles, view: page.view };
       page.cleanup();
