@@ -112,7 +112,9 @@ void install_history_keys(GtkWindow* window) {
   GtkShortcutController* keys = GTK_SHORTCUT_CONTROLLER(gtk_shortcut_controller_new());
   gtk_event_controller_set_static_name(GTK_EVENT_CONTROLLER(keys), "penmoor-history-keys");
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(keys), GTK_PHASE_BUBBLE);
-  for (const auto& [accel, action] : {std::pair{"<Control>z", "app.undo"}, std::pair{"<Shift><Control>z", "app.redo"}})
+  // Redo has both its keys, as in the page's own steps.
+  for (const auto& [accel, action] : {std::pair{"<Control>z", "app.undo"}, std::pair{"<Shift><Control>z", "app.redo"},
+                                      std::pair{"<Control>y", "app.redo"}})
     gtk_shortcut_controller_add_shortcut(keys, gtk_shortcut_new(gtk_shortcut_trigger_parse_string(accel), gtk_named_action_new(action)));
   gtk_widget_add_controller(GTK_WIDGET(window), GTK_EVENT_CONTROLLER(keys));
 }

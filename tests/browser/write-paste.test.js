@@ -128,3 +128,79 @@ test("a long paste goes in while the page answers: keys typed right behind it la
   await waitStored(page, (d) => d.sections[0].text === "<p>Before.</p>", "the paste's undo");
   await page.close();
 });
+
+// Undo and redo walk the same steps both ways: the page's own paste is one of
+// them, the word typed after it another. [the redo key, lines pasted (past 200 the box is grouped)]
+for (const [redo, count] of [
+  ["Control+Shift+Z", 25],
+  ["Control+Y", 25],
+  ["Control+Shift+Z", 450],
+]) {
+  test(`paste ${count} lines, type a word, Ctrl+Z twice, ${redo} twice: the paste and the word both back`, async () => {
+    const lines = Array.from({ length: count }, (_, i) => "Line " + (i + 1));
+    const pasted = `<p>Start.${lines[0]}</p>${lines.slice(1).map((l) => `<p>${l}</p>`).join("")}`;
+    const page = await openWrite(app, { localStorage: seedWith("<p>Start.</p>") });
+    await page.waitForSelector(".wr-box");
+    await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+    await page.evaluate((t) => navigator.clipboard.writeText(t), lines.join("\n"));
+    await page.evaluate(() => {
+      const box = document.querySelector(".wr-box");
+      box.focus();
+      const t = box.firstChild.firstChild;
+      getSelection().setBaseAndExtent(t, t.length, t, t.length);
+    });
+    await page.keyboard.press("Control+V");
+    await waitStored(page, (d) => d.sections[0].text === pasted, "the paste");
+    await page.keyboard.type(" word");
+    const typed = pasted.replace(/<\/p>$/, " word</p>");
+    await waitStored(page, (d) => d.sections[0].text === typed, "the word");
+    await page.keyboard.press("Control+Z");
+    await waitStored(page, (d) => d.sections[0].text === pasted, "the word undone");
+    await page.keyboard.press("Control+Z");
+    await waitStored(page, (d) => d.sections[0].text === "<p>Start.</p>", "the paste undone");
+    await page.keyboard.press(redo);
+    await waitStored(page, (d) => d.sections[0].text === pasted, "the paste redone");
+    await page.keyboard.press(redo);
+    await waitStored(page, (d) => d.sections[0].text === typed, "the word redone");
+    assert.equal(await page.evaluate(() => document.querySelector(".wr-box").textContent.endsWith(" word")), true, "the box shows the word");
+    // and back down again, the same steps
+    await page.keyboard.press("Control+Z");
+    await waitStored(page, (d) => d.sections[0].text === pasted, "the word undone again");
+    await page.keyboard.press("Control+Z");
+    await waitStored(page, (d) => d.sections[0].text === "<p>Start.</p>", "the paste undone again");
+    await page.close();
+  });
+}
+
+test("a word typed before the paste and one after it: three Ctrl+Z take the word, the paste, the first word; three Shift+Ctrl+Z put them back in that order reversed", async () => {
+  const lines = Array.from({ length: 25 }, (_, i) => "Line " + (i + 1));
+  const page = await openWrite(app, { localStorage: seedWith("<p>Start.</p>") });
+  await page.waitForSelector(".wr-box");
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+  await page.evaluate((t) => navigator.clipboard.writeText(t), lines.join("\n"));
+  await page.evaluate(() => {
+    const box = document.querySelector(".wr-box");
+    box.focus();
+    const t = box.firstChild.firstChild;
+    getSelection().setBaseAndExtent(t, t.length, t, t.length);
+  });
+  await page.keyboard.type(" first");
+  const first = "<p>Start. first</p>";
+  await waitStored(page, (d) => d.sections[0].text === first, "the first word");
+  await page.keyboard.press("Control+V");
+  const pasted = `<p>Start. first${lines[0]}</p>${lines.slice(1).map((l) => `<p>${l}</p>`).join("")}`;
+  await waitStored(page, (d) => d.sections[0].text === pasted, "the paste");
+  await page.keyboard.type(" last");
+  const typed = pasted.replace(/<\/p>$/, " last</p>");
+  await waitStored(page, (d) => d.sections[0].text === typed, "the last word");
+  const walk = [typed, pasted, first, "<p>Start.</p>"];
+  for (let i = 1; i < walk.length; i++) {
+    await page.keyboard.press("Control+Z");
+    await waitStored(page, (d) => d.sections[0].text === walk[i], `undo ${i}`);
+  }
+  for (let i = walk.length - 2; i >= 0; i--) {
+    await page.keyboard.press("Control+Shift+Z");
+    await waitStored(page, (d) => d.sections[0].text === walk[i], `redo back to step ${i}`);
+  }
+  await page.close();
+});

@@ -5,7 +5,8 @@
 // lands where the caret was, saved once; one Ctrl+Z takes it all back and
 // Shift+Ctrl+Z puts it in again; after a letter typed, Ctrl+Z takes the
 // letter and then the paste. The page answers while the paste goes in, and
-// keys sent right behind a paste land after it, whole.
+// keys sent right behind a paste land after it, whole. A word typed after a
+// paste comes back after it on redo, by either of Redo's keys.
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
@@ -21,7 +22,7 @@ describe("a long plain text pasted into Write, in the desktop program", { skip: 
   const onShot = (name, msg) => s.keysAsked(msg);
   const s = pageTestSuite({ onShot });
 
-  test("the paste shows, saved once, the page answering meanwhile; Ctrl+Z takes it all back, Shift+Ctrl+Z puts it in, after a letter Ctrl+Z takes the letter, then the paste; keys right behind a paste land after it", async (t) => {
+  test("the paste shows, saved once, the page answering meanwhile; Ctrl+Z takes it all back, Shift+Ctrl+Z puts it in, after a letter Ctrl+Z takes the letter, then the paste; keys right behind a paste land after it; a word typed after a paste comes back after it on redo, by either key", async (t) => {
     // xclip keeps the text on the X clipboard, answering the program's requests
     xclip = spawn("xclip", ["-quiet", "-selection", "clipboard", "-i"], { env: { ...process.env, DISPLAY: s.xvfb.display }, stdio: ["pipe", "ignore", "ignore"] });
     xclip.stdin.end(LINES.join("\n\n"));
@@ -41,5 +42,8 @@ describe("a long plain text pasted into Write, in the desktop program", { skip: 
     assert.equal(got.keyed.whole, true, "keys sent right behind the paste land after it, the paste whole: " + got.keyed.tail);
     assert.equal(got.keysUndone, true, "Ctrl+Z took the keys");
     assert.equal(got.keyedPasteUndone, true, "then one Ctrl+Z took the whole paste");
+    // undo and redo walk the same steps both ways, with either of Redo's keys
+    const steps = ["Ctrl+Z: the word", "Ctrl+Z: the paste", "redo: the paste", "redo: the word", "Ctrl+Z: the word", "Ctrl+Z: the paste"];
+    for (const [redo, walk] of Object.entries(got.walks)) assert.deepEqual(Object.fromEntries(steps.map((step, i) => [step, walk[i]])), Object.fromEntries(steps.map((step) => [step, true])), redo);
   });
 });

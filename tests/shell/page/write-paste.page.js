@@ -3,7 +3,8 @@
 // caret in it, and the keys a person presses (sent by the
 // test with xdotool when the page asks for them, the text on the X clipboard):
 // Ctrl+V, Ctrl+Z, Shift+Ctrl+Z, a letter, and Ctrl+Z twice; then Ctrl+V
-// with keys right behind it, and Ctrl+Z until the paste is gone. The page
+// with keys right behind it, and Ctrl+Z until the paste is gone; then, for
+// each of Redo's keys, Ctrl+V, a word, Ctrl+Z twice, Redo twice, Ctrl+Z twice. The page
 // reports what the store holds after each and how many saves each made, and
 // whether the paste was all in at the first turn the page gave after Ctrl+V.
 import { e } from "../../../web/foundation/react.js";
@@ -99,6 +100,28 @@ async function main() {
     report.keysUndone = (await storedOnce("the keys' undo", (t) => t === pasted)) === pasted;
     await ask("keys", { keys: ["ctrl+z"] });
     report.keyedPasteUndone = (await storedOnce("the paste's undo after the keys'", (t) => t === START)) === START;
+
+    // paste, a word typed, Ctrl+Z twice (the word, the paste), then redo twice
+    // by either of its keys: the paste, then the word; and Ctrl+Z twice again
+    report.walks = {};
+    for (const redo of ["ctrl+y", "ctrl+shift+z"]) {
+      const walk = (report.walks[redo] = []);
+      await ask("keys", { keys: ["ctrl+v"] });
+      await storedOnce("the paste for the walk", (t) => t === pasted, 90000);
+      await ask("keys", { type: " word" });
+      const typed = await storedOnce("the word after it", (t) => t.endsWith(" word</p>"));
+      for (const [key, want] of [
+        ["ctrl+z", pasted],
+        ["ctrl+z", START],
+        [redo, pasted],
+        [redo, typed],
+        ["ctrl+z", pasted],
+        ["ctrl+z", START],
+      ]) {
+        await ask("keys", { keys: [key] });
+        walk.push((await storedOnce(`${key} back to ${want === START ? "the start" : want === pasted ? "the paste" : "the word"}`, (t) => t === want, 5000).catch(() => null)) === want);
+      }
+    }
   } catch (err) {
     report.error = String(err && err.message) + " " + String(err && err.stack);
   }

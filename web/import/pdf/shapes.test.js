@@ -9,7 +9,8 @@
 // hyphen, paragraphs of other scripts cut by a page break, titles and
 // heads set letter-spaced, logos whose letters stand raised or lowered
 // inside the word, CJK brackets in English text, and lines read from right
-// to left. Each case
+// to left, a page's title or a part's numbered heading glued to the
+// paragraph before, and contents entries wrapped over lines. Each case
 // says what a person reads there. A case marked `todo` is one the reader
 // does not yet read so; the note says why.
 import { test, before } from "node:test";
@@ -657,6 +658,48 @@ const CASES = [
         "The harbour’s icons are drawn by the office and kept in the folder https://files.example.org/offices/Harbour_Icon_Library/index.html beside the other drawings.",
         "The scans of every register are listed at https://example.org/harbour/drawings/Project/Greyhaven/scans.html for anyone who wants them.",
       ], "");
+    },
+  },
+  {
+    name: "a Chinese part's numbered heading opening a page, or at the text's edge under a line that ends a sentence, and an appendix's title centred over the last page, each stand apart from the paragraph before",
+    file: "page-top-titles-zh",
+    check(a) {
+      wholeParagraphs(a, [
+        "每天的记录应写明日期、高潮和低潮的时刻与高度、天气和风向，以及读数人的姓名。记录的具体格式如下。",
+        "三、格式要求：",
+        "读数不清或者漏记的地方，应在备注中写明原因，不得事后补写。记录簿用完之后，由港长签字，连同读数单一并寄送县里的办公室。县里的办公室收到后登记编号，并在登记簿上写明收到的日期。",
+        "四、保存期限：",
+        "县里的办公室收到的记录簿和读数单，应按港口和年份分别装订成册，存入档案室，永久保存。",
+      ], "");
+      wholeParagraphs(a, ["附件一 港口潮汐记录表"], "h2");
+    },
+  },
+  {
+    name: "a Chinese form page set with wide line spacing, its two paragraphs of two lines over a table to fill in, keeps each paragraph whole and its title a heading",
+    file: "loose-form-zh",
+    check(a) {
+      wholeParagraphs(a, ["记录使用申请表"], "h2");
+      wholeParagraphs(a, [
+        "本单位申请使用县里的办公室保存的港口潮汐记录，用于研究港口航道的变化，不转给他人。",
+        "使用期满后，本单位将交回全部复印件，并向县里的办公室报告研究的结果，数据只用于研究。",
+        "申请单位 县港务局 联系人 港长", "二〇二三年五月",
+      ], "");
+      wholeParagraphs(a, ZH.slice(0, 1), "");
+    },
+  },
+  {
+    name: "a contents list reads an entry a paragraph: a part's entry in bold without leaders, and entries wrapped over two lines or three under their numbers",
+    file: "contents-latex",
+    check(a) {
+      wholeParagraphs(a, [
+        "1 Reading the tables 1",
+        "1.1 How the harbour masters wrote down the commands for their boats and their arguments 1",
+        "1.2 Gauges 1",
+        "1.3 The old registers kept at the county office, with the readings of the three harbours, the names of their keepers and the hours of the tides 1",
+        "2 The registers of the northern harbours and the commands for their keepers 1",
+      ], "");
+      assert.ok(styled(a, "h2").includes("1.2 Gauges"), shown(a));
+      wholeParagraphs(a, ["The old registers were kept at the county office."], "");
     },
   },
   {

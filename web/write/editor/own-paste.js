@@ -12,12 +12,16 @@
 // end, has the rest put in at once first, and the paste is saved once, whole.
 //
 // The engine's undo history knows nothing of this, so the paste keeps its
-// own step: Ctrl+Z right after it takes the whole paste back, and
+// own step among the engine's, and undo and redo walk them in the same order
+// both ways: Ctrl+Z right after it takes the whole paste back, and
 // Shift+Ctrl+Z (or Ctrl+Y) puts it in again. The blocks the paste replaced
 // are kept as they were (the paste touches copies only), so the engine's
-// earlier steps still find their nodes once the paste is undone. Typing after
-// the paste goes on the engine's history; once the engine's undo has brought
-// the box back to just after the paste, Ctrl+Z undoes the paste again.
+// earlier steps still find their nodes once the paste is undone, and the
+// paste's own blocks come back on redo, so the engine's later steps find
+// theirs. Typing after the paste goes on the engine's history; once the
+// engine's undo has brought the box back to just after the paste, Ctrl+Z
+// undoes the paste; redo puts it in and then the typing, the engine's again.
+// Steps undone below an undone paste are the engine's to redo before it.
 import { boxBlocks, setBoxBlocks, setBoxBlocksInSteps, groupHtml, isGroup, boxInnerHtml, revealAt } from "./box-groups.js";
 import { stripHtmlToText, pieceText, keepPlainText } from "../document/model.js";
 import { sectionFactsInPieces } from "./chapters.js";
@@ -53,7 +57,9 @@ export function pastesOwn(text) {
 // Per box, its paste's step: `before` and `after` (the box's blocks either
 // side of it), where the caret was and went, and `state`: "done" (the last
 // change: Ctrl+Z undoes it), "under" (typing came after it: the engine's
-// undo goes first), or "undone" (Shift+Ctrl+Z puts it in again).
+// undo goes first, until the box holds `afterHtml` again), or "undone"
+// (Shift+Ctrl+Z puts it in again once the engine has redone the `below`
+// steps it undid after the paste's undo).
 const steps = new WeakMap();
 
 // Per box, the paste still going in: its `finish()` puts the rest in at once.
@@ -211,7 +217,7 @@ export function pasteOwn(box, text, done = () => {}) {
       facts.keep(html);
     }
     place(doc.getSelection(), caret.node, caret.offset);
-    steps.set(box, { before, after, was, caret, state: "done", afterHtml: null });
+    steps.set(box, { before, after, was, caret, state: "done", afterHtml: null, below: 0 });
     done();
   };
   const turn = () => {
@@ -254,19 +260,23 @@ function place(sel, node, offset, endNode = node, endOffset = offset) {
 export function undoOwnPaste(box) {
   const step = steps.get(box);
   if (!step || step.state !== "done") return false;
-  // what the box holds now is the paste's result, typing undone included: that comes back on redo
+  // the box holds the paste's result, any typing after it undone by the
+  // engine: these very blocks come back on redo, where the engine's redo of
+  // that typing finds its nodes again
   step.after = boxBlocks(box);
+  step.afterHtml = boxInnerHtml(box);
   setBoxBlocks(box, step.before);
   const { was } = step;
   if (was.node.isConnected && was.endNode.isConnected) place(box.ownerDocument.getSelection(), was.node, was.offset, was.endNode, was.endOffset);
   step.state = "undone";
+  step.below = 0;
   return true;
 }
 
-/** Shift+Ctrl+Z: puts an undone paste in again. Returns whether it did. */
+/** Shift+Ctrl+Z: puts an undone paste in again when it is the next step to redo. Returns whether it did. */
 export function redoOwnPaste(box) {
   const step = steps.get(box);
-  if (!step || step.state !== "undone") return false;
+  if (!step || step.state !== "undone" || step.below > 0) return false;
   setBoxBlocks(box, step.after);
   if (step.caret.node.isConnected) place(box.ownerDocument.getSelection(), step.caret.node, step.caret.offset);
   step.state = "done";
@@ -301,14 +311,16 @@ export function followEngineEdits(box) {
   box.addEventListener("beforeinput", (ev) => {
     const step = steps.get(box);
     if (!step) return;
-    const history = ev.inputType === "historyUndo" || ev.inputType === "historyRedo";
-    if (history && step.state === "done" && ev.inputType === "historyUndo") {
-      // the menu's Undo, which reaches the engine without a key
+    const undo = ev.inputType === "historyUndo";
+    const redo = ev.inputType === "historyRedo";
+    // the menu's Undo and Redo, which reach the engine without a key: the paste's own step is the page's
+    if ((undo && step.state === "done") || (redo && step.state === "undone" && step.below === 0)) {
       ev.preventDefault();
-      if (undoOwnPaste(box)) box.dispatchEvent(new Event("input", { bubbles: true }));
+      if (undo ? undoOwnPaste(box) : redoOwnPaste(box)) box.dispatchEvent(new Event("input", { bubbles: true }));
       return;
     }
-    if (history) return;
+    if (undo || redo) return;
+    // a new change: nothing undone is redone any more (as the engine drops its own redo)
     if (step.state === "undone") steps.delete(box);
     else if (step.state === "done") {
       step.afterHtml = boxInnerHtml(box);
@@ -317,7 +329,15 @@ export function followEngineEdits(box) {
   });
   box.addEventListener("input", (ev) => {
     const step = steps.get(box);
-    if (step && step.state === "under" && ev.inputType === "historyUndo" && boxInnerHtml(box) === step.afterHtml) step.state = "done";
+    if (!step) return;
+    const undo = ev.inputType === "historyUndo";
+    const redo = ev.inputType === "historyRedo";
+    if (step.state === "under" && undo && boxInnerHtml(box) === step.afterHtml) step.state = "done";
+    // the engine redid typing that came after the paste: the paste is under it again
+    else if (step.state === "done" && redo) step.state = "under";
+    // the engine undid (or redid) a step from before the paste, which is undone
+    else if (step.state === "undone" && undo) step.below++;
+    else if (step.state === "undone" && redo && step.below > 0) step.below--;
   });
 }
 
