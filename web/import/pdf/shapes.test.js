@@ -8,10 +8,12 @@
 // addresses and hyphens at line ends, words of other scripts broken by a
 // hyphen, paragraphs of other scripts cut by a page break, titles and
 // heads set letter-spaced, logos whose letters stand raised or lowered
-// inside the word, CJK brackets in English text, and lines read from right
-// to left. Each case
-// says what a person reads there. A case marked `todo` is one the reader
-// does not yet read so; the note says why.
+// inside the word, CJK brackets in English text, lines read from right to
+// left, a page's title or a part's numbered heading glued to the paragraph
+// before, contents entries wrapped over lines, a copyright notice at a
+// first page's foot, and labels set in the margin. Each case says what a
+// person reads there. A case marked `todo` is one the reader does not yet
+// read so; the note says why.
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -660,6 +662,48 @@ const CASES = [
     },
   },
   {
+    name: "a Chinese part's numbered heading opening a page, or at the text's edge under a line that ends a sentence, and an appendix's title centred over the last page, each stand apart from the paragraph before",
+    file: "page-top-titles-zh",
+    check(a) {
+      wholeParagraphs(a, [
+        "每天的记录应写明日期、高潮和低潮的时刻与高度、天气和风向，以及读数人的姓名。记录的具体格式如下。",
+        "三、格式要求：",
+        "读数不清或者漏记的地方，应在备注中写明原因，不得事后补写。记录簿用完之后，由港长签字，连同读数单一并寄送县里的办公室。县里的办公室收到后登记编号，并在登记簿上写明收到的日期。",
+        "四、保存期限：",
+        "县里的办公室收到的记录簿和读数单，应按港口和年份分别装订成册，存入档案室，永久保存。",
+      ], "");
+      wholeParagraphs(a, ["附件一 港口潮汐记录表"], "h2");
+    },
+  },
+  {
+    name: "a Chinese form page set with wide line spacing, its two paragraphs of two lines over a table to fill in, keeps each paragraph whole and its title a heading",
+    file: "loose-form-zh",
+    check(a) {
+      wholeParagraphs(a, ["记录使用申请表"], "h2");
+      wholeParagraphs(a, [
+        "本单位申请使用县里的办公室保存的港口潮汐记录，用于研究港口航道的变化，不转给他人。",
+        "使用期满后，本单位将交回全部复印件，并向县里的办公室报告研究的结果，数据只用于研究。",
+        "申请单位 县港务局 联系人 港长", "二〇二三年五月",
+      ], "");
+      wholeParagraphs(a, ZH.slice(0, 1), "");
+    },
+  },
+  {
+    name: "a contents list reads an entry a paragraph: a part's entry in bold without leaders, and entries wrapped over two lines or three under their numbers",
+    file: "contents-latex",
+    check(a) {
+      wholeParagraphs(a, [
+        "1 Reading the tables 1",
+        "1.1 How the harbour masters wrote down the commands for their boats and their arguments 1",
+        "1.2 Gauges 1",
+        "1.3 The old registers kept at the county office, with the readings of the three harbours, the names of their keepers and the hours of the tides 1",
+        "2 The registers of the northern harbours and the commands for their keepers 1",
+      ], "");
+      assert.ok(styled(a, "h2").includes("1.2 Gauges"), shown(a));
+      wholeParagraphs(a, ["The old registers were kept at the county office."], "");
+    },
+  },
+  {
     name: "a word broken over a page by a figure at the next page's top, and a list item broken by a table there, read whole; the figure and the table follow them",
     file: "float-over-break",
     check(a) {
@@ -670,6 +714,27 @@ const CASES = [
       wholeParagraphs(a, ["3. The gauge on the sea bed, a model XY-100 bought in the year after the flood."], "");
       assert.ok(at("How its cache is implemented") < at("Figure 1: The cache of the register’s reader"), shown(a));
       assert.ok(at("a model XY-100 bought") < at("Table 1: The gauges and their readings."), shown(a));
+    },
+  },
+  {
+    name: "a copyright notice at the first page's foot, set flush in small type without a mark, is read with the notes; the paragraph over the page break is whole, the next after it",
+    file: "copyright-foot",
+    check(a) {
+      assert.ok(styled(a, "note").some((n) => n.startsWith("© 2023 The Harbour Board.") && n.endsWith("copies bear this notice.")), shown(a));
+      assert.ok(!body(a).some((p) => p.includes("©")), shown(a));
+      const at = a.paras.findIndex((p) => p.startsWith("The converted readings are given in the tables"));
+      assert.ok(at > 0 && a.paras[at].endsWith("left out of the comparison."), shown(a));
+      assert.ok(a.paras[at + 1].startsWith("The tables were checked against the registers"), shown(a));
+    },
+  },
+  {
+    name: "keys set in the right margin beside the first line of the entry each names are read before the entry's words, not inside them",
+    file: "margin-keys",
+    check(a) {
+      const entries = body(a);
+      assert.deepEqual(entries.map((p) => p.split(" ")[0]), ["Ctrl-N", "Ctrl-R", "Ctrl-P", "Ctrl-Q"], shown(a));
+      assert.ok(entries[0].startsWith("Ctrl-N Opens a new page of the register for the day, with the date and the harbour’s name"), shown(a));
+      assert.ok(!entries.some((p) => / Ctrl-[A-Z]/.test(p)), shown(a));
     },
   },
 ];

@@ -27,12 +27,15 @@ export function zoneBlocks(pages, stats) {
     // The text columns' blocks, a figure's words that open the page told across them first.
     const bodies = columns.map((column) => (column.kind === "side" ? null : paragraphBlocks(column.body, stats)));
     markFigureAtPageTop(bodies.filter(Boolean), bodyHeight);
+    // The first block of the page's text may be a title set over it.
+    let top = true;
     columns.forEach((column, c) => {
       if (column.kind === "side") {
         out.push(sideBlocks(paraBlocks(column.lines)));
         return;
       }
-      const blocks = markedBlocks(bodies[c], page, bodyHeight);
+      const blocks = markedBlocks(bodies[c], page, bodyHeight, top ? stats.edges : null);
+      if (blocks.length) top = false;
       const head = column.referencesHead;
       if (head) blocks.push({ text: head.text.trim(), height: head.height, lines: 1, x0: head.x0, heading: true });
       for (const entry of referenceEntries(column.references, bodyHeight)) blocks.push(entry);
@@ -43,11 +46,11 @@ export function zoneBlocks(pages, stats) {
 }
 
 /**
- * Fresh paragraph blocks of page `page` with their kinds. They are marked
- * where they stand: copying each, with its many optional keys, cost a tenth
+ * Fresh paragraph blocks of page `page` with their kinds; `pageTop`, the
+ * text's edges where they open the page's text. They are marked where they stand: copying each, with its many optional keys, cost a tenth
  * of the assembly.
  */
-function markedBlocks(blocks, page, bodyHeight) {
+function markedBlocks(blocks, page, bodyHeight, pageTop) {
   markFigureWords(blocks);
   // A graph's tick labels are drawn, not read: no paragraph.
   const read = blocks.filter((b) => !(b.float === "figure" && NUMBERS_ONLY_RE.test(b.text)));
@@ -59,7 +62,7 @@ function markedBlocks(blocks, page, bodyHeight) {
     if (!b.float && !b.subheading && !b.code && b.height < 0.88 * bodyHeight) b.float = "box";
   }
   read.forEach((b, k) => {
-    b.heading = isHeadingBlock(read, k, bodyHeight);
+    b.heading = isHeadingBlock(read, k, bodyHeight, k === 0 ? pageTop : null);
   });
   return read;
 }

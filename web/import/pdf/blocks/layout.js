@@ -3,6 +3,7 @@
 // and list items. Small named tests that the paragraph rules (paragraphs.js)
 // ask of a column's lines; its headings are the heading cues' (headings/).
 import { SENTENCE_END_RE } from "../../shared/index.js";
+import { CONTENTS_HEADING_RE } from "../headings/index.js";
 import { tableRowIndexes } from "../cells.js";
 import { itemNumber, dashMark } from "../list-marks.js";
 
@@ -55,14 +56,58 @@ const PAGE_NUMBER_END_RE = /\s\d{1,4}$/;
  * . . . 41", or without leaders, its page number set apart at the edge, "2
  * Shell commands for their" / "arguments   3"): no entry itself, in the
  * entry's type, right above it, not set further in, and not ending a
- * sentence. The two are one entry.
+ * sentence (nor the list's heading, "Contents"). The two are one entry.
  */
 export function wrapsIntoContentsEntry(prev, line) {
-  if (prev.contentsEntry || endsInPageCell(prev) || SENTENCE_END_RE.test(prev.text)) return false;
+  if (prev.contentsEntry || endsInPageCell(prev) || SENTENCE_END_RE.test(prev.text) || CONTENTS_HEADING_RE.test(prev.text.trim())) return false;
   // Without leaders, the second line hangs under the entry's words (a table's next row starts where it does).
   if (!line.contentsEntry && !(endsInPageCell(line) && line.x0 - prev.x0 > 0.8 * line.height)) return false;
   const drop = prev.y - line.y;
   return Math.abs(prev.height - line.height) <= 0.1 * line.height && drop > 0 && drop < 1.6 * line.height && line.x0 >= prev.x0 - 1;
+}
+
+/** A page number ending a contents line, arabic or roman, after a space. */
+const FOLIO_END_RE = /\s(?:\d{1,4}|[ivxlc]{1,7})$/i;
+
+/**
+ * The lines of a column's contents list: from its heading ("Contents"), or
+ * from its first line with leaders where three lines or more have them, each
+ * line that ends in a page number at the column's right edge (`rightEdge`)
+ * or is marked by its leaders ends an entry, and up to two lines before it
+ * that end no sentence are the entry's first lines ("…commands for their" /
+ * "arguments 3"); the list ends at the first line that is neither, or is in
+ * another type than its first entry. Entries set without leaders, or a part's entry in bold
+ * without them, are entries so. → `{ within, ends }`: the indexes of the
+ * list's lines, and of the lines that end an entry.
+ */
+export function contentsListIndexes(lines, rightEdge, bodyHeight) {
+  const within = new Set();
+  const ends = new Set();
+  let start = lines.findIndex((l) => CONTENTS_HEADING_RE.test(l.text.trim()));
+  if (start >= 0) start++;
+  else {
+    let leaders = 0;
+    for (const l of lines) if (l.contentsEntry) leaders++;
+    if (leaders < 3) return { within, ends };
+    start = 0;
+  }
+  const endsEntry = (l) => !!l.contentsEntry || (FOLIO_END_RE.test(l.text) && Math.abs(rightEdge - l.xEnd) <= 0.5 * bodyHeight);
+  while (start < lines.length && !endsEntry(lines[start])) start++;
+  if (start >= lines.length) return { within, ends };
+  const type = lines[start].height;
+  let pending = [];
+  for (let i = start; i < lines.length; i++) {
+    const l = lines[i];
+    if (Math.abs(l.height - type) > 0.15 * type && !l.contentsEntry) break;
+    if (endsEntry(l)) {
+      for (const k of pending) within.add(k);
+      within.add(i);
+      ends.add(i);
+      pending = [];
+    } else if (pending.length < 2 && !SENTENCE_END_RE.test(l.text)) pending.push(i);
+    else break;
+  }
+  return { within, ends };
 }
 
 /** A line opening with a number in brackets ("（1）", "(2)") or a circled one ("③"), then its words. */

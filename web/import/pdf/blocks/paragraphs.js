@@ -4,16 +4,24 @@
 //
 //   in:  PdfLine[] of one column (or of a page, with `columnsOf` to cut it),
 //        stats { bodyHeight, lineStep, monoBody, words } (any may be missing)
-//   out: ParaBlock[] { text, height, lines, x0, line (index of its first
-//        line), indented } and, as they apply, spaceAbove, endMark, float
+//   out: ParaBlock[] { text, height, lines, x0, xEnd (of its last line), line
+//        (index of its first line), indented } and, as they apply, spaceAbove, endMark, float
 //        ("table" | "caption"), code, contentsEntry, subheading, columnStart,
 //        endsShort
 import { medianOf, percentileOf, endsLikeSentence } from "../../shared/index.js";
 import { joinLine, goesOnInAddress, continuesAddress } from "../addresses.js";
-import { runOnDrops, FEW_DROPS } from "../line-step.js";
-import { tableRowIndexes, descriptionItemIndexes, listItemIndexes, itemRunIndexes, numberedListingIndexes, wrapsIntoContentsEntry } from "./layout.js";
+import { runOnDrops, columnLineStep, FEW_DROPS } from "../line-step.js";
+import {
+  tableRowIndexes,
+  descriptionItemIndexes,
+  listItemIndexes,
+  itemRunIndexes,
+  numberedListingIndexes,
+  wrapsIntoContentsEntry,
+  contentsListIndexes,
+} from "./layout.js";
 import { opensCaption, typeScale, endsParagraphShort, leavesRoomFor, rightEdgeOf } from "../paragraph-ends.js";
-import { headingLines, headsParagraphBelow, opensNextSection } from "../headings/index.js";
+import { headingLines, headsParagraphBelow, opensNextSection, opensNumberedPart } from "../headings/index.js";
 
 const DEFAULT_HEIGHT = 12;
 
@@ -42,25 +50,22 @@ export function paragraphBlocks(lines, docStats = {}, columnsOf = (all) => [all]
   // (a double-spaced page keeps its paragraphs whole), in the page's own type
   // where most of its lines are set in another than the body's (a form in
   // larger type); else the tighter of the page's and the document's, so that
-  // neither inflated decides.
+  // neither inflated decides, unless the page is set loose throughout
+  // (`columnLineStep`).
   const columns = columnsOf(lines, bodyHeight);
   const pageHeight = medianOf(lines.map((l) => l.height));
   const runningHeight = Math.abs(pageHeight - bodyHeight) > 0.12 * bodyHeight ? pageHeight : bodyHeight;
   const runOn = [];
-  for (const column of columns) runOnDrops(column, runningHeight, !stats.monoBody, runOn);
-  let lineStep;
-  if (runOn.length >= FEW_DROPS) lineStep = medianOf(runOn);
-  else {
-    const steps = [];
+  const goesOn = [];
+  for (const column of columns) runOnDrops(column, runningHeight, !stats.monoBody, runOn, goesOn);
+  const drops = [];
+  if (runOn.length < FEW_DROPS) {
     for (let i = 1; i < lines.length; i++) {
       const d = lines[i - 1].y - lines[i].y;
-      if (d > 0 && d < 4 * bodyHeight) steps.push(d);
+      if (d > 0 && d < 4 * bodyHeight) drops.push(d);
     }
-    const candidates = [];
-    if (steps.length) candidates.push(medianOf(steps));
-    if (stats.lineStep) candidates.push(stats.lineStep);
-    lineStep = candidates.length ? Math.min(...candidates) : 1.4 * bodyHeight;
   }
+  const lineStep = columnLineStep({ runOn, goesOn, drops }, stats.lineStep, bodyHeight);
 
   const blocks = [];
   let offset = 0;
@@ -130,10 +135,23 @@ function textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight) {
   return medianOf(prose.length ? prose : lines.map((l) => l.x0));
 }
 
+/**
+ * A column's lines with the entries of its contents list (`contentsListIndexes`)
+ * marked as those with leaders are (copies: the page's lines stay as read),
+ * and the list's lines (no table's rows, though their page numbers stand apart).
+ */
+function withContentsEntries(lines, rightEdge, bodyHeight) {
+  const { within, ends } = contentsListIndexes(lines, rightEdge, bodyHeight);
+  if (!ends.size) return { lines, within };
+  return { lines: lines.map((l, i) => (ends.has(i) && !l.contentsEntry ? { ...l, contentsEntry: true } : l)), within };
+}
+
 /** One column's lines → its paragraph blocks. */
-function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
-  const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
+function columnBlocks(read, bodyHeight, lineStep, codeLines, words) {
+  const rightEdge = percentileOf(read.map((l) => l.xEnd), 0.9);
+  const { lines, within } = withContentsEntries(read, rightEdge, bodyHeight);
   const rows = tableRowIndexes(lines, rightEdge);
+  for (const i of within) rows.delete(i);
   const listing = numberedListingIndexes(lines);
   const leftMargin = textMargin(lines, codeLines, listing, rows, lineStep, bodyHeight);
   const items = descriptionItemIndexes(lines, leftMargin, bodyHeight);
@@ -163,7 +181,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
     const t = text.trim();
     if (!t) return;
     // `line`: the index of its first line, so a side column can be put after the block it interrupts.
-    const block = { text: t, height: medianOf(cur.map((l) => l.height)), lines: cur.length, x0: cur[0].x0, line: start };
+    const block = { text: t, height: medianOf(cur.map((l) => l.height)), lines: cur.length, x0: cur[0].x0, xEnd: cur[cur.length - 1].xEnd, line: start };
     // Set in from the column's edge (a first-line indent) or not: a block that opens a column unindented runs on.
     block.indented = cur[0].x0 - leftMargin > 0.8 * bodyHeight;
     if (spaceAbove) block.spaceAbove = true;
@@ -174,7 +192,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
     if (rightEdge - last.xEnd >= 2 * bodyHeight || last.x0 - leftMargin > 4 * bodyHeight) block.endsShort = true;
     if (kind) block.float = kind;
     if (startsCode || listing.has(start)) block.code = true;
-    if (cur[cur.length - 1].contentsEntry && (cur.length === 1 || (cur.length === 2 && wrapsIntoContentsEntry(cur[0], cur[1])))) block.contentsEntry = true;
+    if (cur[cur.length - 1].contentsEntry && (cur.length === 1 || (cur.length <= 3 && wrapsIntoContentsEntry(cur[cur.length - 2], cur[cur.length - 1])))) block.contentsEntry = true;
     if (subheads.has(cur[0]) && cur.every((_, k) => k === 0 || headGoesOn.has(start + k))) block.subheading = true;
     if (cur.every((l) => l.bold)) block.bold = true;
     if (runIn.has(start)) {
@@ -215,6 +233,7 @@ function columnBlocks(lines, bodyHeight, lineStep, codeLines, words) {
       (taller > 1.25 * bodyHeight && Math.abs(line.height - prev.height) > 0.15 * taller) ||
       headsParagraphBelow(prev, line, where) ||
       opensNextSection(prev, line, where) ||
+      opensNumberedPart(prev, line, where) ||
       boldHeads.has(i) ||
       rows.has(i) ||
       rows.has(i - 1) ||

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { zoneBlocks } from "./index.js";
 import { page } from "../../../../tests/support/import/made-lines.js";
 
-const stats = { bodyHeight: 12, lineStep: 14, monoBody: false, words: new Set() };
+const stats = { bodyHeight: 12, lineStep: 14, monoBody: false, words: new Set(), edges: { left: 72, right: 512 } };
 const column = (lines, more = {}) => ({ kind: "column", body: lines, referencesHead: null, references: [], sides: undefined, notes: null, ...more });
 const kindOf = (b) => (b.heading ? "heading" : b.float || (b.code ? "code" : b.contentsEntry ? "contents" : b.page === undefined ? "entry" : ""));
 const cells = (...xs) => ({ cells: xs.map((x) => [x, x + 28]) });
@@ -264,6 +264,46 @@ const CASES = [
       ["记录簿与各港口的登记簿一并保存，以备日后查阅，", { h: 14, drop: 28, xEnd: 512 }], ["如有不实之处，本人愿意承担责任。", { h: 14, drop: 28, xEnd: 320 }]]))], [
     [["本人郑重声明：本报告所列的潮汐读数均照港口登记簿原样抄录，没有改动或遗漏任何读数。每一份抄件都经调查组另一名成员逐页核对。", ""],
       ["本人同时声明：核对的结果已逐条记入调查记录簿，记录簿与各港口的登记簿一并保存，以备日后查阅，如有不实之处，本人愿意承担责任。", ""]],
+  ]],
+  ["a Chinese part's numbered heading at the text's edge, under a line that ends a sentence at the column's edge, opens a block",
+    [column(page([["读数不清或者漏记的地方，应在备注中写明原因，不得事后补写。记录", { x0: 96, xEnd: 512 }],
+      ["簿用完之后，由港长签字，寄送县里的办公室。县里的办公室收到后登记。", { xEnd: 512 }], ["四、保存期限：", { xEnd: 156 }],
+      ["县里的办公室收到的记录簿和读数单，应按港口和年份分别装订成册，存", { x0: 96, xEnd: 512 }], ["入档案室，永久保存。", { xEnd: 192 }]]))], [
+    [["读数不清或者漏记的地方，应在备注中写明原因，不得事后补写。记录簿用完之后，由港长签字，寄送县里的办公室。县里的办公室收到后登记。", ""], ["四、保存期限：", ""],
+      ["县里的办公室收到的记录簿和读数单，应按港口和年份分别装订成册，存入档案室，永久保存。", ""]],
+  ]],
+  ["a line opening the page's text, centred on the text's edges in bold or in type a little larger, is a title over it; one set at an edge is not",
+    [column(page([["附件一 港口潮汐记录表", { x0: 232, xEnd: 352, bold: true }], ["日期 时刻 高度 读数人", { drop: 30, ...cells(72, 140, 210, 280) }],
+      ["1950 03:10 3.1 港长", cells(72, 140, 210, 280)], ["1951 04:20 2.9 港长", cells(72, 140, 210, 280)]]))], [
+    [["附件一 港口潮汐记录表", "heading"], ["日期 时刻 高度 读数人", "table"], ["1950 03:10 3.1 港长", "table"], ["1951 04:20 2.9 港长", "table"]],
+  ]],
+  ["a bold line at the right edge opening the page's text is no title (a running head)",
+    [column(page([["Tide Registers of the Northern Coast", { x0: 300, xEnd: 512, bold: true }], ["Year Harbour Readings", { drop: 30, ...cells(72, 200, 300) }],
+      ["1950 Greyhaven 3,652", cells(72, 200, 300)], ["1951 Saltmouth 1,460", cells(72, 200, 300)]]))], [
+    [["Tide Registers of the Northern Coast", ""], ["Year Harbour Readings", "table"], ["1950 Greyhaven 3,652", "table"], ["1951 Saltmouth 1,460", "table"]],
+  ]],
+  ["a page set loose throughout, its two paragraphs of two lines running on at its wide step over a table, keeps them whole",
+    [column(page([["本单位申请使用县里的办公室保存的港口潮汐", { x0: 92, xEnd: 512, drop: 40 }], ["记录，用于研究港口航道的变化，不转给他人。", { drop: 26, xEnd: 480 }],
+      ["使用期满后，本单位将交回全部复印件，并向县", { x0: 92, drop: 26, xEnd: 512 }], ["里的办公室报告研究的结果，数据只用于研究。", { drop: 26, xEnd: 480 }],
+      ["申请单位 县港务局 联系人 港长", { drop: 26, ...cells(78, 160, 240, 320) }], ["使用期限 一年 份数 三份", { drop: 26, ...cells(78, 160, 240, 320) }]]))], [
+    [["本单位申请使用县里的办公室保存的港口潮汐记录，用于研究港口航道的变化，不转给他人。", ""], ["使用期满后，本单位将交回全部复印件，并向县里的办公室报告研究的结果，数据只用于研究。", ""],
+      ["申请单位 县港务局 联系人 港长", "table"], ["使用期限 一年 份数 三份", "table"]],
+  ]],
+  ["under a contents heading, a line ending in a page number at the edge ends an entry, leaders or none; an entry's first lines wrapped over two lines join it; the text after the list is text",
+    [column(page([["Contents", { h: 16 }], ["1 Reading the tables 1", { drop: 24, xEnd: 440, bold: true }],
+      ["1.1 The old registers kept at the county office, with the", { x0: 90, xEnd: 400 }], ["readings of the three harbours and the names of their", { x0: 110, xEnd: 400 }],
+      ["keepers 1", { x0: 110, xEnd: 440, contentsEntry: true }], ["1.2 Gauges 2", { x0: 90, xEnd: 440, contentsEntry: true }],
+      ["2 The registers of the northern harbours 3", { xEnd: 440, bold: true, cells: [[72, 300], [434, 440]] }],
+      ["The tables are printed once a year and pinned beside the door of the harbour", { drop: 30, xEnd: 440 }], ["office in 1952", { xEnd: 160 }]]))], [
+    [["Contents", "heading"], ["1 Reading the tables 1", "contents"],
+      ["1.1 The old registers kept at the county office, with the readings of the three harbours and the names of their keepers 1", "contents"],
+      ["1.2 Gauges 2", "contents"], ["2 The registers of the northern harbours 3", "contents"],
+      ["The tables are printed once a year and pinned beside the door of the harbour office in 1952", ""]],
+  ]],
+  ["a contents heading in the entries' type, right over the first entry, stays a block of its own",
+    [column(page([["Contents", { xEnd: 120, bold: true }], ["Reading the registers 1", { xEnd: 440, cells: [[72, 200], [434, 440]] }],
+      ["Keeping the charts 5", { xEnd: 440, cells: [[72, 200], [434, 440]] }], ["Mooring in a swell 9", { xEnd: 440, cells: [[72, 200], [434, 440]] }]]))], [
+    [["Contents", ""], ["Reading the registers 1", "contents"], ["Keeping the charts 5", "contents"], ["Mooring in a swell 9", "contents"]],
   ]],
   ["contents entries whose page numbers stand apart without leaders, one wrapping onto a line that hangs under its words, are an entry a block; a table's rows starting alike are not joined",
     [column(page([["1 Reading the registers 1", { cells: [[72, 78], [90, 200], [500, 506]] }], ["2 Shell commands for their", { cells: [[72, 78], [90, 260]] }],

@@ -36,14 +36,21 @@ function readsAsLabels(text) {
  * row, a contents entry, a drawing's labels and an item of a numbered list
  * are none, whatever their numbers or type; nor is a line in larger type set in from the text's edge
  * right after a line that introduces what follows ("… in three sizes:"): a
- * sample on display.
+ * sample on display. `pageTop`: the text's edges `{ left, right }` where
+ * the block opens its page's text (a title set over the page, `titlesPage`).
  */
-export function isHeadingBlock(blocks, k, bodyHeight) {
+export function isHeadingBlock(blocks, k, bodyHeight, pageTop = null) {
   const b = blocks[k];
   if (b.contentsEntry || b.float === "table") return false;
   if (readsAsLabels(b.text) || (CODE_WORD_RE.test(b.text) && [blocks[k - 1], blocks[k + 1]].some((o) => o && readsAsLabels(o.text)))) return false;
   if (b.subheading) return true;
-  if (!looksLikeHeading(b.text, b, bodyHeight) && !isTightNumberedHeading(b, bodyHeight) && !headsInBold(blocks, k, bodyHeight)) return false;
+  if (
+    !looksLikeHeading(b.text, b, bodyHeight) &&
+    !isTightNumberedHeading(b, bodyHeight) &&
+    !headsInBold(blocks, k, bodyHeight) &&
+    !(pageTop && titlesPage(b, bodyHeight, pageTop))
+  )
+    return false;
   if (isListItem(blocks, k, bodyHeight)) return false;
   const prev = blocks[k - 1];
   const plain = !NUMBERED_HEADING_RE.test(b.text) && !SECTION_NUMBER_RE.test(b.text) && !HEADING_WORDS_RE.test(b.text);
@@ -64,6 +71,21 @@ function headsInBold(blocks, k, bodyHeight) {
   if (!b.bold || !next || next.page !== b.page || next.bold || next.float || next.code || next.contentsEntry) return false;
   if ((next.lines < 2 && !endsLikeSentence(next)) || b.x0 - next.x0 > 0.8 * bodyHeight) return false;
   return looksLikeHeading(b.text, { lines: b.lines, height: Math.max(b.height, 1.15 * bodyHeight) }, bodyHeight);
+}
+
+/**
+ * Whether a block opening its page's text is a title set over the page ("附件一
+ * 港口潮汐记录表" over an appendix's form): one line that reads like a heading,
+ * centred on the text's edges (`edges`), in bold or in type a little larger
+ * than the body's, taken for a heading's larger type. A paragraph going on
+ * from the page before is set at the text's edge, in its type; a running head
+ * stands at an edge.
+ */
+function titlesPage(b, bodyHeight, edges) {
+  if (b.lines !== 1 || b.float || (!b.bold && b.height < 1.05 * bodyHeight)) return false;
+  const middle = (edges.left + edges.right) / 2;
+  if (b.x0 - edges.left <= 2 * bodyHeight || Math.abs((b.x0 + b.xEnd) / 2 - middle) > bodyHeight) return false;
+  return looksLikeHeading(b.text, { lines: 1, height: Math.max(b.height, 1.15 * bodyHeight) }, bodyHeight);
 }
 
 /** The end of an item that reads as a sentence (a head's "(Deleted)" does not). */

@@ -20,7 +20,8 @@
 //              heading and so opens no note (`readsAsHeadingLine`,
 //              `readsAsReferencesHeading`)
 //   blocks     the lines of a column (`headingLines`, and the breaks
-//              `headsParagraphBelow`, `opensNextSection`), then each block
+//              `headsParagraphBelow`, `opensNextSection`,
+//              `opensNumberedPart`), then each block
 //              among its column's blocks (`isHeadingBlock`)
 //   structure  the paragraphs of the whole document: running heads
 //              (`demoteRunningHeadings`), author lines under the title
@@ -35,7 +36,7 @@ export {
   APPENDIX_RE,
   SECTION_NUMBER_RE,
 } from "./words.js";
-export { headingLines, headsParagraphBelow, opensNextSection } from "./lines.js";
+export { headingLines, headsParagraphBelow, opensNextSection, opensNumberedPart } from "./lines.js";
 export { isHeadingBlock, isTightNumberedHeading } from "./blocks.js";
 export {
   isReferencesHeadingLine,

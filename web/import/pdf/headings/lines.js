@@ -13,6 +13,7 @@ import {
   SENTENCE_START_RE,
   OPENS_CHINESE_RE,
   RUN_IN_NEXT_RE,
+  PART_NUMBER_RE,
 } from "./words.js";
 
 /** The colon a numbered head on a line of its own may end in. */
@@ -74,6 +75,18 @@ export function opensNextSection(prev, line, { rightEdge, bodyHeight }) {
   parts.push(String(Number(parts.pop()) + 1));
   // "1." over "2." is as likely a list's items.
   return b[1] === `${a[1]}.1` || (parts.length > 1 && b[1] === parts.join("."));
+}
+
+/**
+ * Whether `line` opens a numbered part of a Chinese document ("三、格式要求：",
+ * "3．…", `PART_NUMBER_RE`) at the text's edge (`leftMargin`) under a line
+ * that ends a sentence or introduces what follows: a part's heading or item
+ * starts there, even under a line that runs to the column's edge, where no
+ * first-line indent and no short last line tells it.
+ */
+export function opensNumberedPart(prev, line, { leftMargin, bodyHeight }) {
+  if (Math.abs(line.x0 - leftMargin) > 0.5 * bodyHeight || !PART_NUMBER_RE.test(line.text)) return false;
+  return endsLikeSentence(prev) || /:\s*$/.test(prev.text);
 }
 
 /**

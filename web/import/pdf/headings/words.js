@@ -23,6 +23,14 @@ export const APPENDIX_RE = /^(?:appendix|appendices|附\s*录)(?![a-z])/i;
 export const SECTION_NUMBER_RE = /^(\d{1,2}(?:\.\d{1,2}){0,3})\.?\s+\p{L}/u;
 
 /**
+ * The number a part of a Chinese document opens with, as a heading or an
+ * item numbered in its text: "3．", "4、", "2.格式", "三、", "第三条",
+ * "（二）". Latin numbering ("3. The", "A. Marlow") may open a sentence.
+ */
+export const PART_NUMBER_RE =
+  /^(?:\d{1,2}[、．]|\d{1,2}\.(?=\s?[\u3400-\u9FFF])|[一二三四五六七八九十]{1,3}[、．]|第[一二三四五六七八九十百零〇\d]+[章节条款部分编篇]|[（(][一二三四五六七八九十]{1,3}[）)])/;
+
+/**
  * A section number (arabic, with dots) set tight against the words of its
  * heading, as Chinese manuals number theirs ("2.4文件", "3选项") and others
  * copy it ("2.4Файлы", "1파일"): a word of Latin letters must open with a

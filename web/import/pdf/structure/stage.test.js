@@ -78,6 +78,15 @@ const CASES = [
     ].map(([script, first, next]) => [`${script}: a sentence ended at the foot by its own stop is not continued`, first, next]),
   ].map(([what, first, next, whole, more]) => [what, [[title, block(first, more)], [block(next, { page: 1 })]], [],
     [["The Written Record", "h1"], ...(whole ? [[whole, ""]] : [[first, ""], [next, ""]])], []]),
+  ["Chinese set with a first-line indent: a page opening at the text's edge goes on with the paragraph before, but not where it opens a numbered part",
+    [[title, ...["各港口的记录由港长亲自填写，每月月底汇总后寄送县里的办公室。", "早期的记录大多为手写，整理时需要逐页核对。", "每天的记录应写明日期和时刻。记录的具体格式如下。"]
+      .map((t) => block(t, { indented: true }))],
+    [block("三、格式要求：", { page: 1, lines: 1, indented: false }), block("记录簿每页分为五栏，依次为日期、时刻、高度、天气和读数人。", { page: 1, indented: true })],
+    [block("读数人签名。", { page: 2, indented: false }), block("县里的办公室收到的记录簿应按港口和年份装订成册。", { page: 2, indented: true })]], [], [
+    ["The Written Record", "h1"], ["各港口的记录由港长亲自填写，每月月底汇总后寄送县里的办公室。", ""], ["早期的记录大多为手写，整理时需要逐页核对。", ""],
+    ["每天的记录应写明日期和时刻。记录的具体格式如下。", ""], ["三、格式要求：", ""], ["记录簿每页分为五栏，依次为日期、时刻、高度、天气和读数人。读数人签名。", ""],
+    ["县里的办公室收到的记录簿应按港口和年份装订成册。", ""],
+  ], []],
   ["a float at the column's top is passed over",
     [[block("A paragraph cut by the page break in the middle of a")],
       [block("Figure 2: A caption at the top.", { page: 1, float: "caption" }), block("sentence that the next page completes.", { page: 1 })]], [], [

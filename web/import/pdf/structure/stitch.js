@@ -87,11 +87,12 @@ const isEntry = (b) => b.page === undefined;
  * no list item nor note and goes on with it (`goesOnAfterOpenEnd`), or the
  * new one starts in lower case (but not with a letter that numbers an
  * item), or the earlier one ends in a word broken by a hyphen, or, in
- * Chinese set with a first-line indent, the new one is not set in. A
- * references entry goes on only in an entry. Floats (table rows, captions,
- * a figure's words) never take part: those standing at the top or the foot
- * of a column are passed over, so the paragraph they interrupt is still
- * joined, and they follow it. A line of code is never joined.
+ * Chinese set with a first-line indent, the new one is not set in and opens
+ * no numbered part ("三、格式要求："). A references entry goes on only in an
+ * entry. Floats (table rows, captions, a figure's words) never take part:
+ * those standing at the top or the foot of a column are passed over, so the
+ * paragraph they interrupt is still joined, and they follow it. A line of
+ * code is never joined.
  */
 export function stitchColumns(columnBlocks, words) {
   const indents = indentsChineseParagraphs(columnBlocks);
@@ -116,7 +117,7 @@ export function stitchColumns(columnBlocks, words) {
         (((!endsLikeSentence(last) || goesOnInAddress(last.text, b.text)) && goesOnAfterOpenEnd(last, b)) ||
           startsInLowerCase(b.text) ||
           BROKEN_WORD_END_RE.test(last.text) ||
-          (indents && b.indented === false && CJK_START_RE.test(b.text) && CJK_END_RE.test(last.text)));
+          (indents && b.indented === false && CJK_START_RE.test(b.text) && CJK_END_RE.test(last.text) && !opensItem(b.text)));
       opening = false;
       if (continues) {
         last.text = joinLine(last.text, b.text, words);

@@ -11,7 +11,7 @@
 //   out: { title, stats, pages: Column[][] }
 //        title  the title the file names outside the text (a cover sheet, a
 //               browser's print header), else ""
-//        stats  { bodyHeight, lineStep, monoBody, words } (measures.js)
+//        stats  { bodyHeight, lineStep, monoBody, words, edges } (measures.js)
 //        Column { kind: "side", lines }  a side column drawn before any text
 //             | { kind: "column", body, referencesHead, references, sides, notes }
 //               body            PdfLine[]  the running text

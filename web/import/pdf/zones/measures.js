@@ -1,11 +1,11 @@
 // The document's own measures, taken over every page's lines before they are
 // cut into zones: the body's type height and line step, whether the whole text
-// is set in a code font, and the words it writes (to mend a word broken by a
-// hyphen at a line's end).
+// is set in a code font, the words it writes (to mend a word broken by a
+// hyphen at a line's end), and the text's left and right edges.
 //
 //   in:  PdfLine[][] (one list per page)
-//   out: { bodyHeight, lineStep, monoBody, words }
-import { medianOf, documentWords } from "../../shared/index.js";
+//   out: { bodyHeight, lineStep, monoBody, words, edges: { left, right } | null }
+import { medianOf, percentileOf, documentWords } from "../../shared/index.js";
 import { runOnDrops, FEW_DROPS } from "../line-step.js";
 import { splitColumns } from "./columns.js";
 
@@ -43,9 +43,21 @@ export function documentStats(pages) {
       }
     }
   }
+  // The text's edges: where its lines of body type start and end, their
+  // indents and short last lines left out (a title centred on them stands alone).
+  const starts = [];
+  const ends = [];
+  for (const lines of pages) {
+    for (const l of lines) {
+      if (!prose(l) || Math.abs(l.height - bodyHeight) > 0.12 * bodyHeight) continue;
+      starts.push(l.x0);
+      ends.push(l.xEnd);
+    }
+  }
+  const edges = starts.length ? { left: percentileOf(starts, 0.1), right: percentileOf(ends, 0.9) } : null;
   // The document's own words, to mend a word broken by a hyphen at a line's end.
   const words = documentWords(function* () {
     for (const lines of pages) for (const l of lines) yield l.text;
   });
-  return { bodyHeight, lineStep: drops.length ? medianOf(drops) : 1.35 * bodyHeight, monoBody, words };
+  return { bodyHeight, lineStep: drops.length ? medianOf(drops) : 1.35 * bodyHeight, monoBody, words, edges };
 }

@@ -94,6 +94,20 @@ function wrappedFirstCell(out, row) {
 }
 
 /**
+ * Whether the lines from `i` on, set under a line's second cell, end (within
+ * three lines, each right under the one before) in a line with leaders: a
+ * contents entry wrapped under its number ("1.3 The old registers …" /
+ * "the three harbours …" / "of the tides . . . 1"), no table's row.
+ */
+function endsInContentsEntry(lines, i, h) {
+  for (let k = i; k < Math.min(lines.length, i + 3); k++) {
+    if (lines[k].contentsEntry) return true;
+    if (k + 1 < lines.length && lines[k].y - lines[k + 1].y > 1.6 * h) return false;
+  }
+  return false;
+}
+
+/**
  * A table row whose cells the typesetter drew one after another: a cell
  * wrapped over more lines ("each individual or legal entity that" / "creates
  * or contributes to the creation of the work") and the cells after it, drawn
@@ -131,6 +145,7 @@ export function joinWrappedCells(lines) {
       if (next.cells && !onBaseline) break;
       const underCell = next.y < row.y - 0.5 * h && lowest - next.y < 1.6 * h && starts.some((x) => Math.abs(next.x0 - x) < 0.3 * h);
       if (!onBaseline && !underCell) break;
+      if (!onBaseline && !merged && endsInContentsEntry(lines, i + 1, h)) break;
       merged = merged || { ...row, cells: row.cells.map((c) => [...c]) };
       merged.text = joinLine(merged.text, next.text);
       if (onBaseline) {
