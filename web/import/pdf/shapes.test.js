@@ -715,6 +715,16 @@ const CASES = [
       assert.ok(at("a model XY-100 bought") < at("Table 1: The gauges and their readings."), shown(a));
     },
   },
+  {
+    name: "footnotes that say the same words on every page but for their numbers are notes, each whole, every one of them; no mark of theirs stays in the text",
+    file: "notes-repeated",
+    check(a) {
+      const notes = styled(a, "note");
+      assert.equal(notes.length, 12, shown(a));
+      assert.ok(notes.includes("5 The readings are in the register for 1951, page 30."), shown(a));
+      assert.ok(!a.paras.some((p) => /[¹²³⁴⁵⁶⁷⁸⁹⁰]/.test(p)), shown(a));
+    },
+  },
 ];
 
 for (const c of CASES) {
