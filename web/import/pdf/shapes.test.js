@@ -349,6 +349,13 @@ const CASES = [
     },
   },
   {
+    name: "a Thai word TeX broke at a line end reads whole, without the hyphen; a pair the text prints with its hyphen keeps it where it breaks there",
+    file: "thai-glyph-names",
+    check(a) {
+      holds(a, ["ซึ่งนายท่าเป็นผู้เขียนและส่งไปยังสำนักงานจังหวัด", "จึงต้องให้คนสองคนอ่านทุกหน้า", "บันทึกของเรือในเส้นทางกรุงเทพ-สิงคโปร์ก็ส่งไปพร้อมกัน"]);
+    },
+  },
+  {
     name: "Thai set in a font that says nothing of its glyphs reads as no words (the text layer is damaged), not as Latin letters",
     file: "thai-unmapped",
     check(a) {
