@@ -8,11 +8,12 @@
 // addresses and hyphens at line ends, words of other scripts broken by a
 // hyphen, paragraphs of other scripts cut by a page break, titles and
 // heads set letter-spaced, logos whose letters stand raised or lowered
-// inside the word, CJK brackets in English text, and lines read from right
-// to left, a page's title or a part's numbered heading glued to the
-// paragraph before, and contents entries wrapped over lines. Each case
-// says what a person reads there. A case marked `todo` is one the reader
-// does not yet read so; the note says why.
+// inside the word, CJK brackets in English text, lines read from right to
+// left, a page's title or a part's numbered heading glued to the paragraph
+// before, contents entries wrapped over lines, a copyright notice at a
+// first page's foot, and labels set in the margin. Each case says what a
+// person reads there. A case marked `todo` is one the reader does not yet
+// read so; the note says why.
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -345,6 +346,13 @@ const CASES = [
       assert.deepEqual(styled(a, "h1"), ["การบันทึกระดับน้ำขึ้นน้ำลง"], shown(a));
       holds(a, ["ท่าเรือทุกแห่งบนชายฝั่งเก็บบันทึกระดับน้ำขึ้นน้ำลงของตนเอง", "บันทึกที่เก่าที่สุดเขียนด้วยลายมือ และหลายหน้าอ่านได้ยาก"]);
       assert.ok(!a.paras.some((p) => /[\u00A0-\u00FF]/.test(p)), shown(a));
+    },
+  },
+  {
+    name: "a Thai word TeX broke at a line end reads whole, without the hyphen; a pair the text prints with its hyphen keeps it where it breaks there",
+    file: "thai-glyph-names",
+    check(a) {
+      holds(a, ["ซึ่งนายท่าเป็นผู้เขียนและส่งไปยังสำนักงานจังหวัด", "จึงต้องให้คนสองคนอ่านทุกหน้า", "บันทึกของเรือในเส้นทางกรุงเทพ-สิงคโปร์ก็ส่งไปพร้อมกัน"]);
     },
   },
   {
@@ -724,6 +732,27 @@ const CASES = [
       wholeParagraphs(a, ["3. The gauge on the sea bed, a model XY-100 bought in the year after the flood."], "");
       assert.ok(at("How its cache is implemented") < at("Figure 1: The cache of the register’s reader"), shown(a));
       assert.ok(at("a model XY-100 bought") < at("Table 1: The gauges and their readings."), shown(a));
+    },
+  },
+  {
+    name: "a copyright notice at the first page's foot, set flush in small type without a mark, is read with the notes; the paragraph over the page break is whole, the next after it",
+    file: "copyright-foot",
+    check(a) {
+      assert.ok(styled(a, "note").some((n) => n.startsWith("© 2023 The Harbour Board.") && n.endsWith("copies bear this notice.")), shown(a));
+      assert.ok(!body(a).some((p) => p.includes("©")), shown(a));
+      const at = a.paras.findIndex((p) => p.startsWith("The converted readings are given in the tables"));
+      assert.ok(at > 0 && a.paras[at].endsWith("left out of the comparison."), shown(a));
+      assert.ok(a.paras[at + 1].startsWith("The tables were checked against the registers"), shown(a));
+    },
+  },
+  {
+    name: "keys set in the right margin beside the first line of the entry each names are read before the entry's words, not inside them",
+    file: "margin-keys",
+    check(a) {
+      const entries = body(a);
+      assert.deepEqual(entries.map((p) => p.split(" ")[0]), ["Ctrl-N", "Ctrl-R", "Ctrl-P", "Ctrl-Q"], shown(a));
+      assert.ok(entries[0].startsWith("Ctrl-N Opens a new page of the register for the day, with the date and the harbour’s name"), shown(a));
+      assert.ok(!entries.some((p) => / Ctrl-[A-Z]/.test(p)), shown(a));
     },
   },
 ];

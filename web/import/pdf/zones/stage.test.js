@@ -164,6 +164,12 @@ const CASES = [
       ["1.4 Gauges 4", { xEnd: 440, contentsEntry: true, cells: [[72, 88], [100, 140], [434, 440]] }]])], "", [
     [{ body: ["Contents", "1.3 The old registers kept at the county office, with the", "readings of the three harbours and the names of their", "keepers 3", "1.4 Gauges 4"] }],
   ]],
+  ["a copyright notice in small type at the first page's foot, set flush and without a mark, is with the notes; small type there without one stays in the text",
+    [page([...body(4, "one"), ["© 2023 The Harbour Board. This work is licensed under a Creative", { h: 9.6, drop: 30 }], ["Commons licence. Permission to copy is granted.", { h: 9.6, drop: 10 }]]),
+      page([...body(4, "two"), ["The harbour board keeps the registers of the coast in its", { h: 9.6, drop: 30 }], ["office at Greyhaven, where anyone may read them.", { h: 9.6, drop: 10 }]])], "", [
+    [{ body: body(4, "one"), notes: ["© 2023 The Harbour Board. This work is licensed under a Creative", "Commons licence. Permission to copy is granted."] }],
+    [{ body: [...body(4, "two"), "The harbour board keeps the registers of the coast in its", "office at Greyhaven, where anyone may read them."] }],
+  ]],
   ["a line reading References in the text's own type, at the line step, starts no list",
     [page([...body(3, "one"), "References", "Body text after it runs on to its end."])], "", [
     [{ body: [...body(3, "one"), "References", "Body text after it runs on to its end."] }],
