@@ -491,6 +491,17 @@ const CASES = [
     },
   },
   {
+    name: "a manual's numbered entries under no references heading, each a line in larger type than its address and its source under it, read one entry a paragraph, and the text after them reads on",
+    file: "references-entries-large",
+    check(a) {
+      const entries = a.paras.filter((p) => /^\[\d+\] /.test(p));
+      assert.equal(entries.length, 5, shown(a));
+      entries.forEach((p, k) => assert.ok(p.startsWith(`[${k + 10}] `) && p.endsWith("/source.pdf"), shown(a)));
+      wholeParagraphs(a, ["[11] Penrose J. Gauges and Their Keepers [EB/OL]. (2020-06-01) https://example.org/registers/gauges Source: registers/gauges/source.pdf"], "");
+      assert.deepEqual(styled(a, "h2"), ["Works it builds on", "How the tables are set"], shown(a));
+    },
+  },
+  {
     name: "references under a heading in Polish, German, French, Russian, Korean or Japanese read one entry a paragraph, each list ending at the next paper's title",
     file: "references-languages",
     check(a) {

@@ -105,8 +105,9 @@ export function pageZones(pageLines) {
         const list = referencesStartAt(text, lines, stats);
         if (!list) return [...zones, textColumn(text, sides, notes)];
         const { at } = list;
+        // Each turn reads on past a line at least: the heading, or a list's first entry.
         const references = text.slice(list.head ? at + 1 : at);
-        const end = referencesEndAt(references, stats);
+        const end = referencesEndAt(references, stats, !list.head);
         inReferences = end < 0;
         const head = { ...textColumn(text.slice(0, at), sides, end < 0 ? notes : null), referencesHead: list.head ? text[at] : null };
         if (end < 0) return [...zones, { ...head, references }];
