@@ -491,6 +491,17 @@ const CASES = [
     },
   },
   {
+    name: "a manual's numbered entries under no references heading, each a line in larger type than its address and its source under it, read one entry a paragraph, and the text after them reads on",
+    file: "references-entries-large",
+    check(a) {
+      const entries = a.paras.filter((p) => /^\[\d+\] /.test(p));
+      assert.equal(entries.length, 5, shown(a));
+      entries.forEach((p, k) => assert.ok(p.startsWith(`[${k + 10}] `) && p.endsWith("/source.pdf"), shown(a)));
+      wholeParagraphs(a, ["[11] Penrose J. Gauges and Their Keepers [EB/OL]. (2020-06-01) https://example.org/registers/gauges Source: registers/gauges/source.pdf"], "");
+      assert.deepEqual(styled(a, "h2"), ["Works it builds on", "How the tables are set"], shown(a));
+    },
+  },
+  {
     name: "references under a heading in Polish, German, French, Russian, Korean or Japanese read one entry a paragraph, each list ending at the next paper's title",
     file: "references-languages",
     check(a) {
@@ -704,10 +715,11 @@ const CASES = [
     },
   },
   {
-    name: "a contents list reads an entry a paragraph: a part's entry in bold without leaders, and entries wrapped over two lines or three under their numbers",
+    name: "a contents list reads an entry a paragraph: a part's entry in bold without leaders, entries wrapped over two lines or three under their numbers, a preface's numbered in roman without its leaders",
     file: "contents-latex",
     check(a) {
       wholeParagraphs(a, [
+        "Preface i",
         "1 Reading the tables 1",
         "1.1 How the harbour masters wrote down the commands for their boats and their arguments 1",
         "1.2 Gauges 1",
@@ -750,6 +762,16 @@ const CASES = [
       assert.deepEqual(entries.map((p) => p.split(" ")[0]), ["Ctrl-N", "Ctrl-R", "Ctrl-P", "Ctrl-Q"], shown(a));
       assert.ok(entries[0].startsWith("Ctrl-N Opens a new page of the register for the day, with the date and the harbour’s name"), shown(a));
       assert.ok(!entries.some((p) => / Ctrl-[A-Z]/.test(p)), shown(a));
+    },
+  },
+  {
+    name: "footnotes that say the same words on every page but for their numbers are notes, each whole, every one of them; no mark of theirs stays in the text",
+    file: "notes-repeated",
+    check(a) {
+      const notes = styled(a, "note");
+      assert.equal(notes.length, 12, shown(a));
+      assert.ok(notes.includes("5 The readings are in the register for 1951, page 30."), shown(a));
+      assert.ok(!a.paras.some((p) => /[¹²³⁴⁵⁶⁷⁸⁹⁰]/.test(p)), shown(a));
     },
   },
 ];
