@@ -16,6 +16,7 @@
 #include "shell/runtime/page_server.hpp"
 #include "shell/runtime/painting.hpp"
 #include "shell/runtime/quit.hpp"
+#include "shell/runtime/tooltips.hpp"
 
 namespace penmoor {
 
@@ -301,14 +302,15 @@ void Shell::Impl::activate() {
   env.run_in_page = [view](const std::string& script) {
     webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   };
-  // The page says its day or night and its language; the menu and the
-  // native dialogs follow.
+  // The page says its day or night and its language; the menu, the native
+  // dialogs and the hover texts follow.
   env.on_page_event = [this](const std::string& name, const Json& payload) {
     if (name != "penmoor:look" || !payload.is_object()) return;
     auto text = [&](const char* key) {
       return payload.contains(key) && payload[key].is_string() ? payload[key].get<std::string>() : std::string();
     };
     apply_page_look(&menu, text("theme"), text("lang"));
+    apply_tooltip_look(text("lang"));
   };
   for (auto& s : services) s->start(env, router);
 

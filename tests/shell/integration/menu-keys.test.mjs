@@ -4,17 +4,36 @@
 // gives with xdotool. A menu opened with the mouse took no arrow keys (the
 // button took Down only while closed, and the menu's own handler sat where
 // the focus was not); the button's hover text, GTK's own, hung over the menu
-// it opened and wrapped a short Chinese label a character a line.
+// it opened; and GTK wraps a short Chinese hover text a character a line.
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
 import { waitFor, sleep, SHOTS } from "./harness.mjs";
 import { pageTestSuite } from "./page-suite.mjs";
+
+const run = promisify(execFile);
+
+// The program's windows that show now, other than its main window: a hover
+// text's window among them. [{ width, height }]
+async function shownPopups(display) {
+  const env = { ...process.env, DISPLAY: display };
+  const { stdout } = await run("xwininfo", ["-root", "-children"], { env });
+  const out = [];
+  for (const m of stdout.matchAll(/^\s+(0x[0-9a-f]+) "Penmoor".*?\s(\d+)x(\d+)[+-]/gm)) {
+    const [width, height] = [Number(m[2]), Number(m[3])];
+    if (width < 4 || height < 4 || width >= 1000) continue;
+    const info = (await run("xwininfo", ["-id", m[1]], { env })).stdout;
+    if (/Map State: IsViewable/.test(info)) out.push({ width, height });
+  }
+  return out;
+}
 
 const ready = process.env.PENMOOR_TESTSHELL && process.env.PENMOOR_XWIN && process.env.PENMOOR_TEST_CERTS;
 
 describe("a menu from the keyboard, in the desktop program", { skip: !ready && "run through ctest (make test)" }, () => {
-  const seen = { saveDialog: false };
+  const seen = { saveDialog: false, nativeTip: null };
   // The page's orders: keys, a click on a place of the page, the Save dialog
   // its keys open (looked at, then cancelled), or a picture of the window.
   const onShot = async (name, msg) => {
@@ -28,6 +47,7 @@ describe("a menu from the keyboard, in the desktop program", { skip: !ready && "
       await x.xdo("mousemove", "--window", win, String(left), String(top));
       await sleep(1500); // long enough for a hover text to come up
       await x.screenshot(join(SHOTS, `menu-keys-${msg.look}.png`));
+      if (msg.native) seen.nativeTip = await shownPopups(s.xvfb.display);
       return;
     }
     await s.keysAsked(msg);
@@ -51,7 +71,7 @@ describe("a menu from the keyboard, in the desktop program", { skip: !ready && "
     const got = await s.runPage("menu-keys.html", {}, 240_000);
     // all in one, so that a run shows every way it differs
     assert.deepEqual(
-      { ...got, saveDialog: seen.saveDialog },
+      { ...got, saveDialog: seen.saveDialog, nativeTipOnOneLine: !!seen.nativeTip && seen.nativeTip.length === 1 && seen.nativeTip[0].width > seen.nativeTip[0].height },
       {
         tabbedTo: true,
         byEnter: { open: true, focused: "Export as Markdown (.md)", shaded: ["Export as Markdown (.md)"] },
@@ -66,6 +86,7 @@ describe("a menu from the keyboard, in the desktop program", { skip: !ready && "
         byClick: { open: true, focused: "New document", shaded: ["New document"] },
         pickerByClick: true,
         tipZh: { text: '"文档"', lines: 1 }, // a short hover text on one line
+        nativeTipOnOneLine: true, // and one the program draws itself: wider than tall
       },
     );
   });

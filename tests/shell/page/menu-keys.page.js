@@ -103,6 +103,10 @@ async function main() {
     await ask("hover", { at: placeOf(button()), look: "tip-zh" });
     const tip = getComputedStyle(button(), "::after");
     report.tipZh = { text: tip.content, lines: Math.round(parseFloat(tip.height) / parseFloat(tip.lineHeight)) };
+
+    // A hover text the desktop program draws itself ("目录", the contents
+    // column's switch): the test measures its window.
+    await ask("hover", { at: placeOf(document.querySelector(".wr-toggle")), look: "native-tip-zh", native: true });
   } catch (err) {
     report.error = String(err && err.message) + " " + String(err && err.stack);
   }

@@ -16,7 +16,7 @@
 // Coordinates are the page's own as it is read (runs.js: a page shown turned
 // is read turned): y grows up the page, so a lower line has a smaller y.
 // Nothing here looks at other lines than the one being built.
-import { joinTextFragments, squashSpaces } from "../shared/index.js";
+import { joinTextFragments, squashSpaces, SCRIPT_STOPS } from "../shared/index.js";
 import { pageRuns } from "./runs.js";
 import { passedMarks } from "./note-marks.js";
 import { addressMeetsChinese } from "./addresses.js";
@@ -24,6 +24,7 @@ import { isSpacedLetters, lettersClosedUp } from "./letter-spacing.js";
 import { setInCodeFont, evenlyAdvancingFonts, boldFace } from "./fonts.js";
 import { dropDotLeaders } from "./leaders.js";
 import { shiftedInWord, goesOnAfterShifted } from "./shifted-letters.js";
+import { besideLineStart, rightMarginLabels, takeRightMarginLabel } from "./margin-labels.js";
 
 const DEFAULT_HEIGHT = 12;
 /**
@@ -60,14 +61,18 @@ function continuesDropCap(line, x, y, h) {
 /** A run that opens with punctuation a word is closed by. */
 const CLOSING_PUNCTUATION_RE = /^\s*[.,;:!?)\]}’”»]/;
 
-/** The text of a note mark: a number (or a few, "2,3"), or one to three of * † ‡ § ¶. */
-const NOTE_MARK_TEXT_RE = /^\s*(?:\d{1,3}(?:[,–-]\d{1,3})*|[*†‡§¶]{1,3})\s*$/;
+/** The text of a note mark: a number in any script's digits (or a few, "2,3"), or one to three of * † ‡ § ¶. */
+const NOTE_MARK_TEXT_RE = /^\s*(?:\p{Nd}{1,3}(?:[,،–-]\p{Nd}{1,3})*|[*†‡§¶]{1,3})\s*$/u;
 /**
- * What a note mark is set after: a word of two letters or more (but a unit of
- * length, whose raised number is its power), a CJK character, or punctuation;
- * never a digit or a one-letter name, whose raised number is an exponent.
+ * What a note mark is set after: a word of two letters or more, with their
+ * marks (a Devanagari vowel sign), but a unit of length, whose raised number
+ * is its power; a CJK character; or punctuation, of any script; never a
+ * digit or a one-letter name, whose raised number is an exponent.
  */
-const MARKED_WORD_END_RE = /(?:\p{L}{3}|(?<!\p{L})(?!(?:cm|mm|km|dm|nm|µm|ft)$)\p{L}{2}|[\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]|[.,;:!?"'’”)\]])$/u;
+const MARKED_WORD_END_RE = new RegExp(
+  `(?:(?:\\p{L}\\p{M}*){3}|(?<![\\p{L}\\p{M}])(?!(?:cm|mm|km|dm|nm|µm|ft)$)(?:\\p{L}\\p{M}*){2}|[\\u3400-\\u9FFF\\u3000-\\u303F\\uFF00-\\uFF60]|[.,;:!?"'’”)\\]،${SCRIPT_STOPS}])$`,
+  "u",
+);
 
 /**
  * A note mark set in the running text: a number in type well below the
@@ -277,6 +282,12 @@ export function pdfItemsToLines(items, styles, view) {
       else cur.text = joinTextFragments(cur.text, str);
       if (copy && cur.text.endsWith(str)) cur.chain.push(cur.text.length - str.length);
       else endCopyChain(cur);
+      // The last run set apart from the words before it, which may be a label in the right margin.
+      if (gap > 0.28 * h) {
+        cur.tail = str;
+        cur.tailX = x;
+        cur.tailFrom = cur.xEnd;
+      } else if (cur.tail) cur.tail += str;
       if (gap > CELL_GAP * h) {
         if (!cur.cells) cur.cells = [[cur.x0, cur.xEnd]];
         cur.cells.push([x, x + w]);
@@ -304,6 +315,7 @@ export function pdfItemsToLines(items, styles, view) {
   let bodyFont = null;
   for (const [font, n] of fontChars) if (bodyFont === null || n > fontChars.get(bodyFont)) bodyFont = font;
   const boldBody = bodyFont !== null && boldFace(styles, bodyFont, boldFonts);
+  for (const built of rightMarginLabels(lines)) takeRightMarginLabel(built);
   const out = [];
   for (const built of lines) {
     endCopyChain(built);
@@ -385,6 +397,9 @@ function newLine(x, y, w, h, str, letters, mono, font, bold) {
     restHeight: 0,
     leadGap: 0,
     margin: "",
+    tail: "",
+    tailX: 0,
+    tailFrom: 0,
     marks: null,
     afterMark: false,
   };
@@ -401,20 +416,6 @@ function runInLead(line, bodyFont) {
   const lead = squashSpaces(line.text.slice(0, line.leadEnd)).trim();
   const cjk = /[\u3400-\u9FFF]$/.test(lead);
   return line.leadGap >= (cjk ? 0.5 : 0.1) * line.height ? lead : "";
-}
-
-/** A letter of a script written from right to left, whose runs go leftwards of their own accord. */
-const RTL_LETTER_RE = /[\u0590-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFF]/;
-
-/**
- * Whether a run on the line's own baseline stands wholly left of the line's
- * start, set apart from it by half a type height or more: a label in the
- * margin (a year beside an entry, a key), drawn after the line's words. Runs
- * of a script written from right to left go leftwards as they are read.
- */
-function besideLineStart(line, str, x, y, w, h) {
-  if (Math.abs(line.y - y) > Math.max(1.5, 0.45 * h) || x + w > line.x0 - 0.5 * h || !str.trim()) return false;
-  return !RTL_LETTER_RE.test(str) && !RTL_LETTER_RE.test(line.text);
 }
 
 /**
