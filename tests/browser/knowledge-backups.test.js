@@ -18,6 +18,7 @@ import { fakeBridgeState } from "../support/fake-bridge.js";
 import { useFakeAi } from "./settings-harness.js";
 import { ADA, aiCalls } from "./think-harness.js";
 import { backupShapes } from "../support/backup-shapes.js";
+import { MAX_REF_FILES } from "../../web/write/refs/ref-files.js";
 
 const app = appUnderTest();
 const fake = useFakeAi();
@@ -232,9 +233,11 @@ test("a backup in any shape, sorted, moved, re-indented, cut short or renamed, i
       await page.waitForFunction((t) => document.querySelector(".wr-ref-error")?.textContent === t, words.ref(s.name));
     }
     await screenshot(page, `write-ref-backup-refused-${lang}`);
-    await page.setInputFiles(".wr-ref-input", others.map(path));
-    await page.waitForFunction((n) => document.querySelectorAll(".wr-ref-row").length === n, others.length);
-    assert.deepEqual((await page.$$eval(".wr-ref-name", (els) => els.map((el) => el.textContent))).sort(), others.map((s) => s.name).sort());
+    // (a document takes five at most: the rest went through the same reader above, as new documents)
+    const refs = others.slice(0, MAX_REF_FILES);
+    await page.setInputFiles(".wr-ref-input", refs.map(path));
+    await page.waitForFunction((n) => document.querySelectorAll(".wr-ref-row").length === n, refs.length);
+    assert.deepEqual((await page.$$eval(".wr-ref-name", (els) => els.map((el) => el.textContent))).sort(), refs.map((s) => s.name).sort());
 
     // the knowledge base's "Add files"
     const got = await added(page, ".kb-file-input", shapes.map(path));

@@ -2,7 +2,9 @@
 // never reaches anything an AI is shown: the knowledge base's add, Read's
 // "Choose a file…", Write's reference files and a new document from a file
 // each refuse it unread, in the interface language; files that only look a
-// little like one are taken as any other file.
+// little like one are taken as any other file. One rule says what a backup
+// is: the restore takes back no file those readers take, and takes back
+// every backup the program wrote, however re-saved.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { createFakeBridge } from "../support/fake-bridge.js";
@@ -10,7 +12,7 @@ import { backupShapes, pageInShellWithKey } from "../support/backup-shapes.js";
 import { storage } from "../../web/storage/store.js";
 import { setLang } from "../../web/foundation/lang.js";
 import { useCredentialStore } from "../../web/storage/credentials.js";
-import { writeBackup, resetBackups } from "../../web/storage/backup.js";
+import { writeBackup, resetBackups, restoreBackup, BACKUP_DIR_NAME } from "../../web/storage/backup.js";
 import { looksLikeBackup, BACKUP_HEAD_BYTES } from "../../web/foundation/backup-content.js";
 import { fileToPlainText } from "../../web/import/index.js";
 import { KB_INDEX_KEY } from "../../web/knowledge/store.js";
@@ -19,6 +21,7 @@ import { importFile } from "../../web/read/import/import-files.js";
 import { importFileForWriting } from "../../web/write/transfer/io.js";
 
 const KEY = "sk-ant-api03-Qx7Lm2Np9Rs4Tv6Wy8Za1Bc3De5Fg7Hj9Kl";
+const DATA = "/home/person/.local/share/com.penmoor.app";
 const WORDS = {
   en: {
     kb: "a Penmoor backup — it holds your API keys, so it stays out of the knowledge base",
@@ -38,7 +41,7 @@ let page;
 let shapes;
 
 before(async () => {
-  const bridge = createFakeBridge({ dirs: ["/home/person/.local/share/com.penmoor.app"] });
+  const bridge = createFakeBridge({ dirs: [DATA] });
   page = pageInShellWithKey(bridge, KEY);
   await storage.set("shared-document-v5_d1", JSON.stringify({ docId: "d1", sections: [{ id: "s", title: "", text: "<p>" + "A long draft. ".repeat(300) + "</p>" }] }), true);
   const name = await writeBackup("");
@@ -103,4 +106,29 @@ test("every reader of a person's files refuses each backup unread, with its reas
   assert.deepEqual(stored, [...taken, ...taken.map((n) => "副本 " + n)]);
   const items = Object.entries(globalThis.window.__PENMOOR__.__fake.appDataFiles()).filter(([f]) => f.startsWith("kb-item-v1_"));
   for (const [, text] of items) assert.ok(!text.includes(KEY.slice(13, 25)), "no stored item holds a piece of the key");
+});
+
+test("the restore takes back each shape that every reader refuses as a backup and no other, saying why in the interface language; every backup the program wrote restores", async () => {
+  const NAME = "penmoor-backup-2025-03-01.json";
+  const refused = { en: "This file could not be read as a Penmoor backup.", zh: "这个文件读不出来，不是完整的 Penmoor 备份。" };
+  for (const lang of ["en", "zh"]) {
+    for (const s of shapes) {
+      const what = `${s.what} (${lang})`;
+      const bridge = createFakeBridge({ dirs: [DATA], files: { [`/home/person/Documents/${BACKUP_DIR_NAME}/${NAME}`]: s.text } });
+      const shell = pageInShellWithKey(bridge, KEY);
+      setLang(lang);
+      let reloaded = false;
+      const got = await restoreBackup(NAME, { reload: () => (reloaded = true) }).then(
+        () => "restored",
+        (err) => err.message,
+      );
+      const data = bridge.__fake.appDataFiles();
+      shell.restore();
+      assert.equal(got, s.restores ? "restored" : refused[lang], what);
+      assert.equal(reloaded, s.restores, what);
+      if (!s.restores) continue;
+      assert.equal(s.backup, true, what + ": a file the restore takes back is one every reader refuses");
+      assert.deepEqual(data, JSON.parse(s.text).files, what + ": the data folder is the backup's");
+    }
+  }
 });

@@ -12,6 +12,7 @@ import { jsonPiecesInSlices, parseInSlices } from "./json-slices.js";
 import { L } from "../foundation/lang.js";
 import { appVersion } from "../foundation/services.js";
 import { settableClock } from "../foundation/clock.js";
+import { isBackupText } from "../foundation/backup-content.js";
 import { accessKeys, isKeyRef } from "./keyrefs.js";
 import { shellBridge, localStore, holdStoreWrites, readText, writeText, STORE_PREFIX } from "./store.js";
 import { isDamagedCopyName } from "./kept-records.js";
@@ -491,13 +492,22 @@ export function resetBackups() {
 // ---- restoring -------------------------------------------------------------------------------
 
 const notABackup = () => new Error(L("This file could not be read as a Penmoor backup.", "这个文件读不出来，不是完整的 Penmoor 备份。"));
+// (the backup is fine: the shell cannot hand a file past the program's file-size limit to the page)
+const pastFileLimit = () =>
+  new Error(
+    L(
+      "This backup is larger than this computer lets Penmoor write a file (its file-size limit), so it cannot be restored here. Nothing was changed.",
+      "这份备份超过了这台电脑允许 Penmoor 写入的文件大小上限，在这里没法恢复。现在的内容都没有动。",
+    ),
+  );
 
 const isPlainObject = (v) => !!v && typeof v === "object" && !Array.isArray(v);
 
 /**
  * What a parsed backup puts back, or null when it is no backup: its data files
  * (names without path separators, text values) and its settings (keys under
- * "pm:", text values); anything else in it is ignored.
+ * "pm:", text values); anything else in it is ignored. Whether a file is a
+ * backup at all is `isBackupText`'s to say, as for every reader of files.
  */
 export function readBackup(parsed) {
   if (!isPlainObject(parsed) || parsed.kind !== "backup" || !isPlainObject(parsed.files)) return null;
@@ -527,8 +537,11 @@ export async function restoreBackup(name, { reload = reloadPage } = {}) {
   let backup;
   try {
     // Parsed now: today's "before-restore" file is about to be written over.
-    backup = readBackup(await parseInSlices(await readText(b, await inDir(b, dir, name))));
-  } catch {
+    // Only what every reader of a person's files refuses as a backup is one.
+    const text = await readText(b, await inDir(b, dir, name));
+    backup = isBackupText(text) ? readBackup(await parseInSlices(text)) : null;
+  } catch (err) {
+    if (isPastFileLimit(err)) throw pastFileLimit();
     backup = null;
   }
   if (!backup) throw notABackup();

@@ -504,6 +504,13 @@ test("restoring today's before-restore copy puts back what it held, not the stat
   assert.deepEqual(replaced.files, { "doc.json": "after the first restore" }, "the copy now holds the state just replaced");
 });
 
+// How the shell refuses to hand the page an answer past the program's file-size limit.
+const PAST_LIMIT = "cannot hand an answer of 3145760 bytes to the page: it is larger than this computer lets Penmoor write a file (its file-size limit): File too large";
+const pastLimit = {
+  en: "This backup is larger than this computer lets Penmoor write a file (its file-size limit), so it cannot be restored here. Nothing was changed.",
+  zh: "这份备份超过了这台电脑允许 Penmoor 写入的文件大小上限，在这里没法恢复。现在的内容都没有动。",
+};
+
 test("a restore that cannot start changes nothing", async (t) => {
   const NAME = "penmoor-backup-2025-02-01.json";
   const notBackup = "This file could not be read as a Penmoor backup.";
@@ -514,6 +521,12 @@ test("a restore that cannot start changes nothing", async (t) => {
     { what: "a broken file", text: '{"kind":"backup","files":{', error: notBackup },
     { what: "a name that is no backup's", name: "../settings-backup-v1.json", text: "{}", error: notBackup },
     { what: "a file that is not there", name: "penmoor-backup-2020-01-01.json", text: "{}", error: notBackup },
+    {
+      what: "a backup larger than the program's file-size limit, which the shell cannot hand over",
+      text: backupText({ files: {}, local: {} }),
+      fail: [{ op: "fs.readTextFile", match: "penmoor-backup-2025-02-01", message: PAST_LIMIT }],
+      error: pastLimit.en,
+    },
     {
       what: "the data folder cannot be listed for the before-restore copy",
       text: backupText({ files: {}, local: {} }),
@@ -562,6 +575,11 @@ test("a restore that cannot start changes nothing", async (t) => {
     inShell(t, { data: { "doc.json": "x" }, backups: { [NAME]: "[]" } });
     setLang("zh");
     await assert.rejects(restoreBackup(NAME, { reload: () => {} }), { message: "这个文件读不出来，不是完整的 Penmoor 备份。" });
+  });
+  await t.test("past the file-size limit, in Chinese", async (t) => {
+    inShell(t, { data: { "doc.json": "x" }, backups: { [NAME]: backupText({ files: {}, local: {} }) }, fail: [{ op: "fs.readTextFile", match: NAME, message: PAST_LIMIT }] });
+    setLang("zh");
+    await assert.rejects(restoreBackup(NAME, { reload: () => {} }), { message: pastLimit.zh });
   });
 });
 

@@ -148,7 +148,7 @@ describe("a backup past the program's file-size limit, in the desktop program", 
     },
   });
 
-  test("Back up now ends with the backup's failure words in either language, the buttons usable again, the earlier backup and the data untouched", async () => {
+  test("Back up now ends with the backup's failure words in either language, the buttons usable again, the earlier backup and the data untouched; restoring that backup says it is past the limit", async () => {
     const { dirs, server } = s;
     mkdirSync(dirs.appData, { recursive: true });
     for (const [name, text] of Object.entries(backupData())) writeFileSync(join(dirs.appData, name), text);
@@ -172,6 +172,13 @@ describe("a backup past the program's file-size limit, in the desktop program", 
     };
     assert.deepEqual(got.refused, { text: "Backup failed: " + limitWords.en, warn: true, buttons: ["Back up now", "Restore from a backup…"] });
     assert.deepEqual(got.refusedZh, { text: "备份失败：" + limitWords.zh, warn: true, buttons: ["现在备份一次", "从备份恢复…"] });
+    // the earlier backup is past the limit now: its restore says so, and nothing changed
+    assert.deepEqual(got.restoreZh, { text: "恢复失败：这份备份超过了这台电脑允许 Penmoor 写入的文件大小上限，在这里没法恢复。现在的内容都没有动。", warn: true });
+    assert.deepEqual(got.restore, {
+      text: "Restore failed: This backup is larger than this computer lets Penmoor write a file (its file-size limit), so it cannot be restored here. Nothing was changed.",
+      warn: true,
+    });
+    assert.deepEqual(filesOf(dirs.appData), seen.data, "the data folder as it was after the restores");
 
     assert.deepEqual(Object.keys(seen.backupsAfter), [name], "nothing beside the earlier backup");
     assert.ok(seen.backupsAfter[name] === seen.backups[name], "the earlier backup, byte for byte");

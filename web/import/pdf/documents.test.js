@@ -72,15 +72,16 @@ test("a title over two lines is one title, the author line under it is no headin
   assert.ok(styled(a, "h2").includes("CHAPTER ONE"), styled(a, "h2").join(" | "));
 });
 
-test("a framed notice in small type comes after the paragraph it interrupts; subheadings, table rows and code lines stand apart", () => {
+test("a framed copyright notice in small type at the first column's foot is read among the notes; the paragraph it cut is whole; subheadings, table rows and code lines stand apart", () => {
   const a = articles["boxed-paper"];
   const truth = truthOf("boxed-paper");
   const [s, report] = why("boxed-paper");
   assert.ok(s.f1 >= 0.95 && s.headingRecall >= 0.9, report);
   const box = a.paras.indexOf(truth.box);
   assert.ok(box > 0, report);
-  // The paragraph the box cut (at the foot of the first column, running on in the second) is whole, just before it.
-  assert.ok(a.paras[box - 1].startsWith("2. Grant of Copyright License.") && a.paras[box - 1].endsWith("Source or Object form."), a.paras[box - 1]);
+  assert.equal(a.styles[box], "note", report);
+  // The paragraph the box cut (at the foot of the first column, running on in the second) is whole.
+  assert.ok(a.paras.some((p) => p.startsWith("2. Grant of Copyright License.") && p.endsWith("Source or Object form.")), report);
   assert.ok(!a.paras.some((p) => p !== truth.box && p.includes("Permission to make")));
   for (const h of truth.headings) assert.equal(a.styles[a.paras.indexOf(h)], "h2", h);
   for (const row of truth.rows) assert.ok(a.paras.includes(row), row);

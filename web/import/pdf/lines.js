@@ -24,6 +24,7 @@ import { isSpacedLetters, lettersClosedUp } from "./letter-spacing.js";
 import { setInCodeFont, evenlyAdvancingFonts, boldFace } from "./fonts.js";
 import { dropDotLeaders } from "./leaders.js";
 import { shiftedInWord, goesOnAfterShifted } from "./shifted-letters.js";
+import { besideLineStart, rightMarginLabels, takeRightMarginLabel } from "./margin-labels.js";
 
 const DEFAULT_HEIGHT = 12;
 /**
@@ -277,6 +278,12 @@ export function pdfItemsToLines(items, styles, view) {
       else cur.text = joinTextFragments(cur.text, str);
       if (copy && cur.text.endsWith(str)) cur.chain.push(cur.text.length - str.length);
       else endCopyChain(cur);
+      // The last run set apart from the words before it, which may be a label in the right margin.
+      if (gap > 0.28 * h) {
+        cur.tail = str;
+        cur.tailX = x;
+        cur.tailFrom = cur.xEnd;
+      } else if (cur.tail) cur.tail += str;
       if (gap > CELL_GAP * h) {
         if (!cur.cells) cur.cells = [[cur.x0, cur.xEnd]];
         cur.cells.push([x, x + w]);
@@ -304,6 +311,7 @@ export function pdfItemsToLines(items, styles, view) {
   let bodyFont = null;
   for (const [font, n] of fontChars) if (bodyFont === null || n > fontChars.get(bodyFont)) bodyFont = font;
   const boldBody = bodyFont !== null && boldFace(styles, bodyFont, boldFonts);
+  for (const built of rightMarginLabels(lines)) takeRightMarginLabel(built);
   const out = [];
   for (const built of lines) {
     endCopyChain(built);
@@ -385,6 +393,9 @@ function newLine(x, y, w, h, str, letters, mono, font, bold) {
     restHeight: 0,
     leadGap: 0,
     margin: "",
+    tail: "",
+    tailX: 0,
+    tailFrom: 0,
     marks: null,
     afterMark: false,
   };
@@ -401,20 +412,6 @@ function runInLead(line, bodyFont) {
   const lead = squashSpaces(line.text.slice(0, line.leadEnd)).trim();
   const cjk = /[\u3400-\u9FFF]$/.test(lead);
   return line.leadGap >= (cjk ? 0.5 : 0.1) * line.height ? lead : "";
-}
-
-/** A letter of a script written from right to left, whose runs go leftwards of their own accord. */
-const RTL_LETTER_RE = /[\u0590-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFF]/;
-
-/**
- * Whether a run on the line's own baseline stands wholly left of the line's
- * start, set apart from it by half a type height or more: a label in the
- * margin (a year beside an entry, a key), drawn after the line's words. Runs
- * of a script written from right to left go leftwards as they are read.
- */
-function besideLineStart(line, str, x, y, w, h) {
-  if (Math.abs(line.y - y) > Math.max(1.5, 0.45 * h) || x + w > line.x0 - 0.5 * h || !str.trim()) return false;
-  return !RTL_LETTER_RE.test(str) && !RTL_LETTER_RE.test(line.text);
 }
 
 /**

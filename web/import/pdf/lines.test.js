@@ -253,6 +253,9 @@ test("leaders of a contents line become one space and mark the line; dots and el
     ["五、验潮仪的维护・・・・・・・・5", "五、验潮仪的维护 5"],
     ["六、记录的保存 · · · · · · · 6", "六、记录的保存 6"],
     ["6 Tide tables for small harbours____________11", "6 Tide tables for small harbours 11"],
+    ["Preface . . . . . . . . . . . . . . . ix", "Preface ix"], // a front matter's page, numbered in roman
+    ["List of Tables . . . . . . . . . . . xiv", "List of Tables xiv"],
+    ["and so on, and so forth.....xiv", null], // no page number without a space before it
     ["Name of the keeper: ____________", null], // a blank to fill in
     ["It ends so...", null],
     ["港长说：“潮水还没有退……", null], // the ellipsis of Chinese prose is two
@@ -315,12 +318,26 @@ test("letters set apart (letter spacing) read as words, a space only at the wide
   assert.deepEqual([l.text, !!l.letterSpaced], ["潮汐表的", false]);
 });
 
-test("a label drawn in the margin beside a line's start, after its words, is read before them; runs of a script written leftwards keep their order", () => {
+/** An entry of three lines whose words run to the text's edge (x 400), `key` drawn in the margin beside its first line, after that line's words. */
+const entry = (first, y, key) => [
+  run(first, 72, y, { w: 328 }), ...(key ? [run(key, 410, y, { w: 36 })] : []),
+  run("for the day with the date filled in,", 72, y - 14, { w: 328 }), run("and the reading left empty.", 72, y - 28, { w: 200 }),
+];
+
+test("a label drawn in the margin beside a line's start, after its words, or in the right margin beside a line whose words run to the text's edge, is read before them; runs of a script written leftwards keep their order", () => {
   const cases = [
     ["a year beside an entry", [run("The float gauge was set up in a well", 90, 700), run("1950", 60, 700, { w: 20 })], "1950 The float gauge was set up in a well"],
     ["a key beside its description", [run("正体的自然对数的底“e”。", 120, 700), run("\\eu", 60, 700, { w: 14 })], "\\eu 正体的自然对数的底“e”。"],
     ["a word drawn back close to the line's start is the line's", [run("gauge", 90, 700), run("The", 70, 700, { w: 18 })], "gauge The"],
     ["Hebrew runs going leftwards", [run("שלום", 200, 700, { w: 30 }), run("עולם", 120, 700, { w: 30 })], "שלום עולם"],
+    // Keys set in the right margin beside the first lines of their entries, whose words run to the text's edge (400).
+    ["keys beside their entries' first lines in the right margin", [
+      ...entry("Opens a new page of the register", 700, "Ctrl-N"), ...entry("Reads the gauge once and writes", 658, "Ctrl-R"), ...entry("Prints the page", 616)],
+    "Ctrl-N Opens a new page of the register | for the day with the date filled in, | and the reading left empty. | Ctrl-R Reads the gauge once and writes | for the day with the date filled in, | and the reading left empty. | Prints the page | for the day with the date filled in, | and the reading left empty."],
+    ["a table's last cells after words short of the edge are its own", [
+      ...entry("Opens a new page of the register", 700), run("Greyhaven 3.1", 72, 644, { w: 80 }), run("7.4", 420, 644, { w: 18 }),
+      run("Saltmouth 2.6", 72, 630, { w: 80 }), run("6.9", 420, 630, { w: 18 })],
+    "Opens a new page of the register | for the day with the date filled in, | and the reading left empty. | Greyhaven 3.1 7.4 | Saltmouth 2.6 6.9"],
   ];
   for (const [what, runs, want] of cases) assert.equal(pdfItemsToLines(runs).map((l) => l.text).join(" | "), want, what);
 });

@@ -8,11 +8,12 @@
 // addresses and hyphens at line ends, words of other scripts broken by a
 // hyphen, paragraphs of other scripts cut by a page break, titles and
 // heads set letter-spaced, logos whose letters stand raised or lowered
-// inside the word, CJK brackets in English text, and lines read from right
-// to left, a page's title or a part's numbered heading glued to the
-// paragraph before, and contents entries wrapped over lines. Each case
-// says what a person reads there. A case marked `todo` is one the reader
-// does not yet read so; the note says why.
+// inside the word, CJK brackets in English text, lines read from right to
+// left, a page's title or a part's numbered heading glued to the paragraph
+// before, contents entries wrapped over lines, a copyright notice at a
+// first page's foot, and labels set in the margin. Each case says what a
+// person reads there. A case marked `todo` is one the reader does not yet
+// read so; the note says why.
 import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -348,6 +349,13 @@ const CASES = [
     },
   },
   {
+    name: "a Thai word TeX broke at a line end reads whole, without the hyphen; a pair the text prints with its hyphen keeps it where it breaks there",
+    file: "thai-glyph-names",
+    check(a) {
+      holds(a, ["ซึ่งนายท่าเป็นผู้เขียนและส่งไปยังสำนักงานจังหวัด", "จึงต้องให้คนสองคนอ่านทุกหน้า", "บันทึกของเรือในเส้นทางกรุงเทพ-สิงคโปร์ก็ส่งไปพร้อมกัน"]);
+    },
+  },
+  {
     name: "Thai set in a font that says nothing of its glyphs reads as no words (the text layer is damaged), not as Latin letters",
     file: "thai-unmapped",
     check(a) {
@@ -480,6 +488,17 @@ const CASES = [
         "[9] E. Varga. Gauges, keepers and the county office. Northern Coast Records 23, 2011.",
         "[10] H. Brandt. The first survey of the northern harbours. County Press, 1962.",
       ], "");
+    },
+  },
+  {
+    name: "a manual's numbered entries under no references heading, each a line in larger type than its address and its source under it, read one entry a paragraph, and the text after them reads on",
+    file: "references-entries-large",
+    check(a) {
+      const entries = a.paras.filter((p) => /^\[\d+\] /.test(p));
+      assert.equal(entries.length, 5, shown(a));
+      entries.forEach((p, k) => assert.ok(p.startsWith(`[${k + 10}] `) && p.endsWith("/source.pdf"), shown(a)));
+      wholeParagraphs(a, ["[11] Penrose J. Gauges and Their Keepers [EB/OL]. (2020-06-01) https://example.org/registers/gauges Source: registers/gauges/source.pdf"], "");
+      assert.deepEqual(styled(a, "h2"), ["Works it builds on", "How the tables are set"], shown(a));
     },
   },
   {
@@ -688,10 +707,11 @@ const CASES = [
     },
   },
   {
-    name: "a contents list reads an entry a paragraph: a part's entry in bold without leaders, and entries wrapped over two lines or three under their numbers",
+    name: "a contents list reads an entry a paragraph: a part's entry in bold without leaders, entries wrapped over two lines or three under their numbers, a preface's numbered in roman without its leaders",
     file: "contents-latex",
     check(a) {
       wholeParagraphs(a, [
+        "Preface i",
         "1 Reading the tables 1",
         "1.1 How the harbour masters wrote down the commands for their boats and their arguments 1",
         "1.2 Gauges 1",
@@ -713,6 +733,37 @@ const CASES = [
       wholeParagraphs(a, ["3. The gauge on the sea bed, a model XY-100 bought in the year after the flood."], "");
       assert.ok(at("How its cache is implemented") < at("Figure 1: The cache of the register’s reader"), shown(a));
       assert.ok(at("a model XY-100 bought") < at("Table 1: The gauges and their readings."), shown(a));
+    },
+  },
+  {
+    name: "a copyright notice at the first page's foot, set flush in small type without a mark, is read with the notes; the paragraph over the page break is whole, the next after it",
+    file: "copyright-foot",
+    check(a) {
+      assert.ok(styled(a, "note").some((n) => n.startsWith("© 2023 The Harbour Board.") && n.endsWith("copies bear this notice.")), shown(a));
+      assert.ok(!body(a).some((p) => p.includes("©")), shown(a));
+      const at = a.paras.findIndex((p) => p.startsWith("The converted readings are given in the tables"));
+      assert.ok(at > 0 && a.paras[at].endsWith("left out of the comparison."), shown(a));
+      assert.ok(a.paras[at + 1].startsWith("The tables were checked against the registers"), shown(a));
+    },
+  },
+  {
+    name: "keys set in the right margin beside the first line of the entry each names are read before the entry's words, not inside them",
+    file: "margin-keys",
+    check(a) {
+      const entries = body(a);
+      assert.deepEqual(entries.map((p) => p.split(" ")[0]), ["Ctrl-N", "Ctrl-R", "Ctrl-P", "Ctrl-Q"], shown(a));
+      assert.ok(entries[0].startsWith("Ctrl-N Opens a new page of the register for the day, with the date and the harbour’s name"), shown(a));
+      assert.ok(!entries.some((p) => / Ctrl-[A-Z]/.test(p)), shown(a));
+    },
+  },
+  {
+    name: "footnotes that say the same words on every page but for their numbers are notes, each whole, every one of them; no mark of theirs stays in the text",
+    file: "notes-repeated",
+    check(a) {
+      const notes = styled(a, "note");
+      assert.equal(notes.length, 12, shown(a));
+      assert.ok(notes.includes("5 The readings are in the register for 1951, page 30."), shown(a));
+      assert.ok(!a.paras.some((p) => /[¹²³⁴⁵⁶⁷⁸⁹⁰]/.test(p)), shown(a));
     },
   },
 ];

@@ -101,6 +101,8 @@ export function joinTextFragments(left, right, words) {
     // Portuguese set a compound broken at its own hyphen ("кто-" "-то"): one.
     if (stem && REPEATED_HYPHEN_RE.test(b)) return a + b.slice(1);
     const head = stem && WORD_HEAD_RE.exec(b);
+    // A word of a script without case: only the document's words tell a break's hyphen from the text's own.
+    if (head && sameCaselessScript(stem[0], head[0])) return words && !words.printedHyphen(stem[0], head[0]) ? a.slice(0, -1) + b : a + b;
     const lower = goesOnInLowerCase(stem, b) || (!!head && ALL_CAPITALS_RE.test(stem[0]) && ALL_CAPITALS_RE.test(head[0]) && sameCasedScript(stem[0], head[0]));
     // Only the document's words can overturn the usual rule: a pair written
     // with its hyphen keeps it before a lower-case letter, a word written
@@ -178,6 +180,25 @@ function sameCasedScript(before, after) {
 }
 
 /**
+ * The scripts without case whose words a typesetter breaks with a hyphen at a
+ * line end (Thai, the Indic scripts, Ethiopic…). Ideographs, kana and Hangul
+ * break anywhere without one, and Arabic and Hebrew words are not broken:
+ * a hyphen at their line ends is the text's own.
+ */
+const CASELESS_SCRIPTS = [
+  "Thai", "Lao", "Khmer", "Myanmar", "Tibetan", "Devanagari", "Bengali", "Gurmukhi", "Gujarati", "Oriya", "Tamil", "Telugu",
+  "Kannada", "Malayalam", "Sinhala", "Ethiopic", "Tai_Tham", "Balinese", "Javanese", "Sundanese",
+].map((name) => new RegExp(`\\p{Script=${name}}$`, "u"));
+
+/** Whether the last letter of `before` and the first of `after` are of one script without case (`CASELESS_SCRIPTS`). */
+function sameCaselessScript(before, after) {
+  const first = String.fromCodePoint(after.codePointAt(0));
+  const last = before.replace(MARKS_AT_END_RE, "");
+  for (const script of CASELESS_SCRIPTS) if (script.test(last)) return script.test(first);
+  return false;
+}
+
+/**
  * Words that open a compound written with its hyphen ("well-known",
  * "self-evident", "twelve-page"), as a hyphen at a line end after them is
  * nearly always one of the text's own: few words are broken after them to
@@ -250,6 +271,14 @@ const WORD_RE = /[\p{L}\p{M}\p{N}]+(?:-[\p{L}\p{M}\p{N}]+)*/gu;
 /** A word of `WORD_RE` that holds a hyphen, found where such a word begins; words without one are passed over. */
 const HYPHENATED_WORD_RE = /(?<![\p{L}\p{M}\p{N}])[\p{L}\p{M}\p{N}]+(?:-[\p{L}\p{M}\p{N}]+)+/gu;
 
+/** How many characters on either side of a hyphen stand for the pair it joins, in a script that runs its words together. */
+const HYPHEN_SIDE = 4;
+/** A hyphen between two letters (or marks, or digits), with what stands around it. */
+const INNER_HYPHEN_RE = /(?<=[\p{L}\p{M}\p{N}])-(?=[\p{L}\p{M}\p{N}])/gu;
+
+/** The letters around a hyphen that stand for a pair: up to `HYPHEN_SIDE` characters of each word. */
+const hyphenKey = (before, after) => Array.from(before).slice(-HYPHEN_SIDE).join("") + "-" + Array.from(after).slice(0, HYPHEN_SIDE).join("");
+
 /**
  * The words a document writes, for mending a word broken at a line end:
  * `hyphenated(form)` for a pair of words joined by a hyphen, `whole(form)` for
@@ -259,12 +288,31 @@ const HYPHENATED_WORD_RE = /(?<![\p{L}\p{M}\p{N}])[\p{L}\p{M}\p{N}]+(?:-[\p{L}\p
  * whole words (asked only for a break before a capital or a digit) from all.
  * `inLine(form)` for a word of Latin letters written inside a line, not at
  * its start or end (a word broken at a line's end leaves its pieces there).
+ * `printedHyphen(before, after)` for two words (`before` ending where the
+ * hyphen stood, `after` opening after it) printed joined by a hyphen, as
+ * the letters around it (`hyphenKey`): a script such as Thai runs its words
+ * together, so a word is not told by the spaces around it.
  */
 export function documentWords(texts) {
   let hyphenated = null;
   let whole = null;
   let inner = null;
+  let hyphens = null;
   return {
+    printedHyphen(before, after) {
+      if (!hyphens) {
+        hyphens = new Set();
+        for (const text of texts()) {
+          if (!text.includes("-")) continue;
+          for (const m of text.matchAll(INNER_HYPHEN_RE)) {
+            const from = text.slice(0, m.index).match(/[\p{L}\p{M}\p{N}]+$/u)[0];
+            const to = text.slice(m.index + 1).match(/^[\p{L}\p{M}\p{N}]+/u)[0];
+            hyphens.add(hyphenKey(from, to));
+          }
+        }
+      }
+      return hyphens.has(hyphenKey(before, after));
+    },
     inLine(form) {
       if (!inner) {
         inner = new Set();

@@ -45,7 +45,6 @@ test("a word broken by a hyphen is joined whole in every script that has case, t
     ["IT-", "компания", "IT-компания"],
     ["a 10-", "page report", "a 10-page report"], // a digit before the hyphen: two words
     ["10-", "летний", "10-летний"],
-    ["माता-", "पिता", "माता-पिता"], // a script without case: the hyphen stays, with no space
     ["a dash -", "затем", "a dash затем"],
     ["если кто-", "-нибудь спросит", "если кто-нибудь спросит"], // the hyphen repeated on the next line: a compound's one hyphen
     ["um guarda-", "-chuva", "um guarda-chuva"],
@@ -64,6 +63,33 @@ test("a word broken by a hyphen is joined whole in every script that has case, t
     ["журналы хра-", "нятся", "журналы хранятся"],
   ];
   for (const [l, r, want] of decided) assert.equal(joinTextFragments(l, r, words), want, `${l} + ${r}`);
+});
+
+test("a word of a script without case broken by a hyphen at a line end is joined whole, unless the document prints it with its hyphen", () => {
+  // Thai runs its words together: the pair is looked for as the letters around the hyphen, not as whole words.
+  const words = documentWords(() => [
+    "เรือบนเส้นทางกรุงเทพ-สิงคโปร์มีมาก บันทึกของเรือในเส้นทางกรุงเทพ-",
+    "बच्चे माता-पिता के साथ आए।",
+  ]);
+  const cases = [
+    ["ซึ่งนายท่าเป็นผู้-", "เขียนและส่งไปยัง", "ซึ่งนายท่าเป็นผู้เขียนและส่งไปยัง"], // Thai, a tone mark on the last letter
+    ["จึงต้องให้คน-", "สองคนอ่าน", "จึงต้องให้คนสองคนอ่าน"],
+    ["บันทึกของเรือในเส้นทางกรุงเทพ-", "สิงคโปร์ก็ส่งไป", "บันทึกของเรือในเส้นทางกรุงเทพ-สิงคโปร์ก็ส่งไป"], // printed with its hyphen
+    ["हमारे माता-", "पिता ने", "हमारे माता-पिता ने"], // Devanagari, printed so
+    ["रिकॉर्ड सुर-", "क्षित हैं", "रिकॉर्ड सुरक्षित हैं"],
+    ["பதிவு-", "கள் உள்ளன", "பதிவுகள் உள்ளன"], // Tamil
+    ["ท่า 10-", "สิบ", "ท่า 10-สิบ"], // a digit before the hyphen: two words
+    ["PDF-", "ไฟล์", "PDF-ไฟล์"], // two scripts
+    ["ผู้ -", "เขียน", "ผู้ - เขียน"], // a dash standing free
+    ["电子-", "证据", "电子-证据"], // ideographs and Hangul break without a hyphen: one at a line end is the text's
+    ["서울-", "부산", "서울-부산"],
+    ["الأرشيف-", "مفتوح", "الأرشيف-مفتوح"], // nor are Arabic and Hebrew words broken with one
+  ];
+  for (const [l, r, want] of cases) assert.equal(joinTextFragments(l, r, words), want, `${l} + ${r}`);
+  // Without the document's words nothing says the hyphen is a break's: it stays.
+  assert.equal(joinTextFragments("ผู้-", "เขียน"), "ผู้-เขียน");
+  assert.equal(joinTextFragments("माता-", "पिता"), "माता-पिता");
+  assert.equal(joinTextFragments("माता-", "पिता", documentWords(() => [])), "मातापिता");
 });
 
 test("a word broken by a hyphen is joined as the document writes it elsewhere, else by the usual rule", () => {

@@ -1,8 +1,9 @@
 // The furniture a PDF repeats at the top and bottom of its pages (running
 // heads and feet, page numbers, a browser's print stamp) told apart from the
 // page's text, by its place among a page's lines and by repeating across pages.
-import { squashSpaces, percentileOf, CLAUSE_END_RE } from "../../shared/index.js";
+import { squashSpaces, percentileOf, medianOf, CLAUSE_END_RE } from "../../shared/index.js";
 import { URL_RE } from "../addresses.js";
+import { hasNoteMark, markKeys, noteKeyOf } from "../note-marks.js";
 import { tableRowIndexes } from "../cells.js";
 import { numberedBandLines } from "./page-numbers.js";
 
@@ -280,9 +281,11 @@ function headsEndingAlike(pages, lineStep) {
  * heads and feet holding the page's number and heads repeated over a stretch
  * of pages; and heads ending with the guide's name (`lineStep`: the body's
  * line step, which a head stands further above the text than). A line of the
- * text is never furniture for opening with a head's words.
+ * text is never furniture for opening with a head's words, nor a table's row
+ * going on, nor a footnote (`bodyHeight`: the body's type height, which a
+ * note's is below; the lines' median when not given).
  */
-export function findPageFurniture(pageLines, lineStep = 0) {
+export function findPageFurniture(pageLines, lineStep = 0, bodyHeight = 0) {
   const pages = pageLines || [];
   const repeated = findRepeatedEdgeLines(pages);
   const headPrefixes = findRunningHeadPrefixes(pages);
@@ -296,13 +299,27 @@ export function findPageFurniture(pageLines, lineStep = 0) {
   for (const l of numberedBandLines(bands)) furniture.add(l);
   for (const l of repeatedBandLines(bands)) furniture.add(l);
   for (const l of headsEndingAlike(pages, lineStep)) furniture.add(l);
+  const body = bodyHeight || medianOf(pages.flat().map((l) => l.height));
   for (const lines of pages) {
     const rows = tableRowIndexes(lines, percentileOf(lines.map((l) => l.xEnd), 0.9));
     lines.forEach((l, i) => {
-      if (furniture.has(l) && goesOnAsTable(lines, i, rows) && !looksLikePageFurniture(l.text)) furniture.delete(l);
+      if (furniture.has(l) && (goesOnAsTable(lines, i, rows) || isMarkedNote(lines, l, body)) && !looksLikePageFurniture(l.text)) furniture.delete(l);
     });
   }
   return furniture;
+}
+
+/**
+ * Whether `l` is a footnote of its page (`lines`): in type smaller than the
+ * body's, opened by its number, under a line of the text that carries a
+ * raised mark of that number. Notes that say the same words but for their
+ * numbers ("5 The readings are in the register for 1950, page 21.") recur at
+ * the foot of page after page as a running foot does; each is its mark's.
+ */
+function isMarkedNote(lines, l, bodyHeight) {
+  if (!(l.height < 0.88 * bodyHeight) || !hasNoteMark(l.text)) return false;
+  const key = noteKeyOf(l.text);
+  return !!key && lines.some((m) => m.noteMarks && m.y > l.y && m.noteMarks.some((n) => markKeys(n.mark).includes(key)));
 }
 
 /**

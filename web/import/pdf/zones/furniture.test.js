@@ -118,6 +118,13 @@ test("a head or foot holding the page's number, or repeated over a stretch of pa
     // note that is an address, notes at the foot of pages in a row; so is a line of words at another height.
     ["notes numbered as the pages", doc(() => "", (n) => `${n + 1} ${["The first register was kept in pencil.", "See the book of soundings.", "https://registers.example.org/greyhaven/1950", "Marlow gives the same figure.", "as the keeper wrote."][n]}`), [[], [], [], [], []]],
     ["a head with words at a height of its own on each page", doc((n) => (n < 3 ? "" : `${n + 30} Chapter 5. Managing Packages`), (n) => (n < 3 ? `${["Gauges", "Piers", "Charts"][n]} at the foot ${n + 30}` : "")).map((p, n) => p.map((l) => (n < 3 && l.y === 40 ? { ...l, y: 40 + 30 * n } : l))), [[], [], [], [], []]],
+    // Notes in small type that say the same words but for their numbers, each under a line of the text that
+    // carries its mark, are the text's: the same line without a mark of its number above it is a running foot.
+    ["notes saying the same words on each page, their marks in the text", doc(() => "", (n) => `${n + 4} The readings are in the register for ${1950 + n}.`)
+      .map((p, n) => p.map((l, i) => (i === 1 ? { ...l, noteMarks: [{ mark: String(n + 4), at: 0, after: "," }] } : l.y === 40 ? { ...l, height: 9 } : l))),
+      [[], [], [], [], []]],
+    ["the same without their marks", doc(() => "", (n) => `${n + 4} The readings are in the register for ${1950 + n}.`).map((p) => p.map((l) => (l.y === 40 ? { ...l, height: 9 } : l))),
+      Array.from({ length: 5 }, (_, n) => [`${n + 4} The readings are in the register for ${1950 + n}.`])],
     // Numbers that do not follow the pages, and a title on two pages only, are the text's.
     ["numbers out of step", doc(() => "", (n) => `${WORDS[n]} as in table ${[3, 9, 4, 12, 5][n]}`), [[], [], [], [], []]],
     ["a title on two pages", doc((n) => (n < 2 ? "Installing the system" : ""), () => ""), [[], [], [], [], []]],

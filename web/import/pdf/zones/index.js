@@ -63,7 +63,7 @@ export function pageZones(pageLines) {
   const { bodyHeight, lineStep: bodyStep } = stats;
   // A raised note mark is put back on its line before anything is told apart: alone, it reads as a page number.
   const pages = cover.pages.map((lines) => joinRaisedNoteMarks(lines, bodyHeight));
-  const furniture = withSlideText(pages, withHeadsOnTwoPages(pages, findPageFurniture(pages, bodyStep), bodyHeight));
+  const furniture = withSlideText(pages, withHeadsOnTwoPages(pages, findPageFurniture(pages, bodyStep, bodyHeight), bodyHeight));
 
   let inReferences = false;
   let previousNotes = null;
@@ -105,8 +105,9 @@ export function pageZones(pageLines) {
         const list = referencesStartAt(text, lines, stats);
         if (!list) return [...zones, textColumn(text, sides, notes)];
         const { at } = list;
+        // Each turn reads on past a line at least: the heading, or a list's first entry.
         const references = text.slice(list.head ? at + 1 : at);
-        const end = referencesEndAt(references, stats);
+        const end = referencesEndAt(references, stats, !list.head);
         inReferences = end < 0;
         const head = { ...textColumn(text.slice(0, at), sides, end < 0 ? notes : null), referencesHead: list.head ? text[at] : null };
         if (end < 0) return [...zones, { ...head, references }];

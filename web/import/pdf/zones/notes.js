@@ -1,6 +1,6 @@
 // The footnote zone at a column's foot: where the notes start, by their small
-// type, the gap above them and their marks, a column after one that held
-// notes letting its first note line run on from them.
+// type, the gap above them and their marks (or a copyright notice's words), a
+// column after one that held notes letting its first note line run on from them.
 import { percentileOf, SENTENCE_END_RE } from "../../shared/index.js";
 import { hasNoteMark } from "../note-marks.js";
 import { readsAsHeadingLine, readsAsReferencesHeading } from "../headings/index.js";
@@ -15,6 +15,14 @@ function setOffAsNote(above, line, bodyHeight, bodyStep) {
   if (gap >= 1.15 * bodyStep) return true;
   return gap >= bodyStep && line.height < 0.88 * bodyHeight && above.height >= 0.88 * bodyHeight;
 }
+
+/**
+ * A copyright or licence notice, as a paper's first page sets it at its foot
+ * ("© 2023 The Harbour Board.", "Copyright © …", "Permission to make digital
+ * or hard copies …", "This work is licensed under …"): it belongs with the
+ * notes, never in the text.
+ */
+const RIGHTS_NOTICE_RE = /©|^(?:copyright\b|permission to (?:make|copy|reproduce)\b|this (?:work|article|paper) is licensed\b)/i;
 
 /**
  * Where the page's footnotes start: the index of the zone's first line, or -1.
@@ -52,7 +60,7 @@ export function findFootnoteStart(lines, bodyHeight, bodyStep, previousNotes, co
     const prose = codeAbove;
     codeAbove = false;
     if (!setOffAsNote(lines[i - 1], l, bodyHeight, bodyStep)) continue;
-    if (hasNoteMark(l.text)) return i;
+    if (hasNoteMark(l.text) || RIGHTS_NOTICE_RE.test(l.text)) return i;
     if (indented(l) && l.text.length >= 25 && !readsAsHeadingLine(l.text)) return i;
     // A note running on from the column before: it broke off mid-sentence, this line goes on in lower case
     // (of any script with case), or marked notes follow a little below.

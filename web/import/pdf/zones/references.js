@@ -99,11 +99,15 @@ function opensProse(lines, i, rightEdge, { bodyHeight, lineStep }) {
  * The index of the first of a references list's `lines` (a column's, the
  * heading not among them) that ends the list, or -1: a heading in type larger
  * than the entries' and the body's, an appendix or another stock heading
- * standing alone, or a paragraph of prose (`opensProse`).
+ * standing alone, or a paragraph of prose (`opensProse`). A list opened by
+ * its first entry, with no heading over it (`opened`), holds that entry
+ * whatever its type: it ends at a later line or not at all.
  */
-export function referencesEndAt(lines, stats) {
+export function referencesEndAt(lines, stats, opened = false) {
   if (!lines.length) return -1;
   const entryHeight = medianOf(lines.map((l) => l.height));
   const rightEdge = percentileOf(lines.map((l) => l.xEnd), 0.9);
-  return lines.findIndex((l, i) => endsListAsHeading(lines, i, entryHeight, stats) || (i > 0 && opensProse(lines, i, rightEdge, stats)));
+  const first = opened ? 1 : 0;
+  const ends = (l, i) => !BRACKETED_NUMBER_RE.test(l.text) && endsListAsHeading(lines, i, entryHeight, stats);
+  return lines.findIndex((l, i) => i >= first && (ends(l, i) || (i > 0 && opensProse(lines, i, rightEdge, stats))));
 }

@@ -5,6 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { pageZones } from "./index.js";
 import { page, body } from "../../../../tests/support/import/made-lines.js";
+import { workCounted } from "../../../../tests/support/import/work-count.js";
 
 const texts = (lines) => lines.map((l) => l.text);
 /** A column's zones, each by its lines' texts, empty zones left out. */
@@ -21,6 +22,16 @@ function zonesOf(c) {
 }
 
 const small = { h: 9.6, drop: 11 };
+/**
+ * `n` entries numbered from `from`, each a line in the type of a page of 9-pt
+ * text set at 12 points, over its address and its source in smaller type.
+ */
+const registerEntries = (from, n) =>
+  Array.from({ length: n }, (_, k) => [
+    [`[${from + k}] Marlow A. The tide register of Greyhaven [EB/OL]. (2019-03-${from + k})`, { drop: 24 }],
+    [`https://example.org/registers/${from + k}`, { h: 9, drop: 16, x0: 380 }],
+    [`Source: registers/${from + k}.pdf`, { h: 10, drop: 16, x0: 330 }],
+  ]).flat();
 const judgment = Array.from({ length: 9 }, (_, i) => `Line ${i} of the reasons given for the judgment here,`);
 const aside = { x0: 56, h: 9 };
 const wide = { x0: 220, xEnd: 540 };
@@ -122,6 +133,10 @@ const CASES = [
         "[3] L. Fairweather. Kestrel Bay. Press, 2010."] }],
       [{ references: ["[4] T. Hale. Reading a float gauge. Practice 8, 1987.", "[5] R. Castell. The quarter-metre scale. Records 19, 2001."] }],
     ]],
+  ["a run of numbered entries under no heading, each opened by a line in type larger than the addresses under it, is one list: an entry's line ends none",
+    [page([...body(3, "one").map((text) => [text, { h: 9, drop: 11 }]), ...registerEntries(10, 4)])], "", [
+      [{ body: body(3, "one"), references: registerEntries(10, 4).map(([text]) => text) }],
+    ]],
   ["two numbers in brackets opening lines are no list; nor are numbers that do not follow each other",
     [page([...body(3, "one"), "[1] A first remark on the records.", "[2] A second remark on them.", "[4] A remark out of turn.", "[3] And another one."])], "", [
       [{ body: [...body(3, "one"), "[1] A first remark on the records.", "[2] A second remark on them.", "[4] A remark out of turn.", "[3] And another one."] }],
@@ -148,6 +163,12 @@ const CASES = [
       ["readings of the three harbours and the names of their", { x0: 100, xEnd: 400 }], ["keepers 3", { x0: 100, xEnd: 440, contentsEntry: true, cells: [[100, 140], [434, 440]] }],
       ["1.4 Gauges 4", { xEnd: 440, contentsEntry: true, cells: [[72, 88], [100, 140], [434, 440]] }]])], "", [
     [{ body: ["Contents", "1.3 The old registers kept at the county office, with the", "readings of the three harbours and the names of their", "keepers 3", "1.4 Gauges 4"] }],
+  ]],
+  ["a copyright notice in small type at the first page's foot, set flush and without a mark, is with the notes; small type there without one stays in the text",
+    [page([...body(4, "one"), ["© 2023 The Harbour Board. This work is licensed under a Creative", { h: 9.6, drop: 30 }], ["Commons licence. Permission to copy is granted.", { h: 9.6, drop: 10 }]]),
+      page([...body(4, "two"), ["The harbour board keeps the registers of the coast in its", { h: 9.6, drop: 30 }], ["office at Greyhaven, where anyone may read them.", { h: 9.6, drop: 10 }]])], "", [
+    [{ body: body(4, "one"), notes: ["© 2023 The Harbour Board. This work is licensed under a Creative", "Commons licence. Permission to copy is granted."] }],
+    [{ body: [...body(4, "two"), "The harbour board keeps the registers of the coast in its", "office at Greyhaven, where anyone may read them."] }],
   ]],
   ["a line reading References in the text's own type, at the line step, starts no list",
     [page([...body(3, "one"), "References", "Body text after it runs on to its end."])], "", [
@@ -199,7 +220,7 @@ const CASES = [
 
 test("the zones of small made pages", () => {
   for (const [what, pages, title, want] of CASES) {
-    const zoned = pageZones(pages);
+    const zoned = pageZones(workCounted(pages).pages);
     assert.equal(zoned.title, title, what);
     assert.deepEqual(zoned.pages.map((columns) => columns.map(zonesOf)), want, what);
   }
