@@ -1,6 +1,7 @@
 // A file's text as knowledge-base paragraphs, and the find box's search
 // (every word must occur). No DOM and no UI library here.
 import { drain } from "./slices.js";
+import { TextPieces } from "../foundation/text-pieces.js";
 
 const SHORT = 60;
 const LONG = 1600;
@@ -8,49 +9,78 @@ const CUT_AT = 1200;
 const CUT_AFTER = 500;
 const ENDS = new Set([".", "。", "!", "！", "?", "？"]);
 const MARKS = ["。", ". ", "；", "; ", "\n"];
-// how many blocks between two chances for the page to draw
-const BLOCKS_PER_SLICE = 400;
+
+// A line holding nothing but white space (as \s reads it).
+const BLANK_LINE_RE = /^\s*$/;
+// how many lines, and how many cuts of a long block, between two chances for the page to draw
+const LINES_PER_SLICE = 800;
+const CUTS_PER_SLICE = 400;
 
 /**
  * The paragraph rule as a generator that yields now and then (between slices
- * of blocks) and returns the list of paragraphs. Short blocks (headings,
- * short lines) are joined to what follows; long ones are cut near a sentence end.
+ * of lines and blocks) and returns the list of paragraphs. Short blocks
+ * (headings, short lines) are joined to what follows; long ones are cut near
+ * a sentence end. `text` is a string or `TextPieces`, read a piece at a time
+ * and never joined: a block is made of its own lines only.
  */
 export function* kbSplitParasSteps(text) {
   const out = [];
-  const s = String(text ?? "");
-  // the blocks between blank lines, found a slice at a time (as split(/\n\s*\n/) gives them)
-  const blankLine = /\n\s*\n/g;
   let carried = "";
-  for (let k = 0, from = 0; from >= 0; k++) {
-    if (k % BLOCKS_PER_SLICE === BLOCKS_PER_SLICE - 1) yield;
-    const m = blankLine.exec(s);
-    let block = (m ? s.slice(from, m.index) : s.slice(from)).trim();
-    from = m ? m.index + m[0].length : -1;
-    if (!block) continue;
+  let cuts = 0;
+  // one block (trimmed), as the text's blocks between blank lines come
+  function* block(raw) {
+    let b = raw.trim();
+    if (!b) return;
     if (carried) {
-      block = carried + "\n" + block;
+      b = carried + "\n" + b;
       carried = "";
     }
-    if (block.length < SHORT && !ENDS.has(block[block.length - 1])) {
-      carried = block;
-      continue;
+    if (b.length < SHORT && !ENDS.has(b[b.length - 1])) {
+      carried = b;
+      return;
     }
-    while (block.length > LONG) {
+    while (b.length > LONG) {
+      if (++cuts % CUTS_PER_SLICE === 0) yield;
       let cut = CUT_AT;
       for (const mark of MARKS) {
-        const at = block.lastIndexOf(mark, CUT_AT);
+        const at = b.lastIndexOf(mark, CUT_AT);
         if (at > CUT_AFTER) {
           cut = at + mark.length;
           break;
         }
       }
-      const part = block.slice(0, cut).trim();
+      const part = b.slice(0, cut).trim();
       if (part) out.push(part);
-      block = block.slice(cut).trim();
+      b = b.slice(cut).trim();
     }
-    if (block) out.push(block);
+    if (b) out.push(b);
   }
+  // The blocks between blank lines, as split(/\n\s*\n/) gives them once
+  // trimmed (empty ones left out): the lines between lines of nothing but
+  // white space, the text's line breaks kept inside each.
+  const parts = text instanceof TextPieces ? text.pieces : [String(text ?? "")];
+  let lines = [];
+  let open = []; // the line a piece ended inside, in its parts
+  let seen = 0;
+  function* line(l) {
+    if (BLANK_LINE_RE.test(l)) {
+      if (lines.length) yield* block(lines.join("\n"));
+      lines = [];
+    } else lines.push(l);
+    if (++seen % LINES_PER_SLICE === 0) yield;
+  }
+  for (const piece of parts) {
+    const cut = piece.split("\n");
+    for (let i = 0; i < cut.length - 1; i++) {
+      open.push(cut[i]);
+      yield* line(open.length === 1 ? open[0] : open.join(""));
+      open = [];
+    }
+    if (cut[cut.length - 1]) open.push(cut[cut.length - 1]);
+    yield;
+  }
+  yield* line(open.join(""));
+  if (lines.length) yield* block(lines.join("\n"));
   if (carried) out.push(carried);
   return out;
 }

@@ -59,3 +59,60 @@ test("find in slices: the page gets its turns, the result is the same", async ()
   assert.deepEqual(sliced, kbFind(docs, "contract LAW"));
   assert.deepEqual(sliced.map((r) => [r.doc.id, r.hits.length, r.titleHit]), [["t", 0, true], ["big", 26, false]]);
 });
+
+test("paragraph rule over a text in pieces: the same paragraphs as the blocks split(/\\n\\s*\\n/) gives, wherever the pieces are cut", async () => {
+  const { TextPieces } = await import("../foundation/text-pieces.js");
+  // the rule as first written: the blocks of the whole text by the pattern
+  const byPattern = (s) => {
+    const out = [];
+    let carried = "";
+    for (let block of s.split(/\n\s*\n/)) {
+      block = block.trim();
+      if (!block) continue;
+      if (carried) (block = carried + "\n" + block), (carried = "");
+      if (block.length < 60 && !/[.。!！?？]$/.test(block)) {
+        carried = block;
+        continue;
+      }
+      while (block.length > 1600) {
+        let cut = 1200;
+        for (const mark of ["。", ". ", "；", "; ", "\n"]) {
+          const at = block.lastIndexOf(mark, 1200);
+          if (at > 500) {
+            cut = at + mark.length;
+            break;
+          }
+        }
+        const part = block.slice(0, cut).trim();
+        if (part) out.push(part);
+        block = block.slice(cut).trim();
+      }
+      if (block) out.push(block);
+    }
+    if (carried) out.push(carried);
+    return out;
+  };
+  let seed = 7;
+  const rnd = (n) => ((seed = (seed * 1103515245 + 12345) % 2147483648), seed % n);
+  const bits = ["\n", "\n\n", "\n \t\n", "\r\n\r\n", "\u00a0", " ", "\u3000\n", "Heading", "短句。", "A sentence that runs on. ", "x".repeat(700), "y".repeat(1700), "; ", "\n\n\n", "\u2028"];
+  const texts = ["", "\n", "  \n\nonly", "a\n\nb\n", "\n\n\nlead", "tail\n\n  "];
+  for (let k = 0; k < 300; k++) texts.push(Array.from({ length: 1 + rnd(40) }, () => bits[rnd(bits.length)]).join(""));
+  for (const text of texts) {
+    const want = byPattern(text);
+    assert.deepEqual(kbSplitParas(text), want, JSON.stringify(text.slice(0, 80)));
+    const cuts = Array.from({ length: rnd(5) }, () => rnd(text.length + 1)).sort((a, b) => a - b);
+    const pieces = [];
+    let at = 0;
+    for (const c of cuts) (pieces.push(text.slice(at, c)), (at = c));
+    pieces.push(text.slice(at));
+    assert.deepEqual(kbSplitParas(new TextPieces(pieces)), want, JSON.stringify(text.slice(0, 80)) + " cut at " + cuts);
+  }
+});
+
+test("a long text in pieces is split without ever being joined into one string", async () => {
+  const { TextPieces } = await import("../foundation/text-pieces.js");
+  const text = Array.from({ length: 4000 }, (_, i) => "Paragraph " + i + " runs on for a while so that it is long enough.").join("\n\n");
+  const pieces = new TextPieces(Array.from({ length: Math.ceil(text.length / 65536) }, (_, i) => text.slice(i * 65536, (i + 1) * 65536)));
+  pieces.toString = () => assert.fail("the text was joined");
+  assert.deepEqual(kbSplitParas(pieces), kbSplitParas(text));
+});

@@ -46,11 +46,12 @@ export const KB_WORK_OPS = {
   async fileParas(recordText, pause) {
     let item;
     try {
-      item = pause ? await parseInSlices(TextPieces.of(recordText), pause) : JSON.parse(wholeText(recordText));
+      // on the page the long content stays in pieces, split without being joined
+      item = pause ? await parseInSlices(TextPieces.of(recordText), pause, { pieces: true }) : JSON.parse(wholeText(recordText));
     } catch {
       return null;
     }
-    if (!item || typeof item.content !== "string") return null;
+    if (!item || !(typeof item.content === "string" || item.content instanceof TextPieces)) return null;
     return drainSliced(kbSplitParasSteps(item.content), pause);
   },
 };

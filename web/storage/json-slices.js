@@ -254,9 +254,10 @@ const NUMBER_CHAR = /[-+.0-9eE]/;
  * The value of the JSON text `text` (a string, or `TextPieces` read piece by
  * piece, never joined), as JSON.parse(text) (no reviver), read in slices:
  * long strings a piece at a time, with `pause` between members. What
- * JSON.parse refuses is a SyntaxError.
+ * JSON.parse refuses is a SyntaxError. With `{ pieces: true }` a string value
+ * longer than UNQUOTE_PIECE comes as `TextPieces`, never joined.
  */
-export async function parseInSlices(text, pause = slicePause()) {
+export async function parseInSlices(text, pause = slicePause(), { pieces = false } = {}) {
   const parts = text instanceof TextPieces ? text.pieces : [String(text)];
   // where the reading stands: piece `k`, code unit `at` in it; `base` units lie before that piece
   let k = 0;
@@ -291,10 +292,11 @@ export async function parseInSlices(text, pause = slicePause()) {
       if (at < parts[k].length) return;
     }
   };
-  const string = async () => {
+  const string = async (asValue = false) => {
     // the body's runs, piece by piece, up to the quote that no backslash escapes
     at++;
     const body = [];
+    let length = 0;
     let trailing = 0; // backslashes that end the body read so far
     for (let seen = 0; ; ) {
       settle();
@@ -313,6 +315,7 @@ export async function parseInSlices(text, pause = slicePause()) {
       }
       if (end >= 0) {
         body.push(p.slice(at, end));
+        length += end - at;
         at = end + 1;
         break;
       }
@@ -320,14 +323,16 @@ export async function parseInSlices(text, pause = slicePause()) {
       const run = backslashesBefore(p, p.length);
       trailing = run >= piece.length ? trailing + piece.length : run;
       body.push(piece);
+      length += piece.length;
       at = p.length;
     }
-    return unquoteInSlices(['"', ...body, '"'], pause);
+    // a long string value, asked for so, stays in the pieces it was read in
+    return unquoteInSlices(['"', ...body, '"'], pause, { pieces: pieces && asValue && length > UNQUOTE_PIECE });
   };
   const value = async () => {
     space();
     const c = peek();
-    if (c === '"') return string();
+    if (c === '"') return string(true);
     if (c === "{") {
       at++;
       const obj = {};

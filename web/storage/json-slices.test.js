@@ -185,3 +185,21 @@ test("pieces slice as the joined text would", () => {
   assert.equal(TextPieces.of("x").toString(), "x");
   assert.equal(TextPieces.of(pieces), pieces);
 });
+
+test("parseInSlices with { pieces: true }: a long string value comes as TextPieces of the same text, short ones and names as strings", async () => {
+  const pause = async () => {};
+  const long = ("电子证据 \"quoted\" \\ line\n" + "x".repeat(5000) + "😀").repeat(20);
+  const value = { id: "k1", name: "long.txt", content: long, list: ["short", long], [long.slice(0, 40)]: 1 };
+  const text = JSON.stringify(value);
+  for (const source of [text, new TextPieces([text.slice(0, 70001), text.slice(70001)])]) {
+    const got = await parseInSlices(source, pause, { pieces: true });
+    assert.ok(got.content instanceof TextPieces && got.content.pieces.length > 1);
+    assert.ok(got.list[1] instanceof TextPieces);
+    assert.equal(String(got.content), long);
+    assert.equal(String(got.list[1]), long);
+    assert.equal(got.id, "k1");
+    assert.equal(got.list[0], "short");
+    assert.deepEqual(Object.keys(got), Object.keys(value));
+    assert.deepEqual(await parseInSlices(source, pause), value);
+  }
+});
