@@ -82,3 +82,33 @@ export async function joinedInSlices(items, separator, pause, per = 2048) {
   }
   return text;
 }
+
+/**
+ * `fn` called at most once every `ms` milliseconds: a call after a quiet
+ * spell runs at once, and calls that follow within `ms` run it once more when
+ * that time is up (so the last call always has its run). `cancel()` drops a
+ * run still waiting. The clock and timers can be given (tests).
+ */
+export function atMostEvery(ms, fn, { now: clockNow = now, later = setTimeout, drop = clearTimeout } = {}) {
+  let last = -Infinity;
+  let waiting = null;
+  const run = () => {
+    last = clockNow();
+    fn();
+  };
+  return {
+    call() {
+      const wait = last + ms - clockNow();
+      if (wait <= 0 && waiting === null) run();
+      else if (waiting === null)
+        waiting = later(() => {
+          waiting = null;
+          run();
+        }, Math.max(0, wait));
+    },
+    cancel() {
+      if (waiting !== null) drop(waiting);
+      waiting = null;
+    },
+  };
+}

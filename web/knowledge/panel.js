@@ -11,6 +11,7 @@ import { KB_EVENT, kbLoadIndex, kbLoadIndexChecked, indexUnreadableNotice, kbRea
 import { useDialogFocus } from "../foundation/dialog.js";
 import { kbFindSteps, findWords } from "./paras.js";
 import { makeSlicer, drainSliced } from "./slices.js";
+import { atMostEvery } from "../foundation/page-turn.js";
 import { importState, importFiles, importRunning, dismissJob } from "./import-job.js";
 import { shellFolderPicker, pickShellFolder } from "./shell-folder.js";
 import { askState, loadAskHistory } from "./ask.js";
@@ -20,6 +21,8 @@ import { KbList, KbResults, KbViewer, KbTypeSample } from "./panel-views.js";
 import { AskTab } from "./ask-view.js";
 
 const FIND_DELAY_MS = 250;
+/** How often, at most, changes that follow one another redraw the file list (the last always does). */
+const LIST_RELOAD_MS = 500;
 const PICK_EXTS = [...READABLE_EXTS, "doc", "ppt"].map((x) => "." + x).join(",");
 
 function usePageState(state) {
@@ -128,11 +131,17 @@ export function KnowledgePanel({ tab: startTab, open, openWords, onClose, onOpen
       if (open && open.id !== undefined && open.id !== null) await openDoc(open.kind === "read" ? "read" : "file", open.id, open.para, openWords);
     })();
     loadAskHistory();
-    const onChanged = () => reloadFiles();
+    // A change reloads the list at once, and changes that follow within
+    // LIST_RELOAD_MS once more at its end: while files go in one after
+    // another, each drawn into the list as it came moved every row below
+    // it and had the engine paint the list again, frames' worth per file.
+    const reload = atMostEvery(LIST_RELOAD_MS, reloadFiles);
+    const onChanged = () => reload.call();
     window.addEventListener(KB_EVENT, onChanged);
     return () => {
       alive.current = false;
       clearTimeout(warm);
+      reload.cancel();
       window.removeEventListener(KB_EVENT, onChanged);
     };
     // once per opening
