@@ -7,6 +7,7 @@ const LEADER_DOTS = new Set([".", "\uFF0E", "\u00B7", "\u30FB", "\uFF65"]);
 /** A leader's ellipsis (three dots on the baseline or at mid-height, or two). */
 const LEADER_ELLIPSES = new Set(["\u2026", "\u22EF", "\u2025"]);
 const DIGIT_RE = /\d/;
+const ROMAN_RE = /[ivxlc]/;
 const SPACE_RE = /\s/;
 
 /**
@@ -14,8 +15,9 @@ const SPACE_RE = /\s/;
  * ……………… 1", "三、夜间出港··········3", "Tide tables_______11") made
  * one space: five dots or more, spaced or not, or three ellipses or more
  * (two are the ellipsis of Chinese prose), before the page number or the
- * line's end, or five underscores or more before the page number. Such a line is
- * marked `contentsEntry`: a block of its own and never a heading.
+ * line's end, or five underscores or more before the page number (arabic,
+ * or a front matter's roman, "ix"). Such a line is marked `contentsEntry`: a
+ * block of its own and never a heading.
  */
 export function dropDotLeaders(text) {
   // Read back from the line's end over its page number: most lines end in no
@@ -26,6 +28,15 @@ export function dropDotLeaders(text) {
   while (digits < 4 && end > 0 && DIGIT_RE.test(text[end - 1])) {
     end--;
     digits++;
+  }
+  // A front matter's page numbers are roman ("Preface . . . . . ix"): after a space, leaders before it.
+  if (!digits) {
+    let k = end;
+    while (end - k < 7 && k > 0 && ROMAN_RE.test(text[k - 1])) k--;
+    if (k < end && k > 0 && SPACE_RE.test(text[k - 1])) {
+      digits = end - k;
+      end = k;
+    }
   }
   let start = end;
   let dots = 0;

@@ -253,6 +253,9 @@ test("leaders of a contents line become one space and mark the line; dots and el
     ["五、验潮仪的维护・・・・・・・・5", "五、验潮仪的维护 5"],
     ["六、记录的保存 · · · · · · · 6", "六、记录的保存 6"],
     ["6 Tide tables for small harbours____________11", "6 Tide tables for small harbours 11"],
+    ["Preface . . . . . . . . . . . . . . . ix", "Preface ix"], // a front matter's page, numbered in roman
+    ["List of Tables . . . . . . . . . . . xiv", "List of Tables xiv"],
+    ["and so on, and so forth.....xiv", null], // no page number without a space before it
     ["Name of the keeper: ____________", null], // a blank to fill in
     ["It ends so...", null],
     ["港长说：“潮水还没有退……", null], // the ellipsis of Chinese prose is two

@@ -707,10 +707,11 @@ const CASES = [
     },
   },
   {
-    name: "a contents list reads an entry a paragraph: a part's entry in bold without leaders, and entries wrapped over two lines or three under their numbers",
+    name: "a contents list reads an entry a paragraph: a part's entry in bold without leaders, entries wrapped over two lines or three under their numbers, a preface's numbered in roman without its leaders",
     file: "contents-latex",
     check(a) {
       wholeParagraphs(a, [
+        "Preface i",
         "1 Reading the tables 1",
         "1.1 How the harbour masters wrote down the commands for their boats and their arguments 1",
         "1.2 Gauges 1",
