@@ -669,6 +669,14 @@ const CASES = [
     },
   },
   {
+    name: "an Arabic page's notes numbered in Arabic-Indic digits are each a note of their own, and their raised numbers leave the text",
+    file: "right-to-left",
+    check(a) {
+      assert.deepEqual(styled(a, "note"), ["١ الأرشيف مفتوح في أيام العمل.", "٢ تحفظ النسخة الثانية في الميناء."], shown(a));
+      holds(a, ["تحفظ سجلات المد في أرشيف المقاطعة مع سائر أوراق الميناء.", "وتنسخ صفحاته مرتين قبل أن تعاد."]);
+    },
+  },
+  {
     name: "a web address in a typewriter face broken over lines is whole in its paragraph, also where its next line opens with a capital",
     file: "addresses-broken",
     check(a) {

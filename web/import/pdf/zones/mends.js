@@ -39,7 +39,7 @@ export function moveMarginNumbers(lines) {
 }
 
 /** A note's mark alone: one to three digits or signs. */
-const BARE_MARK_RE = /^(?:\d{1,3}|[*∗†‡§¶]{1,3})$/;
+const BARE_MARK_RE = /^(?:\p{Nd}{1,3}|[*∗†‡§¶]{1,3})$/u;
 
 /**
  * A note's mark that the typesetter raised above its note's first line, read

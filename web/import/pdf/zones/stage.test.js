@@ -169,6 +169,12 @@ const CASES = [
       ["1.4 Gauges 4", { xEnd: 440, contentsEntry: true, cells: [[72, 88], [100, 140], [434, 440]] }]])], "", [
     [{ body: ["Contents", "1.3 The old registers kept at the county office, with the", "readings of the three harbours and the names of their", "keepers 3", "1.4 Gauges 4"] }],
   ]],
+  ["notes numbered in the digits of the text's script open the zone, and a raised number of such digits is a mark where its note is there",
+    [page([...body(3, "one"), ["تحفظ سجلات المد في أرشيف المقاطعة مع سائر أوراق", { noteMarks: [{ mark: "١", at: 14, after: "ة" }, { mark: "٣", at: 6, after: "ر" }] }],
+      ["١ الأرشيف مفتوح في أيام العمل من كل أسبوع.", { h: 9.6, drop: 30, x0: 82 }], ["٢ تحفظ النسخة الثانية في الميناء.", { h: 9.6, drop: 11, x0: 82 }]])], "", [
+    [{ body: [...body(3, "one"), "تحفظ سجلات المد في أرشيف المقاطعة مع سائر٣ أوراق"],
+      notes: ["١ الأرشيف مفتوح في أيام العمل من كل أسبوع.", "٢ تحفظ النسخة الثانية في الميناء."] }],
+  ]],
   ["a copyright notice in small type at the first page's foot, set flush and without a mark, is with the notes; small type there without one stays in the text",
     [page([...body(4, "one"), ["© 2023 The Harbour Board. This work is licensed under a Creative", { h: 9.6, drop: 30 }], ["Commons licence. Permission to copy is granted.", { h: 9.6, drop: 10 }]]),
       page([...body(4, "two"), ["The harbour board keeps the registers of the coast in its", { h: 9.6, drop: 30 }], ["office at Greyhaven, where anyone may read them.", { h: 9.6, drop: 10 }]])], "", [
