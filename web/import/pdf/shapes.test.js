@@ -796,6 +796,19 @@ const CASES = [
       assert.ok(!a.paras.some((p) => /[¹²³⁴⁵⁶⁷⁸⁹⁰]/.test(p)), shown(a));
     },
   },
+  {
+    name: "compounds the text prints whole, broken at their hyphen at a line's end in a list item, a table's cell or a references entry, keep their hyphen",
+    file: "hyphens-entries",
+    check(a) {
+      wholeParagraphs(a, [
+        "1. The keeper drew the channel in cross-section at the outer buoy and wrote the depth beside it.",
+        "Greyhaven The tide-gauge at the pier", "Corran The channel in cross-section",
+        "[1] A. Marlow. Drawing a channel in cross-section. Northern Coast Records 12, 1994.",
+        "[2] J. Penrose. The tide-gauge and its keeper. Harbour Studies 3, 2001.",
+        "[3] L. Fairweather. Walls of the harbour-side. Coastal History Press, 2010.",
+      ], "");
+    },
+  },
 ];
 
 for (const c of CASES) {
