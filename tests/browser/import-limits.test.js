@@ -202,7 +202,7 @@ test("Write: a text of 100,000 paragraphs becomes a document of its opening, and
   const page = await openWrite(app);
   await pickWrite(page, LONG);
   await page.waitForSelector(".wr-import-note", { timeout: 60000 });
-  assert.equal(await page.locator(".wr-import-note").innerText(), '"long.txt" is very long — kept its first 200k characters. ✕');
+  assert.equal(await page.locator(".wr-import-note").innerText(), "“long.txt” is very long — kept its first 200k characters. ✕");
   const s = await storedWrite(page);
   const html = s.docs[s.current].doc.sections[0].text;
   assert.ok(html.startsWith("<p>Paragraph 1 of a very long text, one line each.</p><p>Paragraph 2 "), html.slice(0, 80));

@@ -48,14 +48,21 @@ export function LiveReplies({ scope, collaborators, waiting }) {
 
   useEffect(() => liveReplies.subscribe(() => redraw((n) => n + 1)), []);
 
+  const list = Array.isArray(collaborators) ? collaborators : [];
+  const shown = list.filter((c) => c && (liveReplies.get(scope, c.id) !== undefined || isWaiting(waiting, c.id)));
+  const hadAny = useRef(false);
+
   useLayoutEffect(() => {
+    const any = shown.length > 0;
+    const had = hadAny.current;
+    hadAny.current = any;
+    // with no reply on its way now or before, there is nothing to follow (and asking the log's height lays the page out at once)
+    if (!any && !had) return;
     const log = anchor.current && anchor.current.closest(".pm-chat-log");
     if (!log) return;
     if (log.scrollHeight - log.scrollTop - log.clientHeight < FOLLOW_DISTANCE_PX) log.scrollTop = log.scrollHeight;
   });
 
-  const list = Array.isArray(collaborators) ? collaborators : [];
-  const shown = list.filter((c) => c && (liveReplies.get(scope, c.id) !== undefined || isWaiting(waiting, c.id)));
   return e(
     "div",
     { className: "pm-live-replies", ref: anchor },

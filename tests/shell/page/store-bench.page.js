@@ -9,7 +9,7 @@
 // probe that asks for a turn again the moment it gets one; `over` lists each
 // hold past a frame with its start and end since the epoch.
 import { chooseStorage, shellBridge, storage } from "../../../web/storage/store.js";
-import { writeDocument } from "../../../web/write/document/records.js";
+import { writeDocument, noteSectionPieces } from "../../../web/write/document/records.js";
 import { quoteInSlices } from "../../../web/storage/json-slices.js";
 import { readOrders, poster, pageStarted, errorText } from "./page-kit.js";
 
@@ -69,13 +69,27 @@ async function main() {
     };
     Object.assign(bridge.fs.writeTextFile, { quotedText: write.quotedText });
     chooseStorage();
-    // The document's one section, and the document Write holds around it.
-    const html = "<p>" + "x".repeat(orders.bytes) + "</p>";
-    const docOf = (text) => ({ docId: "bench", templateId: "blank", customTitle: null, refFiles: [], sections: [{ id: "s1", title: "Notes", hint: "", text }] });
+    // The document's one section, and the document Write holds around it. A
+    // long section's box keeps its blocks in groups of a hundred, and its text
+    // is the groups' HTML joined (each group's made again only when typed in),
+    // which Write notes with the section for its save (as the editor does).
+    const GROUPS = 100;
+    const groups = Array.from({ length: GROUPS }, (_, i) => "<p>" + String(i).padStart(4, "0") + "x".repeat(Math.round(orders.bytes / GROUPS) - 11) + "</p>");
+    const joinedText = (list) => {
+      let text = "";
+      for (const g of list) text += g;
+      return text;
+    };
+    const html = joinedText(groups);
+    const docOf = (text, pieces = null) => {
+      const section = { id: "s1", title: "Notes", hint: "", text };
+      if (pieces) noteSectionPieces(section, pieces);
+      return { docId: "bench", templateId: "blank", customTitle: null, refFiles: [], sections: [section] };
+    };
     const doc = JSON.stringify({ doc: docOf(html), version: 0 });
     await storage.set(KEY, doc); // the folder is prepared, the file exists
 
-    // The floor: one 3 MB save, the median of a few.
+    // The floor: one 3 MB save as Write makes it, the median of a few.
     // Beside each, the same text handed to the file service as one call (its
     // literal made in slices, as the store makes it), as every save went before
     // the service took long texts in pieces.
@@ -88,7 +102,7 @@ async function main() {
       await nextTask();
       let stop = holdProbe();
       const t = now();
-      await storage.set(KEY, value);
+      await writeDocument(docOf(html, groups), i + 1);
       singles.push(now() - t);
       singleHolds.push(stop().longest);
       const literal = await quoteInSlices(value + "!");
@@ -104,17 +118,22 @@ async function main() {
     report.oneWriteHoldMs = median(singleHolds);
     report.oneCallHoldMs = median(oneCallHolds);
 
-    // Typing: each keystroke changes the section's text (a new string joined
-    // from the old one's pieces, as a long section's text is) and saves the whole document as Write does
-    // (`writeDocument`), each keystroke a task after the one before; and the
-    // same typing without saves, what the page spends on the text alone.
+    // Typing: each keystroke changes one group's HTML (a new string, as the
+    // engine's HTML of the group typed in is), the section's text is the
+    // groups' HTML joined again, and the whole document is saved as Write
+    // does (`writeDocument`), each keystroke a task after the one before; and
+    // the same typing without saves, what the page spends on the text alone.
+    const TYPED_IN = GROUPS >> 1;
     const type = async (save) => {
       const saves = [];
+      const list = groups.slice();
       let typed = html;
       const t = now();
       for (let i = 0; i < orders.keystrokes; i++) {
-        typed = typed.slice(0, -5) + String.fromCharCode(97 + (i % 26)) + typed.slice(-5);
-        if (save) saves.push(writeDocument(docOf(typed), i + 1));
+        const g = list[TYPED_IN];
+        list[TYPED_IN] = g.slice(0, -5) + String.fromCharCode(97 + (i % 26)) + g.slice(-5);
+        typed = joinedText(list);
+        if (save) saves.push(writeDocument(docOf(typed, list.slice()), i + 1));
         await nextTask();
       }
       await Promise.all(saves);

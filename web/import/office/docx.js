@@ -334,11 +334,13 @@ const STYLES_PER_SLICE = 2000;
 
 /** `guessTextStyles` as a generator that yields between slices of paragraphs and returns the styles. */
 export function* guessTextStylesSteps(paras) {
-  const list = Array.from(paras || [], (p) => String(p == null ? "" : p).trim());
+  const list = paras || [];
+  // each paragraph trimmed as it is reached (a first pass over all of them, before the first slice ends, held the page)
+  const at = (i) => String(list[i] == null ? "" : list[i]).trim();
   const styles = new Array(list.length);
   for (let i = 0; i < list.length; i++) {
     if (i % STYLES_PER_SLICE === STYLES_PER_SLICE - 1) yield;
-    const t = list[i];
+    const t = at(i);
     if (looksLikeHeading(t)) styles[i] = i === 0 && !NUMBERED_HEADING_RE.test(t) ? "h1" : "h2";
     else if (
       i === 0 &&
@@ -346,7 +348,7 @@ export function* guessTextStylesSteps(paras) {
       list.length > 2 &&
       t.length <= 60 &&
       !/[。！？!?；;，,:：.]$/.test(t) &&
-      list[1].length > t.length
+      at(1).length > t.length
     )
       styles[i] = "h1";
     else styles[i] = "";

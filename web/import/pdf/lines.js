@@ -16,7 +16,7 @@
 // Coordinates are the page's own as it is read (runs.js: a page shown turned
 // is read turned): y grows up the page, so a lower line has a smaller y.
 // Nothing here looks at other lines than the one being built.
-import { joinTextFragments, squashSpaces } from "../shared/index.js";
+import { joinTextFragments, squashSpaces, SCRIPT_STOPS } from "../shared/index.js";
 import { pageRuns } from "./runs.js";
 import { passedMarks } from "./note-marks.js";
 import { addressMeetsChinese } from "./addresses.js";
@@ -61,14 +61,18 @@ function continuesDropCap(line, x, y, h) {
 /** A run that opens with punctuation a word is closed by. */
 const CLOSING_PUNCTUATION_RE = /^\s*[.,;:!?)\]}’”»]/;
 
-/** The text of a note mark: a number (or a few, "2,3"), or one to three of * † ‡ § ¶. */
-const NOTE_MARK_TEXT_RE = /^\s*(?:\d{1,3}(?:[,–-]\d{1,3})*|[*†‡§¶]{1,3})\s*$/;
+/** The text of a note mark: a number in any script's digits (or a few, "2,3"), or one to three of * † ‡ § ¶. */
+const NOTE_MARK_TEXT_RE = /^\s*(?:\p{Nd}{1,3}(?:[,،–-]\p{Nd}{1,3})*|[*†‡§¶]{1,3})\s*$/u;
 /**
- * What a note mark is set after: a word of two letters or more (but a unit of
- * length, whose raised number is its power), a CJK character, or punctuation;
- * never a digit or a one-letter name, whose raised number is an exponent.
+ * What a note mark is set after: a word of two letters or more, with their
+ * marks (a Devanagari vowel sign), but a unit of length, whose raised number
+ * is its power; a CJK character; or punctuation, of any script; never a
+ * digit or a one-letter name, whose raised number is an exponent.
  */
-const MARKED_WORD_END_RE = /(?:\p{L}{3}|(?<!\p{L})(?!(?:cm|mm|km|dm|nm|µm|ft)$)\p{L}{2}|[\u3400-\u9FFF\u3000-\u303F\uFF00-\uFF60]|[.,;:!?"'’”)\]])$/u;
+const MARKED_WORD_END_RE = new RegExp(
+  `(?:(?:\\p{L}\\p{M}*){3}|(?<![\\p{L}\\p{M}])(?!(?:cm|mm|km|dm|nm|µm|ft)$)(?:\\p{L}\\p{M}*){2}|[\\u3400-\\u9FFF\\u3000-\\u303F\\uFF00-\\uFF60]|[.,;:!?"'’”)\\]،${SCRIPT_STOPS}])$`,
+  "u",
+);
 
 /**
  * A note mark set in the running text: a number in type well below the

@@ -94,6 +94,13 @@ test("a raised note number after a word or a punctuation mark leaves the sentenc
     ["(drawn by A. Author", "1", ").", "(drawn by A. Author)."],
     ["the range k (a + b)", "2", ",", "the range k (a + b),"],
     ["as Marlow wrote", "4", "; and so on", "as Marlow wrote; and so on"],
+    // A number in the digits of the text's own script: Arabic-Indic, Persian, Devanagari (after a vowel sign).
+    ["في أرشيف المقاطعة", "١", "مع سائر", "في أرشيف المقاطعة مع سائر"],
+    ["صفحاته مرتين،", "١٢", "قبل", "صفحاته مرتين، قبل"],
+    ["در بایگانی شهرستان", "۳", "نگهداری", "در بایگانی شهرستان نگهداری"],
+    ["अभिलेख सुरक्षित", "१", "रखे गए", "अभिलेख सुरक्षित रखे गए"],
+    ["रखे गए हैं।", "२", "पुराने", "रखे गए हैं। पुराने"],
+    ["عام ١٩٥٠", "٢", "بمقياس", "عام ١٩٥٠ ٢ بمقياس"], // after a number: an exponent
   ];
   for (const [before, mark, after, want] of cases) assert.equal(text(before, mark, after), want, before);
   // The mark left out is remembered with its place, to be put back where no note of its number is found.

@@ -69,7 +69,8 @@ test("a right-to-left line is read from its right end, whatever order its runs c
   const cases = [
     ["drawn from the left end, a raised note number parting the halves (as XeTeX draws it)",
       [rtl("مع سائر أوراق الميناء.", 100, 84), ltr(" ", 184, 3.5), rtl("١", 187.5, 4.7, 504.3, 8), rtl("تحفظ سجلات المد في أرشيف المقاطعة", 192.7, 146)],
-      ["تحفظ سجلات المد في أرشيف المقاطعة ١ مع سائر أوراق الميناء."]],
+      // (The note number, in Arabic-Indic digits, leaves the sentence as any note's number does.)
+      ["تحفظ سجلات المد في أرشيف المقاطعة مع سائر أوراق الميناء."]],
     ["drawn in an order of its own, the last word first, its spaces drawn narrow (as a word processor draws it)",
       [rtl("تحفظ سجلات المد في أرشيف المقاطعة", 346.7, 171.4), ltr("1", 342.4, 4.3, 506.6, 8), rtl("كل", 60.9, 16.6), ltr(" ", 77.5, 0.7), rtl("مع سائر أوراق الميناء، ويرسل السجل إلى المكتب في نهاية", 78.2, 259.8)],
       // (The raised note number leaves the sentence, as in any text.)

@@ -125,15 +125,25 @@ const NOT_TEXT_SHARE = 0.3;
  * replacement characters; a real text, whatever its encoding, holds neither.
  */
 export function* looksBinarySteps(text) {
-  const s = String(text ?? "");
-  if (s.indexOf("\u0000") >= 0) return true;
-  let bad = 0;
-  for (let i = 0; i < s.length; i += BYTES_PER_SLICE) {
-    const m = s.slice(i, i + BYTES_PER_SLICE).match(NOT_TEXT_RE);
-    if (m) bad += m.length;
-    if (i + BYTES_PER_SLICE < s.length) yield;
+  // a text in pieces is read a piece at a time, never joined
+  const parts = text instanceof TextPieces ? text.pieces : [String(text ?? "")];
+  let length = 0;
+  for (const s of parts) {
+    if (s.indexOf("\u0000") >= 0) return true;
+    length += s.length;
   }
-  return bad > NOT_TEXT_SHARE * s.length;
+  let bad = 0;
+  let read = 0;
+  for (const s of parts) {
+    for (let i = 0; i < s.length; i += BYTES_PER_SLICE) {
+      const part = i === 0 && s.length <= BYTES_PER_SLICE ? s : s.slice(i, i + BYTES_PER_SLICE);
+      const m = part.match(NOT_TEXT_RE);
+      if (m) bad += m.length;
+      read += part.length;
+      if (read < length) yield;
+    }
+  }
+  return bad > NOT_TEXT_SHARE * length;
 }
 
 export const looksBinary = (text) => drain(looksBinarySteps(text));
@@ -145,15 +155,18 @@ export const MAX_TEXT_FILE_BYTES = 20 * 1024 * 1024;
  * A plain-text file (a browser file) → its text, read while the page keeps
  * drawing (`pause` is awaited between slices). Refused with the importer's
  * own reasons: past `MAX_TEXT_FILE_BYTES` before a byte is read, and when
- * its bytes are no text. With `utf8` the bytes are read as UTF-8 only.
+ * its bytes are no text. With `utf8` the bytes are read as UTF-8 only; with
+ * `pieces` the text comes as `TextPieces` (its decoded slices, never joined).
  */
-export async function readPlainTextFile(file, pause, { utf8 = false } = {}) {
+export async function readPlainTextFile(file, pause, { utf8 = false, pieces = false } = {}) {
   if (Number(file && file.size) > MAX_TEXT_FILE_BYTES) throw importFailure("tooLarge");
   const bytes = new Uint8Array(await file.arrayBuffer());
   if (bytes.length > MAX_TEXT_FILE_BYTES) throw importFailure("tooLarge");
-  const text = utf8 ? (await drainSliced(decodeSteps("utf-8", bytes, false), pause)).join("") : await drainSliced(decodeTextBytesSteps(bytes), pause);
+  // the decoded slices, not joined: a text of megabytes made one string is copied whole in one go
+  const parts = utf8 ? await drainSliced(decodeSteps("utf-8", bytes, false), pause) : await drainSliced(decodedParts(asBytes(bytes)), pause);
+  const text = new TextPieces(parts);
   if (await drainSliced(looksBinarySteps(text), pause)) throw importFailure("unreadable");
-  return text;
+  return pieces ? text : text.toString();
 }
 
 /** A plain-text file's bytes → its paragraphs joined by blank lines (what a .txt file reads as). */

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readTextFile, decodeTextBytes, decodeTextPiecesSteps, textToParagraphs, textToParagraphsSteps } from "./text-file.js";
+import { readTextFile, decodeTextBytes, decodeTextPiecesSteps, textToParagraphs, textToParagraphsSteps, readPlainTextFile, looksBinary } from "./text-file.js";
 import { TextPieces } from "../../foundation/text-pieces.js";
 import { drain } from "../../foundation/page-turn.js";
 import { fixtureFile } from "../../../tests/support/import/fixtures.js";
@@ -112,4 +112,29 @@ test("a file's bytes decoded as pieces give the same text as decoded whole, in e
   assert.ok(pieces.pieces.length > 1);
   assert.equal(String(pieces), long);
   assert.deepEqual(drain(decodeTextPiecesSteps(new Uint8Array(0))).pieces, []);
+});
+
+test("a plain-text file read as pieces: the same text and the same refusals as read whole, never joined", async () => {
+  const pause = async () => {};
+  const long = ("A line of text, then another. 电子证据 ✓\n\n").repeat(12000);
+  const picture = new Uint8Array(300000).map((_, i) => (i * 7919) % 251);
+  const cases = [
+    ["a long text", new TextEncoder().encode(long)],
+    ["UTF-16 with its mark", new Uint8Array(await fixtureFile("utf16le-bom.txt").arrayBuffer())],
+    ["GB 18030", new Uint8Array(await fixtureFile("gbk.txt").arrayBuffer())],
+    ["bytes that are no text", picture],
+    ["a NUL far into a long text", new TextEncoder().encode(long + "\u0000" + long)],
+  ];
+  const outcome = (p) => p.then((t) => ({ t: String(t) }), (err) => ({ err: err.message }));
+  for (const [what, bytes] of cases) {
+    const file = new File([bytes], "x.txt");
+    const whole = await outcome(readPlainTextFile(file, pause));
+    const got = readPlainTextFile(file, pause, { pieces: true });
+    assert.deepEqual(await outcome(got), whole, what);
+    const text = await got.catch(() => null);
+    if (text === null) continue;
+    assert.ok(text instanceof TextPieces, what);
+    if (bytes.length > 1 << 17) assert.ok(text.pieces.length > 1, what + ": left in pieces");
+    assert.equal(looksBinary(text), looksBinary(String(text)), what);
+  }
 });

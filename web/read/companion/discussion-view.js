@@ -40,7 +40,8 @@ export function DiscussionPanel({ rc, talk }) {
   // The newest message comes into view, except while the reader looks through search results.
   useLayoutEffect(() => {
     const log = logRef.current;
-    if (log && !query) log.scrollTop = log.scrollHeight;
+    // an empty log has nowhere to go (and asking its height lays the page out at once, as a reading opens)
+    if (log && !query && v.messages.length) log.scrollTop = log.scrollHeight;
   }, [v.messages, v.sideTab, v.showImporter, query]);
 
   // "Ask AI" fills the box and brings the reader here: the cursor waits at the end of it.

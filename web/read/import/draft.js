@@ -34,9 +34,21 @@ export function draftFromText(text, styleOf) {
   return drain(draftFromTextSteps(text, styleOf));
 }
 
+/** `draftFromParagraphsSteps` at once. */
+export function draftFromParagraphs(paras, styleOf) {
+  return drain(draftFromParagraphsSteps(paras, styleOf));
+}
+
 /** `draftFromText` as a generator that yields between slices, so a long article is cut while the page draws. */
 export function* draftFromTextSteps(text, styleOf) {
-  const paras = yield* textToParagraphsSteps(text);
+  return yield* draftFromParagraphsSteps(yield* textToParagraphsSteps(text), styleOf);
+}
+
+/**
+ * The draft of paragraphs already cut from a text (as `textToParagraphs` cuts
+ * it): each takes its style from `styleOf`, else the guessed one.
+ */
+export function* draftFromParagraphsSteps(paras, styleOf) {
   const guessed = yield* guessTextStylesSteps(paras);
   const styles = paras.map((p, i) => {
     const known = styleOf && typeof styleOf.get === "function" ? styleOf.get(p) : undefined;

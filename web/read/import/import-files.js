@@ -1,8 +1,9 @@
 // Filling Read mode's text box from a file: PDF, Word (.docx) or text. Each
 // import resolves to what the box and its companions become:
-//   { text?, title?, styles?, error?, warning? }
+//   { text?, title?, styles?, error?, warning?, paras? }
 // where a field left out stays as it was (a failed import leaves the box,
-// its title and its styles alone), `styles` is a map paragraph text → style.
+// its title and its styles alone), `styles` is a map paragraph text → style,
+// and `paras` (a text file's) the paragraphs the text is joined from.
 import { L } from "../../foundation/lang.js";
 import { drainSliced, joinedInSlices } from "../../foundation/page-turn.js";
 import {
@@ -121,10 +122,14 @@ export async function importDocxFile(file, converter = typeof window !== "undefi
  */
 export async function importTxtFile(file, pause) {
   try {
-    const text = await joinedInSlices(await drainSliced(textToParagraphsSteps(await readPlainTextFile(file, pause)), pause), "\n\n", pause);
-    if (!text.trim()) return { error: L("That text file appears to be empty.", "这个文本文件好像是空的。") };
-    // a new text has no title and no styles of its own: those of the import before go
-    return { title: "", styles: null, error: "", text };
+    // the decoded text is read in its pieces, and the box's text joined from the paragraphs is never read
+    // whole here: a text of megabytes made one string is copied in one go, a hold of frames
+    const paras = await drainSliced(textToParagraphsSteps(await readPlainTextFile(file, pause, { pieces: true })), pause);
+    if (!paras.length) return { error: L("That text file appears to be empty.", "这个文本文件好像是空的。") };
+    const text = await joinedInSlices(paras, "\n\n", pause);
+    // a new text has no title and no styles of its own: those of the import before go;
+    // `paras` are its paragraphs, as a draft of the text would cut it again
+    return { title: "", styles: null, error: "", text, paras };
   } catch (err) {
     return { error: L("Could not read that file: ", "读不了这个文件：") + reasonOf(err, "txt") };
   }

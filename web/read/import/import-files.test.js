@@ -55,7 +55,7 @@ test("a failed import changes nothing but the error line: no text, title or styl
   }
   // a text that comes in clears the title and styles of the import before it
   const ok = await importTxtFile(file("One.\n\nTwo.", "x.txt"));
-  assert.deepEqual(ok, { title: "", styles: null, error: "", text: "One.\n\nTwo." });
+  assert.deepEqual(ok, { title: "", styles: null, error: "", text: "One.\n\nTwo.", paras: ["One.", "Two."] });
   const word = await importDocxFile(docx("<w:p><w:r><w:t>Only line.</w:t></w:r></w:p>"), noConverter);
   assert.equal(word.text, "Only line.");
   assert.deepEqual(Object.keys(word).sort(), ["error", "styles", "text", "title"]);
@@ -73,5 +73,23 @@ test("a Russian or Korean PDF comes in without the damaged-layer warning, its ti
     assert.ok(got.text.startsWith(`${title}\n\n${heading}\n\n`), got.text);
     assert.equal(got.styles.get(title), "h1", name);
     assert.equal(got.styles.get(heading), "h2", name);
+  }
+});
+
+test("a text file's paragraphs come with its text, and cutting the text again gives the same paragraphs", async () => {
+  const { textToParagraphs } = await import("../../import/index.js");
+  const { draftFromText, draftFromParagraphs } = await import("./draft.js");
+  const texts = [
+    "One.\n\nTwo.",
+    "Title line\nwrapped line that goes on and on and on until it is long enough to be a body line of text.\nand its end.\n\n  indented start\n1. a list item\n- another",
+    "\ufeffFirst paragraph.\r\n\r\nSecond, with a hyphen-\r\nated word.\r\n\r\n[www.example.com]\r\n\r\n第一条 规定\r\n中文句子。",
+    "A line\nB line\nC line\n\n\n\nD after blanks",
+  ];
+  for (const text of texts) {
+    const got = await importTxtFile(file(text, "x.txt"));
+    assert.deepEqual(got.paras, textToParagraphs(text), text);
+    assert.equal(got.text, got.paras.join("\n\n"), text);
+    assert.deepEqual(textToParagraphs(got.text.trim()), got.paras, text);
+    assert.deepEqual(draftFromParagraphs(got.paras), draftFromText(got.text.trim()), text);
   }
 });

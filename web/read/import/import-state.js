@@ -13,7 +13,7 @@ import { L } from "../../foundation/lang.js";
 import { openDialogCount } from "../../foundation/dialog.js";
 import { clock } from "../clock.js";
 import { makeSlicer, drainSliced } from "../../foundation/page-turn.js";
-import { draftFromTextSteps, draftWithPendingEdit, pushUndo } from "./draft.js";
+import { draftFromTextSteps, draftFromParagraphsSteps, draftWithPendingEdit, pushUndo } from "./draft.js";
 import { newReading } from "../session/sessions-model.js";
 import { importFile } from "./import-files.js";
 
@@ -34,6 +34,19 @@ function paragraphCount(text) {
   return n;
 }
 
+/**
+ * A file's text held beside the box: { name, paragraphs, head, paras }. With
+ * the paragraphs the import cut it into (`paras`, joined by blank lines they
+ * are the text), its count, its opening and its draft come from them, and
+ * the text of megabytes is never read whole on the page's thread.
+ */
+export function heldText(name, text, paras) {
+  if (!Array.isArray(paras)) return { name, paragraphs: paragraphCount(text), head: text.slice(0, HELD_HEAD), paras: null };
+  let head = "";
+  for (let i = 0; i < paras.length && head.length < HELD_HEAD; i++) head += (i ? "\n\n" : "") + paras[i];
+  return { name, paragraphs: paras.length, head: head.slice(0, HELD_HEAD), paras };
+}
+
 const isInsert = (editing) => typeof editing === "string" && editing.startsWith("after:");
 const editIndex = (editing) => (isInsert(editing) ? Number(editing.slice(6)) : editing);
 
@@ -47,7 +60,7 @@ export function useImporter(store, readingShown = false) {
   const [importStyles, setImportStyles] = useState(null);
   const [importError, setImportError] = useState("");
   const [importBusy, setImportBusy] = useState(false);
-  // A long text a file brought in, held beside the box: { name, paragraphs }, or null.
+  // A long text a file brought in, held beside the box (`heldText`), or null.
   const [importHeld, setImportHeld] = useState(null);
   const [tidy, setTidy] = useState(null);
   const [tidyEditing, setTidyEditing] = useState(null);
@@ -72,7 +85,7 @@ export function useImporter(store, readingShown = false) {
     if ("text" in result) {
       setImportText(result.text);
       const held = result.text.length > BOX_TEXT_MAX;
-      setImportHeld(held ? { name: String(file.name || ""), paragraphs: paragraphCount(result.text), head: result.text.slice(0, HELD_HEAD) } : null);
+      setImportHeld(held ? heldText(String(file.name || ""), result.text, result.paras) : null);
     }
     setImportError(result.warning || result.error || "");
   };
@@ -96,7 +109,9 @@ export function useImporter(store, readingShown = false) {
     drafting.current = true;
     const mine = importSeq.current;
     try {
-      const draft = await drainSliced(draftFromTextSteps(importText.trim(), importStyles), makeSlicer().pause);
+      // a held file's text is drafted from the paragraphs its import cut it into (cutting their join again gives them back)
+      const steps = importHeld && importHeld.paras ? draftFromParagraphsSteps(importHeld.paras, importStyles) : draftFromTextSteps(importText.trim(), importStyles);
+      const draft = await drainSliced(steps, makeSlicer().pause);
       return mine === importSeq.current ? draft : null;
     } finally {
       drafting.current = false;
@@ -212,7 +227,7 @@ export function useImporter(store, readingShown = false) {
   }, [tidy, readingShown, tidyEditing, discardAsk, undoTidy]);
 
   const startImport = async () => {
-    if (!tidy && !importText.trim()) {
+    if (!tidy && !importHeld && !importText.trim()) {
       setImportError(L("Paste some article text first.", "先粘贴一些文章内容。"));
       return;
     }

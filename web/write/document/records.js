@@ -82,13 +82,39 @@ export function writeDocument(doc, version) {
   return storage.set(
     docKeyFor(docId),
     new LaterText(async () => {
-      const text = await jsonPiecesInSlices({ doc, version });
+      const text = await jsonPiecesInSlices({ doc: withTextPieces(doc), version });
       // which file it lands as is known only once the poll reads it back
       knownDocuments.set(docId, { text, version, stamp: null });
       return text;
     }),
     true,
   );
+}
+
+// The pieces a section's text was joined from, by the section (a long box's
+// groups, `noteSectionPieces`): its JSON is made from them one by one. Read
+// whole, a text joined from pieces is first copied into one string of
+// megabytes, in one go; a section object is never changed, so the pieces
+// stand for its text as long as it holds the very string they were noted
+// with (the same string: asking that costs nothing).
+const sectionPieces = new WeakMap();
+
+/** Notes that `section.text` is the pieces `pieces` joined in order. */
+export function noteSectionPieces(section, pieces) {
+  if (section && Array.isArray(pieces)) sectionPieces.set(section, { text: section.text, pieces });
+}
+
+/** `doc` with each section whose pieces are known holding them as `TextPieces` (the same JSON). */
+function withTextPieces(doc) {
+  const sections = Array.isArray(doc && doc.sections) ? doc.sections : null;
+  if (!sections || !sections.some((s) => sectionPieces.has(s))) return doc;
+  return {
+    ...doc,
+    sections: sections.map((s) => {
+      const known = sectionPieces.get(s);
+      return known && typeof s.text === "string" && known.text === s.text ? { ...s, text: new TextPieces(known.pieces) } : s;
+    }),
+  };
 }
 
 // Each document as this page last wrote or read it: its stored text (null

@@ -73,3 +73,40 @@ test("the poll reads nothing of a document stored as this page last read or wrot
     page.restore();
   }
 });
+
+test("a section saved from the pieces its text was joined from is stored as the same JSON; pieces that no longer stand for its text are never used", async () => {
+  const { createFakeBridge } = await import("../../../tests/support/fake-bridge.js");
+  const { installPageGlobals, memoryStorage } = await import("../../../tests/support/web-storage.js");
+  const { chooseStorage, storeSettled } = await import("../../storage/store.js");
+  const { writeDocument, noteSectionPieces } = await import("./records.js");
+  const APP = "/home/person/.local/share/com.penmoor.app";
+  const file = APP + "/shared-document-v5_d2.json";
+  const bridge = createFakeBridge({ files: {} });
+  const page = installPageGlobals({ window: { __PENMOOR__: bridge } });
+  try {
+    chooseStorage({ win: page.window, localStorage: memoryStorage() });
+    // a long box's groups: quotes, a line break, a pair of surrogates cut between two pieces, Chinese
+    const group = (i) => `<p>Group ${i} “said” \\ "quoted"\n电子证据 ` + "x".repeat(40000) + (i % 2 ? "\ud83d" : "\ude00") + "</p>";
+    const pieces = Array.from({ length: 12 }, (_, i) => group(i));
+    let text = "";
+    for (const p of pieces) text += p;
+    const section = { id: "s1", title: "Notes", hint: "", text };
+    noteSectionPieces(section, pieces);
+    const other = { id: "s2", title: "", hint: "", text: "<p>Short</p>" };
+    const doc = { docId: "d2", templateId: "blank", customTitle: null, refFiles: [], sections: [section, other] };
+    await writeDocument(doc, 3);
+    await storeSettled();
+    assert.equal(bridge.__fake.files()[file], JSON.stringify({ doc, version: 3 }));
+
+    // the same section object given another text (never done, but never wrong): its text is what is stored
+    const stale = { ...section };
+    noteSectionPieces(stale, pieces);
+    stale.text = text.replace("Group 3", "Group 9");
+    const changed = { ...doc, sections: [stale, other] };
+    await writeDocument(changed, 4);
+    await storeSettled();
+    assert.equal(bridge.__fake.files()[file], JSON.stringify({ doc: changed, version: 4 }));
+  } finally {
+    page.restore();
+  }
+});

@@ -1,7 +1,7 @@
 // Small helpers for the section boxes, which the web engine edits directly:
 // keeping every top-level line inside a block, telling an empty box, and
 // placing the caret. They touch only the box they are given.
-import { boxInnerHtml, isGroup } from "./box-groups.js";
+import { boxInnerHtml, boxHtmlPieces, isGroup } from "./box-groups.js";
 
 const BLOCK_TAGS = new Set(["P", "DIV", "H1", "H2", "H3", "H4", "H5", "H6", "UL", "OL", "BLOCKQUOTE", "TABLE", "PRE", "HR"]);
 const isBlock = (n) => n.nodeType === 1 && BLOCK_TAGS.has(n.tagName);
@@ -28,6 +28,19 @@ export function boxLooksEmpty(box) {
 /** The HTML to save for a box: "" when it looks empty. */
 export function boxHtml(box) {
   return boxLooksEmpty(box) ? "" : boxInnerHtml(box);
+}
+
+/**
+ * `boxHtml` with the pieces a long box's HTML is joined from: { html, pieces }
+ * (`pieces` null where the HTML is one piece).
+ */
+export function boxHtmlWithPieces(box) {
+  if (boxLooksEmpty(box)) return { html: "", pieces: null };
+  const pieces = boxHtmlPieces(box);
+  if (!pieces) return { html: boxInnerHtml(box), pieces: null };
+  let html = "";
+  for (const p of pieces) html += p;
+  return { html, pieces };
 }
 
 /**

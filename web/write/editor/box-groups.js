@@ -366,6 +366,26 @@ export function boxInnerHtml(box) {
 }
 
 /**
+ * `boxInnerHtml` of a grouped box as the pieces it is joined from, in order
+ * (each group's kept HTML, and the HTML of each block beside the groups), or
+ * null for a box without groups (its HTML is one piece). Joined, the engine
+ * keeps them as they are until the whole is read: a save that takes the
+ * pieces one by one copies no text of megabytes in one go.
+ */
+export function boxHtmlPieces(box) {
+  if (!catchUp(box)) return null;
+  const out = [];
+  const walk = (parent) => {
+    for (let n = parent.firstChild; n; n = n.nextSibling) {
+      if (isGroup(n) && n.querySelector("." + GROUP_CLASS)) walk(n);
+      else out.push(htmlOf(n));
+    }
+  };
+  walk(box);
+  return out;
+}
+
+/**
  * Where a point of the box (`node`, `offset`) falls in its text: the length
  * of the text before it and of the whole, counted through the kept groups.
  */

@@ -6,8 +6,9 @@
 import { useState, useRef, useCallback, useLayoutEffect, useEffect } from "../../foundation/react.js";
 import { uid } from "../../foundation/lang.js";
 import { htmlTextContent, plainTextOf } from "../document/model.js";
+import { noteSectionPieces } from "../document/records.js";
 import { splitIntoChapters } from "./chapters.js";
-import { EMPTY_LINE, boxHtml, boxLooksEmpty, wrapStrayRuns, caretToEnd, caretToStart } from "./box-dom.js";
+import { EMPTY_LINE, boxHtmlWithPieces, boxLooksEmpty, wrapStrayRuns, caretToEnd, caretToStart } from "./box-dom.js";
 import { fillBox, boxInnerHtml, touchedGroups, settleGroups, carriesGroups, withoutGroups, reachesFar, drawAll } from "./box-groups.js";
 import { pasteOwn, finishOwnPaste, undoOwnPaste, redoOwnPaste, forgetOwnPaste, followEngineEdits, historyKey } from "./own-paste.js";
 
@@ -186,7 +187,7 @@ export function useSectionEditor(life, aiRef) {
         for (const g of touchedGroups(box)) wrapStrayRuns(g);
       }
       markEmpty(box);
-      const html = boxHtml(box);
+      const { html, pieces } = boxHtmlWithPieces(box);
       const sec = d.sections[at];
       if (ai.marksRef.current[id] && htmlTextContent(html) !== htmlTextContent(sec.text)) {
         if (!pendingAiVersion.current.has(id)) pendingAiVersion.current.set(id, sec.text);
@@ -194,6 +195,7 @@ export function useSectionEditor(life, aiRef) {
       }
       const sections = d.sections.slice();
       sections[at] = { ...sec, text: html };
+      noteSectionPieces(sections[at], pieces);
       shown.current.set(id, html);
       saveDoc({ ...d, sections });
       ai.scheduleIdleCheck();

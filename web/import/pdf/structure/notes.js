@@ -7,7 +7,7 @@
 //   out: string[], each note's text (its mark still in front)
 import { medianOf, SENTENCE_END_RE } from "../../shared/index.js";
 import { joinLine } from "../addresses.js";
-import { hasNoteMark, CIRCLED_MARK_RE, LETTER_MARK_RE } from "../note-marks.js";
+import { hasNoteMark, leadingNumber, CIRCLED_MARK_RE, LETTER_MARK_RE } from "../note-marks.js";
 
 /** The footnote zones → the notes' texts. */
 export function notesOf(zones, stats) {
@@ -17,7 +17,6 @@ export function notesOf(zones, stats) {
   const noteStep = medianOf(zones.flatMap((z) => z.lines.slice(1).map((l, k) => z.lines[k].y - l.y).filter((d) => d > 0))) || bodyStep;
   const notes = [];
   // A note numbered next after the note before opens a note wherever it starts (texinfo sets marks at the text's edge).
-  const numberOf = (text) => Number((/^\d{1,3}(?!\d)/.exec(text) || [])[0]);
   for (const zone of zones) {
     zone.lines.forEach((l, k) => {
       const indented = l.x0 >= zone.left + 0.6 * bodyHeight;
@@ -26,7 +25,7 @@ export function notesOf(zones, stats) {
         k > 0 &&
         zone.lines[k - 1].y - l.y >= Math.max(1.8 * noteStep, bodyStep) &&
         SENTENCE_END_RE.test(notes[notes.length - 1] || "");
-      const numberedNext = notes.length > 0 && numberOf(l.text) === numberOf(notes[notes.length - 1]) + 1;
+      const numberedNext = notes.length > 0 && leadingNumber(l.text) === leadingNumber(notes[notes.length - 1]) + 1;
       const opens =
         CIRCLED_MARK_RE.test(l.text) ||
         (hasNoteMark(l.text) && (indented || k === 0 || l.raisedMark || numberedNext)) ||

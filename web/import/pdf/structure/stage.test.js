@@ -132,6 +132,14 @@ const CASES = [
     "2 The second note runs over the page break to the foot of the next page.",
     "3 A third note.",
   ]],
+  ["notes numbered next in the digits of their script, set flush, each open a note", [[title]], [
+    zone([["١ الأرشيف مفتوح في أيام العمل من كل", goesOn], ["أسبوع.", goesOn], ["٢ تحفظ النسخة الثانية في الميناء.", goesOn], ["३ पुराने अभिलेख जिले के कार्यालय में हैं।", goesOn], ["۴ دفترها در بایگانی است.", goesOn]]),
+  ], [["The Written Record", "h1"]], [
+    "١ الأرشيف مفتوح في أيام العمل من كل أسبوع.",
+    "٢ تحفظ النسخة الثانية في الميناء.",
+    "३ पुराने अभिलेख जिले के कार्यालय में हैं।",
+    "۴ دفترها در بایگانی است.",
+  ]],
   ["notes numbered 2) set flush each open a note; the last one runs on over the page break", [[title]], [
     zone([["1) 県の事務所には、戦後すぐの記録から保管されている。", goesOn], ["2) 送付の方法は港によって異なり、港長が", goesOn], ["自ら届ける港もある。", goesOn], ["3) 高さの違いは最大で四十センチメートル", goesOn]]),
     zone([["に達した。", goesOn]]),

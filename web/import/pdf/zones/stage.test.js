@@ -89,6 +89,11 @@ const CASES = [
     [{ body: ["They show the channel.", "They are kept in ink."] }],
     [{ body: ["What we found", "The heights agree to within ten centimetres."] }],
   ]],
+  ["a table's cell wrapped at the hyphen of a compound the text prints whole keeps its hyphen in its row",
+    [page([["Each gauge was read against the tide-gauge at the pier.", { xEnd: 400 }], ["Harbour Gauge", { drop: 28, cells: [[72, 120], [200, 240]] }],
+      ["Greyhaven The tide-", { xEnd: 236, cells: [[72, 120], [200, 236]] }], ["gauge at the pier", { x0: 200, xEnd: 280 }]])], "", [
+    [{ body: ["Each gauge was read against the tide-gauge at the pier.", "Harbour Gauge", "Greyhaven The tide-gauge at the pier"] }],
+  ]],
   ["a graph's tick labels in small type at the foot open no notes",
     [page([...body(4, "one"), ["0 20 40 60 80", { h: 8, drop: 30, x0: 100 }], ["Figure 2: Readings of each hour.", { h: 8, drop: 10, x0: 100 }]])], "", [
     [{ body: [...body(4, "one"), "0 20 40 60 80", "Figure 2: Readings of each hour."] }],
@@ -163,6 +168,12 @@ const CASES = [
       ["readings of the three harbours and the names of their", { x0: 100, xEnd: 400 }], ["keepers 3", { x0: 100, xEnd: 440, contentsEntry: true, cells: [[100, 140], [434, 440]] }],
       ["1.4 Gauges 4", { xEnd: 440, contentsEntry: true, cells: [[72, 88], [100, 140], [434, 440]] }]])], "", [
     [{ body: ["Contents", "1.3 The old registers kept at the county office, with the", "readings of the three harbours and the names of their", "keepers 3", "1.4 Gauges 4"] }],
+  ]],
+  ["notes numbered in the digits of the text's script open the zone, and a raised number of such digits is a mark where its note is there",
+    [page([...body(3, "one"), ["تحفظ سجلات المد في أرشيف المقاطعة مع سائر أوراق", { noteMarks: [{ mark: "١", at: 14, after: "ة" }, { mark: "٣", at: 6, after: "ر" }] }],
+      ["١ الأرشيف مفتوح في أيام العمل من كل أسبوع.", { h: 9.6, drop: 30, x0: 82 }], ["٢ تحفظ النسخة الثانية في الميناء.", { h: 9.6, drop: 11, x0: 82 }]])], "", [
+    [{ body: [...body(3, "one"), "تحفظ سجلات المد في أرشيف المقاطعة مع سائر٣ أوراق"],
+      notes: ["١ الأرشيف مفتوح في أيام العمل من كل أسبوع.", "٢ تحفظ النسخة الثانية في الميناء."] }],
   ]],
   ["a copyright notice in small type at the first page's foot, set flush and without a mark, is with the notes; small type there without one stays in the text",
     [page([...body(4, "one"), ["© 2023 The Harbour Board. This work is licensed under a Creative", { h: 9.6, drop: 30 }], ["Commons licence. Permission to copy is granted.", { h: 9.6, drop: 10 }]]),
