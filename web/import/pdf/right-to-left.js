@@ -17,7 +17,7 @@
 
 /** A letter of a script written from right to left. */
 const RTL_LETTER_RE = /(?=\p{L})[\p{sc=Hebrew}\p{sc=Arabic}\p{sc=Syriac}\p{sc=Thaana}\p{sc=Nko}\p{sc=Samaritan}\p{sc=Mandaic}]/u;
-const RTL_LETTERS_RE = /(?=\p{L})[\p{sc=Hebrew}\p{sc=Arabic}\p{sc=Syriac}\p{sc=Thaana}\p{sc=Nko}\p{sc=Samaritan}\p{sc=Mandaic}]/gu;
+export const RTL_LETTERS_RE = /(?=\p{L})[\p{sc=Hebrew}\p{sc=Arabic}\p{sc=Syriac}\p{sc=Thaana}\p{sc=Nko}\p{sc=Samaritan}\p{sc=Mandaic}]/gu;
 /** A letter or digit of any script: a run holding one and no right-to-left letter reads from left to right. */
 const STRONG_RE = /[\p{L}\p{N}]/u;
 const STRONGS_RE = /[\p{L}\p{N}]/gu;

@@ -677,6 +677,28 @@ const CASES = [
     },
   },
   {
+    name: "an Arabic page's paragraphs, each opening with a line set in from the right edge, read as paragraphs of their own",
+    file: "right-to-left",
+    check(a) {
+      wholeParagraphs(a, [
+        "تحفظ سجلات المد في أرشيف المقاطعة مع سائر أوراق الميناء. وتكتب القراءات باليد في دفتر كبير، ثم يوقع عليها مدير الميناء في آخر كل يوم قبل أن يغلق المكتب.",
+        "يرسل السجل إلى المكتب في نهاية كل شهر، وتنسخ صفحاته مرتين قبل أن تعاد. ويحتفظ المكتب بالنسخة الأولى في خزانة مقفلة، وترسل الثانية إلى الميناء.",
+        "بدأ التسجيل عام 1950 بمقياس من نوع Kelvin في الميناء القديم.",
+      ], "");
+    },
+  },
+  {
+    name: "Arabic paragraphs set by a word processor without indent or space between them read as paragraphs of their own, each told by its last line stopping short of the left edge",
+    file: "block-paragraphs-ar",
+    check(a) {
+      assert.deepEqual(styled(a, "h1"), ["سجلات المد في موانئ الساحل"], shown(a));
+      // Each paragraph whole: its opening words and its last, nothing of another between them.
+      const ends = [["تحفظ سجلات المد", "تنسخ وتحفظ مع سائر الأوراق."], ["كانت السجلات القديمة", "رجعا إلى الأصل مرة أخرى."],
+        ["قارنا في هذا العمل", "أما الارتفاعات فتختلف اختلافا واضحا."], ["ويرجع هذا الاختلاف", "صغرت الفروق بين الموانئ كثيرا."]];
+      assert.deepEqual(body(a).map((p) => ends.findIndex(([first, last]) => p.startsWith(first) && p.endsWith(last))), [0, 1, 2, 3], shown(a));
+    },
+  },
+  {
     name: "a web address in a typewriter face broken over lines is whole in its paragraph, also where its next line opens with a capital",
     file: "addresses-broken",
     check(a) {
@@ -772,6 +794,19 @@ const CASES = [
       assert.equal(notes.length, 12, shown(a));
       assert.ok(notes.includes("5 The readings are in the register for 1951, page 30."), shown(a));
       assert.ok(!a.paras.some((p) => /[¹²³⁴⁵⁶⁷⁸⁹⁰]/.test(p)), shown(a));
+    },
+  },
+  {
+    name: "compounds the text prints whole, broken at their hyphen at a line's end in a list item, a table's cell or a references entry, keep their hyphen",
+    file: "hyphens-entries",
+    check(a) {
+      wholeParagraphs(a, [
+        "1. The keeper drew the channel in cross-section at the outer buoy and wrote the depth beside it.",
+        "Greyhaven The tide-gauge at the pier", "Corran The channel in cross-section",
+        "[1] A. Marlow. Drawing a channel in cross-section. Northern Coast Records 12, 1994.",
+        "[2] J. Penrose. The tide-gauge and its keeper. Harbour Studies 3, 2001.",
+        "[3] L. Fairweather. Walls of the harbour-side. Coastal History Press, 2010.",
+      ], "");
     },
   },
 ];

@@ -11,6 +11,9 @@ import { workCounted } from "../../../tests/support/import/work-count.js";
 
 const small = (rows) => rows.map((text) => [text, { h: 9, drop: 11 }]);
 
+const SAMPLES = ["Gentium", "Charis", "Andika", "Cardo", "Junicode", "Linden", "Alegreya", "Crimson", "Lora", "Merriweather", "Vollkorn",
+  "Cormorant", "Spectral", "Tinos", "Arimo", "Cousine", "Caladea", "Carlito", "Amiri", "Scheherazade", "Lateef", "Harmattan", "Padauk"];
+
 /** Each shape: one page of it, the page's number `p` (from 0) given. */
 const SHAPES = [
   ["prose under a running head, a page number at its foot, a footnote", (p) =>
@@ -24,6 +27,8 @@ const SHAPES = [
     ])])],
   ["a listing full of numbers in brackets", (p) =>
     page([...body(3, `p${p}`), ...Array.from({ length: 30 }, (_, k) => [`[${k + 1}] reading[${k}] = gauge[${k + 1}] + offset[${p}];`, { h: 9, drop: 10, mono: true, x0: 90 }])])],
+  ["a sample book whose pages come in pairs, each pair under a title of its own in the body's type", (p) =>
+    page([[`${SAMPLES[(p >> 1) % SAMPLES.length]} ${SAMPLES[((p >> 1) * 7 + 3) % SAMPLES.length]} ${SAMPLES[(p >> 1) % 5]} Specimen`], ...body(10, `p${p}`)])],
   ["a references list under its heading running over every page", (p) =>
     page([...(p ? [] : [...body(6, "one"), ["References", { h: 14, drop: 28 }]]),
       ...Array.from({ length: 24 }, (_, k) => `[${24 * p + k + 1}] A. Marlow. The tide register of Greyhaven. Records ${k}, 1994.`)])],
@@ -36,7 +41,7 @@ test("the assembly reads each line a bounded number of times, however long the d
       pdfLinesToArticle(counted.pages);
       return counted.reads() / counted.pages.reduce((n, lines) => n + lines.length, 0);
     };
-    const [shorter, longer] = [perLine(8), perLine(32)];
-    assert.ok(longer < 1.25 * shorter, `${what}: ${shorter.toFixed(0)} reads a line over 8 pages, ${longer.toFixed(0)} over 32`);
+    const [shorter, longer] = [perLine(8), perLine(64)];
+    assert.ok(longer < 1.25 * shorter, `${what}: ${shorter.toFixed(0)} reads a line over 8 pages, ${longer.toFixed(0)} over 64`);
   }
 });

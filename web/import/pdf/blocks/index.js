@@ -38,7 +38,7 @@ export function zoneBlocks(pages, stats) {
       if (blocks.length) top = false;
       const head = column.referencesHead;
       if (head) blocks.push({ text: head.text.trim(), height: head.height, lines: 1, x0: head.x0, heading: true });
-      for (const entry of referenceEntries(column.references, bodyHeight)) blocks.push(entry);
+      for (const entry of referenceEntries(column.references, bodyHeight, stats.words)) blocks.push(entry);
       out.push(withSides(blocks, column.sides, paraBlocks));
     });
   });

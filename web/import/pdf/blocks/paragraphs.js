@@ -22,6 +22,7 @@ import {
 } from "./layout.js";
 import { opensCaption, typeScale, endsParagraphShort, leavesRoomFor, rightEdgeOf } from "../paragraph-ends.js";
 import { headingLines, headsParagraphBelow, opensNextSection, opensNumberedPart } from "../headings/index.js";
+import { readsRightToLeft, mirrored, placedAsRead } from "./right-to-left.js";
 
 const DEFAULT_HEIGHT = 12;
 
@@ -52,7 +53,9 @@ export function paragraphBlocks(lines, docStats = {}, columnsOf = (all) => [all]
   // larger type); else the tighter of the page's and the document's, so that
   // neither inflated decides, unless the page is set loose throughout
   // (`columnLineStep`).
-  const columns = columnsOf(lines, bodyHeight);
+  // A column set from right to left is read mirrored, its blocks given back their places.
+  const read = columnsOf(lines, bodyHeight);
+  const columns = read.map((column) => (readsRightToLeft(column) ? mirrored(column) : column));
   const pageHeight = medianOf(lines.map((l) => l.height));
   const runningHeight = Math.abs(pageHeight - bodyHeight) > 0.12 * bodyHeight ? pageHeight : bodyHeight;
   const runOn = [];
@@ -71,7 +74,8 @@ export function paragraphBlocks(lines, docStats = {}, columnsOf = (all) => [all]
   let offset = 0;
   columns.forEach((column, c) => {
     const from = blocks.length;
-    for (const b of columnBlocks(column, bodyHeight, lineStep, !stats.monoBody, stats.words)) {
+    const own = columnBlocks(column, bodyHeight, lineStep, !stats.monoBody, stats.words);
+    for (const b of column === read[c] ? own : placedAsRead(own, read[c])) {
       b.line += offset;
       blocks.push(b);
     }

@@ -208,6 +208,30 @@ test("lines become paragraph blocks by spacing, indent and type size", () => {
   assert.deepEqual(linesToParaBlocks([], {}), []);
 });
 
+test("a right-to-left column's paragraphs open at a line set in from the right edge, or after a last line that stops short of the left edge", () => {
+  // Lines from x0 to xEnd, top down at a step of 14; the column's text runs from 100 to 500.
+  const rows = (specs) => specs.map(([text, x0, xEnd], i) => line(text, 700 - 14 * i, { x0, xEnd }));
+  const cases = [
+    ["a first line set in from the right", rows([
+      ["تحفظ سجلات المد في أرشيف المقاطعة مع سائر أوراق", 100, 482], ["الميناء في كل شهر.", 300, 500],
+      ["يرسل السجل إلى المكتب في نهاية كل شهر، وتنسخ", 100, 482], ["صفحاته مرتين قبل أن تعاد إلى الميناء في", 100, 500], ["آخر الشهر.", 250, 500],
+    ]), ["تحفظ سجلات المد في أرشيف المقاطعة مع سائر أوراق الميناء في كل شهر.", "يرسل السجل إلى المكتب في نهاية كل شهر، وتنسخ صفحاته مرتين قبل أن تعاد إلى الميناء في آخر الشهر."]],
+    ["no indent: a last line that stops short of the left edge ends its paragraph", rows([
+      ["היומנים של כל הנמלים נשמרים בארכיון המחוז", 100, 500], ["יחד עם שאר המסמכים.", 300, 500],
+      ["בסוף כל חודש נשלח היומן למשרד, ושם", 100, 500], ["מעתיקים את דפיו פעמיים לפני שהוא", 100, 500], ["חוזר לנמל.", 320, 500],
+    ]), ["היומנים של כל הנמלים נשמרים בארכיון המחוז יחד עם שאר המסמכים.", "בסוף כל חודש נשלח היומן למשרד, ושם מעתיקים את דפיו פעמיים לפני שהוא חוזר לנמל."]],
+    ["a paragraph's last line, short at the left, goes on after a line that ends a sentence", rows([
+      ["تحفظ سجلات المد في أرشيف المقاطعة مع سائر أوراق", 100, 482], ["الميناء. وتنسخ صفحاته مرتين قبل أن تعاد إلى المكتب.", 100, 500], ["ثم ترسل.", 300, 500],
+    ]), ["تحفظ سجلات المد في أرشيف المقاطعة مع سائر أوراق الميناء. وتنسخ صفحاته مرتين قبل أن تعاد إلى المكتب. ثم ترسل."]],
+  ];
+  for (const [what, lines, want] of cases) {
+    const blocks = linesToParaBlocks(lines, { bodyHeight: 12, lineStep: 14 });
+    assert.deepEqual(blocks.map((b) => b.text), want, what);
+    // Read mirrored, the blocks keep the page's places: the first line's start, the last line's end.
+    assert.deepEqual(blocks.map((b) => [b.x0, b.xEnd]), blocks.map((b) => [lines[b.line].x0, lines[b.line + b.lines - 1].xEnd]), what);
+  }
+});
+
 test("a page's step is that of its own running lines; with too few, the tighter of the page's and the document's", () => {
   // A double-spaced page (28) in a document whose body step is 14: its lines run on to the edge at 28, one paragraph.
   const spaced = (n, from = 700) => Array.from({ length: n }, (_, i) => line(`line ${i} of the text that runs on`, from - i * 28));

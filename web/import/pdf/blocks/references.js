@@ -1,7 +1,8 @@
 // A bibliography's entries: its lines, set with a hanging indent or flush,
 // one block per entry.
 //
-//   in:  PdfLine[] of a references list, the body's type height
+//   in:  PdfLine[] of a references list, the body's type height, the document's
+//        words (of `documentWords`, for a word broken by a hyphen; may be missing)
 //   out: [{ text, height, lines, x0, heading: false }]
 import { medianOf, percentileOf } from "../../shared/index.js";
 import { joinLine } from "../addresses.js";
@@ -26,7 +27,7 @@ function entryNumber(text) {
  * by the next entry's number opens it wherever it starts: labels set flush
  * right stand in from the margin by a digit ("[9]" ends where "[10]" does).
  */
-export function referenceEntries(lines, bodyHeight) {
+export function referenceEntries(lines, bodyHeight, words) {
   if (!lines.length) return [];
   const margin = percentileOf(lines.map((l) => l.x0), 0.1);
   const hangs = lines.some((l) => l.x0 > margin + 0.6 * bodyHeight);
@@ -41,7 +42,7 @@ export function referenceEntries(lines, bodyHeight) {
       (YEAR_IN_BRACKETS_AT_START.test(l.text) && YEAR_IN_BRACKETS.test(last.text));
     if (opens) entries.push({ text: l.text, lines: [l] });
     else {
-      last.text = joinLine(last.text, l.text);
+      last.text = joinLine(last.text, l.text, words);
       last.lines.push(l);
     }
   }

@@ -6,6 +6,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { zoneBlocks } from "./index.js";
 import { page } from "../../../../tests/support/import/made-lines.js";
+import { documentWords } from "../../shared/index.js";
 
 const stats = { bodyHeight: 12, lineStep: 14, monoBody: false, words: new Set(), edges: { left: 72, right: 512 } };
 const column = (lines, more = {}) => ({ kind: "column", body: lines, referencesHead: null, references: [], sides: undefined, notes: null, ...more });
@@ -317,14 +318,21 @@ const CASES = [
       ["The pins carry the power.", { drop: 40 }], ["FAQ", { h: 16, drop: 40 }], "The questions asked most often come first."]))], [
     [["The text ends before the drawing.", ""], ["IN1 GND A2", ""], ["VCC", ""], ["The pins carry the power.", ""], ["FAQ", "heading"], ["The questions asked most often come first.", ""]],
   ]],
+  ["an entry of the references broken at the hyphen of a compound the text prints whole keeps its hyphen",
+    [column(page(["Each channel was drawn in cross-section at low water."]), {
+      references: page(["[1] A. Marlow. Drawing a channel in cross-", ["section. Northern Coast Records 12, 1994.", { x0: 90 }], "[2] J. Penrose. The tide register. Harbour Studies 3."]),
+    })], [
+    [["Each channel was drawn in cross-section at low water.", ""], ["[1] A. Marlow. Drawing a channel in cross-section. Northern Coast Records 12, 1994.", "entry"],
+      ["[2] J. Penrose. The tide register. Harbour Studies 3.", "entry"]],
+  ], { words: documentWords(() => ["Each channel was drawn in cross-section at low water."]) }],
   ["a side column's blocks are floats of their own", [{ kind: "side", lines: page(["Article info", "Received 1 May"]) }, column(page(["The abstract runs on."]))], [
     [["Article info Received 1 May", "side"]], [["The abstract runs on.", ""]],
   ]],
 ];
 
 test("the blocks of small made columns", () => {
-  for (const [what, columns, want] of CASES) {
-    const blocks = zoneBlocks([columns], stats);
+  for (const [what, columns, want, more] of CASES) {
+    const blocks = zoneBlocks([columns], { ...stats, ...more });
     assert.deepEqual(blocks.map((list) => list.map((b) => [b.text, kindOf(b)])), want, what);
   }
 });

@@ -70,6 +70,7 @@ export function pageZones(pageLines) {
   const zoned = pages.map((raw, pageIndex) => {
     const lines = joinWrappedCells(
       withoutTickLabels(moveMarginNumbers(raw).filter((l, i) => keepsTitleLine(l, i, pageIndex, pages, bodyHeight) || !furniture.has(l))),
+      stats.words,
     );
     // Each column has its own foot, with its own notes; a narrow side column is set apart from the text.
     const columns = inReferences ? splitColumns(lines, bodyHeight) : withSideColumns(lines, bodyHeight);

@@ -116,8 +116,9 @@ function endsInContentsEntry(lines, i, h) {
  * its own baseline to its right (lines of cells themselves, where several
  * cells follow the wrapped one), are joined to it in the order drawn, so the
  * row stays one line; the next line of cells below, or any other line, ends it.
+ * A cell's lines are joined with the document's `words` (of `documentWords`).
  */
-export function joinWrappedCells(lines) {
+export function joinWrappedCells(lines, words) {
   const out = [];
   for (let i = 0; i < lines.length; i++) {
     let row = lines[i];
@@ -130,7 +131,7 @@ export function joinWrappedCells(lines) {
       const cell = out.splice(out.length - first.length);
       const x0 = Math.min(...cell.map((l) => l.x0));
       const x1 = Math.max(...cell.map((l) => l.xEnd));
-      const text = cell.reduce((t, l) => joinLine(t, l.text), "");
+      const text = cell.reduce((t, l) => joinLine(t, l.text, words), "");
       row = { ...row, x0, text: `${text} ${row.text}`, cells: [[x0, x1], ...row.cells] };
     }
     const h = row.height;
@@ -147,7 +148,7 @@ export function joinWrappedCells(lines) {
       if (!onBaseline && !underCell) break;
       if (!onBaseline && !merged && endsInContentsEntry(lines, i + 1, h)) break;
       merged = merged || { ...row, cells: row.cells.map((c) => [...c]) };
-      merged.text = joinLine(merged.text, next.text);
+      merged.text = joinLine(merged.text, next.text, words);
       if (onBaseline) {
         const cells = next.cells || [[next.x0, next.xEnd]];
         merged.cells.push(...cells.map((c) => [...c]));

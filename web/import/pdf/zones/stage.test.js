@@ -89,6 +89,11 @@ const CASES = [
     [{ body: ["They show the channel.", "They are kept in ink."] }],
     [{ body: ["What we found", "The heights agree to within ten centimetres."] }],
   ]],
+  ["a table's cell wrapped at the hyphen of a compound the text prints whole keeps its hyphen in its row",
+    [page([["Each gauge was read against the tide-gauge at the pier.", { xEnd: 400 }], ["Harbour Gauge", { drop: 28, cells: [[72, 120], [200, 240]] }],
+      ["Greyhaven The tide-", { xEnd: 236, cells: [[72, 120], [200, 236]] }], ["gauge at the pier", { x0: 200, xEnd: 280 }]])], "", [
+    [{ body: ["Each gauge was read against the tide-gauge at the pier.", "Harbour Gauge", "Greyhaven The tide-gauge at the pier"] }],
+  ]],
   ["a graph's tick labels in small type at the foot open no notes",
     [page([...body(4, "one"), ["0 20 40 60 80", { h: 8, drop: 30, x0: 100 }], ["Figure 2: Readings of each hour.", { h: 8, drop: 10, x0: 100 }]])], "", [
     [{ body: [...body(4, "one"), "0 20 40 60 80", "Figure 2: Readings of each hour."] }],

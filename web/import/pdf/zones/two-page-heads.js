@@ -24,10 +24,63 @@ const wordsOf = (text) => squashSpaces(text.toLowerCase().replace(/[^\p{L}\p{N}]
  * sentence is never one.
  */
 function headsOnTwoPages(pages, furniture, bodyHeight) {
-  const places = [];
+  const sameType = (a, b) => Math.abs(a - b) <= 0.05 * b;
+  // Where the furniture stands: each height slot's furniture lines (their pages and heights), in order of height.
+  const places = new Map();
   pages.forEach((lines, p) => {
-    for (const l of lines) if (furniture.has(l) && LETTER_RE.test(l.text)) places.push({ p, slot: slotOf(l.y), height: l.height });
+    for (const l of lines) {
+      // (a height that is no number is in no type)
+      if (!furniture.has(l) || !LETTER_RE.test(l.text) || Number.isNaN(l.height)) continue;
+      const slot = slotOf(l.y);
+      if (!places.has(slot)) places.set(slot, []);
+      places.get(slot).push({ p, height: l.height });
+    }
   });
+  for (const list of places.values()) list.sort((a, b) => a.height - b.height);
+  /** Whether furniture stands within a slot of `l`'s, in its type, on a page other than the pair's. */
+  const atPlace = (l, pair) => {
+    const slot = slotOf(l.y);
+    if (!Number.isFinite(slot)) return false;
+    const low = l.height - 0.06 * Math.abs(l.height);
+    for (let s = slot - 1; s <= slot + 1; s++) {
+      const list = places.get(s) || [];
+      // The first of the slot's lines no lower than `low`, found by halves; from there, those in `l`'s type.
+      let lo = 0;
+      let hi = list.length;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (list[mid].height < low) lo = mid + 1;
+        else hi = mid;
+      }
+      for (let k = lo; k < list.length && list[k].height <= l.height + 0.06 * Math.abs(l.height); k++) {
+        const pl = list[k];
+        if (pl.p !== pair[0].p && pl.p !== pair[1].p && sameType(pl.height, l.height)) return true;
+      }
+    }
+    return false;
+  };
+  // The lines that may name a section (bold, or in larger type than the body's), by their words, the
+  // tallest first: gathered once, when first asked.
+  let named = null;
+  const names = (l, other) => {
+    if (!named) {
+      named = new Map();
+      for (const lines of pages) {
+        for (const o of lines) {
+          if (!(o.bold || o.height >= 1.1 * bodyHeight) || Number.isNaN(o.height)) continue;
+          const words = wordsOf(o.text);
+          if (!named.has(words)) named.set(words, []);
+          named.get(words).push(o);
+        }
+      }
+      for (const list of named.values()) list.sort((a, b) => b.height - a.height);
+    }
+    for (const o of named.get(wordsOf(l.text)) || []) {
+      if (!(o.height > l.height)) return false;
+      if (o !== l && o !== other) return true;
+    }
+    return false;
+  };
   const seen = new Map();
   pages.forEach((lines, p) => {
     for (const i of pageEdgeIndexes(lines)) {
@@ -42,15 +95,10 @@ function headsOnTwoPages(pages, furniture, bodyHeight) {
     }
   });
   const heads = new Set();
-  const sameType = (a, b) => Math.abs(a - b) <= 0.05 * b;
   for (const list of seen.values()) {
     if (list.length !== 2 || !sameType(list[0].l.height, list[1].l.height)) continue;
     const { l } = list[0];
-    const slot = slotOf(l.y);
-    const atPlace = places.some((pl) => pl.p !== list[0].p && pl.p !== list[1].p && Math.abs(pl.slot - slot) <= 1 && sameType(pl.height, l.height));
-    const names = () =>
-      pages.some((lines) => lines.some((o) => o !== l && o !== list[1].l && (o.bold || o.height >= 1.1 * bodyHeight) && o.height > l.height && wordsOf(o.text) === wordsOf(l.text)));
-    if (atPlace || (bodyHeight && names())) for (const o of list) heads.add(o.l);
+    if (atPlace(l, list) || (bodyHeight && names(l, list[1].l))) for (const o of list) heads.add(o.l);
   }
   return heads;
 }
